@@ -1,0 +1,102 @@
+// Reading a 5 000-product menu reply into records, beside a bare JSON parse of the same text.
+#include "core/records/record.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct BenchProduct {
+    qint64 id = -1;
+    QString name;
+    QString unit;
+    double price = 0;
+    double priceOld = 0;
+    qint64 categoryId = -1;
+    qint64 menuNumber = 0;
+    bool active = false;
+    bool isCombo = false;
+    QString image;
+    QString description;
+    std::optional<QString> note;
+    QList<qint64> tagIds;
+    QList<qint64> printerIds;
+    JsonMap language;
+    qint64 sort = 0;
+    double tax = 0;
+    QString code;
+    std::optional<DateTime> updatedAt;
+    qint64 restaurantId = -1;
+    static constexpr const char* kName = "BenchProduct";
+    static constexpr auto fields() {
+        return std::tuple{field("id", &BenchProduct::id),
+                          field("name", &BenchProduct::name),
+                          field("unit", &BenchProduct::unit),
+                          field("price", &BenchProduct::price),
+                          field("priceOld", "price_old", &BenchProduct::priceOld),
+                          field("categoryId", "category_id", &BenchProduct::categoryId),
+                          field("menuNumber", "menu_number", &BenchProduct::menuNumber),
+                          field("active", &BenchProduct::active),
+                          field("isCombo", "is_combo", &BenchProduct::isCombo),
+                          field("image", &BenchProduct::image),
+                          field("description", &BenchProduct::description),
+                          field("note", &BenchProduct::note),
+                          field("tagIds", "tag_ids", &BenchProduct::tagIds),
+                          field("printerIds", "printer_ids", &BenchProduct::printerIds),
+                          field("language", &BenchProduct::language),
+                          field("sort", &BenchProduct::sort),
+                          field("tax", &BenchProduct::tax),
+                          field("code", &BenchProduct::code),
+                          field("updatedAt", "updated_at", &BenchProduct::updatedAt),
+                          field("restaurantId", "restaurant_id", &BenchProduct::restaurantId)};
+    }
+    bool operator==(const BenchProduct&) const = default;
+};
+
+const std::string& menuText() {
+    static const std::string text = [] {
+        Json products = Json::array();
+        for (int i = 0; i < 5000; ++i) {
+            BenchProduct product;
+            product.id = i;
+            product.name = QStringLiteral("Phở bò tái chín số %1").arg(i);
+            product.unit = QStringLiteral("Tô");
+            product.price = 45000 + i;
+            product.priceOld = 50000.5;
+            product.categoryId = i % 40;
+            product.menuNumber = i;
+            product.active = true;
+            product.image = QStringLiteral("https://cdn.example.vn/images/products/%1.jpg").arg(i);
+            product.description = QStringLiteral("Nước dùng hầm xương 12 tiếng, bánh phở tươi");
+            product.tagIds = {1, 2, 3};
+            product.printerIds = {i % 3};
+            product.language = JsonMap(Json::parse(R"({"en": {"name": "Beef noodle soup", "unit": "Bowl"},
+                "ja": {"name": "牛肉のフォー", "unit": "杯"}})"));
+            product.sort = i;
+            product.tax = 8;
+            product.code = QStringLiteral("SP%1").arg(i);
+            product.updatedAt = DateTime::utc(2024, 5, 6, 7, 8, 9);
+            product.restaurantId = 12;
+            products.push_back(recordToJson(product));
+        }
+        return Json{{"status", 200}, {"data", products}}.dump();
+    }();
+    return text;
+}
+
+void BM_BareParse(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(menuText()));
+}
+
+void BM_ReadRecords(benchmark::State& state) {
+    for (auto _ : state) {
+        const Json json = Json::parse(menuText());
+        benchmark::DoNotOptimize(recordListFromJson<BenchProduct>(json["data"]));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/records/date_time.h"
+
+#include <optional>
+
+// The one source of the current time. Tests pin it with setFixed() or move it with advance().
+class Clock {
+public:
+    static DateTime now();
+    static void setFixed(std::optional<DateTime> moment);
+    static void advance(qint64 microseconds);
+};

@@ -1,0 +1,164 @@
+#include "support/redis_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace zanthor::test {
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+constexpr int kCommandTimeoutMs = 2000;
+constexpr int kPollMs = 50;
+
+quint16 freeLoopbackPort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+// Length of the complete reply that starts at `from`, or -1 while more bytes are needed.
+qsizetype replyLength(const QByteArray& data, qsizetype from = 0) {
+    const qsizetype lineEnd = data.indexOf("\r\n", from);
+    if (from >= data.size() || lineEnd < 0)
+        return -1;
+    const qint64 count = data.mid(from + 1, lineEnd - from - 1).toLongLong();
+    qsizetype next = lineEnd + 2;
+    switch (data.at(from)) {
+    case '$':
+        if (count < 0)
+            return next - from;
+        return data.size() >= next + count + 2 ? next + count + 2 - from : -1;
+    case '*':
+        for (qint64 i = 0; i < count; ++i) {
+            const qsizetype length = replyLength(data, next);
+            if (length < 0)
+                return -1;
+            next += length;
+        }
+        return next - from;
+    default: // simple string, error or integer: one line
+        return next - from;
+    }
+}
+
+qint64 integerReply(const QByteArray& reply) {
+    bool ok = false;
+    const qint64 value = reply.startsWith(':') ? reply.mid(1).trimmed().toLongLong(&ok) : -1;
+    return ok ? value : -1;
+}
+
+} // namespace
+
+QByteArray respArray(const QList<QByteArray>& parts) {
+    QByteArray out = '*' + QByteArray::number(parts.size()) + "\r\n";
+    for (const QByteArray& part : parts)
+        out += '$' + QByteArray::number(part.size()) + "\r\n" + part + "\r\n";
+    return out;
+}
+
+RedisFixture::RedisFixture() = default;
+
+RedisFixture::~RedisFixture() {
+    stop();
+}
+
+bool RedisFixture::start() {
+    if (isRunning())
+        return true;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("redis-server"));
+    if (program.isEmpty())
+        return fail(QStringLiteral("redis-server is not installed (scripts/setup installs it)"));
+    if (!dir_.isValid())
+        return fail(QStringLiteral("no temporary folder for redis-server: ") + dir_.errorString());
+    if (port_ == 0)
+        port_ = freeLoopbackPort();
+    if (port_ == 0)
+        return fail(QStringLiteral("no free port on 127.0.0.1"));
+
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    // The server dies with the test process, even when the test crashes.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process_->start(program, {QStringLiteral("--bind"), host(), QStringLiteral("--port"), QString::number(port_),
+                              QStringLiteral("--save"), QString(), QStringLiteral("--appendonly"), QStringLiteral("no"),
+                              QStringLiteral("--dir"), dir_.path()});
+    if (!process_->waitForStarted(kStartTimeoutMs))
+        return fail(QStringLiteral("redis-server did not start: ") + process_->errorString());
+
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (process_->state() != QProcess::Running)
+            return fail(QStringLiteral("redis-server ended: ") + QString::fromLocal8Bit(process_->readAll()));
+        if (command({"PING"}) == "+PONG\r\n")
+            return true;
+        // Wakes early when the server logs that it is ready.
+        process_->waitForReadyRead(kPollMs);
+    }
+    const QString output = QString::fromLocal8Bit(process_->readAll());
+    stop();
+    return fail(QStringLiteral("redis-server did not answer PING on port %1: %2").arg(port_).arg(output));
+}
+
+void RedisFixture::stop() {
+    if (!process_)
+        return;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(kStartTimeoutMs)) {
+            process_->kill();
+            process_->waitForFinished();
+        }
+    }
+    process_.reset();
+}
+
+bool RedisFixture::isRunning() const {
+    return process_ && process_->state() == QProcess::Running;
+}
+
+QByteArray RedisFixture::command(const QList<QByteArray>& parts) const {
+    if (port_ == 0)
+        return {};
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port_);
+    if (!socket.waitForConnected(kCommandTimeoutMs))
+        return {};
+    socket.write(respArray(parts));
+    const QDeadlineTimer deadline(kCommandTimeoutMs);
+    QByteArray reply;
+    while (replyLength(reply) < 0) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return {};
+        reply += socket.readAll();
+    }
+    return reply;
+}
+
+qint64 RedisFixture::publish(const QByteArray& channel, const QByteArray& payload) const {
+    return integerReply(command({"PUBLISH", channel, payload}));
+}
+
+qint64 RedisFixture::subscriberCount(const QByteArray& channel) const {
+    // *2 $<n> <channel> :<count>; the count is the last integer.
+    QByteArray reply = command({"PUBSUB", "NUMSUB", channel});
+    if (!reply.startsWith('*'))
+        return -1;
+    reply.chop(2);
+    return integerReply(reply.mid(reply.lastIndexOf(':')));
+}
+
+bool RedisFixture::fail(const QString& message) {
+    error_ = message;
+    qWarning("RedisFixture: %s", qPrintable(message));
+    return false;
+}
+
+} // namespace zanthor::test

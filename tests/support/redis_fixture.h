@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace zanthor::test {
+
+// A command (or a push reply) in the Redis wire form: an array of bulk strings.
+QByteArray respArray(const QList<QByteArray>& parts);
+
+// A real redis-server on 127.0.0.1 and a free port, without persistence, for one test.
+// Calls block for a bounded time, so tests can write QVERIFY2(redis.start(), qPrintable(redis.errorString())).
+class RedisFixture {
+public:
+    RedisFixture();
+    ~RedisFixture();
+    RedisFixture(const RedisFixture&) = delete;
+    RedisFixture& operator=(const RedisFixture&) = delete;
+
+    // Starts the server (on the same port as before after a stop) and waits until it answers PING.
+    bool start();
+    // Stops the server and waits until it has ended.
+    void stop();
+    bool isRunning() const;
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return port_; }
+    QString errorString() const { return error_; }
+
+    // Sends one command on a fresh connection and returns the raw reply; empty on failure.
+    QByteArray command(const QList<QByteArray>& parts) const;
+    // PUBLISH; returns the number of subscribers that got the message, -1 on failure.
+    qint64 publish(const QByteArray& channel, const QByteArray& payload) const;
+    // PUBSUB NUMSUB of one channel, -1 on failure.
+    qint64 subscriberCount(const QByteArray& channel) const;
+
+private:
+    bool fail(const QString& message);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> process_;
+    quint16 port_ = 0;
+    QString error_;
+};
+
+} // namespace zanthor::test

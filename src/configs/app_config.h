@@ -1,0 +1,45 @@
+#pragma once
+
+#include "configs/currency_format.h"
+#include "models/category_model.h"
+#include "utils/date_time_utils.h"
+
+#include <QString>
+#include <QStringList>
+
+// The app's constants. One shared instance, created at its first use (appConfig()).
+// The help address and the access code come from the deployment settings.
+class AppConfig {
+public:
+    const QString name = QStringLiteral("Zanthor Pos");
+    const QString version = QStringLiteral("V3.0.2");
+    const int versionCode = 89;
+    const QStringList cancelReasons{QStringLiteral("Khách chọn nhầm"), QStringLiteral("Khách báo huỷ"),
+                                    QStringLiteral("Hết món"), QStringLiteral("Món ra trễ")};
+    const int typeOrderOnline = 1;
+    const int typeOrderAtRestaurant = 2;
+    const CurrencyFormat currencyFormat;
+    // The catch-all menu category.
+    const CategoryModel categoryAll{.id = -1, .title = QStringLiteral("TẤT CẢ")};
+    const DateFormat dateFormat{QStringLiteral("yyyy-MM-dd")};
+    const DateFormat dateFormatView{QStringLiteral("dd-MM-yyyy")};
+    const DateFormat dateTimeFormatFull{QStringLiteral("HH:mm:ss | dd-MM-yyyy")};
+    const DateFormat dateTimeFormat{QStringLiteral("dd-MM-yyyy HH:mm")};
+    const DateFormat timeFormat{QStringLiteral("HH:mm:ss")};
+    const QStringList genders{QStringLiteral("male"), QStringLiteral("female")};
+
+    // The address of the online help document.
+    QString helpDocumentUrl() const;
+    // Whether a typed code unlocks manual server entry; never when no code is configured.
+    bool isConfigAccessCode(const QString& typed) const;
+};
+
+const AppConfig& appConfig();
+
+// Process-wide values, set during start-up and by the writers their users name; UI thread only.
+inline bool kAppIsSmallDevice = false;
+inline bool kAppUseFirebase = false;
+inline QString kAppToken;
+inline int kAppTypeOrder = 0;
+inline QString kAppMakeDeviceId;
+inline QString kAppLanguageLocal = QStringLiteral("vi");

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// Saves a picture of the app's window for a support ticket.
+class AppTakeScreenshot {
+public:
+    // The PNG file "app_take_screenshot_<ms since the epoch>.png" in the temporary folder, or none when
+    // there is no window to take or the file cannot be written. Shots of the same millisecond share a name.
+    QCoro::Task<std::optional<QString>> takeFileScreenshotError();
+};

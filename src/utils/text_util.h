@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+class TextUtil {
+public:
+    // The accent-free, lower-case, trimmed search key of a text: Vietnamese letters with marks become
+    // their base letters ("Phở Bò" and "pho bo" give "pho bo"; đ and Đ give d). Other marked letters stay.
+    static QString normalizeText(const QString& text);
+    // The size of "60 phút trước" laid out on one line in the font: the width an age label needs.
+    static QSizeF getTextSize(const QFont& style);
+};

@@ -1,0 +1,78 @@
+#include "support/test_main.h"
+
+#include "core/async/clock.h"
+#include "utils/take_screenshot.h"
+
+#include <QMainWindow>
+
+class TestTakeScreenshot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void noWindowGivesNone();
+    void savesTheMainWindowAsPng();
+    void sameMillisecondOverwrites();
+
+private:
+    QMainWindow* showWindow(const QSize& size, const QColor& colour);
+    std::optional<QString> take() { return QCoro::waitFor(AppTakeScreenshot().takeFileScreenshotError()); }
+
+    std::unique_ptr<QMainWindow> m_window;
+    QStringList m_files;
+};
+
+void TestTakeScreenshot::cleanup() {
+    m_window.reset();
+    Clock::setFixed(std::nullopt);
+    for (const QString& file : std::as_const(m_files))
+        QFile::remove(file);
+    m_files.clear();
+}
+
+QMainWindow* TestTakeScreenshot::showWindow(const QSize& size, const QColor& colour) {
+    m_window = std::make_unique<QMainWindow>();
+    auto* body = new QWidget;
+    body->setAutoFillBackground(true);
+    body->setPalette(QPalette(colour));
+    m_window->setCentralWidget(body);
+    m_window->resize(size);
+    m_window->show();
+    return m_window.get();
+}
+
+void TestTakeScreenshot::noWindowGivesNone() {
+    QCOMPARE(take(), std::nullopt);
+}
+
+void TestTakeScreenshot::savesTheMainWindowAsPng() {
+    Clock::setFixed(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'123));
+    showWindow(QSize(320, 200), Qt::darkGreen);
+    const std::optional<QString> file = take();
+    QVERIFY(file);
+    m_files << *file;
+    QCOMPARE(*file, QDir::tempPath() + "/app_take_screenshot_1700000000123.png");
+
+    QImage image;
+    QVERIFY(image.load(*file, "PNG"));
+    QCOMPARE(image.size(), m_window->grab().size());
+    QCOMPARE(image.pixelColor(image.rect().center()), QColor(Qt::darkGreen));
+}
+
+void TestTakeScreenshot::sameMillisecondOverwrites() {
+    Clock::setFixed(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'456));
+    showWindow(QSize(320, 200), Qt::red);
+    const std::optional<QString> first = take();
+    QVERIFY(first);
+    m_files << *first;
+
+    showWindow(QSize(160, 100), Qt::blue);
+    const std::optional<QString> second = take();
+    QCOMPARE(second, first);
+    const QImage image(*second);
+    QCOMPARE(image.size(), m_window->grab().size());
+    QCOMPARE(image.pixelColor(image.rect().center()), QColor(Qt::blue));
+}
+
+ZANTHOR_GUI_TEST_MAIN(TestTakeScreenshot)
+#include "tst_take_screenshot.moc"

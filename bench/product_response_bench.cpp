@@ -1,0 +1,59 @@
+// Reading a 5 000-product menu reply into ProductResponse, beside a bare JSON parse of the same text.
+#include "core/network/responses/product_response.h"
+#include "models/combo_item_model.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const std::string& menuText() {
+    static const std::string text = [] {
+        ProductResponse reply;
+        reply.data.status = 200;
+        reply.data.data.emplace();
+        const JsonMap language(Json::parse(R"({"vi": {"name": "Phở bò tái chín", "unit": "Tô"},
+            "en": {"name": "Rare and well-done beef noodle soup", "unit": "Bowl"},
+            "zh": {"name": "牛肉河粉", "unit": "碗"}, "jp": {"name": "牛肉のフォー", "unit": "杯"}})"));
+        const QList<ComboItemModel> combo{
+            {7, QStringLiteral("Phở bò"), QStringLiteral("https://cdn.example.vn/7.jpg"), 1, language},
+            {8, QStringLiteral("Trà đá"), QStringLiteral("https://cdn.example.vn/8.jpg"), 2, language}};
+        const QString comboText = dumpJson(ValueCodec<QList<ComboItemModel>>::write(combo));
+        for (int i = 0; i < 5000; ++i) {
+            ProductModel product;
+            product.id = i;
+            product.name = QStringLiteral("Phở bò tái chín số %1").arg(i);
+            product.slug = QStringLiteral("pho-bo-tai-chin-%1").arg(i);
+            product.menuNumber = i;
+            product.unitPrice = QString::number(45000 + i);
+            product.discountPrice = QStringLiteral("50000");
+            product.currencyCode = QStringLiteral("VND");
+            product.image = QStringLiteral("https://cdn.example.vn/images/products/%1.jpg").arg(i);
+            product.description = i % 10 == 0 ? comboText : QStringLiteral("Nước dùng hầm xương 12 tiếng");
+            product.unit = QStringLiteral("Tô");
+            product.printerType = i % 3;
+            product.tax = JsonValue(Json("8"));
+            product.categoryId = i % 40;
+            product.tags = QList<qint64>{1, 2, qint64(i % 7)};
+            product.language = language;
+            reply.data.data->append(product);
+        }
+        return recordToJson(reply).dump();
+    }();
+    return text;
+}
+
+void BM_BareParse(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(menuText()));
+}
+
+void BM_ReadProductResponse(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recordFromJson<ProductResponse>(Json::parse(menuText())));
+}
+
+} // namespace
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadProductResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/storages/notification_box_codec.h"
+#include "core/storages/notification_model_adapter.h"
+
+#include <QFile>
+#include <QList>
+#include <QLockFile>
+
+#include <memory>
+
+// The box "notifications": stored notices in one append-only file of frames, oldest first.
+// A lock file beside it marks it open. Every change is on disk when its call returns.
+class NotificationBox {
+public:
+    static constexpr int kMaxNotices = 10000;
+
+    // The box named name in folder, keeping at most maxNotices through addWithinLimit.
+    explicit NotificationBox(QString folder, int maxNotices = kMaxNotices,
+                             QString name = QStringLiteral("notifications"));
+    ~NotificationBox();
+    NotificationBox(const NotificationBox&) = delete;
+    NotificationBox& operator=(const NotificationBox&) = delete;
+
+    // The app's box, in the application-support folder.
+    static NotificationBox& instance();
+
+    // Takes the lock and reads the file back. Damaged or cut frames are dropped and the file rewritten
+    // without them. Throws BoxError when the box is locked by another holder or cannot be read or written.
+    void open();
+    bool isOpen() const { return m_file.isOpen(); }
+    void close();
+
+    QString path() const;
+    QString lockPath() const;
+    int maxNotices() const { return m_maxNotices; }
+
+    int length() const { return int(m_entries.size()); }
+    QList<NotificationModel> values() const;
+    const NotificationModel& getAt(int index) const { return m_entries.at(index).notice; }
+
+    // Appends under the next whole-number key. Throws BoxError when the box is closed or the write fails.
+    void add(const NotificationModel& notice);
+    // Deletes the notice at index (0 is the oldest).
+    void deleteAt(int index);
+    // Deletes the oldest notices until there is room for one more and appends, in one write.
+    void addWithinLimit(const NotificationModel& notice);
+
+private:
+    struct Entry {
+        BoxKey key;
+        NotificationModel notice;
+    };
+
+    void requireOpen() const;
+    // The frame that puts notice under the next key.
+    QByteArray putFrame(const NotificationModel& notice) const;
+    void appendEntry(const NotificationModel& notice);
+    // Writes frames at the end of the file and syncs them; on failure the file is cut back.
+    void append(const QByteArray& frames);
+    void compactIfWasteful();
+    void compact();
+    void openFileForAppend();
+
+    QString m_folder;
+    QString m_name;
+    int m_maxNotices;
+    NotificationModelAdapter m_adapter;
+    std::unique_ptr<QLockFile> m_lock;
+    QFile m_file;
+    QList<Entry> m_entries;
+    quint64 m_nextKey = 0;
+    // Frames that no longer hold a live notice: deletions and the puts they deleted or replaced.
+    qint64 m_obsoleteFrames = 0;
+};

@@ -1,0 +1,8 @@
+#include "models/combo_item_model.h"
+
+#include "utils/language.h"
+
+QString ComboItemModel::getNameView() const {
+    const QString view = AppLanguageUtils::getNameComplex(language);
+    return view.isEmpty() ? name : view;
+}

@@ -1,0 +1,8 @@
+#include "models/customer_model.h"
+
+#include "utils/language.h"
+
+QString CustomerRating::getNameView() const {
+    const QString localised = AppLanguageUtils::getNameNormal(language);
+    return localised.isEmpty() ? name : localised;
+}

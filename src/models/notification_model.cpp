@@ -1,0 +1,12 @@
+#include "models/notification_model.h"
+
+OrderStatus ChangeOrderModel::orderStatus() const {
+    switch (status) {
+    case 16:
+        return OrderStatus::paymenting;
+    case 20:
+        return OrderStatus::complete;
+    default:
+        return OrderStatus::proccessing;
+    }
+}

@@ -1,0 +1,8 @@
+#include "models/product_cancel_model.h"
+
+#include "utils/language.h"
+
+QString ProductCancelModel::getNameView() const {
+    const QString view = AppLanguageUtils::getNameComplex(language);
+    return view.isEmpty() ? name : view;
+}

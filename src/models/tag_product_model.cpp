@@ -1,0 +1,8 @@
+#include "models/tag_product_model.h"
+
+#include "utils/language.h"
+
+QString TagProductModel::getNameView() const {
+    const QString view = AppLanguageUtils::getNameNormal(language);
+    return view.isEmpty() ? name : view;
+}

@@ -1,0 +1,309 @@
+#include "core/storages/notification_box.h"
+#include "support/test_main.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+NotificationModel notice(qint64 orderId, bool requestPayment = true) {
+    NotificationModel model;
+    model.title = QStringLiteral("Request payment");
+    model.body = QStringLiteral("Table Bàn %1 calls for payment").arg(orderId);
+    model.datetime = DateTime::utc(2024, 6, 1, 10, 0, 0, int(orderId % 1000));
+    model.orderId = orderId;
+    model.requestPayment = requestPayment;
+    return model;
+}
+
+QList<qint64> orderIds(const QList<NotificationModel>& notices) {
+    QList<qint64> ids;
+    for (const auto& model : notices)
+        ids << model.orderId;
+    return ids;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The typed value of a record whose fields are given as (field number, encoded value) pairs.
+QByteArray recordValue(quint8 count, const QList<QPair<quint8, QByteArray>>& fields) {
+    QByteArray bytes;
+    bytes.append(char(kBoxFirstRecord));
+    bytes.append(char(count));
+    for (const auto& [number, value] : fields) {
+        bytes.append(char(number));
+        bytes.append(value);
+    }
+    return bytes;
+}
+
+QByteArray encoded(const std::function<void(BoxWriter&)>& write) {
+    BoxWriter writer;
+    write(writer);
+    return writer.bytes();
+}
+
+} // namespace
+
+class NotificationBoxTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void goldenBytesOfOneNotice() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        NotificationModel model;
+        model.title = QStringLiteral("Hi");
+        model.body = QStringLiteral("Bàn");
+        model.datetime = DateTime::utc(2024, 6, 1, 10, 0, 0, 250);
+        model.orderId = 7;
+        model.requestPayment = true;
+        box.add(model);
+        QCOMPARE(readFile(box.path()).toHex(),
+                 QByteArray("3c00000000000000002006000402000000486901040400000042c3a06e021200a05fde33fd784201030300"
+                            "04010000000000001c4005030157d81a8e"));
+        QCOMPARE(QFileInfo(box.path()).fileName(), QStringLiteral("notifications.hive"));
+    }
+
+    void writeReadReopen() {
+        QTemporaryDir folder;
+        {
+            NotificationBox box(folder.path());
+            box.open();
+            box.add(notice(1));
+            box.add(notice(2, false));
+            NotificationModel unread = notice(3);
+            unread.datetime.reset();
+            unread.read = true;
+            box.add(unread);
+            QCOMPARE(box.length(), 3);
+        }
+        NotificationBox box(folder.path());
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({1, 2, 3}));
+        QCOMPARE(box.getAt(0), notice(1));
+        QCOMPARE(box.getAt(1), notice(2, false));
+        QVERIFY(!box.getAt(2).datetime);
+        QVERIFY(box.getAt(2).read);
+    }
+
+    void deleteOldestSurvivesReopening() {
+        QTemporaryDir folder;
+        {
+            NotificationBox box(folder.path());
+            box.open();
+            for (qint64 id = 1; id <= 4; ++id)
+                box.add(notice(id));
+            box.deleteAt(0);
+            box.deleteAt(1);
+            QCOMPARE(orderIds(box.values()), QList<qint64>({2, 4}));
+            QVERIFY_THROWS_EXCEPTION(BoxError, box.deleteAt(2));
+        }
+        NotificationBox box(folder.path());
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({2, 4}));
+        box.add(notice(5));
+        box.close();
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({2, 4, 5}));
+    }
+
+    void damagedEnd_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("last frame cut short") << "cut";
+        QTest::newRow("only part of a length") << "stub";
+        QTest::newRow("flipped byte in the last frame") << "flip";
+        QTest::newRow("impossible length") << "zero length";
+    }
+    void damagedEnd() {
+        QFETCH(QString, damage);
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        for (qint64 id = 1; id <= 3; ++id)
+            box.add(notice(id));
+        box.close();
+        QByteArray bytes = readFile(box.path());
+        const qsizetype frame = bytes.size() / 3;
+        if (damage == QLatin1String("cut"))
+            bytes.chop(7);
+        else if (damage == QLatin1String("flip"))
+            bytes[bytes.size() - 10] = char(bytes[bytes.size() - 10] ^ 0x40);
+        if (damage == QLatin1String("stub") || damage == QLatin1String("zero length")) {
+            bytes += notice(4).title.toUtf8().left(damage == QLatin1String("stub") ? 2 : 0);
+            if (damage == QLatin1String("zero length"))
+                bytes += QByteArray(12, '\0');
+        }
+        writeFile(box.path(), bytes);
+
+        box.open();
+        const QList<qint64> kept = damage == QLatin1String("cut") || damage == QLatin1String("flip")
+                                       ? QList<qint64>({1, 2})
+                                       : QList<qint64>({1, 2, 3});
+        QCOMPARE(orderIds(box.values()), kept);
+        QCOMPARE(readFile(box.path()).size(), frame * kept.size());
+        box.add(notice(9));
+        box.close();
+        box.open();
+        QCOMPARE(orderIds(box.values()), kept + QList<qint64>({9}));
+    }
+
+    void damagedMiddleFrameLosesOnlyItself() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        for (qint64 id = 1; id <= 3; ++id)
+            box.add(notice(id));
+        box.close();
+        QByteArray bytes = readFile(box.path());
+        const qsizetype frame = bytes.size() / 3;
+        bytes[frame + 20] = char(bytes[frame + 20] ^ 0x01);
+        writeFile(box.path(), bytes);
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({1, 3}));
+    }
+
+    void limitDropsTheOldest() {
+        QTemporaryDir folder;
+        {
+            NotificationBox box(folder.path(), 3);
+            for (qint64 id = 1; id <= 5; ++id)
+                box.addWithinLimit(notice(id));
+            QVERIFY(box.isOpen());
+            QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5}));
+        }
+        NotificationBox box(folder.path(), 3);
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5}));
+    }
+
+    void limitAtTenThousand() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        QCOMPARE(box.maxNotices(), 10000);
+        const NotificationModelAdapter adapter;
+        QByteArray bytes;
+        for (quint32 key = 0; key < 10000; ++key)
+            bytes += encodeBoxFrame(key, adapter.encode(notice(key + 1)));
+        QVERIFY(QDir().mkpath(folder.path()));
+        writeFile(box.path(), bytes);
+
+        box.open();
+        QCOMPARE(box.length(), 10000);
+        box.addWithinLimit(notice(10001));
+        QCOMPARE(box.length(), 10000);
+        QCOMPARE(box.getAt(0).orderId, 2);
+        QCOMPARE(box.getAt(9999).orderId, 10001);
+        box.close();
+        box.open();
+        QCOMPARE(box.length(), 10000);
+        QCOMPARE(box.getAt(0).orderId, 2);
+        QCOMPARE(box.getAt(9999).orderId, 10001);
+    }
+
+    void manyDeletionsAreCompacted() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        for (qint64 id = 1; id <= 100; ++id)
+            box.add(notice(id));
+        const qint64 frame = readFile(box.path()).size() / 100;
+        for (int i = 0; i < 90; ++i)
+            box.deleteAt(0);
+        QVERIFY2(readFile(box.path()).size() < 60 * frame, "the file still holds most deleted notices");
+        box.close();
+        box.open();
+        QCOMPARE(box.length(), 10);
+        QCOMPARE(box.getAt(0).orderId, 91);
+        box.add(notice(101));
+        QCOMPARE(box.getAt(10).orderId, 101);
+    }
+
+    void lockFileWhileOpen() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        QVERIFY(QFile::exists(box.lockPath()));
+        NotificationBox other(folder.path());
+        QVERIFY_THROWS_EXCEPTION(BoxError, other.open());
+        QVERIFY(!other.isOpen());
+        box.close();
+        QVERIFY(!QFile::exists(box.lockPath()));
+        other.open();
+        QVERIFY(other.isOpen());
+    }
+
+    void closedBoxRefusesChanges() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        QVERIFY_THROWS_EXCEPTION(BoxError, box.add(notice(1)));
+        QVERIFY_THROWS_EXCEPTION(BoxError, box.deleteAt(0));
+        QCOMPARE(box.length(), 0);
+    }
+
+    void adapterReads_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<qint64>("orderId");
+        QTest::addColumn<bool>("hasDatetime");
+        const QByteArray title = encoded([](BoxWriter& w) { w.writeString(QStringLiteral("T")); });
+        const QByteArray body = encoded([](BoxWriter& w) { w.writeString(QStringLiteral("B")); });
+        const QByteArray order = encoded([](BoxWriter& w) { w.writeInt(42); });
+        const QByteArray moment = encoded([](BoxWriter& w) { w.writeDateTime(DateTime::utc(2024, 1, 1)); });
+        const QByteArray yes = encoded([](BoxWriter& w) { w.writeBool(true); });
+        QTest::newRow("fields 0, 1 and 4")
+            << recordValue(3, {{0, title}, {1, body}, {4, order}}) << true << "T" << qint64(42) << false;
+        QTest::newRow("no fields") << recordValue(0, {}) << true << "" << qint64(-1) << false;
+        QTest::newRow("unknown field number ignored")
+            << recordValue(3, {{9, yes}, {2, moment}, {0, title}}) << true << "T" << qint64(-1) << true;
+        QTest::newRow("order id as text") << recordValue(1, {{4, title}}) << false << "" << qint64(0) << false;
+        QTest::newRow("title as integer") << recordValue(1, {{0, order}}) << false << "" << qint64(0) << false;
+        QTest::newRow("date-time as truth value") << recordValue(1, {{2, yes}}) << false << "" << qint64(0) << false;
+        QTest::newRow("ends early") << recordValue(3, {{0, title}, {1, body}}) << false << "" << qint64(0) << false;
+        QTest::newRow("text cut short") << recordValue(1, {{0, title.chopped(1)}}) << false << "" << qint64(0) << false;
+        QTest::newRow("another record type") << QByteArray("\x21\x00", 2) << false << "" << qint64(0) << false;
+    }
+    void adapterReads() {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, valid);
+        QFETCH(QString, title);
+        QFETCH(qint64, orderId);
+        QFETCH(bool, hasDatetime);
+        const NotificationModelAdapter adapter;
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(BoxError, adapter.decode(value));
+            return;
+        }
+        const NotificationModel model = adapter.decode(value);
+        QCOMPARE(model.title, title);
+        QCOMPARE(model.orderId, orderId);
+        QCOMPARE(model.datetime.has_value(), hasDatetime);
+        QVERIFY(!model.read);
+        QVERIFY(!model.requestPayment);
+    }
+
+    void adapterRoundTripAndIdentity() {
+        const NotificationModelAdapter adapter;
+        NotificationModel local = notice(12);
+        local.datetime = DateTime::local(2024, 6, 1, 17, 45, 3, 9);
+        QCOMPARE(adapter.decode(adapter.encode(local)), local);
+        QCOMPARE(adapter.decode(adapter.encode(notice(13))), notice(13));
+        QCOMPARE(adapter, NotificationModelAdapter());
+        QCOMPARE(qHash(adapter), size_t(0));
+        QCOMPARE(adapter.typeId(), 0);
+    }
+};
+
+ZANTHOR_TEST_MAIN(NotificationBoxTest)
+#include "tst_notification_box.moc"

@@ -1,0 +1,81 @@
+#include "core/platform/keychain_secret_store.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QCoro/QCoroSignal>
+
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::seconds kAnswerTimeout{10};
+
+// Starts the job and waits for its end without blocking: its error, or none when no answer came in
+// time. After an answer the caller owns the job; after none the job frees itself whenever it ends.
+QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job* job) {
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->start();
+    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, kAnswerTimeout);
+    if (!finished) {
+        job->setAutoDelete(true);
+        co_return std::nullopt;
+    }
+    co_return job->error();
+}
+
+bool reached(const std::optional<QKeychain::Error>& error) {
+    return error && (*error == QKeychain::NoError || *error == QKeychain::EntryNotFound);
+}
+
+} // namespace
+
+KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+
+QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
+    if (!m_useMemory) {
+        auto* job = new QKeychain::ReadPasswordJob(m_service);
+        job->setKey(key);
+        const auto error = co_await runJob(job);
+        if (reached(error)) {
+            const QString value = job->textData();
+            job->deleteLater();
+            if (*error == QKeychain::NoError)
+                co_return value;
+            co_return std::nullopt;
+        }
+        if (error)
+            job->deleteLater();
+        m_useMemory = true;
+    }
+    co_return co_await m_memory.read(key);
+}
+
+QCoro::Task<void> KeychainSecretStore::write(QString key, QString value) {
+    if (!m_useMemory) {
+        auto* job = new QKeychain::WritePasswordJob(m_service);
+        job->setKey(key);
+        job->setTextData(value);
+        const auto error = co_await runJob(job);
+        if (error)
+            job->deleteLater();
+        if (error == QKeychain::NoError)
+            co_return;
+        m_useMemory = true;
+    }
+    co_await m_memory.write(key, value);
+}
+
+QCoro::Task<void> KeychainSecretStore::remove(QString key) {
+    if (!m_useMemory) {
+        auto* job = new QKeychain::DeletePasswordJob(m_service);
+        job->setKey(key);
+        const auto error = co_await runJob(job);
+        if (error)
+            job->deleteLater();
+        if (reached(error))
+            co_return;
+        m_useMemory = true;
+    }
+    co_await m_memory.remove(key);
+}

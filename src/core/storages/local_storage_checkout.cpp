@@ -1,0 +1,192 @@
+#include "core/storages/local_storage.h"
+
+#include "core/async/clock.h"
+#include "core/storages/settings_store.h"
+#include "core/storages/storage_keys.h"
+#include "core/storages/stored_lists.h"
+
+#include <algorithm>
+
+// Per-order checkout aids and the offline snapshots. Every operation reads the whole key, changes the
+// list and writes it back without pausing.
+
+namespace {
+
+constexpr qint64 kMicrosPerHour = 3'600'000'000LL;
+constexpr qint64 kSnapshotMaxAgeHours = 24;
+constexpr qsizetype kSnapshotMaxCount = 30;
+
+void toggleCheckFood(QList<CheckFoodModel>& marks, qint64 orderId, qint64 productId, bool fromProcessOrder) {
+    const auto found = std::find_if(marks.begin(), marks.end(), [&](const CheckFoodModel& mark) {
+        return mark.orderId == orderId && mark.productId == productId;
+    });
+    if (found != marks.end())
+        marks.erase(found);
+    else if (!fromProcessOrder)
+        marks.append(CheckFoodModel{orderId, productId});
+}
+
+// One stored JSON list per record type.
+template <class T>
+StoredJsonList<T>& storedList(const QString& key) {
+    static StoredJsonList<T> list(key);
+    return list;
+}
+
+template <class T>
+void removeFirstOfOrder(QList<T>& list, qint64 orderId) {
+    const auto found = std::find_if(list.begin(), list.end(), [&](const T& entry) { return entry.orderId == orderId; });
+    if (found != list.end())
+        list.erase(found);
+}
+
+template <class T>
+void removeAllOfOrder(QList<T>& list, qint64 orderId) {
+    list.removeIf([&](const T& entry) { return entry.orderId == orderId; });
+}
+
+} // namespace
+
+QList<CheckFoodModel> LocalStorage::getCheckFoods() {
+    return storedList<CheckFoodModel>(kKeyCheckFood).read(prefs());
+}
+
+QCoro::Task<void> LocalStorage::updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder) {
+    auto marks = getCheckFoods();
+    toggleCheckFood(marks, orderId, productId, fromProcessOrder);
+    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products) {
+    if (products.isEmpty())
+        co_return;
+    auto marks = getCheckFoods();
+    for (const auto& product : products)
+        toggleCheckFood(marks, orderId, product.id, true);
+    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
+}
+
+QCoro::Task<void> LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {
+    auto marks = getCheckFoods();
+    removeAllOfOrder(marks, orderId);
+    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
+    co_return;
+}
+
+std::optional<QStringList> LocalStorage::readTextList(const QString& key) {
+    if (!prefs().contains(key))
+        return QStringList();
+    return prefs().textList(key);
+}
+
+QList<ImageOrderLocal> LocalStorage::getAllImageOrder() {
+    try {
+        return readRecordTexts<ImageOrderLocal>(readTextList(kKeyImageOrder).value_or(QStringList()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QList<ImageNoteLocal> LocalStorage::getImageByOrder(qint64 orderId) {
+    for (const auto& entry : getAllImageOrder()) {
+        if (entry.orderId == orderId)
+            return entry.images;
+    }
+    return {};
+}
+
+QCoro::Task<void> LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images) {
+    try {
+        const auto texts = readTextList(kKeyImageOrder);
+        if (!texts)
+            co_return;
+        auto entries = readRecordTexts<ImageOrderLocal>(*texts);
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const ImageOrderLocal& entry) { return entry.orderId == orderId; });
+        if (found == entries.end())
+            entries.append(ImageOrderLocal{orderId, images});
+        else
+            found->images = images;
+        prefs().set(kKeyImageOrder, writeRecordTexts(entries));
+    } catch (const std::exception&) {
+    }
+}
+
+QCoro::Task<void> LocalStorage::deleteImageByOrder(qint64 orderId) {
+    try {
+        const auto texts = readTextList(kKeyImageOrder);
+        if (!texts)
+            co_return;
+        auto entries = readRecordTexts<ImageOrderLocal>(*texts);
+        removeAllOfOrder(entries, orderId);
+        prefs().set(kKeyImageOrder, writeRecordTexts(entries));
+    } catch (const std::exception&) {
+    }
+}
+
+QList<CustomerRatingSaveLocal> LocalStorage::getCustomerRatingSave() {
+    return storedList<CustomerRatingSaveLocal>(kKeyCustomerRatingByOrder).read(prefs());
+}
+
+QList<OrderTimeModel> LocalStorage::getOrderTimes() {
+    return storedList<OrderTimeModel>(kKeyOrderTime).read(prefs());
+}
+
+QList<InfoPolicyCheckoutModel> LocalStorage::getPolicyCheckout() {
+    return storedList<InfoPolicyCheckoutModel>(kKeyPolicyForCheckout).read(prefs());
+}
+
+QCoro::Task<void> LocalStorage::deleteCustomerRating(qint64 orderId) {
+    auto ratings = getCustomerRatingSave();
+    removeAllOfOrder(ratings, orderId);
+    storedList<CustomerRatingSaveLocal>(kKeyCustomerRatingByOrder).write(prefs(), ratings);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::deleteOrderTime(qint64 orderId) {
+    auto times = getOrderTimes();
+    removeFirstOfOrder(times, orderId);
+    storedList<OrderTimeModel>(kKeyOrderTime).write(prefs(), times);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::deletePolicy(qint64 orderId) {
+    auto policies = getPolicyCheckout();
+    removeFirstOfOrder(policies, orderId);
+    storedList<InfoPolicyCheckoutModel>(kKeyPolicyForCheckout).write(prefs(), policies);
+    co_return;
+}
+
+QList<OrderOffline> LocalStorage::getOrderOffline() {
+    try {
+        return readRecordTexts<OrderOffline>(readTextList(kKeyOrderOffline).value_or(QStringList()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QCoro::Task<void> LocalStorage::updateOrderOffline(OrderOffline snapshot) {
+    try {
+        const auto texts = readTextList(kKeyOrderOffline);
+        if (!texts)
+            co_return;
+        auto snapshots = readRecordTexts<OrderOffline>(*texts);
+        const qint64 now = Clock::now().microsecondsSinceEpoch();
+        snapshots.removeIf([&](const OrderOffline& kept) {
+            return (now - kept.lastUpdate.microsecondsSinceEpoch()) / kMicrosPerHour >= kSnapshotMaxAgeHours;
+        });
+        const auto found = std::find_if(snapshots.begin(), snapshots.end(),
+                                        [&](const OrderOffline& kept) { return kept.order.id == snapshot.order.id; });
+        if (found == snapshots.end())
+            snapshots.append(std::move(snapshot));
+        else
+            *found = std::move(snapshot);
+        std::stable_sort(snapshots.begin(), snapshots.end(),
+                         [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });
+        if (snapshots.size() > kSnapshotMaxCount)
+            snapshots.resize(kSnapshotMaxCount);
+        prefs().set(kKeyOrderOffline, writeRecordTexts(snapshots));
+    } catch (const std::exception&) {
+    }
+}

@@ -1,0 +1,144 @@
+#include "core/storages/local_storage.h"
+
+#include "core/storages/settings_store.h"
+#include "core/storages/storage_keys.h"
+#include "core/storages/stored_lists.h"
+#include "generated/l10n.h"
+
+// The local selection of each order: one entry per order id, one line per product id, the first match
+// counting. Every operation reads the whole list, changes it and writes it back without pausing.
+
+namespace {
+
+StoredJsonList<ProductSelectingModel>& storedSelection() {
+    static StoredJsonList<ProductSelectingModel> list(kKeyProductsSelecting);
+    return list;
+}
+
+qsizetype entryIndex(const QList<ProductSelectingModel>& entries, qint64 orderId) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].orderId == orderId)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype lineIndex(const QList<ProductModel>& lines, qint64 productId) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].id == productId)
+            return i;
+    }
+    return -1;
+}
+
+// The position of the order's entry and of the product's line in it; fails when either is missing.
+std::pair<qsizetype, qsizetype> requireLine(const QList<ProductSelectingModel>& entries, qint64 orderId,
+                                            qint64 productId) {
+    const qsizetype entry = entryIndex(entries, orderId);
+    if (entry < 0)
+        throw StorageError(("no selection for order " + QString::number(orderId)).toStdString());
+    const qsizetype line = lineIndex(entries[entry].products, productId);
+    if (line < 0)
+        throw StorageError(
+            ("no selected product " + QString::number(productId) + " in order " + QString::number(orderId))
+                .toStdString());
+    return {entry, line};
+}
+
+} // namespace
+
+QList<ProductSelectingModel> LocalStorage::getProductsSelecting() {
+    return storedSelection().read(prefs());
+}
+
+QCoro::Task<void> LocalStorage::addProductsSelecting(qint64 orderId, ProductModel product) {
+    auto entries = getProductsSelecting();
+    const qsizetype entry = entryIndex(entries, orderId);
+    product.numberSelecting = 1;
+    if (entry < 0) {
+        entries.append(ProductSelectingModel{orderId, {product}});
+    } else {
+        auto& lines = entries[entry].products;
+        const qsizetype line = lineIndex(lines, product.id);
+        if (line < 0)
+            lines.append(product);
+        else
+            lines[line].numberSelecting += 1;
+    }
+    storedSelection().write(prefs(), entries);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product,
+                                                        std::optional<QString> note, std::optional<qint64> quantity) {
+    if (quantity)
+        co_await addProductsSelecting(orderId, product);
+    auto entries = getProductsSelecting();
+    const auto [entry, line] = requireLine(entries, orderId, product.id);
+    auto& stored = entries[entry].products[line];
+    if (quantity)
+        stored.numberSelecting = *quantity;
+    if (note)
+        stored.noteForProcessOrder = note;
+    storedSelection().write(prefs(), entries);
+}
+
+QCoro::Task<void> LocalStorage::removeProductsSelecting(qint64 orderId, ProductModel product) {
+    auto entries = getProductsSelecting();
+    const auto [entry, line] = requireLine(entries, orderId, product.id);
+    auto& stored = entries[entry].products[line];
+    if (stored.numberSelecting > 1)
+        stored.numberSelecting -= 1;
+    storedSelection().write(prefs(), entries);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product) {
+    auto entries = getProductsSelecting();
+    const auto [entry, line] = requireLine(entries, orderId, product.id);
+    entries[entry].products.removeAt(line);
+    storedSelection().write(prefs(), entries);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::deleteOrder(qint64 orderId) {
+    auto entries = getProductsSelecting();
+    const qsizetype entry = entryIndex(entries, orderId);
+    if (entry >= 0)
+        entries.removeAt(entry);
+    storedSelection().write(prefs(), entries);
+    co_return;
+}
+
+QCoro::Task<void> LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products) {
+    try {
+        auto entries = getProductsSelecting();
+        if (entries.isEmpty())
+            co_return;
+        QHash<qint64, const ProductModel*> menu;
+        for (const auto& product : products)
+            if (!menu.contains(product.id))
+                menu.insert(product.id, &product);
+        for (auto& entry : entries) {
+            QList<ProductModel> lines = entry.products;
+            for (const auto& stored : entry.products) {
+                const qsizetype position = lines.indexOf(stored);
+                if (position < 0)
+                    throw StorageError("selection line lost during the menu refresh");
+                const auto fresh = menu.constFind(stored.id);
+                if (fresh == menu.cend()) {
+                    lines.removeAt(position);
+                    continue;
+                }
+                ProductModel line = **fresh;
+                line.numberSelecting = stored.numberSelecting;
+                line.noteForProcessOrder = stored.noteForProcessOrder;
+                lines[position] = std::move(line);
+            }
+            entry.products = std::move(lines);
+        }
+        storedSelection().write(prefs(), entries);
+    } catch (const std::exception&) {
+        throw StorageError(S::current().error_reload_menu_check_product_selecting().toStdString());
+    }
+}

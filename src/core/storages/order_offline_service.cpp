@@ -1,0 +1,27 @@
+#include "core/storages/order_offline_service.h"
+
+#include "core/storages/local_storage.h"
+
+#include <algorithm>
+
+OrderOfflineService& OrderOfflineService::instance() {
+    static OrderOfflineService service;
+    return service;
+}
+
+QCoro::Task<void> OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
+    try {
+        co_await LocalStorage::updateOrderOffline(std::move(snapshot));
+    } catch (...) {
+    }
+}
+
+const FutureProvider<QList<OrderOffline>> orderOfflineLocalProvider{
+    QStringLiteral("orderOfflineLocalProvider"),
+    [](Ref&) -> QCoro::Task<QList<OrderOffline>> {
+        auto snapshots = LocalStorage::getOrderOffline();
+        std::stable_sort(snapshots.begin(), snapshots.end(),
+                         [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });
+        co_return snapshots;
+    },
+    ProviderLifetime::autoDispose};

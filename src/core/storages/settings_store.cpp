@@ -1,0 +1,196 @@
+#include "core/storages/settings_store.h"
+
+#include "core/records/json.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+enum Kind : int { kText = 0, kInteger = 1, kBoolean = 2, kTextList = 3 };
+
+QString nextConnectionName() {
+    static int counter = 0;
+    return QStringLiteral("zanthor_settings_%1").arg(++counter);
+}
+
+QByteArray encodeList(const QStringList& list) {
+    Json array = Json::array();
+    for (const auto& text : list)
+        array.push_back(text.toStdString());
+    return QByteArray::fromStdString(array.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::optional<QStringList> decodeList(const QByteArray& text) {
+    try {
+        const Json array = parseJson(text);
+        if (!array.is_array())
+            return std::nullopt;
+        QStringList list;
+        list.reserve(qsizetype(array.size()));
+        for (const auto& element : array) {
+            if (!element.is_string())
+                return std::nullopt;
+            list.append(toQString(element.get_ref<const std::string&>()));
+        }
+        return list;
+    } catch (const RecordError&) {
+        return std::nullopt;
+    }
+}
+
+[[noreturn]] void fail(const QString& what, const QSqlError& error) {
+    throw StorageError((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(QString file, QString connection)
+    : m_file(std::move(file)), m_connection(std::move(connection)) {}
+
+SettingsStore::~SettingsStore() {
+    {
+        auto db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::open(const QString& file) {
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw StorageError(("cannot create the folder of " + file).toStdString());
+    std::unique_ptr<SettingsStore> store(new SettingsStore(file, nextConnectionName()));
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), store->m_connection);
+    db.setDatabaseName(file);
+    if (!db.open())
+        fail(QStringLiteral("cannot open ") + file, db.lastError());
+    store->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    store->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    store->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
+                               "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)"));
+    store->load();
+    return store;
+}
+
+void SettingsStore::exec(const QString& sql) {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(sql))
+        fail(sql, query.lastError());
+}
+
+void SettingsStore::load() {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT key, kind, value FROM settings")))
+        fail(QStringLiteral("cannot read ") + m_file, query.lastError());
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        const QVariant value = query.value(2);
+        switch (query.value(1).toInt()) {
+        case kText:
+            m_values.insert(key, value.toByteArray());
+            break;
+        case kInteger:
+            m_values.insert(key, value.toLongLong());
+            break;
+        case kBoolean:
+            m_values.insert(key, value.toLongLong() != 0);
+            break;
+        case kTextList:
+            if (auto list = decodeList(value.toByteArray()))
+                m_values.insert(key, *list);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::optional<QString> SettingsStore::text(const QString& key) const {
+    if (auto bytes = utf8Text(key))
+        return QString::fromUtf8(*bytes);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> SettingsStore::utf8Text(const QString& key) const {
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || !std::holds_alternative<QByteArray>(*found))
+        return std::nullopt;
+    return std::get<QByteArray>(*found);
+}
+
+std::optional<qint64> SettingsStore::integer(const QString& key) const {
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || !std::holds_alternative<qint64>(*found))
+        return std::nullopt;
+    return std::get<qint64>(*found);
+}
+
+std::optional<bool> SettingsStore::boolean(const QString& key) const {
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || !std::holds_alternative<bool>(*found))
+        return std::nullopt;
+    return std::get<bool>(*found);
+}
+
+std::optional<QStringList> SettingsStore::textList(const QString& key) const {
+    const auto found = m_values.constFind(key);
+    if (found == m_values.cend() || !std::holds_alternative<QStringList>(*found))
+        return std::nullopt;
+    return std::get<QStringList>(*found);
+}
+
+void SettingsStore::set(const QString& key, const SettingValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                write(key, v.toUtf8());
+            else
+                write(key, v);
+        },
+        value);
+}
+
+void SettingsStore::setUtf8Text(const QString& key, const QByteArray& utf8) {
+    write(key, utf8);
+}
+
+void SettingsStore::write(const QString& key, Stored value) {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"));
+    query.addBindValue(key);
+    std::visit(
+        [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, QByteArray>) {
+                query.addBindValue(int(kText));
+                // Bound as bytes, SQLite keeps them without converting; an empty text must not be NULL.
+                query.addBindValue(v.isNull() ? QByteArray("") : v);
+            } else if constexpr (std::is_same_v<V, qint64>) {
+                query.addBindValue(int(kInteger));
+                query.addBindValue(v);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                query.addBindValue(int(kBoolean));
+                query.addBindValue(v ? 1 : 0);
+            } else {
+                query.addBindValue(int(kTextList));
+                query.addBindValue(encodeList(v));
+            }
+        },
+        value);
+    if (!query.exec())
+        fail(QStringLiteral("cannot write ") + key, query.lastError());
+    m_values.insert(key, std::move(value));
+}
+
+void SettingsStore::remove(const QString& key) {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
+    query.addBindValue(key);
+    if (!query.exec())
+        fail(QStringLiteral("cannot remove ") + key, query.lastError());
+    m_values.remove(key);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "configs/enums.h"
+#include "core/platform/wifi_info.h"
+#include "core/state/future_provider.h"
+#include "core/state/provider.h"
+#include "core/state/provider_family.h"
+#include "core/storages/local_storage.h"
+#include "generated/intl/locale.h"
+#include "models/order_model.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// Stored values for the screens. Writers of a key invalidate the providers that read it; none of them
+// watches the store.
+
+// Rebuilds the endpoint table from a server address; the network layer installs ApiConfig::changeApi
+// here at start-up. Until then an address is not applied.
+inline std::function<void(const QString&)> changeApiHook;
+
+// The order selected in the home state. The home screen's state installs itself through an override
+// of this provider; without one no order is selected.
+extern const Provider<std::optional<OrderModel>> selectedOrderProvider;
+
+// The platform's Wi-Fi query, made at its first use and kept for the run.
+extern const Provider<std::shared_ptr<WifiInfo>> wifiInfoProvider;
+
+// The stored interface language, without country.
+extern const Provider<Locale> languageLocalProvider;
+// The stored login reply, or an empty one (status 200, Redis port 6379).
+extern const Provider<LoginResponse> userInfoProvider;
+// Applies the stored server address and palette, waits a second, and tells whether a token is stored;
+// false on any failure.
+extern const FutureProvider<bool> checkLoginProvider;
+// Whether a server address is stored.
+extern const Provider<bool> checkConfigApiProvider;
+extern const Provider<std::optional<RestaurantConfigModel>> restaurantConfigLocalProvider;
+// The label of the stored order type.
+extern const Provider<QString> typeOrderWaiterProvider;
+extern const Provider<RestaurantStyle> styleAppProvider;
+// Whether the restaurant works with a kitchen display.
+extern const Provider<bool> checkUseKDSProvider;
+// The selection of the selected order, or none; fails when the stored selection cannot be read.
+extern const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider;
+// Whether a product of the selected order (order 0 when none is selected) carries a check mark.
+extern const ProviderFamily<bool, qint64> checkFoodForProductByOrderId;
+// The stored device number, the Wi-Fi address and the Wi-Fi name ("Không xác định" when unknown).
+extern const FutureProvider<QStringList> deviceNetworkInfoProvider;

@@ -1,0 +1,8 @@
+#include "utils/ip_config_provider.h"
+
+#include "core/storages/local_storage.h"
+#include "utils/ip_config_helper.h"
+
+const Provider<QString> configIpWithPortProvider{QStringLiteral("configIpWithPortProvider"), [](Ref&) {
+                                                     return IPConfigHelper::getIPWithPort(LocalStorage::getApiUrl());
+                                                 }};

@@ -1,0 +1,278 @@
+#include "core/async/start_detached.h"
+#include "core/platform/secret_store.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/settings_store.h"
+#include "generated/l10n.h"
+#include "support/test_main.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace zanthor::test {
+
+QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
+    try {
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
+void wait(QCoro::Task<void> task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(catching(std::move(task), failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+ProductModel dish(qint64 id, qint64 quantity = 0, std::optional<QString> note = std::nullopt) {
+    ProductModel product;
+    product.id = id;
+    product.categoryId = 1;
+    product.name = QStringLiteral("Dish %1").arg(id);
+    product.unitPrice = QStringLiteral("10000");
+    product.numberSelecting = quantity;
+    product.noteForProcessOrder = std::move(note);
+    return product;
+}
+
+// "1: 10x2 'ít cay', 11x1 | 2:" — entries by order id, lines as id x quantity and an optional note.
+QList<ProductSelectingModel> selection(const QString& summary) {
+    static const QRegularExpression linePattern(QStringLiteral("^(\\d+)x(\\d+)(?: '(.*)')?$"));
+    QList<ProductSelectingModel> entries;
+    for (const QString& entryText : summary.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const QString orderPart = entryText.section(QLatin1Char(':'), 0, 0).trimmed();
+        ProductSelectingModel entry{orderPart.toLongLong(), {}};
+        for (const QString& lineText :
+             entryText.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const auto match = linePattern.match(lineText.trimmed());
+            Q_ASSERT(match.hasMatch());
+            const auto note = match.capturedLength(3) > 0 || match.captured(0).contains(QLatin1Char('\''))
+                                  ? std::optional(match.captured(3))
+                                  : std::nullopt;
+            entry.products.append(dish(match.captured(1).toLongLong(), match.captured(2).toLongLong(), note));
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString summary(const QList<ProductSelectingModel>& entries) {
+    QStringList entryTexts;
+    for (const auto& entry : entries) {
+        QStringList lines;
+        for (const auto& line : entry.products) {
+            QString text = QStringLiteral("%1x%2").arg(line.id).arg(line.numberSelecting);
+            if (line.noteForProcessOrder)
+                text += QStringLiteral(" '%1'").arg(*line.noteForProcessOrder);
+            lines.append(text);
+        }
+        entryTexts.append(QStringLiteral("%1:").arg(entry.orderId) +
+                          (lines.isEmpty() ? QString() : QLatin1Char(' ') + lines.join(QStringLiteral(", "))));
+    }
+    return entryTexts.join(QStringLiteral(" | "));
+}
+
+} // namespace zanthor::test
+
+using namespace zanthor::test;
+
+class SelectionTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString file() const { return m_dir->filePath(QStringLiteral("settings.sqlite3")); }
+    void reopen() { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
+    void store(const QString& rawSelection) {
+        SettingsStore::open(file())->set(QStringLiteral("products_selecting_key"), rawSelection);
+        reopen();
+    }
+    std::optional<QString> persisted() const {
+        return SettingsStore::open(file())->text(QStringLiteral("products_selecting_key"));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        reopen();
+    }
+
+    void operations_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<qint64>("productId");
+        QTest::addColumn<std::optional<QString>>("note");
+        QTest::addColumn<std::optional<qint64>>("quantity");
+        QTest::addColumn<QString>("after"); // "fails": the operation fails and nothing is written
+        const std::optional<QString> noNote;
+        const std::optional<qint64> noQuantity;
+        const auto note = [](const char* text) {
+            return std::optional<QString>(QString::fromUtf8(text));
+        };
+        const auto quantity = [](qint64 value) {
+            return std::optional<qint64>(value);
+        };
+
+        QTest::newRow("add to an order without entry") << "2: 5x1"
+                                                       << "add" << 10LL << noNote << noQuantity << "2: 5x1 | 1: 10x1";
+        QTest::newRow("add again") << "1: 10x1"
+                                   << "add" << 10LL << noNote << noQuantity << "1: 10x2";
+        QTest::newRow("add keeps the stored note")
+            << "1: 10x1 'ít cay'"
+            << "add" << 10LL << note("given") << noQuantity << "1: 10x2 'ít cay'";
+        QTest::newRow("a new line takes the given note")
+            << "1: 10x1"
+            << "add" << 11LL << note("không hành") << noQuantity << "1: 10x1, 11x1 'không hành'";
+        QTest::newRow("add has no upper limit") << "1: 10x999"
+                                                << "add" << 10LL << noNote << noQuantity << "1: 10x1000";
+        QTest::newRow("add touches the first entry and line")
+            << "1: 10x1, 10x3 | 1: 10x5"
+            << "add" << 10LL << noNote << noQuantity << "1: 10x2, 10x3 | 1: 10x5";
+        QTest::newRow("update sets, not adds") << "1: 10x2, 11x1"
+                                               << "update" << 10LL << noNote << quantity(7) << "1: 10x7, 11x1";
+        QTest::newRow("update creates a missing line") << "1: 11x1"
+                                                       << "update" << 10LL << noNote << quantity(3) << "1: 11x1, 10x3";
+        QTest::newRow("update creates a missing entry")
+            << ""
+            << "update" << 10LL << note("nóng") << quantity(2) << "1: 10x2 'nóng'";
+        QTest::newRow("update of the note keeps the quantity")
+            << "1: 10x4"
+            << "update" << 10LL << note("ít đá") << noQuantity << "1: 10x4 'ít đá'";
+        QTest::newRow("update of the quantity keeps the note")
+            << "1: 10x4 'ít đá'"
+            << "update" << 10LL << noNote << quantity(1) << "1: 10x1 'ít đá'";
+        QTest::newRow("update of the note without entry") << "2: 10x1"
+                                                          << "update" << 10LL << note("x") << noQuantity << "fails";
+        QTest::newRow("update of the note without line") << "1: 11x1"
+                                                         << "update" << 10LL << note("x") << noQuantity << "fails";
+        QTest::newRow("take one off") << "1: 10x3, 11x1"
+                                      << "remove" << 10LL << noNote << noQuantity << "1: 10x2, 11x1";
+        QTest::newRow("take one off at one") << "1: 10x1"
+                                             << "remove" << 10LL << noNote << noQuantity << "1: 10x1";
+        QTest::newRow("take one off without entry") << ""
+                                                    << "remove" << 10LL << noNote << noQuantity << "fails";
+        QTest::newRow("take one off without line") << "1: 11x1"
+                                                   << "remove" << 10LL << noNote << noQuantity << "fails";
+        QTest::newRow("delete a line") << "1: 10x3, 11x1 | 2: 10x1"
+                                       << "delete" << 10LL << noNote << noQuantity << "1: 11x1 | 2: 10x1";
+        QTest::newRow("delete the only line keeps the entry") << "1: 10x3"
+                                                              << "delete" << 10LL << noNote << noQuantity << "1:";
+        QTest::newRow("delete without entry") << "2: 10x1"
+                                              << "delete" << 10LL << noNote << noQuantity << "fails";
+        QTest::newRow("delete the order") << "2: 5x1 | 1: 10x1 | 1: 11x1"
+                                          << "deleteOrder" << 0LL << noNote << noQuantity << "2: 5x1 | 1: 11x1";
+        QTest::newRow("delete an order without entry") << "2: 5x1"
+                                                       << "deleteOrder" << 0LL << noNote << noQuantity << "2: 5x1";
+    }
+    void operations() {
+        QFETCH(QString, before);
+        QFETCH(QString, operation);
+        QFETCH(qint64, productId);
+        QFETCH(std::optional<QString>, note);
+        QFETCH(std::optional<qint64>, quantity);
+        QFETCH(QString, after);
+        store(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(selection(before))));
+        const auto written = persisted();
+        const qint64 orderId = 1;
+        ProductModel product = dish(productId, 42, note);
+
+        auto run = [&] {
+            if (operation == QLatin1String("add"))
+                wait(LocalStorage::addProductsSelecting(orderId, product));
+            else if (operation == QLatin1String("update"))
+                wait(LocalStorage::updateProductsSelecting(orderId, product, note, quantity));
+            else if (operation == QLatin1String("remove"))
+                wait(LocalStorage::removeProductsSelecting(orderId, product));
+            else if (operation == QLatin1String("delete"))
+                wait(LocalStorage::deleteProductsSelecting(orderId, product));
+            else
+                wait(LocalStorage::deleteOrder(orderId));
+        };
+        if (after == QLatin1String("fails")) {
+            QVERIFY_THROWS_EXCEPTION(std::exception, run());
+            QCOMPARE(persisted(), written);
+            return;
+        }
+        run();
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
+        reopen();
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
+    }
+
+    void anExistingLineKeepsItsOwnFields() {
+        wait(LocalStorage::addProductsSelecting(1, dish(10)));
+        ProductModel renamed = dish(10);
+        renamed.name = QStringLiteral("Renamed");
+        renamed.unitPrice = QStringLiteral("99000");
+        wait(LocalStorage::addProductsSelecting(1, renamed));
+        wait(LocalStorage::addProductsSelecting(1, dish(11)));
+        const auto lines = LocalStorage::getProductsSelecting().first().products;
+        QCOMPARE(lines[0].name, QStringLiteral("Dish 10"));
+        QCOMPARE(lines[0].unitPrice, QStringLiteral("10000"));
+        QCOMPARE(lines[0].numberSelecting, 2);
+        QCOMPARE(lines[1].id, 11);
+    }
+
+    void operationsStartedWithoutWaitingSeeEachOther() {
+        startDetached(LocalStorage::addProductsSelecting(1, dish(10)));
+        startDetached(LocalStorage::addProductsSelecting(1, dish(10)));
+        startDetached(LocalStorage::updateProductsSelecting(1, dish(11), QStringLiteral("nóng"), 4));
+        startDetached(LocalStorage::removeProductsSelecting(1, dish(11)));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: 10x2, 11x3 'nóng'"));
+    }
+
+    void oneUnreadableEntryDoesNotCostTheOthers() {
+        store(QStringLiteral(R"([{"order_id": 1, "products": []}, {"order_id": "2", "products": []},
+            {"order_id": 3, "products": [{"id": 10, "category_id": 1, "number_selecting": 1}]}])"));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: | 3: 10x1"));
+        wait(LocalStorage::addProductsSelecting(3, dish(10)));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: | 3: 10x2"));
+    }
+
+    void anUnreadableSelectionFailsEveryOperation() {
+        store(QStringLiteral("{not json"));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::getProductsSelecting());
+        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::addProductsSelecting(1, dish(10))));
+        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteOrder(1)));
+        QCOMPARE(persisted(), QStringLiteral("{not json"));
+    }
+
+    void menuRefreshRebasesTheLines() {
+        store(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(
+            selection(QStringLiteral("1: 10x2 'ít cay', 11x1, 12x3 | 2: 11x5 | 3:")))));
+        ProductModel fresh10 = dish(10);
+        fresh10.name = QStringLiteral("Phở bò");
+        fresh10.unitPrice = QStringLiteral("55000");
+        fresh10.noteForProcessOrder = QStringLiteral("menu note");
+        fresh10.numberSelecting = 9;
+        ProductModel fresh12 = dish(12);
+        fresh12.unitPrice = QStringLiteral("12000");
+        wait(LocalStorage::updateProductSelectingReloadMenu({fresh12, fresh10, dish(99)}));
+        const auto entries = LocalStorage::getProductsSelecting();
+        QCOMPARE(summary(entries), QStringLiteral("1: 10x2 'ít cay', 12x3 | 2: | 3:"));
+        QCOMPARE(entries[0].products[0].name, QStringLiteral("Phở bò"));
+        QCOMPARE(entries[0].products[0].unitPrice, QStringLiteral("55000"));
+        QCOMPARE(entries[0].products[1].unitPrice, QStringLiteral("12000"));
+    }
+
+    void menuRefreshOfAnEmptySelectionWritesNothing() {
+        wait(LocalStorage::updateProductSelectingReloadMenu({dish(10)}));
+        QCOMPARE(persisted(), std::nullopt);
+    }
+
+    void aFailedMenuRefreshTellsTheStaffWhatToDo() {
+        store(QStringLiteral("[{]"));
+        try {
+            wait(LocalStorage::updateProductSelectingReloadMenu({dish(10)}));
+            QFAIL("the refresh should fail");
+        } catch (const std::exception& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), S::current().error_reload_menu_check_product_selecting());
+        }
+        QCOMPARE(persisted(), QStringLiteral("[{]"));
+    }
+};
+
+ZANTHOR_TEST_MAIN(SelectionTest)
+#include "tst_selection.moc"

@@ -1,0 +1,285 @@
+#include "core/platform/secret_store.h"
+#include "core/storages/order_offline_service.h"
+#include "core/storages/settings_store.h"
+#include "core/storages/storage_providers.h"
+#include "generated/l10n.h"
+#include "support/test_main.h"
+#include "utils/ip_config_provider.h"
+
+#include <QTemporaryDir>
+
+namespace zanthor::test {
+
+QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
+    try {
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
+void wait(QCoro::Task<void> task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(catching(std::move(task), failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+ProductModel dish(qint64 id) {
+    ProductModel product;
+    product.id = id;
+    product.categoryId = 1;
+    return product;
+}
+
+// A container whose selected order is whatever the test sets.
+struct SelectedOrderFixture {
+    std::optional<OrderModel> selected;
+    std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
+    int wifiObjects = 0;
+    ProviderContainer container{{override(selectedOrderProvider, [this](Ref&) { return selected; }),
+                                 override(wifiInfoProvider, [this](Ref&) -> std::shared_ptr<WifiInfo> {
+                                     ++wifiObjects;
+                                     return wifi;
+                                 })}};
+
+    void select(std::optional<qint64> orderId) {
+        selected.reset();
+        if (orderId) {
+            selected.emplace();
+            selected->id = *orderId;
+        }
+        container.invalidate(selectedOrderProvider);
+    }
+};
+
+} // namespace zanthor::test
+
+using namespace zanthor::test;
+
+class StorageProvidersTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString file() const { return m_dir->filePath(QStringLiteral("settings.sqlite3")); }
+    void reopen() { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
+    void store(const QString& key, const SettingValue& value) {
+        SettingsStore::open(file())->set(key, value);
+        reopen();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        reopen();
+    }
+    void cleanup() { changeApiHook = nullptr; }
+
+    void withoutLoginTheUserIsAnEmptyReply() {
+        ProviderContainer container;
+        const LoginResponse user = container.read(userInfoProvider);
+        QCOMPARE(user.status, 200);
+        QCOMPARE(user.redisPort, 6379);
+        QCOMPARE(user.restaurant, std::nullopt);
+        QVERIFY(user.questionRatings.isEmpty());
+        QCOMPARE(container.read(checkUseKDSProvider), false);
+
+        wait(LocalStorage::setDataLogin(recordFromJson<LoginResponse>(
+            Json::parse(R"({"restaurant": {"id": 4, "pos_status": true}, "redis_port": 6400})"))));
+        QCOMPARE(container.read(userInfoProvider).redisPort, 6379);
+        container.invalidate(userInfoProvider);
+        container.invalidate(checkUseKDSProvider);
+        QCOMPARE(container.read(userInfoProvider).redisPort, 6400);
+        QCOMPARE(container.read(checkUseKDSProvider), true);
+    }
+
+    void orderTypeLabel_data() {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("online") << 1 << S::current().orderOnline();
+        QTest::newRow("at the restaurant") << 2 << S::current().orderOffline();
+        QTest::newRow("anything else") << 3 << S::current().orderOffline();
+    }
+    void orderTypeLabel() {
+        QFETCH(int, type);
+        QFETCH(QString, label);
+        wait(LocalStorage::setTypeOrderWaiter(type));
+        ProviderContainer container;
+        QCOMPARE(container.read(typeOrderWaiterProvider), label);
+    }
+
+    void styleOfTheStoredId_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<RestaurantStyle>("style");
+        QTest::newRow("0") << 0 << RestaurantStyle::other;
+        QTest::newRow("1") << 1 << RestaurantStyle::fistrel;
+        QTest::newRow("5") << 5 << RestaurantStyle::osmeric;
+        QTest::newRow("8") << 8 << RestaurantStyle::varro;
+        QTest::newRow("9") << 9 << RestaurantStyle::other;
+        QTest::newRow("-1") << -1 << RestaurantStyle::other;
+    }
+    void styleOfTheStoredId() {
+        QFETCH(int, id);
+        QFETCH(RestaurantStyle, style);
+        wait(LocalStorage::changeStyle(id));
+        ProviderContainer container;
+        QCOMPARE(container.read(styleAppProvider), style);
+    }
+
+    void configurationProviders() {
+        ProviderContainer container;
+        QCOMPARE(container.read(checkConfigApiProvider), false);
+        QCOMPARE(container.read(restaurantConfigLocalProvider), std::nullopt);
+        QCOMPARE(container.read(languageLocalProvider), (Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}));
+        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api")));
+        wait(LocalStorage::setLanguageLocal(QStringLiteral("ja")));
+        QCOMPARE(container.read(checkConfigApiProvider), false);
+        for (const ProviderBase* provider : std::initializer_list<const ProviderBase*>{
+                 &checkConfigApiProvider, &languageLocalProvider, &configIpWithPortProvider})
+            container.invalidate(*provider);
+        QCOMPARE(container.read(checkConfigApiProvider), true);
+        QCOMPARE(container.read(languageLocalProvider).languageCode, QStringLiteral("ja"));
+        QCOMPARE(container.read(configIpWithPortProvider), QStringLiteral("10.0.0.5:8000"));
+    }
+
+    void selectionFollowsTheSelectedOrder() {
+        SelectedOrderFixture fixture;
+        const Subscription watching = fixture.container.listen(productsSelectingByOrderProvider, [](const auto&) {});
+        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
+
+        wait(LocalStorage::addProductsSelecting(1, dish(10)));
+        wait(LocalStorage::addProductsSelecting(2, dish(11)));
+        wait(LocalStorage::deleteProductsSelecting(2, dish(11)));
+        fixture.select(1);
+        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->products.size(), 1);
+        fixture.select(2);
+        const auto empty = fixture.container.read(productsSelectingByOrderProvider);
+        QVERIFY(empty.has_value());
+        QVERIFY(empty->products.isEmpty());
+        fixture.select(3);
+        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
+
+        wait(LocalStorage::addProductsSelecting(3, dish(10)));
+        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
+        fixture.container.invalidate(productsSelectingByOrderProvider);
+        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->orderId, 3);
+    }
+
+    void anUnreadableSelectionFailsTheProvider() {
+        store(QStringLiteral("products_selecting_key"), QStringLiteral("[{"));
+        SelectedOrderFixture fixture;
+        fixture.select(1);
+        QVERIFY_THROWS_EXCEPTION(RecordError, fixture.container.read(productsSelectingByOrderProvider));
+    }
+
+    void screenBoundProvidersGoWithTheirLastWatcher() {
+        SelectedOrderFixture fixture;
+        fixture.select(1);
+        wait(LocalStorage::updateCheckFoods(1, 10));
+        std::optional<Subscription> watching =
+            fixture.container.listen(checkFoodForProductByOrderId(10), [](const bool&) {});
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        wait(LocalStorage::updateCheckFoods(1, 10));
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        watching.reset();
+        QTRY_COMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), false);
+    }
+
+    void checkMarksWithoutASelectedOrderAreThoseOfOrderZero() {
+        wait(LocalStorage::updateCheckFoods(0, 10));
+        wait(LocalStorage::updateCheckFoods(1, 11));
+        SelectedOrderFixture fixture;
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), false);
+        fixture.select(1);
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), true);
+    }
+
+    void deviceNetworkInfo_data() {
+        QTest::addColumn<std::optional<qint64>>("deviceId");
+        QTest::addColumn<std::optional<QString>>("ip");
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all known") << std::optional<qint64>(12) << std::optional<QString>("192.168.1.20")
+                                   << std::optional<QString>("Sen \"5G\"")
+                                   << QStringList{"12", "192.168.1.20", "Sen \"5G\""};
+        QTest::newRow("nothing known") << std::optional<qint64>() << std::optional<QString>()
+                                       << std::optional<QString>() << QStringList{"", "", "Không xác định"};
+    }
+    void deviceNetworkInfo() {
+        QFETCH(std::optional<qint64>, deviceId);
+        QFETCH(std::optional<QString>, ip);
+        QFETCH(std::optional<QString>, name);
+        QFETCH(QStringList, expected);
+        if (deviceId)
+            store(QStringLiteral("device_id"), *deviceId);
+        SelectedOrderFixture fixture;
+        fixture.wifi->ip = ip;
+        fixture.wifi->name = name;
+        const Subscription watching = fixture.container.listen(deviceNetworkInfoProvider, [](const auto&) {});
+        QTRY_VERIFY(fixture.container.read(deviceNetworkInfoProvider).hasValue());
+        QCOMPARE(fixture.container.read(deviceNetworkInfoProvider).value(), expected);
+        fixture.container.invalidate(deviceNetworkInfoProvider);
+        QTRY_VERIFY(!fixture.container.read(deviceNetworkInfoProvider).isLoading());
+        QCOMPARE(fixture.wifi->queries, 4);
+        QCOMPARE(fixture.wifiObjects, 1);
+    }
+
+    void aFailedWifiQueryFailsTheNetworkInfo() {
+        SelectedOrderFixture fixture;
+        fixture.wifi->failing = true;
+        const Subscription watching = fixture.container.listen(deviceNetworkInfoProvider, [](const auto&) {});
+        QTRY_VERIFY(fixture.container.read(deviceNetworkInfoProvider).hasError());
+    }
+
+    void checkLoginAppliesTheStoredServer_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("hookFails");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("token stored") << "tok-1" << false << true;
+        QTest::newRow("no token") << "" << false << false;
+        QTest::newRow("a failure") << "tok-1" << true << false;
+    }
+    void checkLoginAppliesTheStoredServer() {
+        QFETCH(QString, token);
+        QFETCH(bool, hookFails);
+        QFETCH(bool, expected);
+        wait(LocalStorage::setToken(token));
+        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000")));
+        QStringList applied;
+        changeApiHook = [&](const QString& address) {
+            if (hookFails)
+                throw std::runtime_error("no endpoint table");
+            applied.append(address);
+        };
+        ProviderContainer container;
+        QTRY_VERIFY(!container.read(checkLoginProvider).isLoading());
+        QCOMPARE(container.read(checkLoginProvider).value(), expected);
+        QCOMPARE(applied, hookFails ? QStringList() : QStringList{QStringLiteral("http://10.0.0.5:8000")});
+    }
+
+    void offlineHistoryIsNewestFirst() {
+        QStringList stored;
+        for (const auto& [orderId, minute] : {std::pair{1, 5}, {2, 50}, {3, 20}}) {
+            OrderOffline kept;
+            kept.order.id = orderId;
+            kept.lastUpdate = DateTime::local(2026, 3, 3, 14, minute);
+            stored.append(dumpJson(recordToJson(kept)));
+        }
+        store(QStringLiteral("order_offline"), stored);
+        ProviderContainer container;
+        const Subscription watching = container.listen(orderOfflineLocalProvider, [](const auto&) {});
+        QTRY_VERIFY(container.read(orderOfflineLocalProvider).hasValue());
+        const auto history = container.read(orderOfflineLocalProvider);
+        QList<qint64> ids;
+        for (const auto& kept : history.value())
+            ids.append(kept.order.id);
+        QCOMPARE(ids, (QList<qint64>{2, 3, 1}));
+    }
+};
+
+ZANTHOR_TEST_MAIN(StorageProvidersTest)
+#include "tst_storage_providers.moc"

@@ -1,16 +1,14 @@
+#include "app/app_launcher.h"
+#include "core/state/provider_container.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zanthor Pos"));
-    auto* label = new QLabel(QStringLiteral("Zanthor Pos"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1280, 800);
-    window.show();
+    ProviderContainer container;
+    ProviderContainer::setApp(&container);
+    // The task runs on the event loop; a failed start-up ends it through its error window.
+    auto launch = launchApp(container);
     return QApplication::exec();
 }

@@ -1,0 +1,135 @@
+// Time from process start to the first frame of the root view, offscreen, with the real start-up
+// sequence, and the peak memory of that process. Each iteration starts this program again in its
+// child mode, which prints its peak memory at the first frame and ends.
+#include "app/app_launcher.h"
+#include "app/my_app.h"
+#include "core/state/provider_container.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const kChildFlag = "--startup-child";
+
+// Peak resident memory of this process in kB.
+long peakResidentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Ends the process at the first frame of the root view, after printing its peak memory.
+class FirstFrame : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<MyApp*>(watched)) {
+            std::printf("%ld\n", peakResidentKb());
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        return false;
+    }
+};
+
+int runChild(int argc, char** argv) {
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
+    FirstFrame firstFrame;
+    app.installEventFilter(&firstFrame);
+    ProviderContainer container;
+    ProviderContainer::setApp(&container);
+    auto launch = launchApp(container);
+    return QApplication::exec();
+}
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKb = -1;
+};
+
+ChildRun runOnce(const char* self) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char* args[] = {const_cast<char*>(self), const_cast<char*>(kChildFlag), nullptr};
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char buffer[64];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, std::size_t(n));
+    const auto end = std::chrono::steady_clock::now();
+    close(pipeEnds[0]);
+    if (spawned != 0)
+        return {};
+    waitpid(child, nullptr, 0);
+    return {std::chrono::duration<double>(end - start).count(), output.empty() ? -1 : std::stol(output)};
+}
+
+std::string selfPath;
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    long peakKb = -1;
+    for (auto _ : state) {
+        const ChildRun run = runOnce(selfPath.c_str());
+        if (run.peakKb < 0) {
+            state.SkipWithError("the child did not reach its first frame");
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        peakKb = run.peakKb;
+    }
+    state.counters["peak_rss_kB"] = double(peakKb);
+}
+BENCHMARK(BM_StartupToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == kChildFlag)
+        return runChild(argc, argv);
+    selfPath = QFile::decodeName(argv[0]).toStdString();
+    char resolved[4096];
+    if (const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1); n > 0)
+        selfPath.assign(resolved, std::size_t(n));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

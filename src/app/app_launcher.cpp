@@ -1,0 +1,37 @@
+#include "app/app_launcher.h"
+
+#include "app/my_app.h"
+#include "configs/app_config.h"
+#include "core/async/exception_text.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+void showStartupError(const QString& detail) {
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, appConfig().name,
+                        QStringLiteral("Không thể khởi động %1: không mở được dữ liệu cài đặt.").arg(appConfig().name),
+                        QMessageBox::Close);
+    box->setObjectName(QStringLiteral("startupError"));
+    box->setInformativeText(detail);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(1); });
+    box->open();
+}
+
+} // namespace
+
+QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices services) {
+    try {
+        co_await AppStartup(std::move(services)).initializeApp();
+    } catch (...) {
+        showStartupError(exceptionText(std::current_exception()));
+        co_return nullptr;
+    }
+    auto* root = new MyApp(container);
+    root->setAttribute(Qt::WA_DeleteOnClose);
+    root->show();
+    co_return root;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/app_startup.h"
+
+#include <QCoro/QCoroTask>
+
+class MyApp;
+class ProviderContainer;
+
+// Runs start-up, then shows the root view. When start-up cannot open the settings, it shows one error
+// window instead, which ends the application when closed, and gives no root view.
+QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices services = StartupServices::platform());

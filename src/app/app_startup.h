@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/firebase_options.h"
+#include "core/platform/desktop_notifications.h"
+#include "core/platform/permissions.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+// Size and pixel density of the device's display.
+struct DisplayMetrics {
+    double widthPixels = 0;
+    double heightPixels = 0;
+    double xdpi = 0;
+    double ydpi = 0;
+};
+
+// The services that start-up prepares, one function per step. platform() gives the real ones; tests
+// replace any of them with fakes.
+struct StartupServices {
+    std::function<QCoro::Task<void>()> initializeStorage;
+    std::function<QCoro::Task<void>(bool refreshTypeOrder)> initTokenAndTypeOrder;
+    std::function<QCoro::Task<void>()> initializeDeviceConfig;
+    std::function<bool()> firebaseStatus;
+    std::function<QCoro::Task<void>()> openNotificationBox;
+    std::function<QCoro::Task<void>(const FirebaseOptions&)> initializeFirebase;
+    std::function<QCoro::Task<DisplayMetrics>()> displayMetrics;
+    std::function<QCoro::Task<void>(const QString& appName, DesktopNotifications::ShortcutPolicy)> setupNotifications;
+    std::function<QCoro::Task<void>(Permissions::Permission)> requestPermission;
+
+    static StartupServices platform();
+};
+
+// Prepares the process-wide services in a fixed order, each step finished before the next.
+class AppStartup {
+public:
+    static constexpr double kSmallDeviceInches = 9.2;
+    // The diagonal taken when the display cannot be measured.
+    static constexpr double kUnknownDiagonalInches = 8;
+
+    explicit AppStartup(StartupServices services = StartupServices::platform());
+
+    // Opening the settings store and the device configuration may fail, and end start-up; every
+    // later step swallows its own failure.
+    QCoro::Task<void> initializeApp();
+
+    static double diagonalInches(const DisplayMetrics& metrics);
+    // Smaller than 9.2 inches; a diagonal that is not a number is not small.
+    static bool isSmallDevice(double diagonalInches);
+
+private:
+    QCoro::Task<void> initHiveFunction();
+    QCoro::Task<void> initFirebase();
+    QCoro::Task<void> checkDeviceSmall();
+    QCoro::Task<void> initForWindowsDevice();
+    QCoro::Task<void> initPermissionRequest();
+
+    StartupServices m_services;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/subscription.h"
+#include "generated/intl/locale.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class Navigator;
+class ProviderContainer;
+
+// The root view: the main window with the navigator. It sizes the responsive unit from the window,
+// applies the look of the current palette (again when the palette changes or the window is resized)
+// and loads the texts of the stored language (again when that setting changes).
+class MyApp : public QMainWindow {
+    Q_OBJECT
+public:
+    using PageBuilder = std::function<QWidget*()>;
+
+    // The locales offered, the first being the fallback for any other language.
+    static const QStringList supportedLocales;
+
+    // home builds the first page; without one the placeholder page is shown.
+    explicit MyApp(ProviderContainer& container, PageBuilder home = {}, QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    Navigator* navigator() const { return m_navigator; }
+    // The language in use, one of supportedLocales.
+    const QString& localeCode() const { return m_localeCode; }
+
+    static QString resolveLocale(const Locale& locale);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyLocale(const Locale& locale);
+    void applyTheme();
+
+    Navigator* m_navigator = nullptr;
+    QObject* m_dragScrolling = nullptr;
+    QString m_localeCode;
+    Subscription m_languageSubscription;
+    QTimer m_themeTimer;
+};

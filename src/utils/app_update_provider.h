@@ -1,0 +1,68 @@
+#pragma once
+
+#include "configs/app_config.h"
+#include "core/records/json.h"
+#include "core/state/async_value.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "models/app_update_model.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What the update providers need of the Firestore service: the snapshots of the document "update" of
+// the collection "app".
+class AppUpdateDocument {
+public:
+    virtual ~AppUpdateDocument() = default;
+    // Calls onSnapshot with the document's fields, or none while the document does not exist, at every
+    // change until the subscription dies. onError ends the following.
+    virtual Subscription listen(std::function<void(const std::optional<Json>&)> onSnapshot,
+                                std::function<void(std::exception_ptr)> onError) = 0;
+};
+
+// The update document of the Firestore service. Until that service is wired in here, reading it fails,
+// so the update record reads as an error and no update is offered.
+inline const Provider<std::shared_ptr<AppUpdateDocument>> appUpdateDocumentProvider{
+    "appUpdateDocumentProvider", [](Ref&) -> std::shared_ptr<AppUpdateDocument> {
+        throw std::runtime_error("Firestore service is not available");
+    }};
+
+// The published update record as it changes: none while the document does not exist. A failure ends
+// the following.
+class AppUpdateNotifier : public Notifier<AsyncValue<std::optional<AppUpdateModel>>> {
+public:
+    using Value = AsyncValue<std::optional<AppUpdateModel>>;
+    static const QString kFirebaseOffText;
+
+    // Follows the document when Firebase is on; otherwise fails at once with kFirebaseOffText.
+    static std::shared_ptr<AppUpdateNotifier>
+    create(bool useFirebase, const std::function<std::shared_ptr<AppUpdateDocument>()>& document);
+    void dispose() override;
+
+private:
+    void fail(std::exception_ptr failure);
+
+    Subscription m_subscription;
+};
+
+inline const Provider<std::shared_ptr<AppUpdateNotifier>> appUpdateProvider{
+    "appUpdateProvider",
+    [](Ref& ref) {
+        return AppUpdateNotifier::create(kAppUseFirebase, [&ref] { return ref.read(appUpdateDocumentProvider); });
+    },
+    ProviderLifetime::autoDispose};
+
+// The update decision from the record; both flags false without a record, while loading and on failure.
+AppUpdateResult appUpdateDecision(const std::optional<AppUpdateModel>& record);
+
+inline const Provider<AsyncValue<AppUpdateResult>> checkUpdateAppProvider{
+    "checkUpdateAppProvider",
+    [](Ref& ref) {
+        const auto record = ref.watch(appUpdateProvider, [](const AppUpdateNotifier::Value& value) {
+            return value.isLoading() || !value.hasValue() ? std::optional<AppUpdateModel>() : value.value();
+        });
+        return AsyncValue<AppUpdateResult>::data(appUpdateDecision(record));
+    },
+    ProviderLifetime::autoDispose};

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class NavigatorScrim;
+
+// One entry of a navigator: a full page, a dialog or a bottom sheet. It completes once, with the result
+// it was popped with, or with none when it was closed otherwise.
+class Route {
+public:
+    enum class Kind { page, dialog, bottomSheet };
+
+    Route(Kind kind, QWidget* widget, bool barrierDismissible = true);
+
+    Kind kind() const { return m_kind; }
+    QWidget* widget() const { return m_widget; }
+    bool isPopup() const { return m_kind != Kind::page; }
+    // Whether a tap on the shade around a dialog or the Escape key closes it.
+    bool barrierDismissible() const { return m_barrierDismissible; }
+
+    // What the awaiting caller waits on; it outlives the route.
+    struct Completion {
+        std::optional<std::optional<QVariant>> result;
+        std::coroutine_handle<> waiter;
+    };
+    const std::shared_ptr<Completion>& completion() const { return m_completion; }
+
+private:
+    Kind m_kind;
+    QPointer<QWidget> m_widget;
+    bool m_barrierDismissible;
+    std::shared_ptr<Completion> m_completion = std::make_shared<Completion>();
+};
+
+// The page stack of a window. Pages fill it one at a time; dialogs and bottom sheets are routes on
+// the same stack, shown over the window with a shade behind them. Popped pages and dialogs are deleted.
+// A caller awaiting a route resumes from the event loop after the route has gone.
+class Navigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    // The first route shows the home page; it is never popped.
+    explicit Navigator(QWidget* home, QWidget* parent = nullptr);
+    ~Navigator() override;
+
+    // The navigator that holds the context, or the root navigator when none does.
+    static Navigator* of(QWidget* context);
+    // The navigator of the root view, reachable from anywhere.
+    static Navigator* root();
+    static void setRoot(Navigator* navigator);
+
+    QCoro::Task<std::optional<QVariant>> pushRoute(std::unique_ptr<Route> route);
+    // Replaces the top route; the replaced one completes with none.
+    QCoro::Task<std::optional<QVariant>> pushReplacementRoute(std::unique_ptr<Route> route);
+    // Pops the top route with the result; the first route stays.
+    void pop(std::optional<QVariant> result = std::nullopt);
+    void popToRoot();
+
+    int depth() const { return int(m_routes.size()); }
+    Route* topRoute() const { return m_routes.empty() ? nullptr : m_routes.back().get(); }
+
+Q_SIGNALS:
+    void routesChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Route* install(std::unique_ptr<Route> route);
+    std::unique_ptr<Route> take(Route* route);
+    void complete(std::unique_ptr<Route> route, std::optional<QVariant> result);
+    void onPopupFinished(Route* route, int code);
+    void placePopup(Route* route);
+    void updateScrim();
+
+    std::vector<std::unique_ptr<Route>> m_routes;
+    NavigatorScrim* m_scrim = nullptr;
+};
+
+// A plain full-screen page route showing the page.
+std::unique_ptr<Route> defaultPage(QWidget* page);
+
+namespace navigator_detail {
+
+template <typename T>
+std::optional<T> convert(const std::optional<QVariant>& result) {
+    if constexpr (std::is_same_v<T, QVariant>)
+        return result;
+    else
+        return result ? std::optional<T>(result->value<T>()) : std::nullopt;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> await(QCoro::Task<std::optional<QVariant>> route) {
+    co_return convert<T>(co_await std::move(route));
+}
+
+} // namespace navigator_detail
+
+// Pushes the page; completes with the value the page is popped with, none when closed otherwise.
+template <typename T = QVariant>
+QCoro::Task<std::optional<T>> push(QWidget* context, QWidget* page) {
+    return navigator_detail::await<T>(Navigator::of(context)->pushRoute(defaultPage(page)));
+}
+
+// Replaces the current page by the page; completes like push.
+template <typename T = QVariant>
+QCoro::Task<std::optional<T>> pushReplacement(QWidget* context, QWidget* page) {
+    return navigator_detail::await<T>(Navigator::of(context)->pushReplacementRoute(defaultPage(page)));
+}
+
+void pop(QWidget* context);
+
+template <typename T>
+void pop(QWidget* context, const T& result) {
+    Navigator::of(context)->pop(QVariant::fromValue(result));
+}
+
+// Pops routes until the first route of the navigator is on top.
+void popToRoot(QWidget* context);
+
+// Shows the dialog centred over the window. A dialog that closes itself with done()/accept()
+// completes with its result code; rejected, or closed by the shade or Escape, with none.
+template <typename T = QVariant>
+QCoro::Task<std::optional<T>> showDialog(QWidget* context, QDialog* dialog, bool barrierDismissible = true) {
+    return navigator_detail::await<T>(
+        Navigator::of(context)->pushRoute(std::make_unique<Route>(Route::Kind::dialog, dialog, barrierDismissible)));
+}
+
+// Shows the sheet along the bottom edge of the window, across its whole width.
+template <typename T = QVariant>
+QCoro::Task<std::optional<T>> showModalBottomSheet(QWidget* context, QDialog* sheet, bool barrierDismissible = true) {
+    return navigator_detail::await<T>(Navigator::of(context)->pushRoute(
+        std::make_unique<Route>(Route::Kind::bottomSheet, sheet, barrierDismissible)));
+}

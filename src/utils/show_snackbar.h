@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Shows a short success message at the bottom of the window for one second. A message shown
+// before it in the same window is hidden first.
+void showDoneSnackBar(QWidget* context, const QString& text);

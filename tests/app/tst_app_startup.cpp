@@ -1,0 +1,230 @@
+#include "support/test_main.h"
+
+#include "app/app_startup.h"
+#include "configs/app_config.h"
+#include "core/platform/secret_store.h"
+#include "core/storages/local_storage.h"
+
+#include <QCoro/QCoroTask>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(DisplayMetrics)
+
+namespace {
+
+// Every start-up step as a fake that writes its name into the journal and fails when asked to.
+struct FakeServices {
+    QStringList journal;
+    QStringList failing;
+    bool firebaseStatus = true;
+    DisplayMetrics metrics{1920, 1080, 96, 96};
+
+    QCoro::Task<void> step(QString name) {
+        journal << name;
+        if (failing.contains(name))
+            throw std::runtime_error(name.toStdString() + " failed");
+        co_return;
+    }
+
+    StartupServices services() {
+        StartupServices s;
+        s.initializeStorage = [this] {
+            return step(QStringLiteral("storage"));
+        };
+        s.initTokenAndTypeOrder = [this](bool refresh) {
+            return step(refresh ? QStringLiteral("token+refresh") : QStringLiteral("token"));
+        };
+        s.initializeDeviceConfig = [this] {
+            return step(QStringLiteral("deviceConfig"));
+        };
+        s.firebaseStatus = [this] {
+            journal << QStringLiteral("firebaseStatus");
+            return firebaseStatus;
+        };
+        s.openNotificationBox = [this] {
+            return step(QStringLiteral("box"));
+        };
+        s.initializeFirebase = [this](const FirebaseOptions&) {
+            return step(QStringLiteral("firebase"));
+        };
+        s.displayMetrics = [this]() -> QCoro::Task<DisplayMetrics> {
+            co_await step(QStringLiteral("metrics"));
+            co_return metrics;
+        };
+        s.setupNotifications = [this](const QString& appName, DesktopNotifications::ShortcutPolicy) {
+            return step(QStringLiteral("notifications:") + appName);
+        };
+        s.requestPermission = [this](Permissions::Permission permission) {
+            switch (permission) {
+            case Permissions::Permission::requestInstallPackages:
+                return step(QStringLiteral("installPackages"));
+            case Permissions::Permission::locationWhenInUse:
+                return step(QStringLiteral("location"));
+            case Permissions::Permission::camera:
+                return step(QStringLiteral("camera"));
+            }
+            return step(QStringLiteral("?"));
+        };
+        return s;
+    }
+};
+
+const QStringList kAllSteps{QStringLiteral("storage"),
+                            QStringLiteral("token+refresh"),
+                            QStringLiteral("deviceConfig"),
+                            QStringLiteral("firebaseStatus"),
+                            QStringLiteral("box"),
+                            QStringLiteral("firebase"),
+                            QStringLiteral("metrics"),
+                            QStringLiteral("notifications:Zanthor Pos"),
+                            QStringLiteral("installPackages"),
+                            QStringLiteral("location"),
+                            QStringLiteral("camera")};
+
+QStringList without(QStringList steps, const QStringList& left) {
+    for (const QString& step : left)
+        steps.removeAll(step);
+    return steps;
+}
+
+QCoro::Task<void> catchFailure(StartupServices services, std::exception_ptr& failure) {
+    try {
+        co_await AppStartup(std::move(services)).initializeApp();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// Runs start-up to its end; rethrows its failure.
+void runStartup(StartupServices services) {
+    std::exception_ptr failure;
+    QCoro::waitFor(catchFailure(std::move(services), failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+class AppStartupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stepsRunInOrderAndGuardedFailuresAreSwallowed_data() {
+        QTest::addColumn<QStringList>("failing");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all succeed") << QStringList() << kAllSteps;
+        for (const char* step : {"box", "firebase", "metrics", "notifications:Zanthor Pos", "camera"})
+            QTest::newRow(step) << QStringList{QString::fromLatin1(step)} << kAllSteps;
+        QTest::newRow("install packages stops the later requests")
+            << QStringList{QStringLiteral("installPackages")}
+            << without(kAllSteps, {QStringLiteral("location"), QStringLiteral("camera")});
+        QTest::newRow("location stops the camera request")
+            << QStringList{QStringLiteral("location")} << without(kAllSteps, {QStringLiteral("camera")});
+        QTest::newRow("every guarded step")
+            << QStringList{QStringLiteral("box"), QStringLiteral("firebase"), QStringLiteral("metrics"),
+                           QStringLiteral("notifications:Zanthor Pos"), QStringLiteral("installPackages")}
+            << without(kAllSteps, {QStringLiteral("location"), QStringLiteral("camera")});
+    }
+    void stepsRunInOrderAndGuardedFailuresAreSwallowed() {
+        QFETCH(QStringList, failing);
+        QFETCH(QStringList, expected);
+        FakeServices fake;
+        fake.failing = failing;
+
+        runStartup(fake.services());
+
+        QCOMPARE(fake.journal, expected);
+    }
+
+    void firebaseStatusDecidesTheFirebaseStep_data() {
+        QTest::addColumn<bool>("status");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void firebaseStatusDecidesTheFirebaseStep() {
+        QFETCH(bool, status);
+        FakeServices fake;
+        fake.firebaseStatus = status;
+
+        runStartup(fake.services());
+
+        QCOMPARE(kAppUseFirebase, status);
+        QCOMPARE(fake.journal.contains(QStringLiteral("firebase")), status);
+    }
+
+    void unguardedFailuresEndStartUp_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("settings store") << QStringLiteral("storage") << QStringList{QStringLiteral("storage")};
+        QTest::newRow("device configuration")
+            << QStringLiteral("deviceConfig")
+            << kAllSteps.mid(0, kAllSteps.indexOf(QStringLiteral("deviceConfig")) + 1);
+    }
+    void unguardedFailuresEndStartUp() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, expected);
+        FakeServices fake;
+        fake.failing = {failing};
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runStartup(fake.services()));
+
+        QCOMPARE(fake.journal, expected);
+    }
+
+    void smallDeviceRule_data() {
+        QTest::addColumn<DisplayMetrics>("metrics");
+        QTest::addColumn<bool>("metricsFail");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("8 inch tablet") << DisplayMetrics{1280, 800, 189, 189} << false << true;
+        QTest::newRow("exactly 9.2 inches") << DisplayMetrics{920, 0, 100, 100} << false << false;
+        QTest::newRow("just under 9.2") << DisplayMetrics{919, 0, 100, 100} << false << true;
+        QTest::newRow("24 inch monitor") << DisplayMetrics{1920, 1080, 92, 92} << false << false;
+        QTest::newRow("no size: not a number") << DisplayMetrics{0, 0, 0, 0} << false << false;
+        QTest::newRow("metrics unreadable: 8 inches") << DisplayMetrics{} << true << true;
+    }
+    void smallDeviceRule() {
+        QFETCH(DisplayMetrics, metrics);
+        QFETCH(bool, metricsFail);
+        QFETCH(bool, small);
+        FakeServices fake;
+        fake.metrics = metrics;
+        if (metricsFail)
+            fake.failing = {QStringLiteral("metrics")};
+        kAppIsSmallDevice = !small;
+
+        runStartup(fake.services());
+
+        QCOMPARE(kAppIsSmallDevice, small);
+    }
+
+    // The real steps over a fresh settings file: the order type goes back to 2, and the device id made
+    // by start-up is cached only at the next refresh.
+    void realStartupOverAFreshStore() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
+        auto secrets = std::make_shared<MemorySecretStore>();
+        QCoro::waitFor(LocalStorage::initialize(file, secrets));
+        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(1));
+        kAppTypeOrder = 0;
+        kAppMakeDeviceId = QStringLiteral("stale");
+
+        StartupServices services = StartupServices::platform();
+        services.initializeStorage = [file, secrets] {
+            return LocalStorage::initialize(file, secrets);
+        };
+        runStartup(services);
+
+        QCOMPARE(LocalStorage::getTypeOrderWaiter(), 2);
+        QCOMPARE(kAppTypeOrder, 2);
+        QCOMPARE(kAppMakeDeviceId, QString());
+        QCOMPARE(LocalStorage::getMakeDeviceId().size(), 36);
+        QVERIFY(LocalStorage::getFirebaseStatus());
+        QVERIFY(kAppUseFirebase);
+    }
+};
+
+ZANTHOR_GUI_TEST_MAIN(AppStartupTest)
+#include "tst_app_startup.moc"

@@ -59,6 +59,29 @@ FakeReply FakeReply::json(const QByteArray& fileOrBytes, int status) {
     return FakeReply{.status = status, .body = body};
 }
 
+FormFields formFields(const QByteArray& body) {
+    FormFields fields;
+    for (const QByteArray& pair : body.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype equals = pair.indexOf('=');
+        auto decode = [](QByteArray text) {
+            return QString::fromUtf8(QByteArray::fromPercentEncoding(text.replace('+', ' ')));
+        };
+        fields.append({decode(pair.left(equals < 0 ? pair.size() : equals)),
+                       equals < 0 ? QString() : decode(pair.mid(equals + 1))});
+    }
+    return fields;
+}
+
+QString formValue(const FormFields& fields, const QString& name) {
+    for (const auto& [key, value] : fields) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
 QString testDataDir() {
     return QStringLiteral(ZANTHOR_TEST_DATA);
 }
@@ -97,6 +120,21 @@ void FakeBackend::routeJson(const QByteArray& method, const QString& path, const
     route(method, path, FakeReply::json(fileOrBytes, status));
 }
 
+QString FakeBackend::telegramSendPath(const QString& botToken) {
+    return QStringLiteral("/bot") + botToken + QStringLiteral("/sendMessage");
+}
+
+void FakeBackend::routeTelegram(const QString& botToken) {
+    routeJson("POST", telegramSendPath(botToken), R"({"ok":true})");
+}
+
+QList<FormFields> FakeBackend::telegramMessages(const QString& botToken) const {
+    QList<FormFields> messages;
+    for (const RecordedRequest& request : requestsTo(telegramSendPath(botToken)))
+        messages.append(formFields(request.body));
+    return messages;
+}
+
 QList<RecordedRequest> FakeBackend::requestsTo(const QString& path) const {
     QList<RecordedRequest> found;
     std::copy_if(requests_.cbegin(), requests_.cend(), std::back_inserter(found),
@@ -119,7 +157,8 @@ void FakeBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
                              .query = QUrlQuery(url),
                              .rawQuery = url.query(QUrl::FullyEncoded),
                              .headers = request.headers(),
-                             .body = request.body()};
+                             .body = request.body(),
+                             .rawPath = url.path(QUrl::FullyEncoded)};
     requests_.append(recorded);
     Q_EMIT requestReceived(recorded.method, recorded.path);
 

@@ -9,17 +9,25 @@
 #include <QPointer>
 #include <QString>
 #include <QUrlQuery>
+#include <QtTest>
 
+#include <QCoro/QCoroTask>
+
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 class QTcpSocket;
 
 namespace zanthor::test {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+// Fields of an "application/x-www-form-urlencoded" body, in order, decoded.
+using FormFields = QList<QPair<QString, QString>>;
 
 // One request as the fake back end received it.
 struct RecordedRequest {
@@ -29,6 +37,7 @@ struct RecordedRequest {
     QString rawQuery;   // the query text as it came, percent-encoded
     HeaderList headers; // in the order received, names as sent
     QByteArray body;
+    QString rawPath; // the path as it came, percent-encoded
 
     // Value of the first header of that name (case-insensitive); empty when absent.
     QByteArray header(const QByteArray& name) const;
@@ -47,6 +56,11 @@ struct FakeReply {
     // A JSON reply from bytes, or from a fixture file when fileOrBytes is a relative path ending in ".json".
     static FakeReply json(const QByteArray& fileOrBytes, int status = 200);
 };
+
+// The fields of a form body; "+" reads as a blank.
+FormFields formFields(const QByteArray& body);
+// The value of the first field of that name; empty when absent.
+QString formValue(const FormFields& fields, const QString& name);
 
 // Folder of the test fixtures.
 QString testDataDir();
@@ -70,6 +84,15 @@ public:
     void route(const QByteArray& method, const QString& path, Handler handler);
     void route(const QByteArray& method, const QString& path, const FakeReply& reply);
     void routeJson(const QByteArray& method, const QString& path, const QByteArray& fileOrBytes, int status = 200);
+
+    // The chat service's Bot API: "sendMessage" of the bot with this token answers {"ok":true}.
+    static QString telegramSendPath(const QString& botToken); // "/bot<token>/sendMessage"
+    void routeTelegram(const QString& botToken);
+    // The forms posted to that bot's "sendMessage", in order.
+    QList<FormFields> telegramMessages(const QString& botToken) const;
+
+    // Where the maker's web host serves its file of report topics.
+    static QString topicFilePath() { return QStringLiteral("/api/zpos_topic_telegram.json"); }
 
     const QList<RecordedRequest>& requests() const { return requests_; }
     qsizetype requestCount() const { return requests_.size(); }
@@ -99,5 +122,48 @@ private:
     std::map<quint64, PendingReply> pending_;
     quint64 nextPendingId_ = 0;
 };
+
+// How an awaited call ended: its value, or the failure it threw. QCoro::waitFor cannot carry a failure.
+template <typename T>
+struct Settled {
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    bool done = false;
+    std::optional<Value> value;
+    std::exception_ptr failure;
+
+    // The text of the failure (what()); empty when there is none.
+    QString failureText() const {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        } catch (...) {
+        }
+        return {};
+    }
+};
+
+// Runs a call on the event loop until it ends, at most timeoutMs (done stays false after that).
+template <typename T>
+Settled<T> settle(QCoro::Task<T> task, int timeoutMs = 10000) {
+    auto settled = std::make_shared<Settled<T>>();
+    auto run = [](QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await call;
+                into->value.emplace();
+            } else {
+                into->value = co_await call;
+            }
+        } catch (...) {
+            into->failure = std::current_exception();
+        }
+        into->done = true;
+    };
+    run(std::move(task), settled);
+    static_cast<void>(QTest::qWaitFor([&] { return settled->done; }, timeoutMs));
+    return *settled;
+}
 
 } // namespace zanthor::test

@@ -1,0 +1,49 @@
+#include "core/network/network_exception.h"
+
+namespace {
+
+QString failurePhrase(QNetworkReply::NetworkError error, const QString& errorString, bool headerReceived) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return QStringLiteral("Connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return headerReceived ? QStringLiteral("Connection reset by peer")
+                              : QStringLiteral("Connection closed before full header was received");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return QStringLiteral("Connection timed out");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Connection aborted");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Network is unreachable");
+    case QNetworkReply::UnknownNetworkError:
+        if (errorString.contains(QStringLiteral("route"), Qt::CaseInsensitive))
+            return QStringLiteral("No route to host");
+        if (errorString.contains(QStringLiteral("unreachable"), Qt::CaseInsensitive))
+            return QStringLiteral("Network is unreachable");
+        return QStringLiteral("Connection failed");
+    default:
+        return QStringLiteral("Connection failed");
+    }
+}
+
+} // namespace
+
+SocketException::SocketException(const QString& message)
+    : NetworkException(QStringLiteral("SocketException: ") + message) {}
+
+ClientException::ClientException(const QString& failure, const QUrl& url)
+    : NetworkException(QStringLiteral("ClientException with ") + failure + QStringLiteral(", uri=") +
+                       url.toString(QUrl::FullyEncoded)) {}
+
+ClientException ClientException::fromReply(QNetworkReply::NetworkError error, const QString& errorString,
+                                           bool headerReceived, const QUrl& url) {
+    QString failure = failurePhrase(error, errorString, headerReceived);
+    // Qt's own wording goes along unless it says nothing more than the phrase.
+    if (!errorString.isEmpty() && errorString.compare(failure, Qt::CaseInsensitive) != 0)
+        failure += QStringLiteral(" (") + errorString + QLatin1Char(')');
+    return ClientException(failure, url);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
+// A request that failed without a reply: the server ping or the connection itself.
+class NetworkException : public std::runtime_error {
+public:
+    explicit NetworkException(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// The server host did not answer; text form "SocketException: " and the message.
+class SocketException : public NetworkException {
+public:
+    explicit SocketException(const QString& message);
+};
+
+// A request whose connection failed; text form "ClientException with <failure>, uri=<address>". The failure
+// is worded with the phrases that AppException recognises ("Connection refused", "Connection timed out", ...).
+class ClientException : public NetworkException {
+public:
+    ClientException(const QString& failure, const QUrl& url);
+
+    // The failure of a finished reply; headerReceived tells a reset from a close before the reply began.
+    static ClientException fromReply(QNetworkReply::NetworkError error, const QString& errorString, bool headerReceived,
+                                     const QUrl& url);
+};

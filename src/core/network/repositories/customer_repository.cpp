@@ -1,0 +1,21 @@
+#include "core/network/repositories/customer_repository.h"
+
+#include "core/network/repositories/missing_repository_error.h"
+
+const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
+    QStringLiteral("customerRepositoryProvider"), [](Ref&) -> std::shared_ptr<CustomerRepository> {
+        throw MissingRepositoryError(QStringLiteral("CustomerRepository"));
+    }};
+
+namespace {
+
+// Holds the repository for as long as the request runs.
+QCoro::Task<QString> linkZaloOA(std::shared_ptr<CustomerRepository> repository) {
+    co_return co_await repository->getLinkZaloOA();
+}
+
+} // namespace
+
+const FutureProvider<QString> getLinkZaloOAProvider{
+    QStringLiteral("getLinkZaloOAProvider"), [](Ref& ref) { return linkZaloOA(ref.read(customerRepositoryProvider)); },
+    ProviderLifetime::autoDispose};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/network/responses/apply_policy_response.h"
+#include "core/network/responses/customer_response.h"
+#include "core/state/future_provider.h"
+#include "core/state/provider.h"
+#include "models/customer_model.h"
+#include "models/customer_policy_model.h"
+#include "models/order_model.h"
+#include "models/product_checkout_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// Customers of an order, customer policies and the Zalo Official Account link. Fails only with AppException.
+class CustomerRepository {
+public:
+    virtual ~CustomerRepository() = default;
+    virtual QCoro::Task<CustomerResponse> findCustomer(OrderModel order, QString phone) = 0;
+    virtual QCoro::Task<bool> createCustomer(OrderModel order, QString phone, QString firstName, QString lastName,
+                                             QString birthday, QString gender) = 0;
+    virtual QCoro::Task<ApplyPolicyResponse> applyPolicy(OrderModel order, QList<ProductCheckoutModel> products,
+                                                         QList<CustomerPolicyModel> coupons,
+                                                         QList<CustomerPolicyModel> customerPolicies,
+                                                         std::optional<CustomerModel> customer, qint64 pointsAmount,
+                                                         qint64 numberOfAdults, double total) = 0;
+    virtual QCoro::Task<QString> getLinkZaloOA() = 0;
+};
+
+extern const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider;
+
+// The registration link of the restaurant's Zalo Official Account; fetched again after its last reader went.
+extern const FutureProvider<QString> getLinkZaloOAProvider;

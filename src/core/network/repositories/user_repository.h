@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/network/responses/check_code_response.h"
+#include "core/network/responses/login_response.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+// Staff log-in and the waiter-code check. Fails only with AppException.
+class UserRepository {
+public:
+    virtual ~UserRepository() = default;
+    virtual QCoro::Task<LoginResponse> login(QString email, QString password) = 0;
+    virtual QCoro::Task<CheckCodeResponse> checkCode(QString code) = 0;
+};
+
+extern const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider;

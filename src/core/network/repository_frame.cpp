@@ -1,0 +1,67 @@
+#include "core/network/repository_frame.h"
+
+#include "core/async/clock.h"
+#include "core/async/exception_text.h"
+#include "core/network/rest_client.h"
+#include "core/services/firestore_service.h"
+
+QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
+    noteAddress(url);
+    RestReply reply = co_await restClient().get(url);
+    recordReply(reply, std::move(request));
+    co_return reply;
+}
+
+QCoro::Task<RestReply> RepositoryFrame::post(QUrl url, QString body, JsonValue request) {
+    noteAddress(url);
+    RestReply reply = co_await restClient().post(url, body);
+    recordReply(reply, std::move(request));
+    co_return reply;
+}
+
+QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue request) {
+    noteAddress(url);
+    RestReply reply = co_await restClient().put(url, body);
+    recordReply(reply, std::move(request));
+    co_return reply;
+}
+
+void RepositoryFrame::report(const QString& errorMessage) {
+    m_record.errorMessage = errorMessage;
+    m_record.createAt = Clock::now().toLocal();
+    FirestoreService::pushErrorLogs(m_record);
+}
+
+AppException RepositoryFrame::toAppException(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        return exception;
+    } catch (...) {
+        return AppException(failureText(failure));
+    }
+}
+
+QString RepositoryFrame::failureText(const std::exception_ptr& failure) {
+    return exceptionText(failure);
+}
+
+void RepositoryFrame::expectOk(const RestReply& reply) {
+    if (reply.statusCode != 200)
+        throw AppException::fromHttpResponse(reply);
+}
+
+Json RepositoryFrame::readJson(const RestReply& reply) {
+    return parseJson(reply.text());
+}
+
+void RepositoryFrame::noteAddress(const QUrl& url) {
+    if (!m_record.api)
+        m_record.api = url.toString();
+}
+
+void RepositoryFrame::recordReply(const RestReply& reply, JsonValue request) {
+    if (!request.isNull())
+        m_record.request = std::move(request);
+    m_record.response = Json::array({reply.statusCode, reply.text().toStdString()});
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/network/app_exception.h"
+#include "core/network/rest_reply.h"
+#include "core/records/record.h"
+#include "models/error_log_model.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+// The frame of every repository method. The error record is filled before the request; the reply goes into
+// it as [status, text], with the request when the method names one; a status other than 200 fails; any
+// failure completes the record with its text and time, is reported without waiting and is thrown on as
+// AppException. A method is a few lines on top of it:
+//
+//     return RepositoryFrame::getRecord<CategoryResponse>(
+//         {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
+//         QUrl(ApiConfig::waiterRestaurantCategory));
+class RepositoryFrame {
+public:
+    explicit RepositoryFrame(ErrorLogModel record) : m_record(std::move(record)) {}
+
+    ErrorLogModel& record() { return m_record; }
+    const ErrorLogModel& record() const { return m_record; }
+
+    // Requests through restClient(). The record takes the address first (unless the method set its own) and,
+    // once the reply is in, the reply and the given request.
+    QCoro::Task<RestReply> get(QUrl url, JsonValue request = {});
+    QCoro::Task<RestReply> post(QUrl url, QString body, JsonValue request = {});
+    QCoro::Task<RestReply> put(QUrl url, QString body, JsonValue request = {});
+
+    // Completes the record with the failure's text and the local time, and reports it without waiting.
+    void report(const QString& errorMessage);
+
+    // The failure as thrown on: an AppException unchanged, anything else as an AppException of its text.
+    static AppException toAppException(const std::exception_ptr& failure);
+    // The text form of a failure.
+    static QString failureText(const std::exception_ptr& failure);
+    // A status other than 200 fails with AppException::fromHttpResponse.
+    static void expectOk(const RestReply& reply);
+    // The reply text as JSON; a text that is no JSON fails.
+    static Json readJson(const RestReply& reply);
+
+    // Runs body(frame) in a frame over the record; the body's failures are reported and thrown on.
+    template <typename Body>
+    static std::invoke_result_t<Body, RepositoryFrame&> run(ErrorLogModel record, Body body);
+
+    // GET, status test, the reply read as T.
+    template <RecordType T>
+    static QCoro::Task<T> getRecord(ErrorLogModel record, QUrl url);
+    // POST of a JSON text, status test, the reply read as T; the request is recorded with the reply.
+    template <RecordType T>
+    static QCoro::Task<T> postRecord(ErrorLogModel record, QUrl url, QString body, JsonValue request = {});
+
+private:
+    void noteAddress(const QUrl& url);
+    void recordReply(const RestReply& reply, JsonValue request);
+
+    ErrorLogModel m_record;
+};
+
+template <typename Body>
+std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(ErrorLogModel record, Body body) {
+    RepositoryFrame frame(std::move(record));
+    std::exception_ptr failure;
+    try {
+        co_return co_await body(frame);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    frame.report(failureText(failure));
+    throw toAppException(failure);
+}
+
+template <RecordType T>
+QCoro::Task<T> RepositoryFrame::getRecord(ErrorLogModel record, QUrl url) {
+    return run(std::move(record), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
+        const RestReply reply = co_await frame.get(url);
+        expectOk(reply);
+        co_return recordFromJson<T>(readJson(reply));
+    });
+}
+
+template <RecordType T>
+QCoro::Task<T> RepositoryFrame::postRecord(ErrorLogModel record, QUrl url, QString body, JsonValue request) {
+    return run(std::move(record), [url, body, request](RepositoryFrame& frame) -> QCoro::Task<T> {
+        const RestReply reply = co_await frame.post(url, body, request);
+        expectOk(reply);
+        co_return recordFromJson<T>(readJson(reply));
+    });
+}

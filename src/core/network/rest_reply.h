@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// What an HTTP exchange gave back: the status, the headers in the order received and the body bytes.
+struct RestReply {
+    int statusCode = 0;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // The first header of that name, any letter case; empty when absent.
+    QByteArray header(const QByteArray& name) const;
+    // The body decoded as decodeReplyText says.
+    QString text() const;
+};
+
+// A body decoded by the charset of its Content-Type. Without a charset, a JSON body is UTF-8 (JSON's own
+// rule) and any other Latin-1; an unknown charset is read as Latin-1.
+QString decodeReplyText(const QByteArray& contentType, const QByteArray& body);

@@ -1,0 +1,168 @@
+#include "core/services/telegram_noti_service.h"
+
+#include "configs/api_config.h"
+#include "configs/app_config.h"
+#include "configs/deployment_settings.h"
+#include "core/async/clock.h"
+#include "core/network/report_redaction.h"
+#include "core/services/local_network_service.h"
+#include "core/storages/local_storage.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+constexpr qsizetype kSafeLength = 1200;
+const QString kNull = QStringLiteral("null");
+const QString kCodeFence = QStringLiteral("```");
+
+QString orNull(const std::optional<QString>& value) {
+    return value ? *value : kNull;
+}
+
+QString orNull(const std::optional<qint64>& value) {
+    return value ? QString::number(*value) : kNull;
+}
+
+// Telegram's Markdown: "_", "*", "`" and "[" outside an entity are written with a backslash.
+QString escapeMarkdown(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('_') || c == QLatin1Char('*') || c == QLatin1Char('`') || c == QLatin1Char('['))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The Bot API address takes the token as part of its path; only a token of the usual form is used.
+bool isBotToken(const QString& token) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+:[A-Za-z0-9_-]+$"));
+    return form.match(token).hasMatch();
+}
+
+QByteArray formField(const char* name, const QString& value) {
+    return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
+}
+
+std::optional<qint64> topicFromStored(const QString& stored) {
+    bool ok = false;
+    const qint64 topic = stored.split(QLatin1Char(',')).constLast().toLongLong(&ok);
+    if (ok)
+        return topic;
+    return DeploymentSettings::instance().telegramDefaultTopicId;
+}
+
+} // namespace
+
+TelegramNotiService::Cache& TelegramNotiService::cache() {
+    static Cache values;
+    return values;
+}
+
+void TelegramNotiService::resetCache() {
+    cache() = Cache{};
+}
+
+void TelegramNotiService::refreshLoginData() {
+    try {
+        cache().login = LocalStorage::getDataLogin();
+    } catch (...) {
+        // The settings store cannot be read: the cached login data stays.
+    }
+}
+
+QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
+    Cache& values = cache();
+    try {
+        if (!values.login)
+            values.login = LocalStorage::getDataLogin();
+        if (!values.deviceId)
+            values.deviceId = co_await LocalNetworkService::getDevicePayloadId();
+        if (!values.makeDeviceId)
+            values.makeDeviceId = LocalStorage::getMakeDeviceId();
+        values.wifiIP = co_await wifi->getWifiIP();
+        values.wifiName = co_await wifi->getWifiName();
+        values.topicId = topicFromStored(LocalStorage::getTelegramTopic());
+    } catch (...) {
+        // What was filled so far stays.
+    }
+}
+
+QString TelegramNotiService::safe(const JsonValue& value) {
+    if (value.isNull())
+        return {};
+    const QString text = value.toText();
+    if (text.size() > kSafeLength)
+        return text.left(kSafeLength) + QStringLiteral("...");
+    return text;
+}
+
+QString TelegramNotiService::reportText(const ErrorLogModel& record) {
+    const Cache& values = cache();
+    const std::optional<RestaurantModel> restaurant = values.login ? values.login->restaurant : std::nullopt;
+    const std::optional<UserModel> waiter = record.waiter  ? record.waiter
+                                            : values.login ? values.login->user
+                                                           : std::nullopt;
+    const QString waiterId = values.login ? orNull(values.login->waiterId) : kNull;
+    const QString userName = waiter ? orNull(waiter->username).replace(QLatin1Char('_'), QStringLiteral("..")) : kNull;
+    const QString orderLine =
+        record.order ? orNull(record.order->getOrderMisc()) + QStringLiteral(" | ") + record.order->getNameView()
+                     : kNull + QStringLiteral(" | ") + kNull;
+
+    const QStringList lines{
+        QStringLiteral("*🐛 ") + escapeMarkdown(appLogActionDisplayName(record.action)) + QStringLiteral("* - ") +
+            appConfig().dateTimeFormat.format(Clock::now().toLocal()),
+        QStringLiteral("*- RES: * ") +
+            escapeMarkdown(orNull(restaurant ? restaurant->name : std::nullopt) + QStringLiteral(" - ") +
+                           orNull(restaurant ? restaurant->address : std::nullopt)),
+        QStringLiteral("*- Order: * ") + escapeMarkdown(orderLine),
+        QStringLiteral("*- Error: * ") + escapeMarkdown(orNull(record.errorMessage)),
+        QStringLiteral("*- API: * ") + escapeMarkdown(orNull(record.api)),
+        QStringLiteral("*- IP Config: * ") + escapeMarkdown(ApiConfig::baseUrl),
+        QStringLiteral("*- Info Network: * ") +
+            escapeMarkdown(orNull(values.wifiName) + QStringLiteral(" (") + orNull(values.wifiIP) + QLatin1Char(')')),
+        QStringLiteral("*- Device Id: * ") + escapeMarkdown(orNull(values.deviceId)),
+        QStringLiteral("*- Make device id: * ") + escapeMarkdown(orNull(values.makeDeviceId)),
+        QStringLiteral("*- App Version: * ") + escapeMarkdown(appConfig().version),
+        QStringLiteral("*- Phục vụ: * ") +
+            escapeMarkdown(waiterId + QStringLiteral(" | ") + userName + QStringLiteral(" | ") +
+                           orNull(waiter ? waiter->name : std::nullopt)),
+        QStringLiteral("*- Request: *"),
+        kCodeFence,
+        safe(redactSecrets(record.request)),
+        kCodeFence,
+        QStringLiteral("*- Response: *"),
+        kCodeFence,
+        safe(redactSecrets(record.response)),
+        kCodeFence,
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
+    try {
+        const DeploymentSettings& settings = DeploymentSettings::instance();
+        if (!isBotToken(settings.telegramBotToken))
+            co_return;
+        refreshLoginData();
+        const std::optional<qint64> topic = cache().topicId;
+        const QByteArray form = formField("chat_id", settings.telegramChatId) + '&' +
+                                formField("message_thread_id", topic ? QString::number(*topic) : kNull) + '&' +
+                                formField("text", reportText(record)) + '&' +
+                                formField("parse_mode", QStringLiteral("Markdown"));
+        QNetworkRequest request(
+            QUrl(settings.telegramApiUrl + QStringLiteral("/bot") + settings.telegramBotToken + "/sendMessage"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.post(request, form));
+        co_await reply.get();
+    } catch (...) {
+        // A report that cannot be sent is lost.
+    }
+}

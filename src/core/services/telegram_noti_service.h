@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/network/responses/login_response.h"
+#include "core/platform/wifi_info.h"
+#include "core/records/json_value.h"
+#include "models/error_log_model.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// Sends error records as Markdown reports to the restaurant's topic of the chat group (Telegram's
+// "sendMessage"). Keeps, for the whole run, what every report shows beside the record. The bot token, chat
+// id, default topic and the service address come from the deployment settings; without a bot token nothing
+// is sent. Secrets are taken out of the request and response blocks before anything leaves the device.
+class TelegramNotiService {
+public:
+    // Fills what is not yet known: login data, machine id, make-device id; then Wi-Fi address and name and the
+    // topic id, always anew. Stops silently at the first failure, keeping what it has.
+    static QCoro::Task<void> init(std::shared_ptr<WifiInfo> wifi = WifiInfo::createPlatform());
+    // Sends one report; every failure is swallowed and the report lost.
+    static QCoro::Task<void> sendLogs(ErrorLogModel record);
+
+    // The report of a record, line by line, with the values of the cache.
+    static QString reportText(const ErrorLogModel& record);
+    // A value's text form (empty for none), cut to 1200 characters followed by "...".
+    static QString safe(const JsonValue& value);
+
+    // Forgets everything cached (tests).
+    static void resetCache();
+
+private:
+    struct Cache {
+        std::optional<LoginResponse> login;
+        std::optional<QString> deviceId;
+        std::optional<QString> makeDeviceId;
+        std::optional<QString> wifiIP;
+        std::optional<QString> wifiName;
+        std::optional<qint64> topicId;
+    };
+    static Cache& cache();
+    // The login data of the settings store, so that a login, account switch or logout shows in the next report.
+    static void refreshLoginData();
+};

@@ -1,0 +1,76 @@
+#include "core/services/zanthor_web_service.h"
+
+#include "configs/deployment_settings.h"
+#include "core/network/rest_reply.h"
+#include "core/records/json.h"
+#include "core/storages/local_storage.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// The topic of a restaurant in the topic file: -1 when the file has none; nothing when the file is malformed.
+std::optional<qint64> topicOf(const Json& file, const QString& restaurantId) {
+    if (!file.is_object())
+        return std::nullopt;
+    const auto member = file.find(restaurantId.toStdString());
+    if (member == file.end() || member->is_null())
+        return -1;
+    if (!member->is_object())
+        return std::nullopt;
+    const auto thread = member->find("thread_id");
+    if (thread == member->end() || thread->is_null())
+        return -1;
+    if (!thread->is_number_integer())
+        return std::nullopt;
+    return thread->get<qint64>();
+}
+
+} // namespace
+
+ZanthorWebService::ZanthorWebService() = default;
+
+ZanthorWebService::~ZanthorWebService() = default;
+
+ZanthorWebService& ZanthorWebService::instance() {
+    // Never destroyed: its HTTP client must not outlive the application object.
+    static ZanthorWebService* const service = new ZanthorWebService;
+    return *service;
+}
+
+QNetworkAccessManager& ZanthorWebService::network() {
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    return *m_network;
+}
+
+QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
+    try {
+        const QStringList stored = LocalStorage::getTelegramTopic().split(QLatin1Char(','));
+        const qint64 keptId = LocalStorage::getKeepRestaurantId();
+        const QString kept = QString::number(keptId);
+        if (stored.size() >= 2 && stored[0] != QLatin1String("-1") && stored[0] == kept)
+            co_return;
+
+        const QUrl url(DeploymentSettings::instance().staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json"));
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(QNetworkRequest(url)));
+        if (!co_await qCoro(reply.get()).waitForFinished(kTopicTimeout)) {
+            reply->abort();
+            co_return;
+        }
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            co_return;
+        const QString text = decodeReplyText(reply->rawHeader("Content-Type"), reply->readAll());
+        if (const std::optional<qint64> topic = topicOf(parseJson(text), kept))
+            co_await LocalStorage::setTelegramTopic(keptId, *topic);
+    } catch (...) {
+        // Nothing stored.
+    }
+}

@@ -1,0 +1,266 @@
+#include "support/fake_backend.h"
+#include "support/test_main.h"
+
+#include "configs/api_config.h"
+#include "configs/deployment_settings.h"
+#include "core/async/clock.h"
+#include "core/network/api_url.h"
+#include "core/network/network_exception.h"
+#include "core/network/repository_frame.h"
+#include "core/network/responses/check_code_response.h"
+#include "core/network/rest_client.h"
+#include "core/platform/secret_store.h"
+#include "core/services/local_network_service.h"
+#include "core/services/telegram_noti_service.h"
+#include "core/storages/local_storage.h"
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+using zanthor::test::FakeBackend;
+using zanthor::test::FakeReply;
+using zanthor::test::FormFields;
+using zanthor::test::settle;
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+
+const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
+const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
+
+// The report's request and response code blocks.
+QStringList codeBlocks(const QString& report) {
+    QStringList blocks;
+    const QStringList lines = report.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("```"))
+            continue;
+        const qsizetype end = lines.indexOf(QStringLiteral("```"), i + 1);
+        blocks << lines.mid(i + 1, end - i - 1).join(QLatin1Char('\n'));
+        i = end;
+    }
+    return blocks;
+}
+
+QString lineStartingWith(const QString& report, const QString& start) {
+    for (const QString& line : report.split(QLatin1Char('\n'))) {
+        if (line.startsWith(start))
+            return line.mid(start.size());
+    }
+    return QStringLiteral("<no such line>");
+}
+
+ErrorLogModel checkCodeRecord() {
+    return ErrorLogModel{.action = AppLogAction::checkCodeWaiter, .modelInterface = QStringLiteral("checkCode: bool")};
+}
+
+} // namespace
+
+class TestRepositoryFrame : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    std::unique_ptr<FakeBackend> backend;
+    bool pingAnswers = true;
+
+    QList<FormFields> reports() const { return backend->telegramMessages(kBotToken); }
+    QString onlyReport() {
+        if (!QTest::qWaitFor([&] { return !reports().isEmpty(); }, 5000))
+            return {};
+        return reports().size() == 1 ? zanthor::test::formValue(reports().constFirst(), QStringLiteral("text"))
+                                     : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        QCoro::waitFor(
+            LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
+        LocalNetworkService::setPinger([this](QString) -> QCoro::Task<bool> { co_return pingAnswers; });
+    }
+
+    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
+
+    void init() {
+        backend = std::make_unique<FakeBackend>();
+        backend->routeTelegram(kBotToken);
+        ApiConfig::changeApi(backend->baseUrl());
+        QCoro::waitFor(LocalStorage::setApiUrl(backend->baseUrl()));
+        DeploymentSettings settings;
+        settings.telegramApiUrl = backend->baseUrl();
+        settings.telegramBotToken = kBotToken;
+        settings.telegramChatId = QStringLiteral("-100200300");
+        DeploymentSettings::setInstanceForTest(settings);
+        TelegramNotiService::resetCache();
+        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 7));
+        pingAnswers = true;
+    }
+
+    void cleanup() {
+        restClient().setTimeout(RestClient::kTimeout);
+        Clock::setFixed(std::nullopt);
+        DeploymentSettings::setInstanceForTest(std::nullopt);
+        backend.reset();
+    }
+
+    void successReturnsTheRecordAndReportsNothing() {
+        backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":true,"appCheck":"ok"}})");
+        backend->routeJson("GET", "/v1/other", R"({"message":"Không được"})", 403);
+
+        const auto done = settle(
+            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        QVERIFY(done.value);
+        QCOMPARE(done.value->data.checkCode, true);
+        QCOMPARE(done.value->data.appCheck, QStringLiteral("ok"));
+
+        // Only the failing call that follows is reported.
+        settle(
+            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/other")));
+        QCOMPARE(lineStartingWith(onlyReport(), QStringLiteral("*- Error: * ")), QStringLiteral("Không được"));
+    }
+
+    void failuresAreReportedAndThrown_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("errorLine");
+        QTest::addColumn<QString>("responseBlock");
+
+        const QByteArray busy = R"({"message":"Máy chủ bận"})";
+        QTest::newRow("500 with a message")
+            << FakeReply{.status = 500, .body = busy} << 0 << QStringLiteral("Máy chủ bận")
+            << QStringLiteral("Máy chủ bận") << QStringLiteral("[500, ") + QString::fromUtf8(busy) + "]";
+        QTest::newRow("502 with an html body")
+            << FakeReply{.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"} << 0
+            << QStringLiteral("Sự cố phía máy chủ") << QStringLiteral("Sự cố phía máy chủ")
+            << QStringLiteral("[502, <html>Bad gateway</html>]");
+        QTest::newRow("200 that is no json")
+            << FakeReply{.status = 200, .body = "<html>ok</html>", .contentType = "text/html"} << 0 << kUnexpected
+            << QString() << QStringLiteral("[200, <html>ok</html>]");
+        QTest::newRow("no reply in time")
+            << FakeReply{.status = 200, .body = "{}", .delayMs = 1500} << 200
+            << QStringLiteral("Thời gian yêu cầu quá hạn") << QStringLiteral("Thời gian yêu cầu quá hạn")
+            << QStringLiteral("[408, Request Timeout]");
+    }
+
+    void failuresAreReportedAndThrown() {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, timeoutMs);
+        QFETCH(QString, text);
+        QFETCH(QString, errorLine);
+        QFETCH(QString, responseBlock);
+        backend->route("GET", "/v1/qr-code", reply);
+        if (timeoutMs > 0)
+            restClient().setTimeout(std::chrono::milliseconds(timeoutMs));
+
+        const auto done = settle(
+            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+
+        QVERIFY(done.failure);
+        QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, text);
+        const QString report = onlyReport();
+        QCOMPARE(report.section(QLatin1Char('\n'), 0, 0), QStringLiteral("*🐛 checkCodeWaiter* - 05-03-2026 14:07"));
+        if (!errorLine.isEmpty())
+            QCOMPARE(lineStartingWith(report, QStringLiteral("*- Error: * ")), errorLine);
+        QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), backend->baseUrl() + "/v1/qr-code");
+        QCOMPARE(codeBlocks(report), (QStringList{QString(), responseBlock}));
+    }
+
+    void wrongTypeInReplyIsADataFormatFailure() {
+        backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":"yes"}})");
+
+        const auto done = settle(
+            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+
+        const QString text = RepositoryFrame::toAppException(done.failure).messageError;
+        QVERIFY2(text.startsWith(QStringLiteral("😭 Lỗi định dạng dữ liệu\n")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("is not a subtype of type")));
+        QVERIFY(onlyReport().contains(QStringLiteral("is not a subtype of type")));
+    }
+
+    void failedPingReportsOnlyTheFirstFields() {
+        pingAnswers = false;
+        const QUrl url =
+            urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QStringLiteral("15")},
+                                                     {QStringLiteral("printer_type"), QStringLiteral("[2, 4]")}});
+
+        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), url));
+
+        QVERIFY(
+            RepositoryFrame::toAppException(done.failure)
+                .messageError.startsWith(QStringLiteral("❌ Không thể ping tới máy chủ\nUNABLE_TO_PING_THE_SERVER\n")));
+        const QString report = onlyReport();
+        QCOMPARE(lineStartingWith(report, QStringLiteral("*- Error: * ")),
+                 QStringLiteral("SocketException: UNABLE\\_TO\\_PING\\_THE\\_SERVER"));
+        QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), url.toString().replace("_", "\\_"));
+        QCOMPARE(codeBlocks(report), (QStringList{QString(), QString()}));
+        QVERIFY(backend->requestsTo(QStringLiteral("/v2/list-table-using")).isEmpty());
+    }
+
+    void requestAndMethodAddressGoIntoTheRecord() {
+        backend->routeJson("POST", "/v1/qr-code", R"({"message":"Sai"})", 400);
+        ErrorLogModel record = checkCodeRecord();
+        record.api = ApiConfig::qrCode;
+        const QString body = QStringLiteral(R"({"order_id":15,"role":5})");
+
+        const auto done = settle(RepositoryFrame::postRecord<CheckCodeResponse>(
+            record, urlWithQuery(ApiConfig::qrCode, {{QStringLiteral("order_id"), QStringLiteral("15")}}), body,
+            JsonValue(body.toStdString())));
+
+        QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, QStringLiteral("Sai"));
+        const QString report = onlyReport();
+        QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), ApiConfig::qrCode);
+        QCOMPARE(codeBlocks(report), (QStringList{body, QStringLiteral(R"([400, {"message":"Sai"}])")}));
+        QCOMPARE(backend->lastRequest("/v1/qr-code")->body, body.toUtf8());
+    }
+
+    void longReplyIsCutInTheReport() {
+        const QByteArray body(5000, 'x');
+        backend->route("GET", "/v1/qr-code", FakeReply{.status = 500, .body = body, .contentType = "text/plain"});
+
+        settle(
+            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+
+        const QString expected = (QStringLiteral("[500, ") + QString::fromLatin1(body)).left(1200) + "...";
+        QCOMPARE(codeBlocks(onlyReport()).value(1), expected);
+    }
+
+    void runRethrowsAppExceptionAndWrapsOthers_data() {
+        QTest::addColumn<bool>("appException");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("errorLine");
+        QTest::newRow("AppException unchanged")
+            << true << QStringLiteral("Đơn bàn đã bị khoá") << QStringLiteral("Đơn bàn đã bị khoá");
+        QTest::newRow("other failure by its text")
+            << false
+            << QStringLiteral("⚠️ Kết nối bị gián đoạn. Vui lòng thử lại!\nConnection reset by peer")
+            << QStringLiteral("Connection reset by peer");
+    }
+
+    void runRethrowsAppExceptionAndWrapsOthers() {
+        QFETCH(bool, appException);
+        QFETCH(QString, text);
+        QFETCH(QString, errorLine);
+
+        const auto done =
+            settle(RepositoryFrame::run(checkCodeRecord(), [appException](RepositoryFrame&) -> QCoro::Task<void> {
+                if (appException) {
+                    AppException locked;
+                    locked.messageError = QStringLiteral("Đơn bàn đã bị khoá");
+                    throw locked;
+                }
+                throw std::runtime_error("Connection reset by peer");
+                co_return;
+            }));
+
+        QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, text);
+        QCOMPARE(lineStartingWith(onlyReport(), QStringLiteral("*- Error: * ")), errorLine);
+    }
+};
+
+ZANTHOR_TEST_MAIN(TestRepositoryFrame)
+#include "tst_repository_frame.moc"

@@ -1,0 +1,273 @@
+#include "support/fake_backend.h"
+#include "support/test_main.h"
+
+#include "configs/app_config.h"
+#include "core/network/app_exception.h"
+#include "core/network/network_exception.h"
+#include "core/network/rest_client.h"
+#include "core/platform/secret_store.h"
+#include "core/services/local_network_service.h"
+#include "core/storages/local_storage.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+using zanthor::test::FakeBackend;
+using zanthor::test::FakeReply;
+using zanthor::test::RecordedRequest;
+
+namespace {
+
+const QList<QByteArray> kStandardHeaders{"Content-Type",   "Accept",     "Authorization",
+                                         "x-status-order", "x-location", "x-device-id"};
+
+// Position of each standard header among those received, in the order they arrived.
+QList<qsizetype> headerPositions(const RecordedRequest& request) {
+    QList<qsizetype> positions;
+    for (const QByteArray& name : kStandardHeaders) {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < request.headers.size(); ++i) {
+            if (request.headers[i].first.compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        positions << found;
+    }
+    return positions;
+}
+
+// The text of the failure of the given type that the call ended with; empty for any other end.
+template <typename Failure, typename T>
+QString failureOf(QCoro::Task<T> task) {
+    const auto settled = zanthor::test::settle(std::move(task));
+    try {
+        if (settled.failure)
+            std::rethrow_exception(settled.failure);
+    } catch (const Failure& failure) {
+        return QString::fromUtf8(failure.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+class TestRestClient : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    std::unique_ptr<FakeBackend> backend;
+    QStringList pinged;
+    bool pingAnswers = true;
+
+    QUrl url(const QString& path) const { return QUrl(backend->baseUrl() + path); }
+
+    QCoro::Task<RestReply> call(RestClient& client, const QByteArray& verb, const QUrl& target,
+                                const QString& body = {}) {
+        if (verb == "GET")
+            return client.get(target);
+        if (verb == "POST")
+            return client.post(target, body);
+        return client.put(target, body);
+    }
+
+private slots:
+    void initTestCase() {
+        QCoro::waitFor(
+            LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
+        QCoro::waitFor(LocalStorage::initializeDeviceConfig());
+        LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
+            pinged << host;
+            co_return pingAnswers;
+        });
+    }
+
+    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
+
+    void init() {
+        backend = std::make_unique<FakeBackend>();
+        backend->routeJson("GET", "/v1/echo", R"({"ok":true})");
+        backend->routeJson("POST", "/v1/echo", R"({"ok":true})");
+        backend->routeJson("PUT", "/v1/echo", R"({"ok":true})");
+        QCoro::waitFor(LocalStorage::setApiUrl(backend->baseUrl()));
+        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
+        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(1));
+        kAppLanguageLocal = QStringLiteral("en");
+        pinged.clear();
+        pingAnswers = true;
+    }
+
+    void cleanup() { backend.reset(); }
+
+    void standardHeaders_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::newRow("GET") << QByteArray("GET") << QByteArray("application/json");
+        QTest::newRow("POST") << QByteArray("POST") << QByteArray("application/json; charset=utf-8");
+        QTest::newRow("PUT") << QByteArray("PUT") << QByteArray("application/json");
+    }
+
+    void standardHeaders() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, contentType);
+        const QString body = verb == "GET" ? QString() : QStringLiteral(R"({"name":"Phở bò"})");
+
+        const RestReply reply = QCoro::waitFor(call(restClient(), verb, url("/v1/echo"), body));
+
+        QCOMPARE(reply.statusCode, 200);
+        const RecordedRequest request = *backend->lastRequest("/v1/echo");
+        QCOMPARE(request.method, verb);
+        const QList<qsizetype> positions = headerPositions(request);
+        QVERIFY2(!positions.contains(-1), "a standard header is missing");
+        QVERIFY2(std::is_sorted(positions.cbegin(), positions.cend()), "the standard headers are out of order");
+        QCOMPARE(request.header("Content-Type"), contentType);
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(request.header("x-status-order"), QByteArray("1"));
+        QCOMPARE(request.header("x-location"), QByteArray("en"));
+        QCOMPARE(request.header("x-device-id"), LocalStorage::getMakeDeviceId().toUtf8());
+        QVERIFY(!request.header("x-device-id").isEmpty());
+        QCOMPARE(request.body, body.toUtf8());
+        QCOMPARE(pinged, QStringList{QStringLiteral("127.0.0.1")});
+    }
+
+    void sendKeepsOwnHeadersAndReplacesStandardOnes() {
+        QNetworkRequest request(url("/v1/echo"));
+        request.setRawHeader("Content-Type", "text/plain");
+        request.setRawHeader("Authorization", "Basic abc");
+        request.setRawHeader("X-Own", "kept");
+
+        QCoro::waitFor(restClient().send(request, "PUT", QByteArray("{}")));
+
+        const RecordedRequest received = *backend->lastRequest("/v1/echo");
+        QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(received.header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(received.header("X-Own"), QByteArray("kept"));
+        const auto authorizations =
+            std::count_if(received.headers.cbegin(), received.headers.cend(),
+                          [](const auto& h) { return h.first.compare("Authorization", Qt::CaseInsensitive) == 0; });
+        QCOMPARE(authorizations, 1);
+    }
+
+    void storedValuesAreReadAtEachRequest() {
+        QCoro::waitFor(restClient().get(url("/v1/echo")));
+        QCoro::waitFor(LocalStorage::setToken(QString()));
+        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(2));
+        QCoro::waitFor(restClient().get(url("/v1/echo")));
+
+        const QList<RecordedRequest> requests = backend->requestsTo("/v1/echo");
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].header("Authorization"), QByteArray("Bearer tok-1"));
+        // "Bearer " goes out; the server's parser drops the trailing blank of a header value.
+        QCOMPARE(requests[1].header("Authorization").trimmed(), QByteArray("Bearer"));
+        QCOMPARE(requests[1].header("x-status-order"), QByteArray("2"));
+    }
+
+    void failedPingSendsNothing_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void failedPingSendsNothing() {
+        QFETCH(QByteArray, verb);
+        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://10.9.8.7:8000/api")));
+        pingAnswers = false;
+
+        const QString failure = failureOf<SocketException>(call(restClient(), verb, url("/v1/echo"), "{}"));
+
+        QCOMPARE(failure, QStringLiteral("SocketException: UNABLE_TO_PING_THE_SERVER"));
+        QCOMPARE(pinged, QStringList{QStringLiteral("10.9.8.7")});
+        QCOMPARE(backend->requestCount(), 0);
+    }
+
+    void slowGetEndsWith408WhileTheRequestRunsOn() {
+        constexpr int delayMs = 1500;
+        backend->route("GET", "/v1/slow", FakeReply{.body = R"({"late":true})", .delayMs = delayMs});
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        QSignalSpy finished(manager.get(), &QNetworkAccessManager::finished);
+        RestClient client(std::move(manager));
+        client.setTimeout(200ms);
+        QElapsedTimer clock;
+        clock.start();
+
+        const RestReply reply = QCoro::waitFor(client.get(url("/v1/slow")));
+
+        QVERIFY(clock.elapsed() < delayMs);
+        QCOMPARE(reply.statusCode, 408);
+        QVERIFY(reply.headers.isEmpty());
+        QCOMPARE(reply.body, QByteArray("Request Timeout"));
+        QCOMPARE(reply.text(), QStringLiteral("Request Timeout"));
+        QCOMPARE(AppException::fromHttpResponse(reply).messageError, QStringLiteral("Thời gian yêu cầu quá hạn"));
+        // Not cancelled: the late reply still arrives, and is dropped.
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(clock.elapsed() >= delayMs);
+    }
+
+    void putHasNoTimeLimit() {
+        constexpr int delayMs = 600;
+        backend->route("PUT", "/v1/slow", FakeReply{.body = R"({"late":true})", .delayMs = delayMs});
+        RestClient client(std::make_unique<QNetworkAccessManager>());
+        client.setTimeout(100ms);
+
+        const RestReply reply = QCoro::waitFor(client.put(url("/v1/slow"), QStringLiteral("{}")));
+
+        QCOMPARE(reply.statusCode, 200);
+        QCOMPARE(reply.body, QByteArray(R"({"late":true})"));
+    }
+
+    void replyText_data() {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("text");
+        const QString pho = QStringLiteral("Phở");
+        QTest::newRow("utf-8 charset") << QByteArray("application/json; charset=utf-8") << pho.toUtf8() << pho;
+        QTest::newRow("quoted charset, any case") << QByteArray("text/plain; Charset=\"UTF-8\"") << pho.toUtf8() << pho;
+        QTest::newRow("json without charset is UTF-8") << QByteArray("application/json") << pho.toUtf8() << pho;
+        QTest::newRow("+json without charset is UTF-8")
+            << QByteArray("application/problem+json") << pho.toUtf8() << pho;
+        QTest::newRow("latin-1 charset") << QByteArray("text/html; charset=iso-8859-1") << QByteArray("caf\xe9")
+                                         << QStringLiteral("café");
+        QTest::newRow("no charset, not json, is Latin-1")
+            << QByteArray("text/plain") << QByteArray("caf\xe9") << QStringLiteral("café");
+        QTest::newRow("no content type is Latin-1") << QByteArray() << QByteArray("caf\xe9") << QStringLiteral("café");
+        QTest::newRow("unknown charset is Latin-1")
+            << QByteArray("text/plain; charset=x-no-such-charset") << QByteArray("caf\xe9") << QStringLiteral("café");
+    }
+
+    void replyText() {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, text);
+        backend->route("GET", "/v1/text", FakeReply{.status = 502, .body = body, .contentType = contentType});
+
+        const RestReply reply = QCoro::waitFor(restClient().get(url("/v1/text")));
+
+        QCOMPARE(reply.statusCode, 502); // a status is returned, never judged
+        QCOMPARE(reply.body, body);
+        QCOMPARE(reply.text(), text);
+    }
+
+    void refusedConnectionIsAFailure() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const QUrl target(QStringLiteral("http://127.0.0.1:%1/v1/login").arg(port));
+
+        const QString failure = failureOf<ClientException>(restClient().get(target));
+
+        QCOMPARE(failure, QStringLiteral("ClientException with Connection refused, uri=") + target.toString());
+        QCOMPARE(AppException(failure).messageError, QStringLiteral("❌ Kết nối bị từ chối \nConnection refused"));
+    }
+};
+
+ZANTHOR_TEST_MAIN(TestRestClient)
+#include "tst_rest_client.moc"

@@ -1,0 +1,109 @@
+#include "core/services/realtime/redis_realtime_notifier.h"
+
+#include "core/async/start_detached.h"
+#include "core/services/realtime/redis_subscriber.h"
+#include "core/storages/local_storage.h"
+#include "utils/ip_config_helper.h"
+
+#include <QCoro/QCoroTimer>
+
+const QStringList RedisRealtimeNotifier::kChannels{QStringLiteral("misc-update-item-channel"),
+                                                   QStringLiteral("user-create-order"),
+                                                   QStringLiteral("user-update-order"),
+                                                   QStringLiteral("payment-request-channel"),
+                                                   QStringLiteral("call-staff-channel"),
+                                                   QStringLiteral("order-change-status"),
+                                                   QStringLiteral("block-order")};
+
+RedisRealtimeNotifier::RedisRealtimeNotifier(EndpointSource endpoint, std::chrono::milliseconds reconnectDelay,
+                                             std::chrono::milliseconds connectTimeout)
+    : m_endpoint(std::move(endpoint)), m_reconnectDelay(reconnectDelay), m_connectTimeout(connectTimeout) {}
+
+RedisRealtimeNotifier::~RedisRealtimeNotifier() {
+    m_closed = true;
+}
+
+void RedisRealtimeNotifier::build() {
+    startDetached(connectToServer());
+}
+
+QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
+    if (m_connecting || m_closed)
+        co_return;
+    m_connecting = true;
+    QPointer<RedisRealtimeNotifier> self(this);
+    bool ok = false;
+    try {
+        const Endpoint endpoint = m_endpoint();
+        disposeConnection();
+        auto* subscriber = new RedisSubscriber(this);
+        m_subscriber = subscriber;
+        ok = co_await subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
+        if (!self || m_closed || m_subscriber != subscriber)
+            co_return;
+        if (ok) {
+            connect(subscriber, &RedisSubscriber::itemReceived, this, &RedisRealtimeNotifier::onEvent);
+            connect(subscriber, &RedisSubscriber::failed, this, [this] { startDetached(reconnect()); });
+            ok = subscriber->subscribe(kChannels);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!self)
+        co_return;
+    m_connecting = false;
+    if (ok) {
+        setState({.connected = true, .reconnecting = false});
+        co_return;
+    }
+    startDetached(reconnect());
+}
+
+QCoro::Task<> RedisRealtimeNotifier::reconnect() {
+    if (m_reconnecting || m_closed)
+        co_return;
+    m_reconnecting = true;
+    setState({.connected = false, .reconnecting = true});
+    QPointer<RedisRealtimeNotifier> self(this);
+    disposeConnection();
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(m_reconnectDelay);
+    co_await timer;
+    if (!self || m_closed)
+        co_return;
+    m_reconnecting = false;
+    startDetached(connectToServer());
+}
+
+void RedisRealtimeNotifier::onEvent(const QVariantList& item) {
+    if (item.size() < 3 || item[0].toByteArray() != "message" || item[1].typeId() != QMetaType::QByteArray)
+        return;
+    Q_EMIT eventReceived({QString::fromUtf8(item[1].toByteArray()), QString::fromUtf8(item[2].toByteArray())});
+}
+
+void RedisRealtimeNotifier::disposeConnection() {
+    if (!m_subscriber)
+        return;
+    RedisSubscriber* subscriber = m_subscriber;
+    m_subscriber = nullptr;
+    subscriber->disconnect(this);
+    subscriber->close();
+    subscriber->deleteLater();
+}
+
+void RedisRealtimeNotifier::dispose() {
+    m_closed = true;
+    disposeConnection();
+    Notifier::dispose();
+}
+
+const Provider<std::shared_ptr<RedisRealtimeNotifier>> redisRealtimeProvider{
+    QStringLiteral("redisRealtimeProvider"), [](Ref&) {
+        auto notifier = std::make_shared<RedisRealtimeNotifier>([] {
+            const auto port = LocalStorage::getPortRedis();
+            return RedisRealtimeNotifier::Endpoint{IPConfigHelper::getIP(LocalStorage::getApiUrl()), quint16(port)};
+        });
+        notifier->build();
+        return notifier;
+    }};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class RedisSubscriber;
+
+struct RedisRealtimeState {
+    bool connected = false;
+    bool reconnecting = false;
+};
+
+// One message of the back end's channels: the channel and the payload exactly as published.
+struct AppRedisEvent {
+    QString channel;
+    QString message;
+};
+
+Q_DECLARE_METATYPE(AppRedisEvent)
+
+// Keeps one subscriber connection to the back end's Redis for the whole run and turns every published
+// message into an AppRedisEvent. Any failure or end of the connection leads to a new attempt after the
+// reconnect delay, without limit. No failure is ever shown; only the connected flag tells.
+class RedisRealtimeNotifier : public QObject, public Notifier<RedisRealtimeState> {
+    Q_OBJECT
+public:
+    struct Endpoint {
+        QString host;
+        quint16 port = 6379;
+    };
+    // Worked out anew at each connect, so a changed address or login applies at the next reconnect.
+    using EndpointSource = std::function<Endpoint()>;
+
+    static const QStringList kChannels;
+
+    explicit RedisRealtimeNotifier(EndpointSource endpoint,
+                                   std::chrono::milliseconds reconnectDelay = std::chrono::seconds(5),
+                                   std::chrono::milliseconds connectTimeout = std::chrono::seconds(10));
+    ~RedisRealtimeNotifier() override;
+
+    // Starts the first connect without waiting for it.
+    void build();
+    void disposeConnection();
+    // Closes the connection for good.
+    void dispose() override;
+
+Q_SIGNALS:
+    // The broadcast stream: every event published after a listener connected.
+    void eventReceived(const AppRedisEvent& event);
+
+private:
+    QCoro::Task<> connectToServer();
+    QCoro::Task<> reconnect();
+    void onEvent(const QVariantList& item);
+
+    EndpointSource m_endpoint;
+    std::chrono::milliseconds m_reconnectDelay;
+    std::chrono::milliseconds m_connectTimeout;
+    RedisSubscriber* m_subscriber = nullptr;
+    bool m_connecting = false;
+    bool m_reconnecting = false;
+    bool m_closed = false;
+};
+
+// The realtime client of the whole run, on the stored server host and the login's Redis port.
+extern const Provider<std::shared_ptr<RedisRealtimeNotifier>> redisRealtimeProvider;

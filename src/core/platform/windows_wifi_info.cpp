@@ -77,10 +77,10 @@ std::optional<QString> connectedSsid() {
 
 QCoro::Task<std::optional<QString>> WindowsWifiInfo::getWifiIP() {
     const auto running = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
-    for (const auto& interface : QNetworkInterface::allInterfaces()) {
-        if (interface.type() != QNetworkInterface::Wifi || (interface.flags() & running) != running)
+    for (const auto& networkInterface : QNetworkInterface::allInterfaces()) {
+        if (networkInterface.type() != QNetworkInterface::Wifi || (networkInterface.flags() & running) != running)
             continue;
-        for (const auto& entry : interface.addressEntries()) {
+        for (const auto& entry : networkInterface.addressEntries()) {
             if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
                 co_return entry.ip().toString();
         }

@@ -1,13 +1,17 @@
 #include "core/storages/local_storage.h"
 
+#include "configs/api_config.h"
 #include "configs/app_config.h"
+#include "configs/style.h"
 #include "core/async/clock.h"
+#include "core/async/start_detached.h"
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
 #include "core/storages/time_uuid.h"
+#include "utils/app_helper.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -70,7 +74,8 @@ QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretS
     handle().prefs.reset();
     auto store = SettingsStore::open(file);
     QHash<QString, QString> values;
-    for (const QString& key : {kSecretToken, kSecretLoginToken, kSecretPaymentPassword}) {
+    const QStringList keys{kSecretToken, kSecretLoginToken, kSecretPaymentPassword};
+    for (const QString& key : keys) {
         if (auto value = co_await secrets->read(key))
             values.insert(key, *value);
     }
@@ -271,4 +276,28 @@ QCoro::Task<void> LocalStorage::clearCache() {
             BillPhotoFolder::removeFile(image.path);
     }
     co_return;
+}
+
+QCoro::Task<void> LocalStorage::changeServerConfig(QString address, int styleId, bool enableOrderOnline,
+                                                   std::optional<RestaurantConfigModel> entry) {
+    auto storingAddress = setApiUrl(address);
+    co_await storingAddress;
+    ApiConfig::changeApi(address);
+    startDetached(changeStyle(styleId));
+    CustomStyle::updateStyle(styleId);
+    auto storingSwitch = setEnableOrderOnline(enableOrderOnline);
+    co_await storingSwitch;
+    auto storingEntry = setRestaurantConfig(entry);
+    co_await storingEntry;
+    auto clearing = clearCache();
+    co_await clearing;
+}
+
+QCoro::Task<void> LocalStorage::saveLogin(LoginResponse reply) {
+    auto storingToken = setToken(reply.token.value_or(QString()));
+    co_await storingToken;
+    auto storingLogin = setDataLogin(reply);
+    co_await storingLogin;
+    auto resetting = AppHelper::initTokenAndTypeOrder(true);
+    co_await resetting;
 }

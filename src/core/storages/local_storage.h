@@ -68,6 +68,14 @@ public:
     static QCoro::Task<void> logout();
     // Resets every per-order key and deletes the bill photos it forgets.
     static QCoro::Task<void> clearCache();
+    // Switches to another server: its address (also applied to the endpoint table), style (applied to
+    // the palette), online-ordering switch and configuration entry (none for an address typed by hand),
+    // then clears the cache.
+    static QCoro::Task<void> changeServerConfig(QString address, int styleId, bool enableOrderOnline,
+                                                std::optional<RestaurantConfigModel> entry);
+    // Keeps a successful login (also an account switch): its token, its login data, then the order type
+    // reset to "at the restaurant".
+    static QCoro::Task<void> saveLogin(LoginResponse reply);
 
     // Local selection of dishes per order ("products_selecting_key").
     static QList<ProductSelectingModel> getProductsSelecting();

@@ -1,5 +1,6 @@
 #include "core/storages/local_storage.h"
 
+#include "core/network/app_exception.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
@@ -139,6 +140,8 @@ QCoro::Task<void> LocalStorage::updateProductSelectingReloadMenu(QList<ProductMo
         }
         storedSelection().write(prefs(), entries);
     } catch (const std::exception&) {
-        throw StorageError(S::current().error_reload_menu_check_product_selecting().toStdString());
+        AppException failure;
+        failure.messageError = S::current().error_reload_menu_check_product_selecting();
+        throw failure;
     }
 }

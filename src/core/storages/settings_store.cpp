@@ -68,7 +68,13 @@ std::unique_ptr<SettingsStore> SettingsStore::open(const QString& file) {
     if (!db.open())
         fail(QStringLiteral("cannot open ") + file, db.lastError());
     store->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    store->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // In WAL mode a commit is atomic and survives a crash of the app once written; only a power cut
+    // can take back the last commits, never half of one. Syncing every commit would double the cost
+    // of writing the selection.
+    store->exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The selection is rewritten at every tap: letting the log grow to 32 MB before it is copied back
+    // copies each of its pages once for many writes.
+    store->exec(QStringLiteral("PRAGMA wal_autocheckpoint=8192"));
     store->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
                                "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)"));
     store->load();

@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <variant>
 
-// A failure to open the settings file or to persist a value.
+// A failure of the settings: the file cannot be opened, a value cannot be persisted, or an operation
+// misses the stored entry it works on.
 class StorageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,11 +1,71 @@
 #include "core/storages/storage_providers.h"
 
+#include "configs/api_config.h"
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/async/sleep.h"
 #include "generated/l10n.h"
 
 #include <chrono>
+
+namespace {
+
+LoginResponse userInfo(Ref&) {
+    if (auto stored = LocalStorage::getDataLogin())
+        return *stored;
+    LoginResponse empty;
+    empty.status = 200;
+    return empty;
+}
+
+QCoro::Task<bool> checkLogin(Ref&) {
+    try {
+        const QString token = LocalStorage::getToken();
+        ApiConfig::changeApi(LocalStorage::getApiUrl());
+        CustomStyle::updateStyle(LocalStorage::getStyle());
+        co_await sleepFor(std::chrono::seconds(1));
+        co_return !token.isEmpty();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QString typeOrderWaiter(Ref&) {
+    return LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderOnline ? S::current().orderOnline()
+                                                                             : S::current().orderOffline();
+}
+
+std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
+    const auto order = ref.watch(selectedOrderProvider);
+    if (!order)
+        return std::nullopt;
+    for (const auto& entry : LocalStorage::getProductsSelecting()) {
+        if (entry.orderId == order->id)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool checkFoodForProduct(Ref& ref, qint64 productId) {
+    const auto order = ref.watch(selectedOrderProvider);
+    const qint64 orderId = order ? order->id : 0;
+    for (const auto& mark : LocalStorage::getCheckFoods()) {
+        if (mark.orderId == orderId && mark.productId == productId)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
+    const auto deviceId = LocalStorage::getDeviceId();
+    const auto wifi = ref.read(wifiInfoProvider);
+    const auto address = co_await wifi->getWifiIP();
+    const auto name = co_await wifi->getWifiName();
+    co_return QStringList{deviceId ? QString::number(*deviceId) : QString(), address.value_or(QString()),
+                          name.value_or(QStringLiteral("Không xác định"))};
+}
+
+} // namespace
 
 const Provider<std::optional<OrderModel>> selectedOrderProvider{QStringLiteral("selectedOrderProvider"), [](Ref&) {
                                                                     return std::optional<OrderModel>();
@@ -20,26 +80,9 @@ const Provider<Locale> languageLocalProvider{
         return Locale{LocalStorage::getLanguageLocal(), std::nullopt, std::nullopt};
     }};
 
-const Provider<LoginResponse> userInfoProvider{QStringLiteral("userInfoProvider"), [](Ref&) {
-                                                   if (auto stored = LocalStorage::getDataLogin())
-                                                       return *stored;
-                                                   LoginResponse empty;
-                                                   empty.status = 200;
-                                                   return empty;
-                                               }};
+const Provider<LoginResponse> userInfoProvider{QStringLiteral("userInfoProvider"), userInfo};
 
-const FutureProvider<bool> checkLoginProvider{QStringLiteral("checkLoginProvider"), [](Ref&) -> QCoro::Task<bool> {
-                                                  try {
-                                                      const QString token = LocalStorage::getToken();
-                                                      if (changeApiHook)
-                                                          changeApiHook(LocalStorage::getApiUrl());
-                                                      CustomStyle::updateStyle(LocalStorage::getStyle());
-                                                      co_await sleepFor(std::chrono::seconds(1));
-                                                      co_return !token.isEmpty();
-                                                  } catch (...) {
-                                                      co_return false;
-                                                  }
-                                              }};
+const FutureProvider<bool> checkLoginProvider{QStringLiteral("checkLoginProvider"), checkLogin};
 
 const Provider<bool> checkConfigApiProvider{QStringLiteral("checkConfigApiProvider"), [](Ref&) {
                                                 return !LocalStorage::getApiUrl().isEmpty();
@@ -50,13 +93,7 @@ const Provider<std::optional<RestaurantConfigModel>> restaurantConfigLocalProvid
         return LocalStorage::getRestaurantConfig();
     }};
 
-const Provider<QString> typeOrderWaiterProvider{QStringLiteral("typeOrderWaiterProvider"),
-                                                [](Ref&) {
-                                                    return LocalStorage::getTypeOrderWaiter() ==
-                                                                   appConfig().typeOrderOnline
-                                                               ? S::current().orderOnline()
-                                                               : S::current().orderOffline();
-                                                },
+const Provider<QString> typeOrderWaiterProvider{QStringLiteral("typeOrderWaiterProvider"), typeOrderWaiter,
                                                 ProviderLifetime::autoDispose};
 
 const Provider<RestaurantStyle> styleAppProvider{QStringLiteral("styleAppProvider"),
@@ -68,40 +105,10 @@ const Provider<bool> checkUseKDSProvider{QStringLiteral("checkUseKDSProvider"),
                                          ProviderLifetime::autoDispose};
 
 const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider{
-    QStringLiteral("productsSelectingByOrderProvider"),
-    [](Ref& ref) -> std::optional<ProductSelectingModel> {
-        const auto order = ref.watch(selectedOrderProvider);
-        if (!order)
-            return std::nullopt;
-        for (const auto& entry : LocalStorage::getProductsSelecting()) {
-            if (entry.orderId == order->id)
-                return entry;
-        }
-        return std::nullopt;
-    },
-    ProviderLifetime::autoDispose};
+    QStringLiteral("productsSelectingByOrderProvider"), productsSelectingByOrder, ProviderLifetime::autoDispose};
 
-const ProviderFamily<bool, qint64> checkFoodForProductByOrderId{
-    QStringLiteral("checkFoodForProductByOrderId"),
-    [](Ref& ref, qint64 productId) {
-        const auto order = ref.watch(selectedOrderProvider);
-        const qint64 orderId = order ? order->id : 0;
-        for (const auto& mark : LocalStorage::getCheckFoods()) {
-            if (mark.orderId == orderId && mark.productId == productId)
-                return true;
-        }
-        return false;
-    },
-    ProviderLifetime::autoDispose};
+const ProviderFamily<bool, qint64> checkFoodForProductByOrderId{QStringLiteral("checkFoodForProductByOrderId"),
+                                                                checkFoodForProduct, ProviderLifetime::autoDispose};
 
-const FutureProvider<QStringList> deviceNetworkInfoProvider{
-    QStringLiteral("deviceNetworkInfoProvider"),
-    [](Ref& ref) -> QCoro::Task<QStringList> {
-        const auto deviceId = LocalStorage::getDeviceId();
-        const auto wifi = ref.read(wifiInfoProvider);
-        const auto address = co_await wifi->getWifiIP();
-        const auto name = co_await wifi->getWifiName();
-        co_return QStringList{deviceId ? QString::number(*deviceId) : QString(), address.value_or(QString()),
-                              name.value_or(QStringLiteral("Không xác định"))};
-    },
-    ProviderLifetime::autoDispose};
+const FutureProvider<QStringList> deviceNetworkInfoProvider{QStringLiteral("deviceNetworkInfoProvider"),
+                                                            deviceNetworkInfo, ProviderLifetime::autoDispose};

@@ -11,14 +11,8 @@
 
 #include <QStringList>
 
-#include <functional>
-
 // Stored values for the screens. Writers of a key invalidate the providers that read it; none of them
 // watches the store.
-
-// Rebuilds the endpoint table from a server address; the network layer installs ApiConfig::changeApi
-// here at start-up. Until then an address is not applied.
-inline std::function<void(const QString&)> changeApiHook;
 
 // The order selected in the home state. The home screen's state installs itself through an override
 // of this provider; without one no order is selected.

@@ -1,4 +1,5 @@
 #include "core/async/start_detached.h"
+#include "core/network/app_exception.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
@@ -197,6 +198,7 @@ private Q_SLOTS:
         }
         run();
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
+        QCOMPARE(persisted(), dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(selection(after))));
         reopen();
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
     }
@@ -267,8 +269,8 @@ private Q_SLOTS:
         try {
             wait(LocalStorage::updateProductSelectingReloadMenu({dish(10)}));
             QFAIL("the refresh should fail");
-        } catch (const std::exception& error) {
-            QCOMPARE(QString::fromUtf8(error.what()), S::current().error_reload_menu_check_product_selecting());
+        } catch (const AppException& error) {
+            QCOMPARE(error.messageError, S::current().error_reload_menu_check_product_selecting());
         }
         QCOMPARE(persisted(), QStringLiteral("[{]"));
     }

@@ -1,3 +1,4 @@
+#include "configs/api_config.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
@@ -75,7 +76,6 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         reopen();
     }
-    void cleanup() { changeApiHook = nullptr; }
 
     void withoutLoginTheUserIsAnEmptyReply() {
         ProviderContainer container;
@@ -237,28 +237,20 @@ private Q_SLOTS:
 
     void checkLoginAppliesTheStoredServer_data() {
         QTest::addColumn<QString>("token");
-        QTest::addColumn<bool>("hookFails");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("token stored") << "tok-1" << false << true;
-        QTest::newRow("no token") << "" << false << false;
-        QTest::newRow("a failure") << "tok-1" << true << false;
+        QTest::newRow("token stored") << "tok-1" << true;
+        QTest::newRow("no token") << "" << false;
     }
     void checkLoginAppliesTheStoredServer() {
         QFETCH(QString, token);
-        QFETCH(bool, hookFails);
         QFETCH(bool, expected);
         wait(LocalStorage::setToken(token));
         wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000")));
-        QStringList applied;
-        changeApiHook = [&](const QString& address) {
-            if (hookFails)
-                throw std::runtime_error("no endpoint table");
-            applied.append(address);
-        };
+        ApiConfig::changeApi(QString());
         ProviderContainer container;
         QTRY_VERIFY(!container.read(checkLoginProvider).isLoading());
         QCOMPARE(container.read(checkLoginProvider).value(), expected);
-        QCOMPARE(applied, hookFails ? QStringList() : QStringList{QStringLiteral("http://10.0.0.5:8000")});
+        QCOMPARE(ApiConfig::baseUrl, QStringLiteral("http://10.0.0.5:8000"));
     }
 
     void offlineHistoryIsNewestFirst() {

@@ -1,0 +1,106 @@
+#include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+
+#include "configs/style.h"
+#include "core/async/start_detached.h"
+#include "core/state/provider_container.h"
+#include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/dialogs/processing_dialog/processing_dialog.h"
+#include "features/widgets/app_buttons.h"
+#include "features/widgets/text_field_simple_widget.h"
+#include "features/widgets/widget_services.h"
+#include "generated/l10n.h"
+#include "utils/navigator.h"
+#include "utils/screen_util.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+const Provider<std::shared_ptr<ConfirmCodeNotifier>> confirmCodeProvider{
+    QStringLiteral("confirmCodeProvider"), [](Ref&) { return std::make_shared<ConfirmCodeNotifier>(); },
+    ProviderLifetime::autoDispose};
+
+ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent)
+    : AppDialog(parent), m_ref(ref), m_pages(new QStackedLayout) {
+    setObjectName(QStringLiteral("confirmCodeDialog"));
+    setFixedWidth(dialog_width::compact);
+    m_providerSubscription = m_ref.listen(confirmCodeProvider, [](const auto&) {});
+    m_state = m_ref.read(confirmCodeProvider);
+
+    auto* frame = new DialogFrame(this);
+    QVBoxLayout* column = frame->column();
+    auto* title = dialogText(S::current().verificationCodes(),
+                             styleConfig().textRegular.withSize(ScreenUtil::sp(15)).css(), frame);
+    title->setObjectName(QStringLiteral("confirmCodeTitle"));
+    column->addWidget(title);
+    column->addSpacing(16);
+    m_code = new TextFieldSimpleWidget({.hint = S::current().enterAuthCode(),
+                                        .keyboardType = TextInputType::number,
+                                        .inputFormatters = InputFormatters{},
+                                        .obscureText = true},
+                                       frame);
+    m_code->setObjectName(QStringLiteral("ctrlCode"));
+    column->addWidget(m_code);
+    column->addSpacing(24);
+    auto* cancel = new ButtonCancelWidget({.onTap =
+                                               [this] {
+                                                   done(kCancelCode);
+                                               }},
+                                          frame);
+    cancel->setObjectName(QStringLiteral("confirmCodeCancel"));
+    cancel->setMinimumButtonWidth(120);
+    auto* confirmButton =
+        new ButtonSimpleWidget({.onTap = [this] { startDetached(confirm()); }, .minimumWidth = 120}, frame);
+    confirmButton->setObjectName(QStringLiteral("confirmCodeConfirm"));
+    column->addLayout(spreadEvenly({cancel, confirmButton}, 8));
+
+    auto* verifying = new ProcessingWidget(S::current().verifying(), this);
+    m_pages->addWidget(frame);
+    m_pages->addWidget(verifying);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(dialogShadowMargins());
+    outer->addLayout(m_pages);
+
+    m_stateSubscription = m_state->listen([this](const bool& checking) { m_pages->setCurrentIndex(checking ? 1 : 0); });
+    m_pages->setCurrentIndex(m_state->state() ? 1 : 0);
+    m_code->editor()->setFocus();
+}
+
+bool ConfirmCodeDialog::isVerifying() const {
+    return m_pages->currentIndex() == 1;
+}
+
+QCoro::Task<> ConfirmCodeDialog::confirm() {
+    const auto state = m_state;
+    const QPointer<ConfirmCodeDialog> self(this);
+    state->setState(true);
+    const QString code = m_code->text().trimmed();
+    const WaiterCodeCheck check = m_ref.read(checkCodeWaiterProvider);
+    const std::optional<QString> refusal = co_await check(code);
+    if (self) {
+        if (!refusal)
+            done(kAcceptedCode);
+        else
+            startDetached(showMessageDialog(self, *refusal));
+    }
+    state->setState(false);
+}
+
+QCoro::Task<> showConfirmCodeDialog(QWidget* context, ProviderContainer& ref, std::function<void()> action,
+                                    ConfirmCodeOptions options) {
+    Q_UNUSED(context);
+    if (ref.read(ignoreCheckCodeWaiterProvider) && !options.isRequired) {
+        if (action)
+            action();
+        co_return;
+    }
+    auto* dialog = new ConfirmCodeDialog(ref);
+    const std::optional<QVariant> result = co_await openAppDialog(Navigator::root(), dialog);
+    if (!result)
+        co_return;
+    if (result->toInt() == ConfirmCodeDialog::kAcceptedCode && action)
+        action();
+    else if (result->toInt() == ConfirmCodeDialog::kCancelCode && options.cancelAction)
+        options.cancelAction();
+}

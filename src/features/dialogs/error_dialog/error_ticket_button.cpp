@@ -1,0 +1,31 @@
+#include "features/dialogs/error_dialog/error_ticket_button.h"
+
+#include "core/async/start_detached.h"
+#include "features/dialogs/create_ticket/show_create_ticket.h"
+#include "utils/take_screenshot.h"
+
+#include <QPointer>
+
+ErrorTicketButton::ErrorTicketButton(std::optional<QString> title, QString content, QWidget* parent)
+    : ButtonWithIconWidget({.onTap = [this] { startDetached(fileTicket()); },
+                            .text = QStringLiteral("Gửi ticket báo lỗi"),
+                            .background = QColor::fromRgba(0xFF9E9E9E),
+                            .minimumWidth = 250,
+                            .icon = AppIcon::outgoingMail},
+                           parent),
+      m_title(std::move(title)), m_content(std::move(content)) {
+    setObjectName(QStringLiteral("errorTicketButton"));
+}
+
+QCoro::Task<> ErrorTicketButton::fileTicket() {
+    const QPointer<ErrorTicketButton> self(this);
+    const std::optional<QString> screenshot = co_await AppTakeScreenshot().takeFileScreenshotError();
+    if (!self)
+        co_return;
+    CreateTicketOptions options;
+    options.title = m_title;
+    options.content = m_content;
+    if (screenshot)
+        options.attachFile << *screenshot;
+    co_await showCreateTicket(self, options);
+}

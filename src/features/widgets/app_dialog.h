@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QMargins>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class Navigator;
+class QVBoxLayout;
+
+// The white card with rounded corners that holds a dialog's content.
+class DialogFrame : public QFrame {
+public:
+    explicit DialogFrame(QWidget* parent = nullptr);
+    QVBoxLayout* column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_column;
+};
+
+// The base of the shared dialogs: a transparent window around its content, shown by the navigator over a
+// shade. A tap outside is the navigator's business; whether the back action (Escape) closes the dialog
+// is the dialog's own. A tap on the dialog outside a text field takes the keyboard focus away.
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AppDialog(QWidget* parent = nullptr);
+
+    // Whether the back action closes the dialog without a value; blocked by default.
+    void setBackClosable(bool closable) { m_backClosable = closable; }
+    bool backClosable() const { return m_backClosable; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    bool m_backClosable = false;
+};
+
+// Shows the dialog on the navigator and completes with the navigator's result once it has closed: the
+// code the dialog finished with, none when it was rejected or closed otherwise.
+QCoro::Task<std::optional<QVariant>> openAppDialog(Navigator* navigator, AppDialog* dialog,
+                                                   bool barrierDismissible = false);
+
+// The transparent room around a dialog's card that its shadow is drawn in.
+QMargins dialogShadowMargins();
+
+// Whether the widget can still show a dialog: it exists and its window is on screen.
+bool isContextAttached(const QWidget* context);
+
+// Widths of the shared dialogs with the room for their shadow, in logical pixels.
+namespace dialog_width {
+constexpr int compact = 492;
+constexpr int wide = 672;
+} // namespace dialog_width
+
+// A text of the dialog body: word-wrapped, left-aligned, in the given style sheet declarations.
+class QLabel;
+QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
+// A row of buttons spread evenly across the dialog; null entries become empty boxes.
+class QHBoxLayout;
+QHBoxLayout* spreadEvenly(const QList<QWidget*>& widgets, int gap);

@@ -1,0 +1,119 @@
+#include "features/widgets/app_icons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// Path data on a 24 x 24 grid.
+const char* pathData(AppIcon icon) {
+    switch (icon) {
+    case AppIcon::check:
+        return "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
+    case AppIcon::close:
+        return "M19 6.41L17.59 5 12 10.59 6.41 5 5 6.41 10.59 12 5 17.59 6.41 19 12 13.41 17.59 19 19 17.59 13.41 "
+               "12z";
+    case AppIcon::gift:
+        return "M20 6h-2.18c.11-.31.18-.65.18-1 0-1.66-1.34-3-3-3-1.05 0-1.96.54-2.5 1.35l-.5.67-.5-.68C10.96 2.54 "
+               "10.05 2 9 2 7.34 2 6 3.34 6 5c0 .35.07.69.18 1H4c-1.11 0-1.99.89-1.99 2L2 19c0 1.11.89 2 2 2h16c1.11 0 "
+               "2-.89 2-2V8c0-1.11-.89-2-2-2zm-5-2c.55 0 1 .45 1 1s-.45 1-1 1-1-.45-1-1 .45-1 1-1zM9 4c.55 0 1 .45 1 "
+               "1s-.45 1-1 1-1-.45-1-1 .45-1 1-1zm11 15H4v-2h16v2zm0-5H4V8h5.08L7 10.83 8.62 12 11 8.76l1-1.36 1 "
+               "1.36L15.38 "
+               "12 17 10.83 14.92 8H20v6z";
+    case AppIcon::image:
+        return "M21 19V5c0-1.1-.9-2-2-2H5c-1.1 0-2 .9-2 2v14c0 1.1.9 2 2 2h14c1.1 0 2-.9 2-2zM8.5 13.5l2.5 3.01L14.5 "
+               "12l4.5 6H5l3.5-4.5z";
+    case AppIcon::info:
+        return "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm1 15h-2v-6h2v6zm0-8h-2V7h2v2z";
+    case AppIcon::logout:
+        return "M17 7l-1.41 1.41L18.17 11H8v2h10.17l-2.58 2.58L17 17l5-5zM4 5h8V3H4c-1.1 0-2 .9-2 2v14c0 1.1.9 2 2 "
+               "2h8v-2H4V5z";
+    case AppIcon::outgoingMail:
+        return "M20 4H4c-1.1 0-2 .9-2 2v12c0 1.1.9 2 2 2h9v-2H4V8l8 5 8-5v5h2V6c0-1.1-.9-2-2-2zm-8 7L4 6h16l-8 "
+               "5zm7 4l4 4-4 4v-3h-4v-2h4v-3z";
+    case AppIcon::person:
+        return "M12 12c2.21 0 4-1.79 4-4s-1.79-4-4-4-4 1.79-4 4 1.79 4 4 4zm0 2c-2.67 0-8 1.34-8 "
+               "4v2h16v-2c0-2.66-5.33-4-8-"
+               "4z";
+    case AppIcon::phoneAndroid:
+        return "M16 1H8C6.34 1 5 2.34 5 4v16c0 1.66 1.34 3 3 3h8c1.66 0 3-1.34 3-3V4c0-1.66-1.34-3-3-3zm-2 "
+               "20h-4v-1h4v1z"
+               "m3.25-3H6.75V4h10.5v14z";
+    case AppIcon::power:
+        return "M13 3h-2v10h2V3zm4.83 2.17l-1.42 1.42C17.99 7.86 19 9.81 19 12c0 3.87-3.13 7-7 7s-7-3.13-7-7c0-2.19 "
+               "1.01-4.14 2.58-5.42L6.17 5.17C4.23 6.82 3 9.26 3 12c0 4.97 4.03 9 9 9s9-4.03 9-9c0-2.74-1.23-5.18-3.17-"
+               "6.83z";
+    case AppIcon::printer:
+    case AppIcon::printerDisabled:
+        return "M19 8H5c-1.66 0-3 1.34-3 3v6h4v4h12v-4h4v-6c0-1.66-1.34-3-3-3zm-3 11H8v-5h8v5zm3-7c-.55 "
+               "0-1-.45-1-1s.45-1 "
+               "1-1 1 .45 1 1-.45 1-1 1zm-1-9H6v4h12V3z";
+    case AppIcon::refresh:
+        return "M17.65 6.35C16.2 4.9 14.21 4 12 4c-4.42 0-7.99 3.58-7.99 8s3.57 8 7.99 8c3.73 0 6.84-2.55 "
+               "7.73-6h-2.08c-.82 2.33-3.04 4-5.65 4-3.31 0-6-2.69-6-6s2.69-6 6-6c1.66 0 3.14.69 4.22 1.78L13 "
+               "11h7V4l-2.35 2.35z";
+    case AppIcon::schedule:
+        return "M11.99 2C6.47 2 2 6.48 2 12s4.47 10 9.99 10C17.52 22 22 17.52 22 12S17.52 2 11.99 2zM12 20c-4.42 "
+               "0-8-3.58"
+               "-8-8s3.58-8 8-8 8 3.58 8 8-3.58 8-8 8zm.5-13H11v6l5.25 3.15.75-1.23-4.5-2.67z";
+    case AppIcon::settingsSuggest:
+        return "M3 17v2h6v-2H3zM3 5v2h10V5H3zm10 16v-2h8v-2h-8v-2h-2v6h2zM7 9v2H3v2h4v2h2V9H7zm14 4v-2H11v2h10zm-6-4h2V"
+               "7h4V5h-4V3h-2v6z";
+    case AppIcon::tag:
+        return "M21.41 11.58l-9-9C12.05 2.22 11.55 2 11 2H4c-1.1 0-2 .9-2 2v7c0 .55.22 1.05.59 1.42l9 9c.36.36.86.58 "
+               "1.41.58.55 0 1.05-.22 1.41-.59l7-7c.37-.36.59-.86.59-1.41 0-.55-.23-1.06-.59-1.42zM5.5 7C4.67 7 4 6.33 "
+               "4 "
+               "5.5S4.67 4 5.5 4 7 4.67 7 5.5 6.33 7 5.5 7z";
+    case AppIcon::wifi:
+        return "M1 9l2 2c4.97-4.97 13.03-4.97 18 0l2-2C16.93 2.93 7.08 2.93 1 9zm8 8l3 3 3-3c-1.65-1.66-4.34-1.66-6 "
+               "0zm-4-4l2 2c2.76-2.76 7.24-2.76 10 0l2-2C15.14 9.14 8.87 9.14 5 13z";
+    }
+    return "";
+}
+
+QByteArray svgOf(AppIcon icon, const QColor& colour) {
+    const QByteArray fill = colour.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacity = QByteArray::number(colour.alphaF(), 'f', 3);
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><g fill-opacity='" + opacity +
+                     "' stroke-opacity='" + opacity + "'><path fill='" + fill + "' d='" + pathData(icon) + "'/>";
+    if (icon == AppIcon::printerDisabled)
+        svg += "<path stroke='#ffffff' stroke-width='4' d='M2.5 2.5L21.5 21.5'/><path stroke='" + fill +
+               "' stroke-width='2' stroke-linecap='round' d='M3 3L21 21'/>";
+    return svg + "</g></svg>";
+}
+
+} // namespace
+
+QPixmap appIconPixmap(AppIcon icon, const QColor& colour, int size) {
+    static QHash<QString, QPixmap> cache;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(icon)).arg(colour.rgba()).arg(size).arg(ratio);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(svgOf(icon, colour));
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon appIcon(AppIcon icon, const QColor& colour, int size) {
+    return QIcon(appIconPixmap(icon, colour, size));
+}
+
+IconLabel::IconLabel(AppIcon icon, const QColor& colour, int size, QWidget* parent) : QLabel(parent), m_size(size) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setIcon(icon, colour);
+}
+
+void IconLabel::setIcon(AppIcon icon, const QColor& colour) {
+    setPixmap(appIconPixmap(icon, colour, m_size));
+}

@@ -1,0 +1,270 @@
+#include "support/test_main.h"
+
+#include "app/my_app.h"
+#include "core/state/provider_container.h"
+#include "core/storages/storage_providers.h"
+#include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "features/widgets/text_field_simple_widget.h"
+#include "features/widgets/widget_services.h"
+#include "generated/l10n.h"
+#include "utils/navigator.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace {
+
+QImage composite(QWidget* window) {
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
+    }
+    return image;
+}
+
+} // namespace
+
+// Holds a code check until the test lets it answer.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+class TestConfirmCodeDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void skippedWhenTheMenuSaysSo_data();
+    void skippedWhenTheMenuSaysSo();
+    void sendsTheTrimmedCode_data();
+    void sendsTheTrimmedCode();
+    void acceptedCodeRunsActionAfterClosing();
+    void wrongCodeShowsReasonOverTheDialog();
+    void backIsBlockedInBothForms();
+    void cancelRunsCancelAction();
+    void opensOnTheRootNavigator();
+
+private:
+    QDialog* topDialog() const;
+    ConfirmCodeDialog* codeDialog() const { return m_window->findChild<ConfirmCodeDialog*>(); }
+    QLineEdit* codeField() const { return codeDialog()->ctrlCode()->lineEdit(); }
+    void type(const QString& code);
+    void click(QDialog* dialog, const QString& name);
+    void saveShot(const QString& name) const;
+    QCoro::Task<> ask(QWidget* context, bool isRequired = false);
+
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<MyApp> m_window;
+    Gate m_gate;
+    bool m_hold = false;
+    bool m_ignore = false;
+    QStringList m_codes;
+    std::optional<QString> m_answer;
+    QStringList m_journal;
+};
+
+void TestConfirmCodeDialog::init() {
+    m_codes.clear();
+    m_journal.clear();
+    m_answer.reset();
+    m_hold = false;
+    m_ignore = false;
+    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        override(languageLocalProvider,
+                 [](Ref&) {
+                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
+                 }),
+        override(deviceNetworkInfoProvider,
+                 [](Ref&) -> QCoro::Task<QStringList> {
+                     co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("Zanthor-Order")};
+                 }),
+        override(ignoreCheckCodeWaiterProvider, [this](Ref&) { return m_ignore; }),
+        override(checkCodeWaiterProvider, [this](Ref&) -> WaiterCodeCheck {
+            return [this](QString code) -> QCoro::Task<std::optional<QString>> {
+                m_codes << code;
+                if (m_hold)
+                    co_await qCoro(&m_gate, &Gate::opened);
+                const std::optional<QString> answer = m_answer;
+                co_return answer;
+            };
+        })});
+    ProviderContainer::setApp(m_container.get());
+    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestConfirmCodeDialog::cleanup() {
+    m_window.reset();
+    ProviderContainer::setApp(nullptr);
+    m_container.reset();
+}
+
+QDialog* TestConfirmCodeDialog::topDialog() const {
+    Route* top = m_window->navigator()->topRoute();
+    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
+}
+
+void TestConfirmCodeDialog::type(const QString& code) {
+    codeField()->clear();
+    QTest::keyClicks(codeField(), code);
+}
+
+void TestConfirmCodeDialog::click(QDialog* dialog, const QString& name) {
+    auto* button = dialog->findChild<QAbstractButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestConfirmCodeDialog::saveShot(const QString& name) const {
+    QCoreApplication::processEvents();
+    composite(m_window.get()).save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+}
+
+QCoro::Task<> TestConfirmCodeDialog::ask(QWidget* context, bool isRequired) {
+    co_await showConfirmCodeDialog(
+        context, *m_container,
+        [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "action while open" : "action"); },
+        {.cancelAction =
+             [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "cancel while open" : "cancel"); },
+         .isRequired = isRequired});
+    m_journal << QStringLiteral("done");
+}
+
+void TestConfirmCodeDialog::skippedWhenTheMenuSaysSo_data() {
+    QTest::addColumn<bool>("ignore");
+    QTest::addColumn<bool>("isRequired");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("asked") << false << false << true;
+    QTest::newRow("switched off") << true << false << false;
+    QTest::newRow("switched off but required") << true << true << true;
+}
+
+void TestConfirmCodeDialog::skippedWhenTheMenuSaysSo() {
+    QFETCH(bool, ignore);
+    QFETCH(bool, isRequired);
+    QFETCH(bool, asks);
+    m_ignore = ignore;
+    auto task = ask(m_window->navigator(), isRequired);
+    QCOMPARE(codeDialog() != nullptr, asks);
+    if (asks) {
+        QVERIFY(m_journal.isEmpty());
+        QCOMPARE(topDialog(), codeDialog());
+        click(codeDialog(), QStringLiteral("confirmCodeCancel"));
+        QTRY_VERIFY(m_journal.contains(QStringLiteral("done")));
+    } else {
+        QCOMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
+        QVERIFY(m_codes.isEmpty());
+    }
+}
+
+void TestConfirmCodeDialog::sendsTheTrimmedCode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("blanks around") << QStringLiteral("  4821 ") << QStringLiteral("4821");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestConfirmCodeDialog::sendsTheTrimmedCode() {
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    auto task = ask(m_window->navigator());
+    QCOMPARE(codeField()->echoMode(), QLineEdit::Password);
+    QCOMPARE(codeField()->placeholderText(), S::current().enterAuthCode());
+    type(typed);
+    if (!typed.isEmpty())
+        saveShot(QStringLiteral("dialog_confirm_code"));
+    click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
+    QTRY_COMPARE(m_codes, QStringList{sent});
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
+}
+
+void TestConfirmCodeDialog::acceptedCodeRunsActionAfterClosing() {
+    m_hold = true;
+    auto task = ask(m_window->navigator());
+    type(QStringLiteral("4821"));
+    click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
+    QVERIFY(codeDialog()->isVerifying());
+    saveShot(QStringLiteral("dialog_confirm_code_verifying"));
+    QVERIFY(m_journal.isEmpty());
+    Q_EMIT m_gate.opened();
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
+    QCOMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestConfirmCodeDialog::wrongCodeShowsReasonOverTheDialog() {
+    m_answer = S::current().verificationCodeIsIncorrect();
+    auto task = ask(m_window->navigator());
+    ConfirmCodeDialog* dialog = codeDialog();
+    type(QStringLiteral("1111"));
+    click(dialog, QStringLiteral("confirmCodeConfirm"));
+    QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
+    QCOMPARE(topDialog()->findChild<QLabel*>(QStringLiteral("messageDialogMessage"))->text(), *m_answer);
+    QCOMPARE(m_window->navigator()->depth(), 3);
+    QVERIFY(!dialog->isVerifying());
+    QTRY_VERIFY(topDialog()->isVisible());
+    saveShot(QStringLiteral("dialog_confirm_code_wrong"));
+    click(topDialog(), QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(topDialog(), static_cast<QDialog*>(dialog));
+    QCOMPARE(codeField()->text(), QStringLiteral("1111"));
+    QVERIFY(m_journal.isEmpty());
+
+    m_answer.reset();
+    QTest::keyClick(codeField(), Qt::Key_Backspace);
+    QTest::keyClicks(codeField(), QStringLiteral("2"));
+    click(dialog, QStringLiteral("confirmCodeConfirm"));
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
+    QCOMPARE(m_codes, (QStringList{QStringLiteral("1111"), QStringLiteral("1112")}));
+}
+
+void TestConfirmCodeDialog::backIsBlockedInBothForms() {
+    m_hold = true;
+    auto task = ask(m_window->navigator());
+    QTest::keyClick(codeDialog(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), codeDialog());
+    click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
+    QVERIFY(codeDialog()->isVerifying());
+    QTest::keyClick(codeDialog(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(topDialog(), codeDialog());
+    m_answer = QStringLiteral("Mất kết nối");
+    Q_EMIT m_gate.opened();
+    QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
+    click(topDialog(), QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(topDialog(), codeDialog());
+    click(codeDialog(), QStringLiteral("confirmCodeCancel"));
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
+}
+
+void TestConfirmCodeDialog::cancelRunsCancelAction() {
+    auto task = ask(m_window->navigator());
+    type(QStringLiteral("4821"));
+    click(codeDialog(), QStringLiteral("confirmCodeCancel"));
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
+    QVERIFY(m_codes.isEmpty());
+}
+
+void TestConfirmCodeDialog::opensOnTheRootNavigator() {
+    auto* page = new QWidget;
+    auto* nested = new Navigator(page);
+    QTest::qWait(0);
+    auto pageTask = push(m_window->navigator(), nested);
+    auto task = ask(page);
+    QCOMPARE(nested->depth(), 1);
+    QCOMPARE(topDialog(), codeDialog());
+    click(codeDialog(), QStringLiteral("confirmCodeCancel"));
+    QTRY_VERIFY(m_journal.contains(QStringLiteral("done")));
+}
+
+ZANTHOR_GUI_TEST_MAIN(TestConfirmCodeDialog)
+#include "tst_confirm_code_dialog.moc"

@@ -1,0 +1,401 @@
+#include "support/fake_backend.h"
+#include "support/test_main.h"
+
+#include "app/my_app.h"
+#include "core/state/provider_container.h"
+#include "core/storages/storage_providers.h"
+#include "features/dialogs/error_dialog/error_dialog.h"
+#include "features/dialogs/image_dialogs/image_dialogs.h"
+#include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
+#include "features/dialogs/processing_dialog/processing_dialog.h"
+#include "features/widgets/network_image.h"
+#include "generated/l10n.h"
+#include "utils/navigator.h"
+
+#include <QLabel>
+#include <QPainter>
+
+Q_DECLARE_METATYPE(PrinterConnectFailInfo)
+
+namespace {
+
+// The window as a user sees it: the page, the shade and the open dialogs over it.
+QImage composite(QWidget* window) {
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
+    }
+    return image;
+}
+
+QColor textColour(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+class TestErrorDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void errorDialogTitle_data();
+    void errorDialogTitle();
+    void errorDialogClosesOnlyByItsButton();
+    void errorTicket_data();
+    void errorTicket();
+
+    void processingDialogBlocksBack();
+    void processingHandlesCloseTheirOwnDialog();
+    void processingHandleClosesOnDestruction();
+
+    void printerFailureText_data();
+    void printerFailureText();
+    void printerDialog();
+    void printerGuidePicture();
+
+    void imageViewerSource_data();
+    void imageViewerSource();
+    void imageViewerClosing_data();
+    void imageViewerClosing();
+
+private:
+    Navigator* navigator() const { return m_window->navigator(); }
+    QDialog* topDialog() const;
+    template <typename T>
+    T* inDialog(const QString& name) const {
+        QDialog* dialog = topDialog();
+        return dialog ? dialog->findChild<T*>(name) : nullptr;
+    }
+    void click(const QString& name);
+    void tapOutside();
+    void saveShot(const QString& name) const;
+
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<MyApp> m_window;
+    QStringList m_files;
+};
+
+void TestErrorDialogs::init() {
+    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        override(languageLocalProvider,
+                 [](Ref&) {
+                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
+                 }),
+        override(deviceNetworkInfoProvider, [](Ref&) -> QCoro::Task<QStringList> {
+            co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("Zanthor-Order")};
+        })});
+    ProviderContainer::setApp(m_container.get());
+    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestErrorDialogs::cleanup() {
+    m_window.reset();
+    ProviderContainer::setApp(nullptr);
+    m_container.reset();
+    for (const QString& file : std::as_const(m_files))
+        QFile::remove(file);
+    m_files.clear();
+}
+
+QDialog* TestErrorDialogs::topDialog() const {
+    Route* top = navigator()->topRoute();
+    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
+}
+
+void TestErrorDialogs::click(const QString& name) {
+    auto* button = inDialog<QAbstractButton>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestErrorDialogs::tapOutside() {
+    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("navigatorScrim")), Qt::LeftButton, {},
+                      QPoint(4, 4));
+}
+
+void TestErrorDialogs::saveShot(const QString& name) const {
+    QTRY_VERIFY(topDialog() && topDialog()->isVisible());
+    QCoreApplication::processEvents();
+    composite(m_window.get()).save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+}
+
+void TestErrorDialogs::errorDialogTitle_data() {
+    QTest::addColumn<bool>("isNotifier");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("error") << false << QStringLiteral("Lỗi") << true;
+    QTest::newRow("notice") << true << QStringLiteral("Thông báo") << false;
+}
+
+void TestErrorDialogs::errorDialogTitle() {
+    QFETCH(bool, isNotifier);
+    QFETCH(QString, title);
+    QFETCH(bool, red);
+    auto task = showErrorDialog(navigator(), QStringLiteral("Không thể kết nối tới máy chủ, vui lòng thử lại."),
+                                {.isNotifier = isNotifier,
+                                 .titleMessage = isNotifier ? std::optional<QString>(QStringLiteral("Mã KM2024"))
+                                                            : std::optional<QString>(QStringLiteral("Lỗi gọi món"))});
+    auto* label = inDialog<QLabel>(QStringLiteral("errorDialogTitle"));
+    QCOMPARE(label->text(), title);
+    QCOMPARE(textColour(label) == CustomStyle::redColor, red);
+    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("errorDialogClose"))->text(), S::current().close());
+    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"))->text(),
+             QStringLiteral("Gửi ticket báo lỗi"));
+    saveShot(isNotifier ? QStringLiteral("dialog_error_notice") : QStringLiteral("dialog_error"));
+    click(QStringLiteral("errorDialogClose"));
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::errorDialogClosesOnlyByItsButton() {
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showErrorDialog(navigator(), QStringLiteral("Lỗi"));
+        done = true;
+    };
+    auto task = run();
+    QTest::keyClick(topDialog(), Qt::Key_Escape);
+    tapOutside();
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+    QCOMPARE(navigator()->depth(), 2);
+    click(QStringLiteral("errorDialogClose"));
+    QTRY_VERIFY(done);
+}
+
+void TestErrorDialogs::errorTicket_data() {
+    QTest::addColumn<std::optional<QString>>("titleMessage");
+    QTest::addColumn<std::optional<QString>>("titleTicket");
+    QTest::addColumn<QString>("ticketTitle");
+    const std::optional<QString> none;
+    QTest::newRow("both") << std::optional<QString>(QStringLiteral("Không áp dụng được mã"))
+                          << std::optional<QString>(QStringLiteral("Lỗi thanh toán"))
+                          << QStringLiteral("Không áp dụng được mã");
+    QTest::newRow("ticket title only") << none << std::optional<QString>(QStringLiteral("Lỗi gọi món"))
+                                       << QStringLiteral("Lỗi gọi món");
+    QTest::newRow("neither") << none << none << QString();
+}
+
+void TestErrorDialogs::errorTicket() {
+    QFETCH(std::optional<QString>, titleMessage);
+    QFETCH(std::optional<QString>, titleTicket);
+    QFETCH(QString, ticketTitle);
+    const QString error = QStringLiteral("Máy chủ trả về lỗi 500");
+    auto task = showErrorDialog(navigator(), error, {.titleMessage = titleMessage, .titleTicket = titleTicket});
+    QDialog* errorDialog = topDialog();
+    click(QStringLiteral("errorTicketButton"));
+    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), ticketTitle);
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(), error);
+    const QStringList files =
+        inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    m_files << files;
+    QCOMPARE(files.size(), 1);
+    QVERIFY(QFileInfo(files.first()).fileName().startsWith(QStringLiteral("app_take_screenshot_")));
+    QVERIFY(QFileInfo::exists(files.first()));
+    QVERIFY2(errorDialog->isVisible(), "the error dialog stays open under the ticket");
+    QCOMPARE(navigator()->depth(), 3);
+    if (titleMessage && titleTicket)
+        saveShot(QStringLiteral("dialog_create_ticket_stand_in"));
+    QTest::keyClick(topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(topDialog(), errorDialog);
+    click(QStringLiteral("errorDialogClose"));
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::processingDialogBlocksBack() {
+    ProcessingDialogHandle handle = showProcessingDialog(navigator());
+    QVERIFY(handle.isOpen());
+    QCOMPARE(topDialog(), handle.dialog());
+    QCOMPARE(topDialog()->findChild<QLabel*>(QStringLiteral("processingText"))->text(), S::current().processing());
+    QTest::keyClick(topDialog(), Qt::Key_Escape);
+    tapOutside();
+    QCoreApplication::processEvents();
+    QVERIFY(handle.isOpen());
+    saveShot(QStringLiteral("dialog_processing"));
+    handle.close();
+    QTRY_COMPARE(navigator()->depth(), 1);
+    QVERIFY(!handle.isOpen());
+}
+
+// A realtime reload starts while a kitchen send is in progress; each closes its own dialog.
+void TestErrorDialogs::processingHandlesCloseTheirOwnDialog() {
+    ProcessingDialogHandle send = showProcessingDialog(navigator(), QStringLiteral("Đang gửi đơn bếp"));
+    ProcessingDialogHandle reload = showProcessingDialog(navigator(), QStringLiteral("Đang tải lại đơn bàn"));
+    QCOMPARE(navigator()->depth(), 3);
+    send.close();
+    QTRY_COMPARE(navigator()->depth(), 2);
+    QCOMPARE(topDialog(), reload.dialog());
+    QVERIFY(reload.isOpen());
+
+    auto message = showMessageDialog(navigator(), QStringLiteral("Đã tải lại"));
+    reload.close();
+    QTRY_COMPARE(navigator()->depth(), 2);
+    QCOMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
+    send.close();
+    reload.close();
+    QCOMPARE(navigator()->depth(), 2);
+    click(QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::processingHandleClosesOnDestruction() {
+    {
+        ProcessingDialogHandle handle = showProcessingDialog(navigator(), QStringLiteral("Đang xử lý"));
+        ProcessingDialogHandle moved = std::move(handle);
+        QVERIFY(!handle.isOpen());
+        QVERIFY(moved.isOpen());
+    }
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::printerFailureText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<PrinterConnectFailInfo>("expected");
+    QTest::newRow("named printer") << QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)")
+                                   << PrinterConnectFailInfo{QStringLiteral(" Bep (192.168.1.20:9100)"),
+                                                             QStringLiteral("BEP"), QStringLiteral("9100"),
+                                                             QStringLiteral("- Bep (192.168.1.20)")};
+    QTest::newRow("name with blanks") << QStringLiteral("PrinterConnectFail Máy in quầy bar (10.0.0.7:9101)")
+                                      << PrinterConnectFailInfo{QStringLiteral(" Máy in quầy bar (10.0.0.7:9101)"),
+                                                                QStringLiteral("MÁY IN QUẦY BAR"),
+                                                                QStringLiteral("9101"),
+                                                                QStringLiteral("- Máy in quầy bar (10.0.0.7)")};
+    QTest::newRow("no brackets") << QStringLiteral("PrinterConnectFail Bep")
+                                 << PrinterConnectFailInfo{QStringLiteral(" Bep"), QStringLiteral("BEP"),
+                                                           QStringLiteral(" Bep"), QStringLiteral("- Bep)")};
+}
+
+void TestErrorDialogs::printerFailureText() {
+    QFETCH(QString, message);
+    QFETCH(PrinterConnectFailInfo, expected);
+    const PrinterConnectFailInfo info = PrinterConnectFailInfo::parse(message);
+    QCOMPARE(info.rest, expected.rest);
+    QCOMPARE(info.printerName, expected.printerName);
+    QCOMPARE(info.port, expected.port);
+    QCOMPARE(info.detail, expected.detail);
+}
+
+void TestErrorDialogs::printerDialog() {
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+        done = true;
+    };
+    auto task = run();
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("printerPort"))->text(), QStringLiteral("9100"));
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("printerTitle"))->text(), QStringLiteral("Lỗi kết nối máy in"));
+    QVERIFY(inDialog<QLabel>(QStringLiteral("printerPowerStep"))->text().startsWith(QStringLiteral("2. BEP, ")));
+    saveShot(QStringLiteral("dialog_printer_connect_fail"));
+    tapOutside();
+    QCoreApplication::processEvents();
+    QVERIFY(!done);
+
+    QDialog* printer = topDialog();
+    click(QStringLiteral("errorTicketButton"));
+    QTRY_VERIFY(topDialog() != printer);
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), QStringLiteral("Lỗi kết nối máy in"));
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(),
+             QStringLiteral(" Bep (192.168.1.20:9100)"));
+    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QTest::keyClick(topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(topDialog(), printer);
+
+    QTest::keyClick(printer, Qt::Key_Escape);
+    QTRY_VERIFY(done);
+    QCOMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::printerGuidePicture() {
+    auto task = showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+    QDialog* printer = topDialog();
+    click(QStringLiteral("printerGuideButton"));
+    QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("fullImageDialog"));
+    QVERIFY(inDialog<QLabel>(QStringLiteral("printerGuidePicture")));
+    saveShot(QStringLiteral("dialog_printer_guide"));
+    click(QStringLiteral("fullImageClose"));
+    QTRY_COMPARE(topDialog(), printer);
+    QVERIFY(printer->isVisible());
+    click(QStringLiteral("printerClose"));
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::imageViewerSource_data() {
+    QTest::addColumn<bool>("withWidget");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("widget wins") << true << QStringLiteral("/dish.png") << QStringLiteral("givenPicture");
+    QTest::newRow("network picture") << false << QStringLiteral("/dish.png") << QStringLiteral("image");
+    QTest::newRow("broken address") << false << QStringLiteral("/missing.png") << QStringLiteral("error");
+}
+
+void TestErrorDialogs::imageViewerSource() {
+    QFETCH(bool, withWidget);
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+    zanthor::test::FakeBackend server;
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(0xE0, 0x6C, 0x3A));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("GET", QStringLiteral("/dish.png"), zanthor::test::FakeReply{.body = png, .contentType = "image/png"});
+    server.route("GET", QStringLiteral("/missing.png"), zanthor::test::FakeReply{.status = 404, .body = "no"});
+
+    QWidget* given = nullptr;
+    if (withWidget) {
+        given = new QLabel(QStringLiteral("Ảnh hoá đơn"));
+        given->setObjectName(QStringLiteral("givenPicture"));
+    }
+    showImageWidget(navigator(),
+                    {.imageUrl = server.baseUrl() + path + QStringLiteral("?viewer"), .imageWidget = given});
+    QDialog* viewer = topDialog();
+    QCOMPARE(viewer->objectName(), QStringLiteral("viewImageDialog"));
+    QCOMPARE(viewer->size(), QSize(m_window->width() / 2, m_window->height() * 95 / 100));
+    auto* network = viewer->findChild<AppImageCacheNetworkWidget*>();
+    if (shown == QStringLiteral("givenPicture")) {
+        QVERIFY(!network);
+        QVERIFY(viewer->findChild<QLabel*>(QStringLiteral("givenPicture")));
+    } else {
+        QVERIFY(network);
+        const auto expected = shown == QStringLiteral("image") ? AppImageCacheNetworkWidget::Shown::image
+                                                               : AppImageCacheNetworkWidget::Shown::error;
+        QTRY_COMPARE(network->shown(), expected);
+        if (shown == QStringLiteral("image"))
+            saveShot(QStringLiteral("dialog_image_viewer"));
+    }
+    click(QStringLiteral("viewImageClose"));
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+void TestErrorDialogs::imageViewerClosing_data() {
+    QTest::addColumn<bool>("back");
+    QTest::newRow("back") << true;
+    QTest::newRow("tap outside") << false;
+}
+
+void TestErrorDialogs::imageViewerClosing() {
+    QFETCH(bool, back);
+    QImage image(200, 120, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    showImageWidget(navigator(), {.imageProvider = image, .padding = QMargins(12, 12, 12, 12)});
+    QCOMPARE(navigator()->depth(), 2);
+    if (back)
+        QTest::keyClick(topDialog(), Qt::Key_Escape);
+    else
+        tapOutside();
+    QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+ZANTHOR_GUI_TEST_MAIN(TestErrorDialogs)
+#include "tst_error_dialogs.moc"

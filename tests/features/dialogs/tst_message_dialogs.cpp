@@ -1,0 +1,391 @@
+#include "support/screenshot.h"
+#include "support/test_main.h"
+
+#include "app/my_app.h"
+#include "core/state/provider_container.h"
+#include "core/storages/storage_providers.h"
+#include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/widgets/filled_button.h"
+#include "features/widgets/text_field_simple_widget.h"
+#include "generated/l10n.h"
+#include "utils/navigator.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace {
+
+enum class Closing { button, back, tapOutside };
+
+// The window as a user sees it: the page, the shade and the open dialogs over it.
+QImage composite(QWidget* window) {
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
+    }
+    return image;
+}
+
+// Types the text as one key event, as an input method or a paste delivers it (QTest::keyClicks is ASCII only).
+void typeText(QWidget* editor, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &press);
+}
+
+} // namespace
+
+class TestMessageDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void messageDialogClosing_data();
+    void messageDialogClosing();
+    void messageDialogTexts_data();
+    void messageDialogTexts();
+    void messageDialogWithoutContextShowsNothing();
+
+    void confirmActionResult_data();
+    void confirmActionResult();
+    void confirmActionIgnoresBackAndTapOutside();
+    void confirmActionNotCancel();
+    void confirmWithChildCheck();
+
+    void inputDialogResult_data();
+    void inputDialogResult();
+    void inputDialogDropsEmoji();
+    void inputDialogLines();
+
+private:
+    QDialog* topDialog() const;
+    template <typename T>
+    T* inDialog(const QString& name) const {
+        QDialog* dialog = topDialog();
+        return dialog ? dialog->findChild<T*>(name) : nullptr;
+    }
+    void close(Closing how);
+    void click(const QString& name);
+    void saveShot(const QString& name) const;
+
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<MyApp> m_window;
+};
+
+void TestMessageDialogs::init() {
+    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        override(languageLocalProvider,
+                 [](Ref&) {
+                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
+                 }),
+        override(deviceNetworkInfoProvider, [](Ref&) -> QCoro::Task<QStringList> {
+            co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("\"Zanthor-Order\"")};
+        })});
+    ProviderContainer::setApp(m_container.get());
+    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMessageDialogs::cleanup() {
+    m_window.reset();
+    ProviderContainer::setApp(nullptr);
+    m_container.reset();
+}
+
+QDialog* TestMessageDialogs::topDialog() const {
+    Route* top = m_window->navigator()->topRoute();
+    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
+}
+
+void TestMessageDialogs::close(Closing how) {
+    switch (how) {
+    case Closing::button:
+        break;
+    case Closing::back:
+        QTest::keyClick(topDialog(), Qt::Key_Escape);
+        break;
+    case Closing::tapOutside:
+        QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("navigatorScrim")), Qt::LeftButton, {},
+                          QPoint(4, 4));
+        break;
+    }
+}
+
+void TestMessageDialogs::click(const QString& name) {
+    auto* button = inDialog<QAbstractButton>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestMessageDialogs::saveShot(const QString& name) const {
+    QTRY_VERIFY(topDialog() && topDialog()->isVisible());
+    QTest::qWait(0);
+    const QString path = QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png");
+    composite(m_window.get()).save(path);
+}
+
+void TestMessageDialogs::messageDialogClosing_data() {
+    QTest::addColumn<bool>("canPop");
+    QTest::addColumn<Closing>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("button") << true << Closing::button << true;
+    QTest::newRow("button, back blocked") << false << Closing::button << true;
+    QTest::newRow("back") << true << Closing::back << true;
+    QTest::newRow("back blocked") << false << Closing::back << false;
+    QTest::newRow("tap outside") << true << Closing::tapOutside << false;
+}
+
+void TestMessageDialogs::messageDialogClosing() {
+    QFETCH(bool, canPop);
+    QFETCH(Closing, how);
+    QFETCH(bool, closes);
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showMessageDialog(m_window->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
+        done = true;
+    };
+    auto task = run();
+    QVERIFY(topDialog());
+    if (how == Closing::button)
+        click(QStringLiteral("messageDialogButton"));
+    else
+        close(how);
+    if (closes) {
+        QTRY_VERIFY(done);
+        QCOMPARE(m_window->navigator()->depth(), 1);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        QVERIFY(topDialog());
+        click(QStringLiteral("messageDialogButton"));
+        QTRY_VERIFY(done);
+    }
+}
+
+void TestMessageDialogs::messageDialogTexts_data() {
+    QTest::addColumn<std::optional<QString>>("titleMessage");
+    QTest::newRow("plain") << std::optional<QString>();
+    QTest::newRow("with bold line") << std::optional<QString>(QStringLiteral("Không thể áp dụng mã"));
+}
+
+void TestMessageDialogs::messageDialogTexts() {
+    QFETCH(std::optional<QString>, titleMessage);
+    auto task = showMessageDialog(m_window->navigator(), QStringLiteral("Mã giảm giá đã hết hạn sử dụng."),
+                                  {.titleMessage = titleMessage});
+    QVERIFY(topDialog());
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("messageDialogTitle"))->text(), S::current().notification());
+    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("messageDialogButton"))->text(), S::current().confirm());
+    auto* bold = inDialog<QLabel>(QStringLiteral("messageDialogTitleMessage"));
+    QCOMPARE(bold != nullptr, titleMessage.has_value());
+    if (bold)
+        QCOMPARE(bold->text(), *titleMessage);
+    QTRY_COMPARE(inDialog<QLabel>(QStringLiteral("deviceNetworkText"))->text(),
+                 QStringLiteral("Zanthor-Order (192.168.1.15)"));
+    saveShot(titleMessage ? QStringLiteral("dialog_message_title_message") : QStringLiteral("dialog_message"));
+    click(QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::messageDialogWithoutContextShowsNothing() {
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showMessageDialog(nullptr, QStringLiteral("x"));
+        done = true;
+    };
+    auto task = run();
+    QVERIFY(done);
+    QCOMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::confirmActionResult_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("callback");
+    QTest::newRow("action") << QStringLiteral("confirmActionButton") << true << QStringLiteral("action");
+    QTest::newRow("cancel") << QStringLiteral("confirmCancelButton") << false << QStringLiteral("cancel");
+}
+
+void TestMessageDialogs::confirmActionResult() {
+    QFETCH(QString, button);
+    QFETCH(bool, expected);
+    QFETCH(QString, callback);
+    QStringList journal;
+    std::optional<std::optional<bool>> result;
+    Navigator* navigator = m_window->navigator();
+    auto note = [&journal, navigator](const QString& name) {
+        journal << name + (navigator->depth() == 1 ? QStringLiteral(" after close") : QStringLiteral(" while open"));
+    };
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(navigator, QStringLiteral("Xác nhận huỷ đơn bàn?"),
+                                            {.action = [&] { note(QStringLiteral("action")); },
+                                             .actionCancel =
+                                                 [&] {
+                                                     note(QStringLiteral("cancel"));
+                                                 }});
+        journal << QStringLiteral("caller");
+    };
+    auto task = run();
+    QCOMPARE(inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(), S::current().confirm());
+    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(), S::current().agree());
+    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), S::current().cancel());
+    if (expected)
+        saveShot(QStringLiteral("dialog_confirm_action"));
+    click(button);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, std::optional<bool>(expected));
+    QCOMPARE(journal, (QStringList{callback + QStringLiteral(" after close"), QStringLiteral("caller")}));
+}
+
+void TestMessageDialogs::confirmActionIgnoresBackAndTapOutside() {
+    std::optional<std::optional<bool>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(m_window->navigator(), QStringLiteral("?"));
+    };
+    auto task = run();
+    close(Closing::back);
+    close(Closing::tapOutside);
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+    QVERIFY(topDialog());
+    click(QStringLiteral("confirmCancelButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(false));
+}
+
+void TestMessageDialogs::confirmActionNotCancel() {
+    std::optional<std::optional<bool>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(
+            m_window->navigator(), QStringLiteral("Đơn đã được gửi bếp."),
+            {.actionTitle = QStringLiteral("OK"), .notCancel = true, .title = QStringLiteral("Thông tin")});
+    };
+    auto task = run();
+    QVERIFY(!inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
+    auto* action = inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"));
+    QCOMPARE(action->text(), QStringLiteral("OK"));
+    QTRY_VERIFY(topDialog()->isVisible());
+    const int centre = action->mapTo(topDialog(), action->rect().center()).x();
+    QVERIFY2(qAbs(centre - topDialog()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+    click(QStringLiteral("confirmActionButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
+}
+
+void TestMessageDialogs::confirmWithChildCheck() {
+    int checks = 0;
+    int actions = 0;
+    bool allow = false;
+    std::optional<std::optional<bool>> result;
+    auto* body = new QLabel(QStringLiteral("Chọn bàn để chuyển đơn"));
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmActionWithChild(m_window->navigator(), body,
+                                                     {.action = [&] { ++actions; },
+                                                      .onCheckAction =
+                                                          [&] {
+                                                              ++checks;
+                                                              return allow;
+                                                          }});
+    };
+    auto task = run();
+    click(QStringLiteral("confirmActionButton"));
+    QCoreApplication::processEvents();
+    QCOMPARE(checks, 1);
+    QCOMPARE(actions, 0);
+    QVERIFY(!result);
+    QVERIFY(topDialog());
+    saveShot(QStringLiteral("dialog_confirm_with_child"));
+    allow = true;
+    click(QStringLiteral("confirmActionButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
+    QCOMPARE(checks, 2);
+    QCOMPARE(actions, 1);
+}
+
+void TestMessageDialogs::inputDialogResult_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Closing>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("trimmed") << QStringLiteral("  12  ") << Closing::button << QStringLiteral("confirmInputAction")
+                             << std::optional<QString>(QStringLiteral("12"));
+    QTest::newRow("blanks give empty") << QStringLiteral("   ") << Closing::button
+                                       << QStringLiteral("confirmInputAction") << std::optional<QString>(QString());
+    QTest::newRow("cancel") << QStringLiteral("12") << Closing::button << QStringLiteral("confirmInputCancel")
+                            << std::optional<QString>();
+    QTest::newRow("back") << QStringLiteral("12") << Closing::back << QString() << std::optional<QString>();
+}
+
+void TestMessageDialogs::inputDialogResult() {
+    QFETCH(QString, typed);
+    QFETCH(Closing, how);
+    QFETCH(QString, button);
+    QFETCH(std::optional<QString>, expected);
+    std::optional<std::optional<QString>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmInputDialog(m_window->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
+                                                 QStringLiteral("Số lượng"), {.maxLineInput = 1});
+    };
+    auto task = run();
+    auto* field = inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), QStringLiteral("0"));
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    close(Closing::tapOutside);
+    QCoreApplication::processEvents();
+    QVERIFY2(topDialog(), "Return and a tap outside leave the dialog open");
+    if (how == Closing::button)
+        click(button);
+    else
+        close(how);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, expected);
+}
+
+void TestMessageDialogs::inputDialogDropsEmoji() {
+    auto task = showConfirmInputDialog(m_window->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Lưu"),
+                                       QStringLiteral("Ghi chú món"),
+                                       {.labelInput = QStringLiteral("Ghi chú cho bếp"),
+                                        .maxLineInput = 1,
+                                        .message = QStringLiteral("Ghi chú sẽ in trên phiếu bếp")});
+    auto* field = inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    typeText(field, QStringLiteral("ít cay"));
+    field->setCursorPosition(2);
+    typeText(field, QStringLiteral("\U0001F600"));
+    QCOMPARE(field->text(), QStringLiteral("ít cay"));
+    QCOMPARE(field->cursorPosition(), int(field->text().size()));
+    saveShot(QStringLiteral("dialog_confirm_input"));
+    click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::inputDialogLines() {
+    auto task = showConfirmInputDialog(m_window->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Gửi bếp"),
+                                       QStringLiteral("Ghi chú gửi bếp"));
+    QVERIFY(!inDialog<QLineEdit>(QStringLiteral("textFieldEditor")));
+    auto* field = inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlInput"));
+    auto* editor = inDialog<QPlainTextEdit>(QStringLiteral("textFieldEditor"));
+    QVERIFY(field && editor);
+    QTRY_VERIFY(topDialog()->isVisible());
+    QCOMPARE(field->visibleLines(), 1);
+    const int oneLine = editor->height();
+    editor->setFocus();
+    typeText(editor, QStringLiteral("Bàn 5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    typeText(editor, QStringLiteral("không hành"));
+    QCOMPARE(field->visibleLines(), 2);
+    QVERIFY(editor->height() > oneLine);
+    QVERIFY(topDialog());
+    click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+}
+
+ZANTHOR_GUI_TEST_MAIN(TestMessageDialogs)
+#include "tst_message_dialogs.moc"

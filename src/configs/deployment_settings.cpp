@@ -73,6 +73,7 @@ DeploymentSettings DeploymentSettings::fromFile(const QString& path) {
     read("firebase/database_url", settings.firebase.databaseUrl);
     read("firebase/storage_bucket", settings.firebase.storageBucket);
     read("firebase/measurement_id", settings.firebase.measurementId);
+    read("firebase/firestore_url", settings.firestoreUrl);
     read("branding/rights_holder", settings.rightsHolder);
 
     bool ok = false;

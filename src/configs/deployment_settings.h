@@ -16,7 +16,7 @@
 //   [telegram]  api_url, bot_token, chat_id, default_topic_id
 //   [web]       static_json_host
 //   [firebase]  api_key, app_id, messaging_sender_id, project_id, auth_domain, database_url,
-//               storage_bucket, measurement_id
+//               storage_bucket, measurement_id, firestore_url
 //   [branding]  rights_holder
 class DeploymentSettings {
 public:
@@ -42,6 +42,8 @@ public:
     qint64 telegramDefaultTopicId = -1;
     QString staticJsonHost = QStringLiteral("https://zanthor.vn");
     FirebaseOptions firebase;
+    // The Firestore REST service; a demo or a test points it at a local server.
+    QString firestoreUrl = QStringLiteral("https://firestore.googleapis.com");
     QString rightsHolder = QStringLiteral("Zanthor");
 
     // The settings of this run, read at the first call.

@@ -1,6 +1,24 @@
 #include "utils/app_update_provider.h"
 
+#include "core/services/firestore_service.h"
+
 #include <stdexcept>
+
+namespace {
+
+class FirestoreAppUpdateDocument : public AppUpdateDocument {
+public:
+    Subscription listen(std::function<void(const std::optional<Json>&)> onSnapshot,
+                        std::function<void(std::exception_ptr)> onError) override {
+        return FirestoreService().getAppUpdateRef().snapshots(std::move(onSnapshot), std::move(onError));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument() {
+    return std::make_shared<FirestoreAppUpdateDocument>();
+}
 
 const QString AppUpdateNotifier::kFirebaseOffText = QStringLiteral("Thiết bị không hỗ trợ cập nhật từ máy chủ này!");
 

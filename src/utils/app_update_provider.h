@@ -22,11 +22,12 @@ public:
                                 std::function<void(std::exception_ptr)> onError) = 0;
 };
 
-// The update document of the Firestore service. Until that service is wired in here, reading it fails,
-// so the update record reads as an error and no update is offered.
+// The document "update" of the collection "app" in Firestore, followed by FirestoreWatch.
+std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument();
+
 inline const Provider<std::shared_ptr<AppUpdateDocument>> appUpdateDocumentProvider{
-    "appUpdateDocumentProvider", [](Ref&) -> std::shared_ptr<AppUpdateDocument> {
-        throw std::runtime_error("Firestore service is not available");
+    "appUpdateDocumentProvider", [](Ref&) {
+        return firestoreAppUpdateDocument();
     }};
 
 // The published update record as it changes: none while the document does not exist. A failure ends

@@ -1,7 +1,92 @@
 #include "core/services/firestore_service.h"
 
+#include "configs/app_config.h"
+#include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "core/services/firestore_value.h"
+#include "core/services/firestore_watch.h"
 #include "core/services/telegram_noti_service.h"
+#include "core/storages/local_storage.h"
+
+namespace {
+
+std::chrono::milliseconds reloadInterval() {
+    return FirestoreClient::isInitialized() ? FirestoreClient::instance().settings().reloadInterval
+                                            : FirestoreSettings{}.reloadInterval;
+}
+
+Json documentsJson(const QList<FirestoreDocument>& documents) {
+    Json list = Json::array();
+    for (const FirestoreDocument& document : documents)
+        list.push_back({{"name", document.name.toStdString()}, {"fields", document.fields}});
+    return list;
+}
+
+QList<FirestoreDocument> documentsOfJson(const Json& list) {
+    QList<FirestoreDocument> documents;
+    for (const Json& document : list)
+        documents.append({toQString(document.at("name").get<std::string>()), document.at("fields")});
+    return documents;
+}
+
+// Set while a device record is being written, so overlapping calls write one.
+bool deviceRecordRunning = false;
+
+} // namespace
+
+QCoro::Task<std::optional<Json>> FirestoreDocumentRef::get() const {
+    co_return co_await FirestoreClient::instance().getDocument(m_path);
+}
+
+Subscription FirestoreDocumentRef::snapshots(std::function<void(const std::optional<Json>&)> onSnapshot,
+                                             std::function<void(std::exception_ptr)> onError) const {
+    const FirestoreDocumentRef self = *this;
+    return FirestoreWatch::follow([self]() -> QCoro::Task<Json> { co_return (co_await self.get()).value_or(Json()); },
+                                  [onSnapshot = std::move(onSnapshot)](const Json& fields) {
+                                      onSnapshot(fields.is_null() ? std::nullopt : std::optional<Json>(fields));
+                                  },
+                                  std::move(onError), reloadInterval());
+}
+
+QCoro::Task<QList<FirestoreDocument>> FirestoreQuery::get() const {
+    co_return co_await FirestoreClient::instance().queryEqual(m_collection, m_field, m_value);
+}
+
+Subscription FirestoreQuery::snapshots(std::function<void(const QList<FirestoreDocument>&)> onSnapshot,
+                                       std::function<void(std::exception_ptr)> onError) const {
+    const FirestoreQuery self = *this;
+    return FirestoreWatch::follow(
+        [self]() -> QCoro::Task<Json> { co_return documentsJson(co_await self.get()); },
+        [onSnapshot = std::move(onSnapshot)](const Json& list) { onSnapshot(documentsOfJson(list)); },
+        std::move(onError), reloadInterval());
+}
+
+QCoro::Task<QString> FirestoreCollectionRef::add(Json fields) const {
+    co_return co_await FirestoreClient::instance().addDocument(m_id, std::move(fields));
+}
+
+QCoro::Task<void> FirestoreService::checkDeviceAppUpdate() const {
+    if (!kAppUseFirebase || deviceRecordRunning)
+        co_return;
+    const QString version = appConfig().version;
+    if (LocalStorage::getDeviceAppUpdate() == version)
+        co_return;
+    deviceRecordRunning = true;
+    try {
+        const std::optional<qint64> deviceId = LocalStorage::getDeviceId();
+        Json fields = firestoreFieldsFromJson({{"version", version.toStdString()},
+                                               {"make_device_id", LocalStorage::getMakeDeviceId().toStdString()},
+                                               {"device_id", deviceId ? Json(*deviceId) : Json()},
+                                               {"time", nullptr},
+                                               {"restaurant_id", LocalStorage::getKeepRestaurantId()}});
+        fields["time"] = firestoreTimestampValue(Clock::now());
+        co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
+        startDetached(LocalStorage::setDeviceAppUpdate());
+    } catch (...) {
+        // The marker stays unset: the next start tries again.
+    }
+    deviceRecordRunning = false;
+}
 
 void FirestoreService::pushErrorLogs(ErrorLogModel record) {
     startDetached(TelegramNotiService::sendLogs(std::move(record)));

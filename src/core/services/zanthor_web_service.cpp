@@ -1,6 +1,9 @@
 #include "core/services/zanthor_web_service.h"
 
 #include "configs/deployment_settings.h"
+#include "core/async/exception_text.h"
+#include "core/network/app_exception.h"
+#include "core/network/network_exception.h"
 #include "core/network/rest_reply.h"
 #include "core/records/json.h"
 #include "core/storages/local_storage.h"
@@ -33,6 +36,18 @@ std::optional<qint64> topicOf(const Json& file, const QString& restaurantId) {
     return thread->get<qint64>();
 }
 
+// The result of `read`; a failure other than AppException becomes one of its text.
+template <typename Read>
+auto asAppFailure(Read read) {
+    try {
+        return read();
+    } catch (const AppException&) {
+        throw;
+    } catch (...) {
+        throw AppException(exceptionText(std::current_exception()));
+    }
+}
+
 } // namespace
 
 ZanthorWebService::ZanthorWebService() = default;
@@ -49,6 +64,41 @@ QNetworkAccessManager& ZanthorWebService::network() {
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
     return *m_network;
+}
+
+QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
+    try {
+        QNetworkRequest request(QUrl(DeploymentSettings::instance().staticJsonHost + path));
+        request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        request.setRawHeader("Accept", "application/json");
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+        co_await reply.get();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            throw ClientException::fromReply(reply->error(), reply->errorString(), false, reply->request().url());
+        if (status.toInt() != 200)
+            throw AppException::fromStatusCode(status.toInt());
+        co_return parseJson(QString::fromUtf8(reply->readAll()));
+    } catch (const AppException&) {
+        throw;
+    } catch (...) {
+        throw AppException(exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<AppUpdateModel> ZanthorWebService::getLatesetVersion() {
+    const Json file = co_await getJsonFile(QStringLiteral("/api/lateset_version.json"));
+    co_return asAppFailure([&] { return recordFromJson<AppUpdateModel>(file); });
+}
+
+QCoro::Task<QList<BrandConfig>> ZanthorWebService::getRestaurantTags() {
+    const Json file = co_await getJsonFile(QStringLiteral("/api/restaurant_custom_tags.json"));
+    co_return asAppFailure([&] { return recordListFromJson<BrandConfig>(file); });
+}
+
+QCoro::Task<QList<RestaurantConfigModel>> ZanthorWebService::getRestaurantConfig() {
+    const Json file = co_await getJsonFile(QStringLiteral("/api/restaurant_config.json"));
+    co_return asAppFailure([&] { return recordListFromJson<RestaurantConfigModel>(file); });
 }
 
 QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "configs/app_config.h"
+#include "core/state/async_value.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "models/restaurant_config_model.h"
+
+#include <QList>
+
+#include <memory>
+
+// The active restaurant configurations of Firestore as they change (documents of "configs" whose "active"
+// is true). A snapshot whose documents do not read is an error until the next one reads.
+class RestaurantConfigsNotifier : public Notifier<AsyncValue<QList<RestaurantConfigModel>>> {
+public:
+    using Value = AsyncValue<QList<RestaurantConfigModel>>;
+    static const QString kFirebaseOffText;
+
+    // Follows the query when Firebase is on; otherwise fails at once with kFirebaseOffText.
+    static std::shared_ptr<RestaurantConfigsNotifier> create(bool useFirebase);
+    void dispose() override;
+
+private:
+    Subscription m_subscription;
+};
+
+inline const Provider<std::shared_ptr<RestaurantConfigsNotifier>> restaurantConfigsProvider{
+    "restaurantConfigsProvider", [](Ref&) { return RestaurantConfigsNotifier::create(kAppUseFirebase); },
+    ProviderLifetime::autoDispose};

@@ -1,6 +1,7 @@
 #include "app/app_startup.h"
 
 #include "configs/app_config.h"
+#include "core/services/firestore_client.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box.h"
 #include "utils/app_helper.h"
@@ -31,8 +32,8 @@ StartupServices StartupServices::platform() {
             box.open();
         co_return;
     };
-    services.initializeFirebase = [](const FirebaseOptions&) -> QCoro::Task<void> {
-        throw std::runtime_error("Firestore service is not available");
+    services.initializeFirebase = [](const FirebaseOptions& options) -> QCoro::Task<void> {
+        FirestoreClient::initializeApp(options, {.baseUrl = DeploymentSettings::instance().firestoreUrl});
         co_return;
     };
     services.displayMetrics = []() -> QCoro::Task<DisplayMetrics> {

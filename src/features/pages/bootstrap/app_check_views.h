@@ -1,0 +1,4 @@
+#pragma once
+
+// Gives the start-up prompts the pages and dialogs they open.
+void installAppCheckViews();

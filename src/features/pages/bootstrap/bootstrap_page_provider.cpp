@@ -1,0 +1,77 @@
+#include "features/pages/bootstrap/bootstrap_page_provider.h"
+
+#include "configs/api_config.h"
+#include "configs/style.h"
+#include "core/async/exception_text.h"
+#include "core/services/telegram_noti_service.h"
+#include "core/services/zanthor_web_service.h"
+#include "core/storages/local_storage.h"
+
+namespace {
+
+QCoro::Task<void> ensureTopicThenInitReports() {
+    co_await ZanthorWebService::instance().ensureTelegramTopic();
+    co_await TelegramNotiService::init();
+}
+
+} // namespace
+
+BootstrapServices BootstrapServices::standard() {
+    return {.prepareReports = ensureTopicThenInitReports};
+}
+
+BootstrapPageNotifier::BootstrapPageNotifier(BootstrapServices services) : m_services(std::move(services)) {}
+
+QCoro::Task<void> BootstrapPageNotifier::initialize() {
+    const Generation::Token run = m_runs.next();
+    const DisposalFlag flag = disposalFlag();
+    const auto overtaken = [&] {
+        return flag.isDisposed() || !m_runs.isCurrent(run);
+    };
+    std::exception_ptr failure;
+    try {
+        auto next = state();
+        next.pageEvent = BootstrapStatus::loading;
+        next.messageLoading = QStringLiteral("Kiểm tra config...");
+        setState(next);
+
+        const QString address = LocalStorage::getApiUrl();
+        ApiConfig::changeApi(address);
+        CustomStyle::updateStyle(LocalStorage::getStyle());
+        if (address.isEmpty()) {
+            next = state();
+            next.pageEvent = BootstrapStatus::needConfig;
+            next.messageError = QStringLiteral("needConfig");
+            setState(next);
+            co_return;
+        }
+
+        co_await m_services.prepareReports();
+        if (overtaken())
+            co_return;
+
+        next = state();
+        next.messageLoading = QStringLiteral("Kiểm tra trạng thái tài khoản...");
+        setState(next);
+
+        const bool hasToken = !LocalStorage::getToken().isEmpty();
+        setState({.pageEvent = hasToken ? BootstrapStatus::ready : BootstrapStatus::needLogin,
+                  .messageLoading = QStringLiteral("Hoàn tất!"),
+                  .messageError = QStringLiteral("Kiểm tra hoàn tất!"),
+                  .titleError = QStringLiteral("🤝")});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || overtaken())
+        co_return;
+    auto next = state();
+    next.pageEvent = BootstrapStatus::error;
+    next.messageError = exceptionText(failure);
+    next.titleError = QStringLiteral("Lỗi khởi tạo ứng dụng");
+    setState(next);
+}
+
+const Provider<std::shared_ptr<BootstrapPageNotifier>> bootstrapPageProvider{
+    "bootstrapPageProvider", [](Ref&) {
+        return std::make_shared<BootstrapPageNotifier>();
+    }};

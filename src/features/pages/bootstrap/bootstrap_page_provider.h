@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/async/generation.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "features/pages/bootstrap/bootstrap_page_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+// The outside work of the start-up checks, replaceable in tests.
+struct BootstrapServices {
+    // Fetches the error-report topic, then prepares the report service.
+    std::function<QCoro::Task<void>()> prepareReports;
+
+    static BootstrapServices standard();
+};
+
+// Runs the start-up checks and holds where they stand.
+class BootstrapPageNotifier : public Notifier<BootstrapPageState> {
+public:
+    explicit BootstrapPageNotifier(BootstrapServices services = BootstrapServices::standard());
+
+    // Never fails: a failure becomes the error status. When runs overlap, only the newest one moves the
+    // state once an older one has been overtaken.
+    QCoro::Task<void> initialize();
+
+private:
+    BootstrapServices m_services;
+    Generation m_runs;
+};
+
+// Kept for the whole run, so a later visit of the page starts from the last state.
+extern const Provider<std::shared_ptr<BootstrapPageNotifier>> bootstrapPageProvider;

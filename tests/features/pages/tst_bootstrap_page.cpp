@@ -1,0 +1,309 @@
+#include "support/screenshot.h"
+#include "support/test_main.h"
+
+#include "app/my_app.h"
+#include "configs/app_config.h"
+#include "configs/style.h"
+#include "core/platform/secret_store.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/services/zanthor_web_service.h"
+#include "core/state/provider_container.h"
+#include "core/storages/local_storage.h"
+#include "features/pages/bootstrap/app_check_views.h"
+#include "features/pages/bootstrap/bootstrap_logo_widget.h"
+#include "features/pages/bootstrap/bootstrap_page.h"
+#include "features/pages/bootstrap/bootstrap_page_provider.h"
+#include "features/pages/config/config_page.h"
+#include "features/pages/home/home_page.h"
+#include "features/pages/login/login_page_check_update.h"
+#include "utils/app_check.h"
+#include "utils/navigator.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <deque>
+
+namespace zanthor::test {
+
+// Opens when released; a step of the report preparation waits on it.
+class Gate : public QObject {
+    Q_OBJECT
+public:
+    bool open = false;
+    void release() {
+        open = true;
+        Q_EMIT released();
+    }
+Q_SIGNALS:
+    void released();
+};
+
+// The report preparation of one run: waits for its gate when one is given, then fails with `failure`
+// when there is one.
+struct PrepareStep {
+    std::shared_ptr<Gate> gate;
+    QString failure;
+};
+
+struct FakeReports {
+    std::deque<PrepareStep> steps;
+    int calls = 0;
+
+    BootstrapServices services() {
+        return {.prepareReports = [this] {
+            return run(next());
+        }};
+    }
+
+private:
+    PrepareStep next() {
+        ++calls;
+        if (steps.empty())
+            return {};
+        PrepareStep step = steps.front();
+        steps.pop_front();
+        return step;
+    }
+    static QCoro::Task<void> run(PrepareStep step) {
+        if (step.gate && !step.gate->open)
+            co_await qCoro(step.gate.get(), &Gate::released);
+        if (!step.failure.isEmpty())
+            throw std::runtime_error(step.failure.toStdString());
+    }
+};
+
+struct Fixture {
+    FakeReports reports;
+    int realtimeReads = 0;
+    ProviderContainer container{{
+        override(bootstrapPageProvider,
+                 [this](Ref&) { return std::make_shared<BootstrapPageNotifier>(reports.services()); }),
+        override(redisRealtimeProvider,
+                 [this](Ref&) {
+                     ++realtimeReads;
+                     return std::shared_ptr<RedisRealtimeNotifier>();
+                 }),
+        override(checkUpdateAppWindowsProvider, [](Ref&) { return AsyncValue<AppUpdateResult>::data({}); }),
+    }};
+    std::unique_ptr<MyApp> app;
+
+    std::shared_ptr<BootstrapPageNotifier> notifier() { return container.read(bootstrapPageProvider); }
+
+    void open() {
+        app = std::make_unique<MyApp>(container, [this] { return new BootstrapPage(container); });
+        app->show();
+    }
+    QWidget* top() const {
+        Route* route = app->navigator()->topRoute();
+        return route ? route->widget() : nullptr;
+    }
+    template <typename T>
+    T* topAs() const {
+        return qobject_cast<T*>(top());
+    }
+    QString text(const QString& name) const { return app->findChild<QLabel*>(name)->text(); }
+};
+
+void store(const QString& address, const QString& token) {
+    QCoro::waitFor(LocalStorage::setApiUrl(address));
+    QCoro::waitFor(LocalStorage::setToken(token));
+}
+
+} // namespace zanthor::test
+
+using namespace zanthor::test;
+
+class BootstrapPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_folder.isValid());
+        QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
+                                                std::make_shared<MemorySecretStore>()));
+        installAppCheckViews();
+        kAppUseFirebase = false;
+    }
+    void init() {
+        store({}, {});
+        QCoro::waitFor(LocalStorage::setRestaurantConfig(std::nullopt));
+    }
+
+    void stateTextForm() {
+        const BootstrapPageState state{.pageEvent = BootstrapStatus::needConfig,
+                                       .messageLoading = QStringLiteral("Kiểm tra config..."),
+                                       .messageError = QStringLiteral("needConfig"),
+                                       .titleError = QString()};
+        QCOMPARE(state.toString(), QStringLiteral("BootstrapPageState(pageEvent: BootstrapStatus.needConfig, "
+                                                  "messageLoading: Kiểm tra config..., messageError: needConfig, "
+                                                  "titleError: )"));
+        BootstrapPageState other = state;
+        QCOMPARE(qHash(other), qHash(state));
+        other.titleError = QStringLiteral("🤝");
+        QVERIFY(other != state);
+    }
+
+    void routesByStoredLogin_data() {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("token") << QStringLiteral("secret-token") << QStringLiteral("homePage");
+        QTest::newRow("no token") << QString() << QStringLiteral("loginPageCheckUpdate");
+    }
+    void routesByStoredLogin() {
+        QFETCH(QString, token);
+        QFETCH(QString, page);
+        store(QStringLiteral("http://192.168.1.10:8000"), token);
+        Fixture fixture;
+        fixture.open();
+
+        QTRY_COMPARE(fixture.top()->objectName(), page);
+        QCOMPARE(fixture.app->navigator()->depth(), 1);
+        QCOMPARE(fixture.realtimeReads, 1);
+        QCOMPARE(fixture.reports.calls, 1);
+        const BootstrapPageState expected{.pageEvent =
+                                              token.isEmpty() ? BootstrapStatus::needLogin : BootstrapStatus::ready,
+                                          .messageLoading = QStringLiteral("Hoàn tất!"),
+                                          .messageError = QStringLiteral("Kiểm tra hoàn tất!"),
+                                          .titleError = QStringLiteral("🤝")};
+        QCOMPARE(fixture.notifier()->state(), expected);
+    }
+
+    void emptyAddressOpensConfigurationUntilOneIsStored() {
+        Fixture fixture;
+        fixture.open();
+
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+        QVERIFY(fixture.topAs<ConfigPage>()->isStartup());
+        QVERIFY(!fixture.top()->findChild<QWidget*>(QStringLiteral("configBack")));
+        QCOMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::needConfig);
+        QCOMPARE(fixture.notifier()->state().messageError, QStringLiteral("needConfig"));
+        QCOMPARE(fixture.reports.calls, 0);
+
+        // Closed with the address still empty: the checks run again and the page opens again.
+        fixture.app->navigator()->pop();
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+        QTRY_COMPARE(fixture.app->navigator()->depth(), 2);
+
+        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        fixture.app->navigator()->pop();
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QCOMPARE(fixture.app->navigator()->depth(), 1);
+    }
+
+    void failingStepShowsTheErrorCard() {
+        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        Fixture fixture;
+        fixture.reports.steps.push_back({.failure = QStringLiteral("Không kết nối được máy chủ")});
+        fixture.open();
+
+        QTRY_COMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::error);
+        QCOMPARE(fixture.notifier()->state().titleError, QStringLiteral("Lỗi khởi tạo ứng dụng"));
+        QCOMPARE(fixture.notifier()->state().messageLoading, QStringLiteral("Kiểm tra config..."));
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapTitleError")), QStringLiteral("Lỗi khởi tạo ứng dụng"));
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapMessageError")), QStringLiteral("Không kết nối được máy chủ"));
+        QVERIFY(!fixture.app->findChild<BootstrapLogoWidget*>()->isSpinning());
+        QVERIFY(fixture.topAs<BootstrapPage>());
+        saveScreenshot(fixture.app.get(), QStringLiteral("bootstrap_page_error"));
+
+        // The settings action is still offered; its return runs the checks again.
+        fixture.app->findChild<QAbstractButton*>(QStringLiteral("bootstrapSettings"))->click();
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+        QVERIFY(!fixture.topAs<ConfigPage>()->isStartup());
+        fixture.app->navigator()->pop();
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QCOMPARE(fixture.reports.calls, 2);
+    }
+
+    void listenerActsOnChangesOnly() {
+        store(QStringLiteral("http://192.168.1.10:8000"), QString());
+        Fixture fixture;
+        auto gate = std::make_shared<Gate>();
+        fixture.reports.steps.push_back({.gate = gate});
+        fixture.notifier()->setState({.pageEvent = BootstrapStatus::needLogin,
+                                      .messageLoading = QStringLiteral("Hoàn tất!"),
+                                      .messageError = QStringLiteral("Kiểm tra hoàn tất!"),
+                                      .titleError = QStringLiteral("🤝")});
+        fixture.open();
+
+        // Built on needLogin: the last state is shown, nothing navigates.
+        QVERIFY(fixture.topAs<BootstrapPage>());
+        QVERIFY(!fixture.app->findChild<BootstrapLogoWidget*>()->isSpinning());
+        QCOMPARE(fixture.app->findChild<BootstrapLogoWidget*>()->ringColour(), styleConfig().accentGreen);
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapTitleError")), QStringLiteral("🤝"));
+        // Lays the window out without letting the first-frame task run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        saveScreenshot(fixture.app.get(), QStringLiteral("bootstrap_page_done"));
+
+        // Its own run moves through loading and waits there.
+        QTRY_COMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::loading);
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapMessageLoading")), QStringLiteral("Kiểm tra config..."));
+        QVERIFY(fixture.app->findChild<BootstrapLogoWidget*>()->isSpinning());
+        saveScreenshot(fixture.app.get(), QStringLiteral("bootstrap_page_loading"));
+        QVERIFY(fixture.topAs<BootstrapPage>());
+
+        gate->release();
+        QTRY_VERIFY(fixture.topAs<LoginPageCheckUpdate>());
+    }
+
+    // Only the newest run moves the state once an older one has been overtaken, whichever ends first.
+    void overlappingRuns_data() {
+        QTest::addColumn<bool>("olderEndsFirst");
+        QTest::newRow("older ends first") << true;
+        QTest::newRow("newer ends first") << false;
+    }
+    void overlappingRuns() {
+        QFETCH(bool, olderEndsFirst);
+        store(QStringLiteral("http://192.168.1.10:8000"), QString());
+        Fixture fixture;
+        auto older = std::make_shared<Gate>();
+        auto newer = std::make_shared<Gate>();
+        fixture.reports.steps.push_back({.gate = older, .failure = QStringLiteral("quá hạn")});
+        fixture.reports.steps.push_back({.gate = newer});
+        auto notifier = fixture.notifier();
+        notifier->setState({.pageEvent = BootstrapStatus::error});
+        QList<BootstrapStatus> statuses;
+        const Subscription following =
+            notifier->listen(&BootstrapPageState::pageEvent, [&](BootstrapStatus status) { statuses << status; });
+
+        auto first = notifier->initialize();
+        auto second = notifier->initialize();
+        (olderEndsFirst ? older : newer)->release();
+        (olderEndsFirst ? newer : older)->release();
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+
+        QCOMPARE(statuses, QList<BootstrapStatus>({BootstrapStatus::loading, BootstrapStatus::needLogin}));
+        QCOMPARE(notifier->state().titleError, QStringLiteral("🤝"));
+    }
+
+    void footer_data() {
+        QTest::addColumn<std::optional<RestaurantConfigModel>>("config");
+        QTest::addColumn<QString>("left");
+        RestaurantConfigModel config;
+        config.name = QStringLiteral("Nhà hàng Sen");
+        config.address = QStringLiteral("http://192.168.1.10:8000");
+        QTest::newRow("configuration stored") << std::optional(config) << QStringLiteral("Nhà hàng Sen");
+        QTest::newRow("address only") << std::optional<RestaurantConfigModel>() << QStringLiteral("192.168.1.10:8000");
+    }
+    void footer() {
+        QFETCH(std::optional<RestaurantConfigModel>, config);
+        QFETCH(QString, left);
+        QCoro::waitFor(LocalStorage::setRestaurantConfig(config));
+        store(QStringLiteral("http://192.168.1.10:8000/api"), QString());
+        Fixture fixture;
+        fixture.reports.steps.push_back({.gate = std::make_shared<Gate>()});
+        fixture.open();
+
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapFooterLeft")), left);
+        QCOMPARE(fixture.text(QStringLiteral("bootstrapFooterRight")), QStringLiteral("Zanthor Pos v3.0.2"));
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+ZANTHOR_GUI_TEST_MAIN(BootstrapPageTest)
+#include "tst_bootstrap_page.moc"

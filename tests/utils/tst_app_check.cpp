@@ -1,0 +1,259 @@
+#include "support/test_main.h"
+
+#include "app/my_app.h"
+#include "configs/app_config.h"
+#include "core/async/start_detached.h"
+#include "core/platform/secret_store.h"
+#include "core/services/zanthor_web_service.h"
+#include "core/state/provider_container.h"
+#include "core/storages/local_storage.h"
+#include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/pages/bootstrap/app_check_views.h"
+#include "features/pages/config/config_page.h"
+#include "features/pages/home/home_page.h"
+#include "features/pages/login/login_page_check_update.h"
+#include "utils/app_check.h"
+#include "utils/app_update_provider.h"
+#include "utils/navigator.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace zanthor::test {
+
+// A window whose navigator starts on a plain page; the screens under test are pushed over it. The two
+// update sources give what the test sets.
+struct Fixture {
+    AppUpdateResult firebaseDecision;
+    AppUpdateResult webDecision;
+    ProviderContainer container{{
+        override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
+        override(checkUpdateAppWindowsProvider,
+                 [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
+    }};
+    std::unique_ptr<MyApp> app;
+
+    Fixture() {
+        app = std::make_unique<MyApp>(container, [] { return new QWidget; });
+        app->show();
+    }
+    Navigator* navigator() const { return app->navigator(); }
+    QWidget* top() const { return navigator()->topRoute()->widget(); }
+    template <typename T>
+    T* topAs() const {
+        return qobject_cast<T*>(top());
+    }
+    template <typename T>
+    T* open() {
+        T* page = nullptr;
+        if constexpr (std::is_constructible_v<T, ProviderContainer&>)
+            page = new T(container);
+        else
+            page = new T;
+        startDetached(push(navigator(), page));
+        return page;
+    }
+    // The screen is built again as a window resize does.
+    static void rebuild(QWidget* screen) {
+        screen->resize(screen->width() + 1, screen->height());
+        QCoreApplication::processEvents();
+    }
+    int count(const QString& objectName) const {
+        int found = 0;
+        for (int i = 0; i < navigator()->count(); ++i)
+            found += navigator()->widget(i)->objectName() == objectName ? 1 : 0;
+        for (QWidget* dialog : app->findChildren<ConfirmActionDialog*>())
+            found += dialog->objectName() == objectName && dialog->isVisible() ? 1 : 0;
+        return found;
+    }
+    void press(const QString& button) { top()->findChild<QAbstractButton*>(button)->click(); }
+};
+
+// The window as a user sees it, with the open dialogs drawn over it.
+void saveWindowScreenshot(QWidget* window, const QString& name) {
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
+    }
+    painter.end();
+    image.save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+}
+
+void waitForEvents() {
+    // Lets the zero-delay prompts run.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+}
+
+} // namespace zanthor::test
+
+using namespace zanthor::test;
+
+class AppCheckTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_folder.isValid());
+        QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
+                                                std::make_shared<MemorySecretStore>()));
+        installAppCheckViews();
+    }
+    void init() {
+        kUpdateAppShown = false;
+        kTypeOrderShown = false;
+        kAppUseFirebase = false;
+        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000")));
+        QCoro::waitFor(LocalStorage::setEnableOrderOnline(false));
+    }
+
+    void storedAddressOpensNoConfiguration() {
+        Fixture fixture;
+        fixture.open<LoginPageCheckUpdate>();
+        waitForEvents();
+        QVERIFY(fixture.topAs<LoginPageCheckUpdate>());
+        QCOMPARE(fixture.navigator()->depth(), 2);
+    }
+
+    void emptyAddressOpensConfigurationOnce() {
+        QCoro::waitFor(LocalStorage::setApiUrl(QString()));
+        Fixture fixture;
+        auto* login = fixture.open<LoginPageCheckUpdate>();
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+        QVERIFY(fixture.topAs<ConfigPage>()->isStartup());
+
+        Fixture::rebuild(login);
+        Fixture::rebuild(login);
+        waitForEvents();
+        QCOMPARE(fixture.count(QStringLiteral("configPage")), 1);
+
+        // Closed with the address still empty: offered again at the next build.
+        int styleUpdates = 0;
+        const Subscription following =
+            fixture.container.read(loginProvider)->listen([&](const LoginState&) { ++styleUpdates; });
+        fixture.navigator()->pop();
+        QTRY_COMPARE(styleUpdates, 1);
+        Fixture::rebuild(login);
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+
+        // Closed with an address: the login screen stays.
+        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000")));
+        fixture.navigator()->pop();
+        QTRY_COMPARE(styleUpdates, 2);
+        Fixture::rebuild(login);
+        waitForEvents();
+        QVERIFY(fixture.topAs<LoginPageCheckUpdate>());
+    }
+
+    // The stored switch chooses the source of the update decision.
+    void updateSource_data() {
+        QTest::addColumn<bool>("useFirebase");
+        QTest::addColumn<bool>("firebaseOffers");
+        QTest::addColumn<bool>("webOffers");
+        QTest::addColumn<bool>("prompted");
+        QTest::newRow("firebase offers, firebase on") << true << true << false << true;
+        QTest::newRow("web offers, firebase on") << true << false << true << false;
+        QTest::newRow("web offers, firebase off") << false << false << true << true;
+        QTest::newRow("firebase offers, firebase off") << false << true << false << false;
+    }
+    void updateSource() {
+        QFETCH(bool, useFirebase);
+        QFETCH(bool, firebaseOffers);
+        QFETCH(bool, webOffers);
+        QFETCH(bool, prompted);
+        kAppUseFirebase = useFirebase;
+        Fixture fixture;
+        fixture.firebaseDecision = {.isEnable = firebaseOffers};
+        fixture.webDecision = {.isEnable = webOffers};
+        fixture.open<HomePage>();
+        waitForEvents();
+        QCOMPARE(bool(fixture.topAs<ConfirmActionDialog>()), prompted);
+    }
+
+    void optionalUpdateIsOfferedUntilAccepted() {
+        Fixture fixture;
+        fixture.webDecision = {.isEnable = true};
+        auto* login = fixture.open<LoginPageCheckUpdate>();
+        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
+        QCOMPARE(fixture.top()->findChild<QLabel*>(QStringLiteral("confirmActionTitle"))->text(),
+                 QStringLiteral("Cập nhật phần mềm"));
+        QCOMPARE(fixture.top()->findChild<QLabel*>(QStringLiteral("confirmActionMessage"))->text(),
+                 QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"));
+        QCOMPARE(fixture.top()->findChild<QAbstractButton*>(QStringLiteral("confirmActionButton"))->text(),
+                 QStringLiteral("CẬP NHẬT NGAY"));
+        saveWindowScreenshot(fixture.app.get(), QStringLiteral("app_check_update_dialog"));
+
+        Fixture::rebuild(login);
+        Fixture::rebuild(login);
+        waitForEvents();
+        QCOMPARE(fixture.count(QStringLiteral("confirmActionDialog")), 1);
+
+        // Declined: offered again at the next build.
+        fixture.press(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(fixture.topAs<LoginPageCheckUpdate>());
+        QVERIFY(!kUpdateAppShown);
+        Fixture::rebuild(login);
+        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
+
+        // Accepted: the update page opens over the login screen, and no prompt follows.
+        fixture.press(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(fixture.top()->objectName(), QStringLiteral("updateAppWindowsPage"));
+        QCOMPARE(fixture.navigator()->depth(), 3);
+        QVERIFY(kUpdateAppShown);
+        Fixture::rebuild(login);
+        waitForEvents();
+        QCOMPARE(fixture.navigator()->depth(), 3);
+    }
+
+    void requiredUpdateLeavesOnlyTheUpdatePage() {
+        Fixture fixture;
+        fixture.webDecision = {.isEnable = true, .isRequired = true};
+        fixture.open<QWidget>();
+        fixture.open<HomePage>();
+        QTRY_COMPARE(fixture.top()->objectName(), QStringLiteral("updateAppWindowsPage"));
+        QCOMPARE(fixture.navigator()->depth(), 1);
+        QVERIFY(kUpdateAppShown);
+
+        auto* home = fixture.open<HomePage>();
+        Fixture::rebuild(home);
+        waitForEvents();
+        QVERIFY(fixture.topAs<HomePage>());
+    }
+
+    void orderTypeIsAskedOncePerHomePage() {
+        Fixture fixture;
+        auto* home = fixture.open<HomePage>();
+        waitForEvents();
+        QVERIFY(fixture.topAs<HomePage>());
+
+        // Switched on later: asked at the next build, once.
+        QCoro::waitFor(LocalStorage::setEnableOrderOnline(true));
+        Fixture::rebuild(home);
+        Fixture::rebuild(home);
+        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
+        QCOMPARE(fixture.count(QStringLiteral("confirmActionDialog")), 1);
+        fixture.press(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QTRY_COMPARE(LocalStorage::getTypeOrderWaiter(), 2);
+        Fixture::rebuild(home);
+        waitForEvents();
+        QVERIFY(fixture.topAs<HomePage>());
+
+        // A new home page after the old one closed asks again.
+        fixture.navigator()->pop();
+        QTRY_VERIFY(!kTypeOrderShown);
+        fixture.open<HomePage>();
+        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+ZANTHOR_GUI_TEST_MAIN(AppCheckTest)
+#include "tst_app_check.moc"

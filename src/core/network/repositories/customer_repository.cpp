@@ -1,10 +1,10 @@
 #include "core/network/repositories/customer_repository.h"
 
-#include "core/network/repositories/missing_repository_error.h"
+#include "core/network/repositories/customer_repository_impl.h"
 
 const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
     QStringLiteral("customerRepositoryProvider"), [](Ref&) -> std::shared_ptr<CustomerRepository> {
-        throw MissingRepositoryError(QStringLiteral("CustomerRepository"));
+        return std::make_shared<CustomerRepositoryImpl>();
     }};
 
 namespace {

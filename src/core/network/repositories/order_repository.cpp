@@ -1,8 +1,22 @@
 #include "core/network/repositories/order_repository.h"
 
-#include "core/network/repositories/missing_repository_error.h"
+#include "core/network/repositories/order_repository_impl.h"
 
 const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider{
     QStringLiteral("orderRepositoryProvider"), [](Ref&) -> std::shared_ptr<OrderRepository> {
-        throw MissingRepositoryError(QStringLiteral("OrderRepository"));
+        return std::make_shared<OrderRepositoryImpl>();
     }};
+
+namespace {
+
+// Holds the repository for as long as the request runs.
+QCoro::Task<QList<WaiterModel>> waiters(std::shared_ptr<OrderRepository> repository) {
+    const OrdersResponse orders = co_await repository->getOrders();
+    co_return orders.data.waiters.value_or(QList<WaiterModel>{});
+}
+
+} // namespace
+
+const FutureProvider<QList<WaiterModel>> waitersProvider{
+    QStringLiteral("waitersProvider"), [](Ref& ref) { return waiters(ref.read(orderRepositoryProvider)); },
+    ProviderLifetime::autoDispose};

@@ -5,6 +5,7 @@
 #include "core/network/responses/orders_response.h"
 #include "core/network/responses/process_order_response.h"
 #include "core/network/responses/product_checkout_response.h"
+#include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "models/chat_message_model.h"
 #include "models/customer_model.h"
@@ -116,3 +117,6 @@ public:
 };
 
 extern const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider;
+
+// The waiters of the restaurant, from the orders reply; an empty list when it has none.
+extern const FutureProvider<QList<WaiterModel>> waitersProvider;

@@ -1,8 +1,8 @@
 #include "core/network/repositories/product_repository.h"
 
-#include "core/network/repositories/missing_repository_error.h"
+#include "core/network/repositories/product_repository_impl.h"
 
 const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider{
     QStringLiteral("productRepositoryProvider"), [](Ref&) -> std::shared_ptr<ProductRepository> {
-        throw MissingRepositoryError(QStringLiteral("ProductRepository"));
+        return std::make_shared<ProductRepositoryImpl>();
     }};

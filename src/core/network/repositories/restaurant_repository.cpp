@@ -1,8 +1,8 @@
 #include "core/network/repositories/restaurant_repository.h"
 
-#include "core/network/repositories/missing_repository_error.h"
+#include "core/network/repositories/restaurant_repository_impl.h"
 
 const Provider<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider{
     QStringLiteral("restaurantRepositoryProvider"), [](Ref&) -> std::shared_ptr<RestaurantRepository> {
-        throw MissingRepositoryError(QStringLiteral("RestaurantRepository"));
+        return std::make_shared<RestaurantRepositoryImpl>();
     }};

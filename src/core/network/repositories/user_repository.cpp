@@ -1,8 +1,8 @@
 #include "core/network/repositories/user_repository.h"
 
-#include "core/network/repositories/missing_repository_error.h"
+#include "core/network/repositories/user_repository_impl.h"
 
 const Provider<std::shared_ptr<UserRepository>> userRepositoryProvider{
     QStringLiteral("userRepositoryProvider"), [](Ref&) -> std::shared_ptr<UserRepository> {
-        throw MissingRepositoryError(QStringLiteral("UserRepository"));
+        return std::make_shared<UserRepositoryImpl>();
     }};

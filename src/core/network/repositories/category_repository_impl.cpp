@@ -1,0 +1,10 @@
+#include "core/network/repositories/category_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "core/network/repository_frame.h"
+
+QCoro::Task<CategoryResponse> CategoryRepositoryImpl::getCategory() {
+    return RepositoryFrame::getRecord<CategoryResponse>(
+        {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
+        QUrl(ApiConfig::waiterRestaurantCategory));
+}

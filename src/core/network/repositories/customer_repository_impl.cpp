@@ -1,0 +1,188 @@
+#include "core/network/repositories/customer_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "core/network/repositories/fixed_failure_impl.h"
+#include "core/network/repository_frame.h"
+#include "core/network/responses/customer_create_response.h"
+#include "core/storages/local_storage.h"
+
+namespace {
+
+const QString kIgnoreRetry = QStringLiteral("kIgnoreRetryApplyPolicy ");
+
+const QString kFindCustomerInterface = QStringLiteral("CustomerResponse\n"
+                                                      "  data: CustomerResponseData\n"
+                                                      "---\n"
+                                                      "CustomerResponseData\n"
+                                                      "  status: int (required)\n"
+                                                      "  customer: dynamic (required)\n"
+                                                      "  data: List<CustomerPolicyModel>?\n"
+                                                      "  ---\n"
+                                                      "  CustomerPolicyModel\n"
+                                                      "    id: String\n"
+                                                      "    name: String\n"
+                                                      "    type: int?\n"
+                                                      "    discount: List<DiscountPolicy>\n"
+                                                      "    ---\n"
+                                                      "    DiscountPolicy\n"
+                                                      "      id: String?\n"
+                                                      "      name: String?\n"
+                                                      "      type: int\n"
+                                                      "      amount: int\n"
+                                                      "  ---\n"
+                                                      "  CustomerModel\n"
+                                                      "    id: dynamic\n"
+                                                      "    name: String\n"
+                                                      "    phone_number: String\n"
+                                                      "    dob: String?\n"
+                                                      "    level: String?\n"
+                                                      "    gender: String?\n"
+                                                      "    accumulated_money: double");
+const QString kApplyPolicyInterface = QStringLiteral("ApplyPolicyResponse\n"
+                                                     "  data: ApplyPolicyResponseData\n"
+                                                     "---\n"
+                                                     "ApplyPolicyResponseData\n"
+                                                     "  status: int (required)\n"
+                                                     "  data: List<PolicyResultModel> (required)\n"
+                                                     "  dataCreateVouchers: dynamic\n"
+                                                     "  ---\n"
+                                                     "  PolicyResultModel\n"
+                                                     "    name: String\n"
+                                                     "    total: double");
+const QString kBool = QStringLiteral("bool");
+
+Json restaurantIdOrNull() {
+    const auto login = LocalStorage::getDataLogin();
+    return login && login->restaurant ? Json(login->restaurant->id) : Json();
+}
+
+Json text(const QString& value) {
+    return value.toStdString();
+}
+
+ErrorLogModel errorRecord(AppLogAction action, const OrderModel& order, std::optional<QString> modelInterface) {
+    return ErrorLogModel{.action = action, .order = order, .modelInterface = std::move(modelInterface)};
+}
+
+// The points to use, sent as one policy of their own.
+CustomerPolicyModel pointUsePolicy(qint64 amount) {
+    CustomerPolicyModel policy;
+    policy.id = QStringLiteral("pointuse");
+    policy.name = QStringLiteral("POINTUSE");
+    policy.type = 16;
+    DiscountPolicy discount;
+    discount.type = 2;
+    discount.amount = amount;
+    policy.discount = {discount};
+    return policy;
+}
+
+template <RecordType T>
+QString listText(const QList<T>& records) {
+    Json list = Json::array();
+    for (const T& record : records)
+        list.push_back(recordToJson(record));
+    return dumpJson(list);
+}
+
+QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
+    const QString sent = dumpJson(body);
+    const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
+    RepositoryFrame::expectOk(reply);
+    co_return RepositoryFrame::readJson(reply);
+}
+
+} // namespace
+
+QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
+    const Json body = {{"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull()}, {"order_id", order.id}};
+    return RepositoryFrame::run(errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
+                                [body](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+                                    co_return recordFromJson<CustomerResponse>(
+                                        co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
+                                });
+}
+
+QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
+                                                         QString lastName, QString birthday, QString gender) {
+    const Json body = {{"phone", text(phone)},        {"first_name", text(firstName)},
+                       {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
+                       {"gender", text(gender)},      {"id_card_number", Json()},
+                       {"address", Json()},           {"order_id", order.id}};
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::createCustomer, order, kBool), [body](RepositoryFrame& frame) -> QCoro::Task<bool> {
+            recordFromJson<CustomerCreateResponse>(co_await postBody(frame, QUrl(ApiConfig::mockApiCustomer), body));
+            co_return true;
+        });
+}
+
+QCoro::Task<ApplyPolicyResponse>
+CustomerRepositoryImpl::applyPolicy(OrderModel order, QList<ProductCheckoutModel> products,
+                                    QList<CustomerPolicyModel> coupons, QList<CustomerPolicyModel> customerPolicies,
+                                    std::optional<CustomerModel> customer, qint64 pointsAmount, qint64 numberOfAdults,
+                                    double total) {
+    if (!customer) {
+        for (const CustomerPolicyModel& coupon : coupons) {
+            if (coupon.customer) {
+                customer = coupon.customer;
+                break;
+            }
+        }
+    }
+    QList<ProductCheckoutModel> food;
+    for (ProductCheckoutModel line : products) {
+        line.quantity -= line.quantityPromotion;
+        if (line.quantity != 0)
+            food << line;
+    }
+    const Json body = {{"list_coupon", listText(coupons).toStdString()},
+                       {"list_customer_policy", listText(customerPolicies).toStdString()},
+                       {"list_food", listText(food).toStdString()},
+                       {"point_use", pointsAmount < 1
+                                         ? std::string()
+                                         : dumpJson(recordToJson(pointUsePolicy(pointsAmount))).toStdString()},
+                       {"order_id", order.id},
+                       {"phone", customer ? text(customer->phoneNumber) : Json("")},
+                       {"customer_crm_id", customer ? customer->id.json() : Json()},
+                       {"restaurant_id", restaurantIdOrNull()},
+                       {"total_order", total},
+                       {"numberOfAdults", numberOfAdults}};
+    const QString sent = dumpJson(body);
+
+    RepositoryFrame frame(errorRecord(AppLogAction::applyPolicy, order, kApplyPolicyInterface));
+    std::exception_ptr failure;
+    try {
+        const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiPolicy), sent, Json(sent.toStdString()));
+        const Json json = RepositoryFrame::readJson(reply);
+        if (!json.is_object())
+            co_return recordFromJson<ApplyPolicyResponse>(json);
+        if (reply.statusCode == 200)
+            co_return recordFromJson<ApplyPolicyResponse>(json);
+        if (!json.contains("message") || json["message"].is_null())
+            throw AppException::fromHttpResponse(reply);
+        const Json& message = json["message"];
+        const QString messageText = message.is_string() ? toQString(message.get<std::string>()) : jsonToText(message);
+        throw fixedFailure((json.contains("retry") ? kIgnoreRetry : QString()) + messageText);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    AppException thrown = RepositoryFrame::toAppException(failure);
+    frame.report(QString(RepositoryFrame::failureText(failure)).remove(kIgnoreRetry));
+    throw thrown;
+}
+
+QCoro::Task<QString> CustomerRepositoryImpl::getLinkZaloOA() {
+    return RepositoryFrame::run(
+        ErrorLogModel{.action = AppLogAction::getLinkZaloOA}, [](RepositoryFrame& frame) -> QCoro::Task<QString> {
+            const RestReply reply = co_await frame.get(QUrl(ApiConfig::getLinkZaloOa));
+            RepositoryFrame::expectOk(reply);
+            const Json json = RepositoryFrame::readJson(reply);
+            const Json data = json.is_object() && json.contains("data") ? json["data"] : Json();
+            const Json link = data.is_object() && data.contains("data") ? data["data"] : Json();
+            if (!link.is_string())
+                throw RecordError("type '" + std::string(link.type_name()) + "' is not a subtype of type 'String'");
+            if (link.get<std::string>().empty())
+                throw fixedFailure(QStringLiteral("Không tìm thấy link đăng ký"));
+            co_return toQString(link.get<std::string>());
+        });
+}

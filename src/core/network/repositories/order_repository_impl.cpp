@@ -1,0 +1,563 @@
+#include "core/network/repositories/order_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "configs/app_config.h"
+#include "core/async/clock.h"
+#include "core/async/start_detached.h"
+#include "core/network/api_url.h"
+#include "core/network/report_redaction.h"
+#include "core/network/repositories/fixed_failure_impl.h"
+#include "core/network/repository_frame.h"
+#include "core/network/responses/order_invoice_info_response.h"
+#include "core/network/rest_client.h"
+#include "core/services/local_network_service.h"
+#include "core/storages/bill_photo_folder.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/order_offline_service.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+
+namespace {
+
+const QString kLockedText = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
+const QString kNoPrinterText = QStringLiteral(
+    "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
+    "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
+const QString kPrinterCheckFailed = QStringLiteral("Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: ");
+
+const QString kOrdersInterface = QStringLiteral("OrdersResponse\n"
+                                                "  status: int (required)\n"
+                                                "  data: OrdersResponseData (required)\n"
+                                                "    not_use: List<TableModel> (required)\n"
+                                                "    using: List<TableModel> (required)\n"
+                                                "    user_using: List<OrderModel> (required)\n"
+                                                "    ip_order: dynamic\n"
+                                                "---\n"
+                                                "TableModel\n"
+                                                "  id: int (required)\n"
+                                                "  name: String?\n"
+                                                "  capacity: int?\n"
+                                                "  status: int?\n"
+                                                "  restaurant_id: int?");
+const QString kCreateOrderInterface = QStringLiteral("status: int (required)\n"
+                                                     "message: dynamic (required)\n"
+                                                     "order_id: int?");
+const QString kProcessOrderInterface = QStringLiteral("status: int (required)\n"
+                                                      "message: dynamic\n"
+                                                      "times_order: int?");
+const QString kChatInterface = QStringLiteral("id: dynamic = -1\n"
+                                              "restaurant_id: dynamic = -1\n"
+                                              "order_id: dynamic = -1\n"
+                                              "device_id: dynamic = -1\n"
+                                              "sender: String = ''\n"
+                                              "user_name: String = ''\n"
+                                              "message: String = ''\n"
+                                              "table: String = ''\n"
+                                              "created_at: DateTime (required)");
+const QString kBool = QStringLiteral("bool");
+
+std::optional<LoginResponse> storedLogin() {
+    return LocalStorage::getDataLogin();
+}
+
+std::optional<qint64> restaurantId(const std::optional<LoginResponse>& login) {
+    if (login && login->restaurant)
+        return login->restaurant->id;
+    return std::nullopt;
+}
+
+template <typename T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json();
+}
+
+Json orNull(const std::optional<QString>& value) {
+    return value ? Json(value->toStdString()) : Json();
+}
+
+Json text(const QString& value) {
+    return value.toStdString();
+}
+
+QString bodyText(const Json& body) {
+    return dumpJson(body);
+}
+
+// "[2, 4]": the numbers in brackets, separated by a comma and a blank.
+QString listText(const QList<qint64>& values) {
+    QStringList parts;
+    for (qint64 value : values)
+        parts << QString::number(value);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The order that a report names when only its id is known.
+OrderModel placeholderOrder(qint64 orderId) {
+    OrderModel order;
+    order.id = orderId;
+    return order;
+}
+
+ErrorLogModel errorRecord(AppLogAction action, std::optional<OrderModel> order = std::nullopt,
+                          std::optional<QString> modelInterface = std::nullopt) {
+    return ErrorLogModel{.action = action, .order = std::move(order), .modelInterface = std::move(modelInterface)};
+}
+
+QUrl orderQuery(const QString& address, qint64 orderId) {
+    return urlWithQuery(address, {{QStringLiteral("order_id"), QString::number(orderId)}});
+}
+
+// The reply recorded without the secrets it carries (waiters' passwords).
+void redactRecordedReply(RepositoryFrame& frame) {
+    frame.record().response = redactSecrets(frame.record().response);
+}
+
+// Whether the whole text is the decimal integer 1, white space around it allowed.
+bool isOne(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value == 1;
+}
+
+Json printerList(const QList<IpOrderModel>& printers) {
+    Json list = Json::array();
+    for (const IpOrderModel& printer : printers)
+        list.push_back(
+            {{"ip", text(printer.ip)}, {"port", printer.port}, {"type", printer.type}, {"name", text(printer.name)}});
+    return list;
+}
+
+Json answeredRatings(const QList<CustomerRating>& ratings) {
+    Json list = Json::array();
+    for (const CustomerRating& rating : ratings) {
+        if (rating.key != -1 && (rating.star != 0 || !rating.note.isEmpty()))
+            list.push_back(recordToJson(rating));
+    }
+    return list;
+}
+
+// The "data" member of a reply object; null when there is none.
+Json dataOf(const Json& json) {
+    return json.is_object() && json.contains("data") ? json["data"] : Json();
+}
+
+QCoro::Task<void> sendExpectingOk(ErrorLogModel record, QUrl url, QString body) {
+    return RepositoryFrame::run(std::move(record), [url, body](RepositoryFrame& frame) -> QCoro::Task<void> {
+        const RestReply reply = co_await frame.post(url, body, Json(body.toStdString()));
+        RepositoryFrame::expectOk(reply);
+    });
+}
+
+QCoro::Task<ProcessOrderResponse> sendToKitchen(ErrorLogModel record, QString body) {
+    return RepositoryFrame::run(std::move(record), [body](RepositoryFrame& frame) -> QCoro::Task<ProcessOrderResponse> {
+        const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), body, Json(body.toStdString()));
+        if (reply.statusCode == 423)
+            throw fixedFailure(kLockedText);
+        RepositoryFrame::expectOk(reply);
+        co_return recordFromJson<ProcessOrderResponse>(RepositoryFrame::readJson(reply));
+    });
+}
+
+} // namespace
+
+QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders() {
+    return RepositoryFrame::run(errorRecord(AppLogAction::getOrders, std::nullopt, kOrdersInterface),
+                                [](RepositoryFrame& frame) -> QCoro::Task<OrdersResponse> {
+                                    const RestReply reply = co_await frame.get(QUrl(ApiConfig::listTableUsing));
+                                    redactRecordedReply(frame);
+                                    RepositoryFrame::expectOk(reply);
+                                    co_return recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+                                });
+}
+
+QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList<qint64> tableIds, OrderModel order,
+                                                                           std::optional<ReservationModel> reservation,
+                                                                           bool withSale,
+                                                                           std::optional<WaiterModel> waiterTransfer) {
+    const auto login = storedLogin();
+    Json body = {{"lat", "0"},
+                 {"long", "0"},
+                 {"order_id", order.id},
+                 {"payment_type", 25},
+                 {"restaurant_id", orNull(restaurantId(login))},
+                 {"table_id", text(listText(tableIds))},
+                 {"total", 0},
+                 {"waiter_id", orNull(login ? login->waiterId : std::nullopt)},
+                 {"waiter_id_transfer", waiterTransfer ? Json(waiterTransfer->id) : Json()},
+                 {"reservation_crm_id", reservation ? reservation->id.json() : Json()}};
+    if (withSale) {
+        body["sale_name"] = text(reservation ? reservation->saleName.value_or(QString()) : QString());
+        body["sale_code"] = text(reservation ? reservation->saleCode.value_or(QString()) : QString());
+    }
+    const QString sent = bodyText(body);
+    return RepositoryFrame::postRecord<CreateOrderResponse>(
+        errorRecord(AppLogAction::createAndUpdateOrder, order, kCreateOrderInterface),
+        QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
+}
+
+QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
+    const Json body = {{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(LocalStorage::getMakeDeviceId())}};
+    return sendExpectingOk(errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), bodyText(body));
+}
+
+QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
+    const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::getStatusLockOrder),
+        [url](RepositoryFrame& frame) -> QCoro::Task<void> { RepositoryFrame::expectOk(co_await frame.get(url)); });
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
+    const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
+    return RepositoryFrame::run(errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBool),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<bool> {
+                                    const RestReply reply = co_await frame.get(url);
+                                    if (reply.statusCode == 423)
+                                        co_return true;
+                                    RepositoryFrame::expectOk(reply);
+                                    co_return false;
+                                });
+}
+
+QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel order, QString note,
+                                                                    QList<ProductModel> products, double total) {
+    const auto login = storedLogin();
+    Json items = Json::array();
+    for (const ProductModel& product : products) {
+        items.push_back({{"instructions", ""},
+                         {"restaurant_id", 0},
+                         {"menu_item_variation_id", ""},
+                         {"menuItem_id", product.id},
+                         {"unit_price", text(product.unitPrice)},
+                         {"quantity", product.numberSelecting},
+                         {"discounted_price", text(product.discountPrice)},
+                         {"options", Json::array()},
+                         {"note", text(product.noteForProcessOrder.value_or(QString()))}});
+    }
+    const Json body = {{"order_id", order.id},
+                       {"total", total},
+                       {"restaurant_id", orNull(restaurantId(login))},
+                       {"description", text(note)},
+                       {"items", dumpJson(items).toStdString()}};
+    return sendToKitchen(errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), bodyText(body));
+}
+
+QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString contentCancelOrder, OrderModel order,
+                                                                         QList<ProductCheckoutModel> lines) {
+    const auto login = storedLogin();
+    Json items = Json::array();
+    for (const ProductCheckoutModel& line : lines) {
+        items.push_back({{"instructions", ""},
+                         {"restaurant_id", 0},
+                         {"menu_item_variation_id", ""},
+                         {"menuItem_id", line.id},
+                         {"unit_price", text(line.unitPrice)},
+                         {"quantity", line.quantityCancel},
+                         {"discounted_price", 0},
+                         {"options", Json::array()}});
+    }
+    const Json body = {{"order_id", order.id},
+                       {"total", 0.0},
+                       {"restaurant_id", orNull(restaurantId(login))},
+                       {"content_cancel_order", text(contentCancelOrder)},
+                       {"items", dumpJson(items).toStdString()}};
+    return sendToKitchen(errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), bodyText(body));
+}
+
+QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) {
+    const QUrl url =
+        urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QString::number(order.id)},
+                                                 {QStringLiteral("printer_type"), listText(printerTypes)}});
+    return RepositoryFrame::run(errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
+                                    const RestReply reply = co_await frame.get(url);
+                                    redactRecordedReply(frame);
+                                    RepositoryFrame::expectOk(reply);
+                                    const auto orders =
+                                        recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+                                    const Json& ipOrder = orders.data.ipOrder.json();
+                                    IpPrinterResult result;
+                                    if (!ipOrder.is_null())
+                                        result.printers = recordListFromJson<IpOrderModel>(ipOrder);
+                                    if (result.printers.isEmpty())
+                                        result.error = kNoPrinterText;
+                                    co_return result;
+                                });
+}
+
+QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel order, QList<qint64> wantedTypes) {
+    const QList<qint64> ticketPrinterTypes{2, 4};
+    IpPrinterResult result;
+    try {
+        auto finding = getIpPrinterOrder(order, ticketPrinterTypes);
+        const IpPrinterResult found = co_await std::move(finding);
+        if (found.error) {
+            result.error = found.error;
+            co_return result;
+        }
+        result.printers = found.printers;
+        for (const IpOrderModel& printer : found.printers) {
+            if (!wantedTypes.contains(printer.type))
+                continue;
+            auto ping = LocalNetworkService::checkPrinter(printer.ip);
+            if (!co_await std::move(ping))
+                result.error = printer.messageConnectFail();
+        }
+    } catch (...) {
+        result.error = kPrinterCheckFailed + RepositoryFrame::failureText(std::current_exception());
+    }
+    co_return result;
+}
+
+QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order,
+                                                                        int status, std::optional<qint64> orderTime,
+                                                                        PrintBillContent content) {
+    RepositoryFrame frame(
+        errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBool));
+    try {
+        const auto login = storedLogin();
+        Json lines;
+        if (status == 2 && content.products) {
+            lines = Json::array();
+            for (const ProductModel& product : *content.products) {
+                lines.push_back({{"id", product.id},
+                                 {"name", text(product.name)},
+                                 {"price", text(product.unitPrice)},
+                                 {"dollarSign", "vnđ"},
+                                 {"count", product.numberSelecting},
+                                 {"unit", text(product.unit)},
+                                 {"printer_type", orNull(product.printerType)},
+                                 {"tax", product.tax.json()},
+                                 {"note", text(product.noteForProcessOrder.value_or(QString()))}});
+            }
+        } else if (status != 2 && content.productCheckout) {
+            lines = Json::array();
+            for (const ProductCheckoutModel& line : *content.productCheckout) {
+                lines.push_back({{"id", line.id},
+                                 {"name", text(line.name)},
+                                 {"price", text(line.unitPrice)},
+                                 {"dollarSign", "vnđ"},
+                                 {"count", line.quantityCancel},
+                                 {"unit", text(line.unit)},
+                                 {"printer_type", orNull(line.printerType)},
+                                 {"tax", line.tax}});
+            }
+        }
+        Json body = {
+            {"content_cancel_order", orNull(content.contentCancelOrder)},
+            {"description", orNull(content.orderNote)},
+            {"restaurant", login && login->restaurant ? recordToJson(*login->restaurant) : Json()},
+            {"order",
+             {{"code", text(order.misc)}, {"order_time", orNull(orderTime)}, {"table_name", text(order.name)}}},
+            {"order_id", order.id},
+            {"infoPrint", printerList(printers)},
+            {"orderLineItems", lines},
+            {"status", status}};
+        Json recorded = body;
+        if (recorded["restaurant"].is_object() && recorded["restaurant"].contains("redis_production") &&
+            recorded["restaurant"]["redis_production"].is_object())
+            recorded["restaurant"]["redis_production"].erase("password");
+
+        const RestReply reply = co_await frame.post(QUrl(ApiConfig::printInBillOrder), bodyText(body),
+                                                    Json(dumpJson(recorded).toStdString()));
+        RepositoryFrame::expectOk(reply);
+        if (!isOne(reply.text()))
+            throw fixedFailure(QStringLiteral("in bill order lỗi"));
+        co_return PrintBillResult{.error = std::nullopt, .result = true};
+    } catch (...) {
+        const QString failure = RepositoryFrame::failureText(std::current_exception());
+        frame.report(failure);
+        co_return PrintBillResult{.error = failure, .result = false};
+    }
+}
+
+QCoro::Task<void> OrderRepositoryImpl::confirmRecallCancel(qint64 cancelId) {
+    const Json body = {{"line_item_id", cancelId}, {"cancel_line_item_id", cancelId}, {"confirm", false}};
+    return sendExpectingOk(errorRecord(AppLogAction::confirmRecallCancel), QUrl(ApiConfig::confirmCancelLineItem),
+                           bodyText(body));
+}
+
+QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std::optional<OrderModel> order) {
+    if (!order) {
+        ProductCheckoutResponse empty;
+        empty.status = 404;
+        empty.data = {ProductCheckoutResponseData{}};
+        empty.numberOfAdults = 1;
+        co_return empty;
+    }
+    const OrderModel given = *order;
+    const QUrl url = orderQuery(ApiConfig::ordersForTable, given.id);
+    auto task = RepositoryFrame::run(
+        errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
+        [url, given](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
+            const RestReply reply = co_await frame.get(url);
+            RepositoryFrame::expectOk(reply);
+            auto checkout = recordFromJson<ProductCheckoutResponse>(RepositoryFrame::readJson(reply));
+            if (checkout.data.isEmpty())
+                throw std::out_of_range("RangeError (index): Invalid value: Valid value range is empty: 0");
+            const ProductCheckoutResponseData& first = checkout.data.constFirst();
+            OrderOffline snapshot{.order = given,
+                                  .lastUpdate = Clock::now().toLocal(),
+                                  .coupons = checkout.coupons,
+                                  .customer = checkout.customer,
+                                  .orderItem = first.orderItem,
+                                  .itemCancels = first.itemCancels,
+                                  .orderHistory = first.orderHistory};
+            startDetached(OrderOfflineService::instance().updateOrderOffline(std::move(snapshot)));
+            co_return checkout;
+        });
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<DataBillResponse> OrderRepositoryImpl::getDataBill(qint64 orderId) {
+    auto record = errorRecord(AppLogAction::getDataBill);
+    record.api = ApiConfig::getDataBillOrder;
+    return RepositoryFrame::getRecord<DataBillResponse>(std::move(record),
+                                                        orderQuery(ApiConfig::getDataBillOrder, orderId));
+}
+
+QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::payment, param.order, kBool), [param](RepositoryFrame& frame) -> QCoro::Task<bool> {
+            const auto login = storedLogin();
+            Json files = Json::array();
+            Json contexts = Json::array();
+            for (const ImageNoteLocal& image : param.billImages) {
+                if (!BillPhotoFolder::contains(image.path))
+                    throw std::runtime_error("FileSystemException: not a bill photo of the app: " +
+                                             image.path.toStdString());
+                QFile file(image.path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("FileSystemException: Cannot open file, path = '" +
+                                             image.path.toStdString() + "'");
+                files.push_back(file.readAll().toBase64().toStdString());
+                contexts.push_back(text(image.note));
+            }
+
+            QHash<qint64, std::optional<qint64>> printerTypes;
+            for (const ProductCheckoutModel& line : param.orderedLines)
+                printerTypes.insert(line.id, line.printerType);
+            Json lines = Json::array();
+            for (const LineItemDataBill& line : param.billLines) {
+                const auto printerType =
+                    printerTypes.contains(line.id) ? printerTypes.value(line.id) : line.printerType;
+                lines.push_back({{"id", line.id},
+                                 {"name", text(line.getNameView())},
+                                 {"price", text(line.price.toText())},
+                                 {"dollarSign", "vnđ"},
+                                 {"count", line.count},
+                                 {"unit", text(line.unit)},
+                                 {"tax", line.tax.json()},
+                                 {"printer_type", orNull(printerType)}});
+            }
+            Json vouchers = Json::array();
+            for (const PolicyResultModel& voucher : param.vouchers)
+                vouchers.push_back(recordToJson(voucher));
+
+            const Json body = {
+                {"restaurant", login && login->restaurant ? recordToJson(*login->restaurant) : Json()},
+                {"order", {{"code", text(param.order.misc)}, {"table_name", text(param.order.name)}}},
+                {"infoPrint", printerList(param.printers)},
+                {"orderLineItems", lines},
+                {"vouchers", vouchers},
+                {"createVouchers", param.createVouchers.json()},
+                {"comment", Json()},
+                {"order_id", param.order.id},
+                {"numberOfPeople", param.adults + param.children},
+                {"numberOfAdults", param.adults},
+                {"numberOfChildren", param.children},
+                {"note", text(param.note)},
+                {"flag_invoice", param.flagInvoice},
+                {"customer_rating", answeredRatings(param.ratings)},
+                {"files", files},
+                {"file_contexts", contexts},
+                {"payment_method", orNull(param.paymentMethodKey)},
+                {"portrait", param.portrait ? Json(param.portrait->key.toStdString()) : Json()},
+                {"status_payment_completed", param.gatewayStatus ? 1 : 0},
+                {"total_payment_completed", param.amountCompleted ? param.amountCompleted->toJson() : Json()},
+                {"provider_code", orNull(param.providerCode)}};
+            const RestReply reply = co_await frame.post(QUrl(ApiConfig::inBillTmp), bodyText(body));
+            RepositoryFrame::expectOk(reply);
+            if (!isOne(reply.text()))
+                throw fixedFailure(QStringLiteral("Thanh toán in bill lỗi"));
+            co_return true;
+        });
+}
+
+QCoro::Task<void> OrderRepositoryImpl::sendPaymentRating(QList<CustomerRating> ratings, qint64 orderId) {
+    const Json body = {{"order_id", orderId}, {"customer_rating", answeredRatings(ratings)}};
+    return sendExpectingOk(errorRecord(AppLogAction::sendPaymentRating), QUrl(ApiConfig::customerRatingStore),
+                           bodyText(body));
+}
+
+QCoro::Task<OrderInvoice> OrderRepositoryImpl::getOrderInvoice(qint64 orderId) {
+    auto task = RepositoryFrame::getRecord<OrderInvoiceInfoResponse>(
+        errorRecord(AppLogAction::getInvoiceByOrder), orderQuery(ApiConfig::getInvoiceInformation, orderId));
+    const auto reply = co_await std::move(task);
+    co_return reply.data;
+}
+
+QCoro::Task<void> OrderRepositoryImpl::updateOrderInvoice(qint64 orderId, OrderInvoice invoice) {
+    const Json body = {{"order_id", orderId}, {"invoice", recordToJson(invoice)}};
+    return sendExpectingOk(errorRecord(AppLogAction::updateInvoiceForOrder), QUrl(ApiConfig::saveInvoice),
+                           bodyText(body));
+}
+
+QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
+    const auto id = restaurantId(storedLogin());
+    const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
+                                  {{QStringLiteral("restaurant_id"), id ? QString::number(*id) : QString()}});
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::getOrderToOnline, std::nullopt, O2OOrderModel::getModelInterface()),
+        [url](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
+            const RestReply reply = co_await frame.get(url);
+            RepositoryFrame::expectOk(reply);
+            const Json json = RepositoryFrame::readJson(reply);
+            co_return recordListFromJson<O2OOrderModel>(dataOf(json));
+        });
+}
+
+QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes, qint64 orderId, JsonValue requestId,
+                                                                   QList<RequestOrderItemModel> items, int status) {
+    auto record = errorRecord(AppLogAction::updateStatusRequestOrderO2O, placeholderOrder(orderId),
+                              QStringLiteral("xác nhận status = 1, hủy status = 2"));
+    record.api = ApiConfig::updateStatusUserOrder;
+    Json itemList = Json::array();
+    for (const RequestOrderItemModel& item : items)
+        itemList.push_back(recordToJson(item));
+    const Json body = {{"item_order_id", requestId.json()},
+                       {"status", status},
+                       {"order_id", orderId},
+                       {"restaurant_id", restaurantId(storedLogin()).value_or(0)},
+                       {"items", dumpJson(itemList).toStdString()},
+                       {"notes", text(notes)}};
+    const QString sent = bodyText(body);
+    record.request = Json(sent.toStdString());
+    return sendExpectingOk(std::move(record), QUrl(ApiConfig::updateStatusUserOrder), sent);
+}
+
+QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo(qint64 orderId) {
+    const Json body = {{"restaurant_id", orNull(restaurantId(storedLogin()))}, {"order_id", orderId}};
+    const QString sent = bodyText(body);
+    return RepositoryFrame::run(errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
+                                [sent](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
+                                    const RestReply reply = co_await frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
+                                    RepositoryFrame::expectOk(reply);
+                                    const Json json = RepositoryFrame::readJson(reply);
+                                    co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(json));
+                                });
+}
+
+QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64 orderId, qint64 restaurantId) {
+    const auto login = storedLogin();
+    const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
+    const QUrl url = urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), kAppMakeDeviceId});
+    return RepositoryFrame::run(errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
+                                    const RestReply reply = co_await frame.get(url);
+                                    RepositoryFrame::expectOk(reply);
+                                    co_return recordListFromJson<ChatMessageModel>(RepositoryFrame::readJson(reply));
+                                });
+}

@@ -1,0 +1,11 @@
+#include "core/network/repositories/product_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "core/network/api_url.h"
+#include "core/network/repository_frame.h"
+
+QCoro::Task<ProductResponse> ProductRepositoryImpl::getProductByCategory() {
+    return RepositoryFrame::getRecord<ProductResponse>(
+        {.action = AppLogAction::getProductByCategory, .modelInterface = ProductResponse::getModelInterface()},
+        urlWithQuery(ApiConfig::menuSearch, {{QStringLiteral("category"), QString()}}));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/network/repositories/product_repository.h"
+
+// The menu products over the back end's REST interface.
+class ProductRepositoryImpl : public ProductRepository {
+public:
+    QCoro::Task<ProductResponse> getProductByCategory() override;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/network/repositories/restaurant_repository.h"
+
+// Payment methods, banks, dynamic QR, gateway and tax-code look-up over the back end's REST interface.
+class RestaurantRepositoryImpl : public RestaurantRepository {
+public:
+    QCoro::Task<QList<PaymentMethod>> getPaymentMethod(qint64 orderId) override;
+    QCoro::Task<QList<UserBankModel>> getBanks(ApiBankParam param) override;
+    QCoro::Task<MInvoiceInfo> getMInvoiceTaxInfo(QString taxCode) override;
+    QCoro::Task<QrDynamicPaymentResponse> getQrDynamicPayment(ApiBankParam param, QString code,
+                                                              qint64 paymentMethodKey) override;
+    QCoro::Task<PaymentGatewayResponse> getPaymentGateway(ApiBankParam param, qint64 paymentMethodKey) override;
+};

@@ -1,0 +1,84 @@
+#include "core/network/repositories/ticket_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "configs/app_config.h"
+#include "core/network/app_exception.h"
+#include "core/network/rest_reply.h"
+#include "core/storages/local_storage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+QHttpPart textPart(const QString& name, const QString& value) {
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+QString restaurantIdText() {
+    const auto login = LocalStorage::getDataLogin();
+    return login && login->restaurant ? QString::number(login->restaurant->id) : QStringLiteral("null");
+}
+
+QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish, QStringList files, QString name) {
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    form->append(textPart(QStringLiteral("name"), name));
+    form->append(textPart(QStringLiteral("description"), description));
+    form->append(textPart(QStringLiteral("dateofwish"), dateOfWish ? dateOfWish->toText().left(10) : QString()));
+    form->append(textPart(QStringLiteral("restaurant_id"), restaurantIdText()));
+    for (const QString& path : files) {
+        auto* file = new QFile(path, form.get());
+        if (!file->open(QIODevice::ReadOnly))
+            throw AppException(QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
+                                   .arg(path, file->errorString()));
+        QHttpPart part;
+        part.setHeader(
+            QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"attachments[]\"; filename=\"%1\"").arg(QFileInfo(path).fileName()));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        part.setBodyDevice(file);
+        form->append(part);
+    }
+
+    QNetworkRequest request{QUrl(ApiConfig::createTicket)};
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + kAppToken.toUtf8());
+    QNetworkAccessManager client;
+    std::unique_ptr<QNetworkReply> reply(client.post(request, form.get()));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw AppException(reply->errorString());
+    RestReply answer{.statusCode = status.toInt(), .body = reply->readAll()};
+    for (const auto& [header, value] : reply->rawHeaderPairs())
+        answer.headers.append({header, value});
+    if (answer.statusCode != 200)
+        throw AppException::fromHttpResponse(answer);
+}
+
+} // namespace
+
+QCoro::Task<void> TicketRepositoryImpl::createTicket(QString description, std::optional<DateTime> dateOfWish,
+                                                     QStringList files, QString name) {
+    try {
+        auto task = upload(std::move(description), std::move(dateOfWish), std::move(files), std::move(name));
+        co_await std::move(task);
+    } catch (const AppException&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw AppException(QString::fromUtf8(error.what()));
+    }
+}

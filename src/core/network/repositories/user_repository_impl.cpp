@@ -1,0 +1,52 @@
+#include "core/network/repositories/user_repository_impl.h"
+
+#include "configs/api_config.h"
+#include "core/network/repository_frame.h"
+#include "core/services/firestore_service.h"
+
+namespace {
+
+const QString kLoginInterface = QStringLiteral("status: int?\n"
+                                               "message: String?\n"
+                                               "data: UserModel?\n"
+                                               "token: String?\n"
+                                               "restaurant: RestaurantModel?\n"
+                                               "waiter_id: int?\n"
+                                               "question_ratings: List<CustomerRating>\n"
+                                               "portraits: List<CustomerPortrait>");
+const QString kCheckCodeInterface = QStringLiteral("data: CheckCodeResponseData\n"
+                                                   "  checkCode: bool\n"
+                                                   "  appCheck: String?");
+
+} // namespace
+
+QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString password) {
+    const Json body = {{"email", email.toStdString()}, {"password", password.toStdString()}, {"role", 5}};
+    const Json safeRequest = {{"email", email.toStdString()}, {"role", 5}};
+    ErrorLogModel record{.action = AppLogAction::login, .modelInterface = kLoginInterface};
+    return RepositoryFrame::run(
+        std::move(record), [body, safeRequest](RepositoryFrame& frame) -> QCoro::Task<LoginResponse> {
+            const RestReply reply =
+                co_await frame.post(QUrl(ApiConfig::login), dumpJson(body), Json(dumpJson(safeRequest).toStdString()));
+            if (reply.statusCode == 200)
+                frame.record().response = Json::array({reply.statusCode});
+            const Json json = RepositoryFrame::readJson(reply);
+            RepositoryFrame::expectOk(reply);
+            auto result = recordFromJson<LoginResponse>(json);
+
+            ErrorLogModel success = frame.record();
+            success.action = AppLogAction::loginSuccess;
+            success.waiter = result.user;
+            success.errorMessage = QStringLiteral("Đăng nhập mới");
+            success.waiterId = result.waiterId;
+            FirestoreService::pushErrorLogs(std::move(success));
+            co_return result;
+        });
+}
+
+QCoro::Task<CheckCodeResponse> UserRepositoryImpl::checkCode(QString code) {
+    const Json body = {{"code", code.toStdString()}};
+    return RepositoryFrame::postRecord<CheckCodeResponse>(
+        ErrorLogModel{.action = AppLogAction::checkCodeWaiter, .modelInterface = kCheckCodeInterface},
+        QUrl(ApiConfig::qrCode), dumpJson(body));
+}

@@ -1,0 +1,129 @@
+#include "support/repository_fixture.h"
+
+#include "support/sample_restaurant.h"
+
+#include "configs/api_config.h"
+#include "configs/deployment_settings.h"
+#include "core/async/clock.h"
+#include "core/platform/secret_store.h"
+#include "core/services/local_network_service.h"
+#include "core/services/telegram_noti_service.h"
+#include "core/storages/local_storage.h"
+
+#include <QUrl>
+
+namespace zanthor::test {
+
+namespace {
+
+const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
+
+} // namespace
+
+QString appExceptionText(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        return exception.messageError;
+    } catch (...) {
+        return QStringLiteral("<not an AppException>");
+    }
+    return QStringLiteral("<no failure>");
+}
+
+void RepositoryFixture::initTestCase() {
+    QCoro::waitFor(
+        LocalStorage::initialize(m_folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
+    LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
+        if (host == QLatin1String("127.0.0.1"))
+            co_return serverAnswers;
+        pinged << host;
+        co_return !unreachable.contains(host);
+    });
+}
+
+void RepositoryFixture::cleanupTestCase() {
+    LocalNetworkService::setPinger({});
+}
+
+void RepositoryFixture::init() {
+    m_backend = std::make_unique<FakeBackend>();
+    serveSampleRestaurant(*m_backend);
+    m_backend->routeTelegram(kBotToken);
+    ApiConfig::changeApi(m_backend->baseUrl());
+    QCoro::waitFor(LocalStorage::setApiUrl(m_backend->baseUrl()));
+    DeploymentSettings settings;
+    settings.telegramApiUrl = m_backend->baseUrl();
+    settings.telegramBotToken = kBotToken;
+    settings.telegramChatId = QStringLiteral("-100200300");
+    DeploymentSettings::setInstanceForTest(settings);
+    Clock::setFixed(DateTime::local(2026, 3, 5, 14, 7));
+    unreachable.clear();
+    pinged.clear();
+    serverAnswers = true;
+    storeLogin(sampleLogin(*m_backend));
+}
+
+void RepositoryFixture::cleanup() {
+    Clock::setFixed(std::nullopt);
+    DeploymentSettings::setInstanceForTest(std::nullopt);
+    m_backend.reset();
+}
+
+QUrl RepositoryFixture::url(const QString& path) const {
+    return QUrl(m_backend->baseUrl() + path);
+}
+
+void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
+    if (login) {
+        QCoro::waitFor(LocalStorage::setDataLogin(*login));
+    } else {
+        // The login data stays until the settings are new.
+        QCoro::waitFor(
+            LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings-%1.sqlite").arg(++m_storeCount)),
+                                     std::make_shared<MemorySecretStore>()));
+        QCoro::waitFor(LocalStorage::setApiUrl(m_backend->baseUrl()));
+    }
+    TelegramNotiService::resetCache();
+}
+
+QStringList RepositoryFixture::reports() const {
+    QStringList texts;
+    for (const FormFields& form : m_backend->telegramMessages(kBotToken))
+        texts << formValue(form, QStringLiteral("text"));
+    return texts;
+}
+
+QStringList RepositoryFixture::waitForReports(int n) {
+    static_cast<void>(QTest::qWaitFor([&] { return reports().size() >= n; }, 5000));
+    return reports();
+}
+
+QString RepositoryFixture::lastBody(const QString& path) const {
+    const auto request = m_backend->lastRequest(path);
+    return request ? QString::fromUtf8(request->body) : QStringLiteral("<no request>");
+}
+
+QString RepositoryFixture::reportLine(const QString& report, const QString& start) {
+    for (const QString& line : report.split(QLatin1Char('\n'))) {
+        if (line.startsWith(start))
+            return line.mid(start.size());
+    }
+    return QStringLiteral("<no such line>");
+}
+
+QStringList RepositoryFixture::codeBlocks(const QString& report) {
+    QStringList blocks;
+    const QStringList lines = report.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] != QLatin1String("```"))
+            continue;
+        const qsizetype end = lines.indexOf(QStringLiteral("```"), i + 1);
+        blocks << lines.mid(i + 1, end - i - 1).join(QLatin1Char('\n'));
+        i = end;
+    }
+    return blocks;
+}
+
+} // namespace zanthor::test

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "support/fake_backend.h"
+
+#include "core/network/app_exception.h"
+#include "core/network/responses/login_response.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+
+namespace zanthor::test {
+
+// The text of a failure that is an AppException; a marker text for any other failure.
+QString appExceptionText(const std::exception_ptr& failure);
+
+// What the repository tests share: settings in a temporary folder, the fake back end serving the sample
+// restaurant, error reports caught by the fake chat bot, a stubbed ping and a fixed clock.
+class RepositoryFixture {
+public:
+    // Once per test case: the settings store and the stubbed ping.
+    void initTestCase();
+    void cleanupTestCase();
+    // Before each test: a fresh back end with the sample restaurant and its stored login.
+    void init();
+    void cleanup();
+
+    FakeBackend& backend() { return *m_backend; }
+    QUrl url(const QString& path) const;
+
+    // Hosts whose ping fails (printers); the server host always answers unless serverAnswers is false.
+    QSet<QString> unreachable;
+    bool serverAnswers = true;
+    // Hosts other than the server that were pinged, in order.
+    QStringList pinged;
+
+    // The stored login: the sample restaurant's, or none.
+    void storeLogin(std::optional<LoginResponse> login);
+
+    // The texts of the reports sent so far.
+    QStringList reports() const;
+    // Waits for the count of reports to reach n; the reports then.
+    QStringList waitForReports(int n);
+    // The body of the last request to the path, as text.
+    QString lastBody(const QString& path) const;
+
+    // The text after the first line of the report that starts with start.
+    static QString reportLine(const QString& report, const QString& start);
+    // The report's request and response code blocks.
+    static QStringList codeBlocks(const QString& report);
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<FakeBackend> m_backend;
+    int m_storeCount = 0;
+};
+
+} // namespace zanthor::test

@@ -1,3 +1,4 @@
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
 #include "app/app_startup.h"
@@ -91,20 +92,10 @@ QStringList without(QStringList steps, const QStringList& left) {
     return steps;
 }
 
-QCoro::Task<void> catchFailure(StartupServices services, std::exception_ptr& failure) {
-    try {
-        co_await AppStartup(std::move(services)).initializeApp();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
 // Runs start-up to its end; rethrows its failure.
 void runStartup(StartupServices services) {
-    std::exception_ptr failure;
-    QCoro::waitFor(catchFailure(std::move(services), failure));
-    if (failure)
-        std::rethrow_exception(failure);
+    AppStartup startup(std::move(services));
+    zanthor::test::wait(startup.initializeApp());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "configs/app_config.h"
 #include "core/network/responses/data_bill_response.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
+
+using namespace zanthor::test;
 
 namespace {
 
@@ -16,16 +19,6 @@ const char* const kBillReply = R"({
     ]
   }
 })";
-
-template <class T>
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<T>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        return QString::fromUtf8(error.what()).contains(QStringLiteral("is not a subtype of type"));
-    }
-    return false;
-}
 
 LineItemDataBill lineWith(const char* price, const char* tax) {
     LineItemDataBill line;
@@ -152,7 +145,7 @@ private Q_SLOTS:
     void reads() {
         QFETCH(QString, input);
         QFETCH(bool, fails);
-        QCOMPARE(readFails<DataBillResponse>(input), fails);
+        QCOMPARE(readFailsOnType<DataBillResponse>(input), fails);
     }
 
     void lineDefaults() {

@@ -1,7 +1,10 @@
 #include "configs/app_config.h"
 #include "core/network/responses/product_checkout_response.h"
 #include "models/order_offline.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
+
+using namespace zanthor::test;
 
 namespace {
 
@@ -24,18 +27,6 @@ const char* const kOrderLinesReply = R"({
   "customer": {"id": 3, "name": "Chị Lan", "phoneNumber": "0901234567"},
   "numberOfAdults": 4
 })";
-
-template <class T>
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<T>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        const QString message = QString::fromUtf8(error.what());
-        return message.contains(QStringLiteral("is not a subtype of type")) ||
-               message.startsWith(QStringLiteral("FormatException"));
-    }
-    return false;
-}
 
 OrderOffline snapshotOf(const QString& misc, qint64 isRestore = 0) {
     OrderOffline snapshot;

@@ -6,28 +6,15 @@
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
 #include "models/info_policy_checkout_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-#include <functional>
+using namespace zanthor::test;
 
 namespace {
 
-// Reads a record, checks that its written form reads back equal, and gives the written form.
-using RoundTrip = std::function<QString(const Json&)>;
-
-template <class T>
-RoundTrip roundTrip() {
-    return [](const Json& input) {
-        const T record = recordFromJson<T>(input);
-        const Json written = recordToJson(record);
-        if (!(recordFromJson<T>(written) == record) || qHash(recordFromJson<T>(written)) != qHash(record))
-            return QStringLiteral("<differs after reading back>");
-        return toQString(written.dump());
-    };
-}
-
-const QHash<QString, RoundTrip>& records() {
-    static const QHash<QString, RoundTrip> table{
+const RecordTable& records() {
+    static const RecordTable table{
         {"CustomerModel", roundTrip<CustomerModel>()},
         {"CustomerRating", roundTrip<CustomerRating>()},
         {"CustomerRatingSaveLocal", roundTrip<CustomerRatingSaveLocal>()},
@@ -47,21 +34,6 @@ Json json(const char* text) {
     return Json::parse(text);
 }
 
-template <class T>
-T read(const char* text) {
-    return recordFromJson<T>(json(text));
-}
-
-// Sets the current language for one test.
-class LanguageScope {
-public:
-    explicit LanguageScope(const QString& code) : m_previous(kAppLanguageLocal) { kAppLanguageLocal = code; }
-    ~LanguageScope() { kAppLanguageLocal = m_previous; }
-
-private:
-    QString m_previous;
-};
-
 const char* const kOffer = R"({"id": "P1", "name": "SALE10", "discount": []})";
 
 } // namespace
@@ -70,9 +42,7 @@ class CustomerRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void readAndWrite_data() {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("written"); // empty: the read fails
+        addReadAndWriteColumns();
 
         // Customers.
         QTest::newRow("customer, integer money becomes real, text id kept")
@@ -261,26 +231,7 @@ private Q_SLOTS:
                                                              << R"({"order_id": "5"})"
                                                              << "";
     }
-    void readAndWrite() {
-        QFETCH(QString, type);
-        QFETCH(QString, input);
-        QFETCH(QString, written);
-        QVERIFY(records().contains(type));
-        const Json source = Json::parse(input.toStdString());
-        if (written.isEmpty()) {
-            try {
-                records()[type](source);
-                QFAIL("the read should fail");
-            } catch (const RecordError& error) {
-                const QString text = QString::fromUtf8(error.what());
-                QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")) ||
-                             text.startsWith(QStringLiteral("FormatException")),
-                         qPrintable(text));
-            }
-            return;
-        }
-        QCOMPARE(records()[type](source), written);
-    }
+    void readAndWrite() { checkReadAndWrite(records()); }
 
     void offerDefaults() {
         const auto offer = read<CustomerPolicyModel>(kOffer);

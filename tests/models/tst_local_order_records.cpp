@@ -1,23 +1,10 @@
 #include "models/check_food_model.h"
 #include "models/image_order_local.h"
 #include "models/order_time_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-namespace {
-
-template <class T>
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<T>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        const QString message = QString::fromUtf8(error.what());
-        return message.contains(QStringLiteral("is not a subtype of type")) ||
-               message.startsWith(QStringLiteral("FormatException"));
-    }
-    return false;
-}
-
-} // namespace
+using namespace zanthor::test;
 
 class LocalOrderRecordsTest : public QObject {
     Q_OBJECT

@@ -3,7 +3,10 @@
 #include "core/network/responses/product_response.h"
 #include "models/combo_item_model.h"
 #include "models/product_selecting_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
+
+using namespace zanthor::test;
 
 namespace {
 
@@ -34,16 +37,6 @@ const char* const kCategoryReply = R"({
     "tags": [{"id": 1, "name": "Cay", "name_en": "Spicy", "language": {"en": "Spicy"}}]
   }
 })";
-
-template <class T>
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<T>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        return QString::fromUtf8(error.what()).contains(QStringLiteral("is not a subtype of type"));
-    }
-    return false;
-}
 
 ProductModel productNamed(const char* languageJson, const QString& name = QStringLiteral("Hot Pot Beef")) {
     ProductModel product;
@@ -152,13 +145,13 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, input);
         QFETCH(bool, fails);
-        const QHash<QString, bool (*)(const QString&)> readers{{"product", readFails<ProductModel>},
-                                                               {"category", readFails<CategoryModel>},
-                                                               {"tag", readFails<TagProductModel>},
-                                                               {"combo", readFails<ComboItemModel>},
-                                                               {"selection", readFails<ProductSelectingModel>},
-                                                               {"productReply", readFails<ProductResponse>},
-                                                               {"categoryReply", readFails<CategoryResponse>}};
+        const QHash<QString, bool (*)(const QString&)> readers{{"product", readFailsOnType<ProductModel>},
+                                                               {"category", readFailsOnType<CategoryModel>},
+                                                               {"tag", readFailsOnType<TagProductModel>},
+                                                               {"combo", readFailsOnType<ComboItemModel>},
+                                                               {"selection", readFailsOnType<ProductSelectingModel>},
+                                                               {"productReply", readFailsOnType<ProductResponse>},
+                                                               {"categoryReply", readFailsOnType<CategoryResponse>}};
         QCOMPARE(readers.value(type)(input), fails);
     }
 

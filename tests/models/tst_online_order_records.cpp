@@ -2,24 +2,15 @@
 #include "models/chat_message_model.h"
 #include "models/notification_model.h"
 #include "models/o2o_order_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-#include <functional>
+using namespace zanthor::test;
 
 namespace {
 
-// Reads a record and gives its written form.
-using ReadWrite = std::function<QString(const Json&)>;
-
-template <class T>
-ReadWrite readWrite() {
-    return [](const Json& input) {
-        return toQString(recordToJson(recordFromJson<T>(input)).dump());
-    };
-}
-
-const QHash<QString, ReadWrite>& records() {
-    static const QHash<QString, ReadWrite> table{
+const RecordTable& records() {
+    static const RecordTable table{
         {"O2OOrderModel", readWrite<O2OOrderModel>()},
         {"RequestOrderModel", readWrite<RequestOrderModel>()},
         {"RequestOrderItemModel", readWrite<RequestOrderItemModel>()},
@@ -29,20 +20,13 @@ const QHash<QString, ReadWrite>& records() {
     return table;
 }
 
-template <class T>
-T read(const char* text) {
-    return recordFromJson<T>(Json::parse(text));
-}
-
 } // namespace
 
 class OnlineOrderRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void readAndWrite_data() {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("written"); // empty: the read fails
+        addReadAndWriteColumns();
 
         QTest::newRow("online order with only its id")
             << "O2OOrderModel"
@@ -98,18 +82,7 @@ private Q_SLOTS:
                                        << R"({"name": null, "phone": "0901"})"
                                        << R"({"name":"","phone":"0901"})";
     }
-    void readAndWrite() {
-        QFETCH(QString, type);
-        QFETCH(QString, input);
-        QFETCH(QString, written);
-        QVERIFY(records().contains(type));
-        const Json source = Json::parse(input.toStdString());
-        if (written.isEmpty()) {
-            QVERIFY_THROWS_EXCEPTION(RecordError, records()[type](source));
-            return;
-        }
-        QCOMPARE(records()[type](source), written);
-    }
+    void readAndWrite() { checkReadAndWrite(records(), isAnyReadError); }
 
     void chatListFailsAsAWhole() {
         const Json reply = Json::parse(R"([{"created_at": "2024-06-01T10:00:00Z"}, {"message": "no time"}])");

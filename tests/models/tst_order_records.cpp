@@ -3,7 +3,10 @@
 #include "core/network/responses/process_order_response.h"
 #include "models/ip_order_model.h"
 #include "models/order_history.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
+
+using namespace zanthor::test;
 
 namespace {
 
@@ -21,18 +24,6 @@ const char* const kOrderListReply = R"({
     "ip_order": [{"ip": "192.168.1.50", "port": 9100, "type": 1, "name": "Bếp"}]
   }
 })";
-
-template <class T>
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<T>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        const QString message = QString::fromUtf8(error.what());
-        return message.contains(QStringLiteral("is not a subtype of type")) ||
-               message.startsWith(QStringLiteral("FormatException"));
-    }
-    return false;
-}
 
 QStringList keysOf(const Json& object) {
     QStringList keys;

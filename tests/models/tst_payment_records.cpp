@@ -7,28 +7,15 @@
 #include "models/order_invoice_model.h"
 #include "models/payment_method_model.h"
 #include "models/user_bank_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-#include <functional>
+using namespace zanthor::test;
 
 namespace {
 
-// Reads a record, checks that its written form reads back equal, and gives the written form.
-using RoundTrip = std::function<QString(const Json&)>;
-
-template <class T>
-RoundTrip roundTrip() {
-    return [](const Json& input) {
-        const T record = recordFromJson<T>(input);
-        const Json written = recordToJson(record);
-        if (!(recordFromJson<T>(written) == record) || qHash(recordFromJson<T>(written)) != qHash(record))
-            return QStringLiteral("<differs after reading back>");
-        return toQString(written.dump());
-    };
-}
-
-const QHash<QString, RoundTrip>& records() {
-    static const QHash<QString, RoundTrip> table{
+const RecordTable& records() {
+    static const RecordTable table{
         {"PaymentMethod", roundTrip<PaymentMethod>()},
         {"UserBankModel", roundTrip<UserBankModel>()},
         {"PaymentMethodResponse", roundTrip<PaymentMethodResponse>()},
@@ -40,20 +27,6 @@ const QHash<QString, RoundTrip>& records() {
     };
     return table;
 }
-
-template <class T>
-T read(const char* text) {
-    return recordFromJson<T>(Json::parse(text));
-}
-
-class LanguageScope {
-public:
-    explicit LanguageScope(const QString& code) : m_previous(kAppLanguageLocal) { kAppLanguageLocal = code; }
-    ~LanguageScope() { kAppLanguageLocal = m_previous; }
-
-private:
-    QString m_previous;
-};
 
 const char* const kEmptyBank = R"({"code":null,"title":"","bank_name":"","full_name":"","bank_number":"",)"
                                R"("bank_bin":"","use_invoice":null,"qr_code":"","list_payment_id":[],"qr_type":1})";
@@ -67,9 +40,7 @@ class PaymentRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void readAndWrite_data() {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("written"); // empty: the read fails
+        addReadAndWriteColumns();
 
         QTest::newRow("method from nothing")
             << "PaymentMethod"
@@ -169,24 +140,7 @@ private Q_SLOTS:
             << R"({"status":1,"data":{"is_validate":true,"name":"","ma_so_thue":"","ten_cty":"","dia_chi":"",)"
                R"("email":"","bank":"","account_number":"","phone":""}})";
     }
-    void readAndWrite() {
-        QFETCH(QString, type);
-        QFETCH(QString, input);
-        QFETCH(QString, written);
-        QVERIFY(records().contains(type));
-        const Json source = Json::parse(input.toStdString());
-        if (written.isEmpty()) {
-            try {
-                records()[type](source);
-                QFAIL("the read should fail");
-            } catch (const RecordError& error) {
-                QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("is not a subtype of type")),
-                         error.what());
-            }
-            return;
-        }
-        QCOMPARE(records()[type](source), written);
-    }
+    void readAndWrite() { checkReadAndWrite(records(), isTypeMismatch); }
 
     void methodNames_data() {
         QTest::addColumn<QString>("language");

@@ -1,6 +1,9 @@
 #include "generated/l10n.h"
 #include "models/reservation_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
+
+using namespace zanthor::test;
 
 namespace {
 
@@ -13,17 +16,6 @@ const char* const kReservationList = R"([
    "created_at": "2026-05-18T09:00:00Z", "nguon_khach": {"code": 3}, "isElderly": true, "unknown_key": 1},
   {"id": "R-102", "status": 16, "table_id": [3]}
 ])";
-
-bool readFails(const QString& text) {
-    try {
-        recordFromJson<ReservationModel>(Json::parse(text.toStdString()));
-    } catch (const RecordError& error) {
-        const QString message = QString::fromUtf8(error.what());
-        return message.contains(QStringLiteral("is not a subtype of type")) ||
-               message.startsWith(QStringLiteral("FormatException"));
-    }
-    return false;
-}
 
 ReservationModel reservationWith(qint64 status, std::optional<QString> table, QList<qint64> tableId) {
     ReservationModel reservation;
@@ -169,7 +161,7 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         QFETCH(QString, key);
         QFETCH(QString, written);
-        QCOMPARE(readFails(input), fails);
+        QCOMPARE(readFails<ReservationModel>(input), fails);
         if (fails)
             return;
         const auto reservation = recordFromJson<ReservationModel>(Json::parse(input.toStdString()));

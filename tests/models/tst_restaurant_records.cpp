@@ -3,28 +3,15 @@
 #include "models/app_update_model.h"
 #include "models/error_log_model.h"
 #include "models/restaurant_config_model.h"
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-#include <functional>
+using namespace zanthor::test;
 
 namespace {
 
-// Reads a record, checks that its written form reads back equal, and gives the written form.
-using RoundTrip = std::function<QString(const Json&)>;
-
-template <class T>
-RoundTrip roundTrip() {
-    return [](const Json& input) {
-        const T record = recordFromJson<T>(input);
-        const Json written = recordToJson(record);
-        if (!(recordFromJson<T>(written) == record) || qHash(recordFromJson<T>(written)) != qHash(record))
-            return QStringLiteral("<differs after reading back>");
-        return toQString(written.dump());
-    };
-}
-
-const QHash<QString, RoundTrip>& records() {
-    static const QHash<QString, RoundTrip> table{
+const RecordTable& records() {
+    static const RecordTable table{
         {"UserModel", roundTrip<UserModel>()},
         {"RestaurantModel", roundTrip<RestaurantModel>()},
         {"LoginResponse", roundTrip<LoginResponse>()},
@@ -34,11 +21,6 @@ const QHash<QString, RoundTrip>& records() {
         {"AppUpdateModel", roundTrip<AppUpdateModel>()},
     };
     return table;
-}
-
-template <class T>
-T read(const char* text) {
-    return recordFromJson<T>(Json::parse(text));
 }
 
 const char* const kEmptyServer = R"({"host":"","port":6379,"username":null,"password":null})";
@@ -70,9 +52,7 @@ class RestaurantRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void readAndWrite_data() {
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("input");
-        QTest::addColumn<QString>("written"); // empty: the read fails
+        addReadAndWriteColumns();
 
         QTest::newRow("user") << "UserModel"
                               << R"({"id": 4, "name": "Hoa", "applied": 2})"
@@ -186,26 +166,7 @@ private Q_SLOTS:
                                                  << R"({"time_release": "2024-06-01"})"
                                                  << "";
     }
-    void readAndWrite() {
-        QFETCH(QString, type);
-        QFETCH(QString, input);
-        QFETCH(QString, written);
-        QVERIFY(records().contains(type));
-        const Json source = Json::parse(input.toStdString());
-        if (written.isEmpty()) {
-            try {
-                records()[type](source);
-                QFAIL("the read should fail");
-            } catch (const RecordError& error) {
-                const QString text = QString::fromUtf8(error.what());
-                QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")) ||
-                             text.startsWith(QStringLiteral("FormatException")),
-                         qPrintable(text));
-            }
-            return;
-        }
-        QCOMPARE(records()[type](source), written);
-    }
+    void readAndWrite() { checkReadAndWrite(records()); }
 
     void fullLoginRoundTrip() {
         const auto login = read<LoginResponse>(kFullLogin);

@@ -1,6 +1,7 @@
 #include "features/widgets/app_dialog.h"
 
 #include "configs/style.h"
+#include "features/widgets/device_info_widgets.h"
 #include "utils/navigator.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -87,6 +88,27 @@ QLabel* dialogText(const QString& text, const QString& css, QWidget* parent) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(css));
     return label;
+}
+
+void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
+                   const std::optional<QString>& titleMessage, const QString& namePrefix) {
+    QVBoxLayout* column = frame->column();
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(0);
+    auto* titleLabel = dialogText(title, titleCss, frame);
+    titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
+    titleRow->addWidget(titleLabel, 1);
+    titleRow->addSpacing(86);
+    titleRow->addWidget(new AppDeviceNetworkInfoWidget(frame), 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
+    column->addSpacing(16);
+
+    if (titleMessage) {
+        auto* message = dialogText(*titleMessage, styleConfig().textBold.css(), frame);
+        message->setObjectName(namePrefix + QStringLiteral("TitleMessage"));
+        column->addWidget(message);
+        column->addSpacing(6);
+    }
 }
 
 QHBoxLayout* spreadEvenly(const QList<QWidget*>& widgets, int gap) {

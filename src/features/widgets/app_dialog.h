@@ -64,6 +64,10 @@ constexpr int wide = 672;
 // A text of the dialog body: word-wrapped, left-aligned, in the given style sheet declarations.
 class QLabel;
 QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
+// The head of a notice card: its title beside the device's network line, then the title message in bold
+// when there is one. The labels are named <namePrefix>Title and <namePrefix>TitleMessage.
+void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
+                   const std::optional<QString>& titleMessage, const QString& namePrefix);
 // A row of buttons spread evenly across the dialog; null entries become empty boxes.
 class QHBoxLayout;
 QHBoxLayout* spreadEvenly(const QList<QWidget*>& widgets, int gap);

@@ -1,20 +1,18 @@
+#include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
 #include "configs/deployment_settings.h"
 #include "core/network/app_exception.h"
-#include "core/platform/secret_store.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
-#include <QTemporaryDir>
-
 #include <memory>
 
-using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::settle;
+using zanthor::test::StaticJsonHost;
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -43,27 +41,14 @@ const QByteArray kConfigs =
 class TestZanthorWebFiles : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<StaticJsonHost> host;
 
 private slots:
-    void init() {
-        folder = std::make_unique<QTemporaryDir>();
-        QCoro::waitFor(
-            LocalStorage::initialize(folder->filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        backend = std::make_unique<FakeBackend>();
-        DeploymentSettings settings;
-        settings.staticJsonHost = backend->baseUrl();
-        DeploymentSettings::setInstanceForTest(settings);
-    }
-
-    void cleanup() {
-        DeploymentSettings::setInstanceForTest(std::nullopt);
-        backend.reset();
-    }
+    void init() { host = std::make_unique<StaticJsonHost>(); }
+    void cleanup() { host.reset(); }
 
     void latestVersionIsReadWithJsonHeaders() {
-        backend->route("GET", kVersionPath, FakeReply::json(versionFile(95)));
+        host->backend.route("GET", kVersionPath, FakeReply::json(versionFile(95)));
 
         const auto read = settle(ZanthorWebService::instance().getLatesetVersion());
 
@@ -72,7 +57,7 @@ private slots:
         QCOMPARE(read.value->note, QStringLiteral("Sửa lỗi"));
         QCOMPARE(read.value->versionCode, 95);
         QCOMPARE(read.value->timeRelease, DateTime::local(2024, 5, 1, 10));
-        const auto request = backend->lastRequest(kVersionPath);
+        const auto request = host->backend.lastRequest(kVersionPath);
         QVERIFY(request);
         QCOMPARE(request->method, QByteArray("GET"));
         QCOMPARE(request->header("Content-Type"), QByteArray("application/json; charset=utf-8"));
@@ -91,9 +76,9 @@ private slots:
     }
 
     void listsKeepFileOrderAndReadUtf8WhateverTheCharset() {
-        backend->route("GET", kConfigPath,
-                       FakeReply{.body = kConfigs, .contentType = "application/json; charset=latin1"});
-        backend->route(
+        host->backend.route("GET", kConfigPath,
+                            FakeReply{.body = kConfigs, .contentType = "application/json; charset=latin1"});
+        host->backend.route(
             "GET", kTagsPath,
             FakeReply{.body = R"([{"brand":"Phở","locations":[{"key":"hn","name":"Hà Nội"}]},{"brand":"B"}])",
                       .contentType = "text/plain; charset=iso-8859-1"});
@@ -116,7 +101,7 @@ private slots:
     }
 
     void emptyConfigurationList() {
-        backend->route("GET", kConfigPath, FakeReply::json("[]"));
+        host->backend.route("GET", kConfigPath, FakeReply::json("[]"));
         const auto configs = settle(ZanthorWebService::instance().getRestaurantConfig());
         QVERIFY(!configs.failure);
         QVERIFY(configs.value->isEmpty());
@@ -138,7 +123,7 @@ private slots:
     void failuresAreAppExceptions() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, text);
-        backend->route("GET", kConfigPath, reply);
+        host->backend.route("GET", kConfigPath, reply);
 
         const auto configs = settle(ZanthorWebService::instance().getRestaurantConfig());
 
@@ -184,7 +169,7 @@ private slots:
         QFETCH(FakeReply, file);
         QFETCH(bool, isEnable);
         QFETCH(bool, isRequired);
-        backend->route("GET", kVersionPath, file);
+        host->backend.route("GET", kVersionPath, file);
         ProviderContainer container;
         const Subscription following = container.listen(checkUpdateAppWindowsProvider, [](const auto&) {});
 
@@ -199,17 +184,17 @@ private slots:
     }
 
     void refreshingReadsTheFileAgain() {
-        backend->route("GET", kConfigPath, FakeReply::json("[]"));
+        host->backend.route("GET", kConfigPath, FakeReply::json("[]"));
         ProviderContainer container;
         const Subscription following = container.listen(restaurantConfigZanthorWebProvider, [](const auto&) {});
         QTRY_VERIFY(container.read(restaurantConfigZanthorWebProvider).hasValue());
         QVERIFY(container.read(restaurantConfigZanthorWebProvider).value().isEmpty());
 
-        backend->route("GET", kConfigPath, FakeReply::json(kConfigs));
+        host->backend.route("GET", kConfigPath, FakeReply::json(kConfigs));
         container.invalidate(restaurantConfigZanthorWebProvider);
 
         QTRY_COMPARE(container.read(restaurantConfigZanthorWebProvider).value().size(), 2);
-        QCOMPARE(backend->requestsTo(kConfigPath).size(), 2);
+        QCOMPARE(host->backend.requestsTo(kConfigPath).size(), 2);
     }
 };
 

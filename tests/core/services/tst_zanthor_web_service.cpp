@@ -1,41 +1,27 @@
+#include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
 #include "configs/deployment_settings.h"
-#include "core/platform/secret_store.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
-
-#include <QTemporaryDir>
 
 #include <memory>
 
 using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
+using zanthor::test::StaticJsonHost;
 
 Q_DECLARE_METATYPE(FakeReply)
 
 class TestZanthorWebService : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<FakeBackend> backend;
+    std::unique_ptr<StaticJsonHost> host;
 
 private slots:
-    void init() {
-        folder = std::make_unique<QTemporaryDir>();
-        QCoro::waitFor(
-            LocalStorage::initialize(folder->filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        backend = std::make_unique<FakeBackend>();
-        DeploymentSettings settings;
-        settings.staticJsonHost = backend->baseUrl();
-        DeploymentSettings::setInstanceForTest(settings);
-    }
-
-    void cleanup() {
-        DeploymentSettings::setInstanceForTest(std::nullopt);
-        backend.reset();
-    }
+    void init() { host = std::make_unique<StaticJsonHost>(); }
+    void cleanup() { host.reset(); }
 
     void ensureTelegramTopic_data() {
         QTest::addColumn<qint64>("storedRestaurant"); // -2: nothing stored
@@ -74,13 +60,13 @@ private slots:
             reply.restaurant = RestaurantModel{.id = keptRestaurant};
             QCoro::waitFor(LocalStorage::setDataLogin(reply));
         }
-        backend->route("GET", FakeBackend::topicFilePath(), file);
+        host->backend.route("GET", FakeBackend::topicFilePath(), file);
 
         const auto done = zanthor::test::settle(ZanthorWebService::instance().ensureTelegramTopic());
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);
-        QCOMPARE(backend->requestsTo(FakeBackend::topicFilePath()).size(), fetched ? 1 : 0);
+        QCOMPARE(host->backend.requestsTo(FakeBackend::topicFilePath()).size(), fetched ? 1 : 0);
         QCOMPARE(LocalStorage::getTelegramTopic(), topic);
     }
 

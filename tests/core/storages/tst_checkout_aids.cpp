@@ -1,29 +1,11 @@
 #include "core/async/clock.h"
-#include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
-#include <QTemporaryDir>
-
 namespace zanthor::test {
-
-QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
-// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
-void wait(QCoro::Task<void> task) {
-    std::exception_ptr failure;
-    QCoro::waitFor(catching(std::move(task), failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 const DateTime kNow = DateTime::local(2026, 3, 3, 14, 0, 0);
 
@@ -65,16 +47,10 @@ using namespace zanthor::test;
 class CheckoutAidsTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporarySettings> m_settings;
 
-    QString file() const { return m_dir->filePath(QStringLiteral("settings.sqlite3")); }
-    void reopen() { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
-    void store(const QString& key, const SettingValue& value) {
-        SettingsStore::open(file())->set(key, value);
-        reopen();
-    }
     SettingValue persisted(const QString& key) const {
-        const auto opened = SettingsStore::open(file());
+        const auto opened = SettingsStore::open(m_settings->file());
         if (auto list = opened->textList(key))
             return *list;
         return opened->text(key).value_or(QStringLiteral("<absent>"));
@@ -82,8 +58,8 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        reopen();
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
         Clock::setFixed(kNow);
     }
     void cleanup() { Clock::setFixed(std::nullopt); }
@@ -111,7 +87,7 @@ private Q_SLOTS:
             wait(LocalStorage::updateCheckFoods(toggle.section(QLatin1Char(':'), 0, 0).toLongLong(),
                                                 toggle.section(QLatin1Char(':'), 1).toLongLong(), fromProcessOrder));
         }
-        reopen();
+        m_settings->reopen();
         QCOMPARE(marks(LocalStorage::getCheckFoods()), expected);
     }
 
@@ -134,7 +110,7 @@ private Q_SLOTS:
     }
 
     void anUnreadableCheckListFailsAndStays() {
-        store(QStringLiteral("check_food"), QStringLiteral("[{"));
+        m_settings->store(QStringLiteral("check_food"), QStringLiteral("[{"));
         QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::updateCheckFoods(1, 10)));
         QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteCheckFoodByOrder(1)));
         QCOMPARE(persisted(QStringLiteral("check_food")), SettingValue(QStringLiteral("[{")));
@@ -148,7 +124,7 @@ private Q_SLOTS:
         wait(LocalStorage::updateImageByOrder(1, first));
         wait(LocalStorage::updateImageByOrder(2, second));
         wait(LocalStorage::updateImageByOrder(1, second));
-        reopen();
+        m_settings->reopen();
         QCOMPARE(LocalStorage::getImageByOrder(1), second);
         QCOMPARE(LocalStorage::getImageByOrder(2), second);
         QCOMPARE(LocalStorage::getAllImageOrder().first().orderId, 1);
@@ -158,10 +134,10 @@ private Q_SLOTS:
     }
 
     void oneUnreadablePhotoEntryDoesNotCostTheOthers() {
-        store(QStringLiteral("image_order"),
-              QStringList{QStringLiteral(R"({"orderId": 1, "images": [{"note": "", "path": "/p/1.jpg"}]})"),
-                          QStringLiteral("{\"orderId\": \"2\"}"), QStringLiteral("not json"),
-                          QStringLiteral(R"({"orderId": 3})")});
+        m_settings->store(QStringLiteral("image_order"),
+                          QStringList{QStringLiteral(R"({"orderId": 1, "images": [{"note": "", "path": "/p/1.jpg"}]})"),
+                                      QStringLiteral("{\"orderId\": \"2\"}"), QStringLiteral("not json"),
+                                      QStringLiteral(R"({"orderId": 3})")});
         QCOMPARE(LocalStorage::getAllImageOrder().size(), 2);
         QCOMPARE(LocalStorage::getImageByOrder(1).size(), 1);
         wait(LocalStorage::updateImageByOrder(3, {{QString(), QStringLiteral("/p/3.jpg")}}));
@@ -171,7 +147,7 @@ private Q_SLOTS:
     }
 
     void photosAreNeverRewrittenFromAFailedRead() {
-        store(QStringLiteral("image_order"), QStringLiteral("a text, not a list"));
+        m_settings->store(QStringLiteral("image_order"), QStringLiteral("a text, not a list"));
         QVERIFY(LocalStorage::getImageByOrder(1).isEmpty());
         wait(LocalStorage::updateImageByOrder(1, {{QString(), QStringLiteral("/p/1.jpg")}}));
         wait(LocalStorage::deleteImageByOrder(1));
@@ -203,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(QList<qint64>, remaining);
-        store(key, stored);
+        m_settings->store(key, stored);
         QList<qint64> ids;
         if (key == QLatin1String("customer_rating_by_order")) {
             wait(LocalStorage::deleteCustomerRating(1));
@@ -223,7 +199,7 @@ private Q_SLOTS:
     }
 
     void anUnreadableAidListFailsTheRemoval() {
-        store(QStringLiteral("order_time"), QStringLiteral("{\"order_id\": 1}"));
+        m_settings->store(QStringLiteral("order_time"), QStringLiteral("{\"order_id\": 1}"));
         QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteOrderTime(1)));
         QCOMPARE(persisted(QStringLiteral("order_time")), SettingValue(QStringLiteral("{\"order_id\": 1}")));
     }
@@ -264,16 +240,16 @@ private Q_SLOTS:
         QStringList texts;
         for (const auto& kept : snapshots(stored))
             texts.append(dumpJson(recordToJson(kept)));
-        store(QStringLiteral("order_offline"), texts);
+        m_settings->store(QStringLiteral("order_offline"), texts);
         wait(OrderOfflineService::instance().updateOrderOffline(snapshots(recorded).first()));
-        reopen();
+        m_settings->reopen();
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), expected);
     }
 
     void oneUnreadableSnapshotDoesNotCostTheOthers() {
-        store(QStringLiteral("order_offline"),
-              QStringList{dumpJson(recordToJson(snapshot(1, -5))), QStringLiteral("{\"order\": {}}"),
-                          dumpJson(recordToJson(snapshot(2, -10)))});
+        m_settings->store(QStringLiteral("order_offline"),
+                          QStringList{dumpJson(recordToJson(snapshot(1, -5))), QStringLiteral("{\"order\": {}}"),
+                                      dumpJson(recordToJson(snapshot(2, -10)))});
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), QStringLiteral("1,2"));
         wait(OrderOfflineService::instance().updateOrderOffline(snapshot(3, 0)));
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), QStringLiteral("3,1,2"));
@@ -285,12 +261,12 @@ private Q_SLOTS:
         full.customer = recordFromJson<CustomerModel>(Json::parse(R"({"id": 5, "name": "An", "phoneNumber": "09"})"));
         full.coupons = QList<CustomerPolicyModel>{};
         wait(LocalStorage::updateOrderOffline(full));
-        reopen();
+        m_settings->reopen();
         QCOMPARE(LocalStorage::getOrderOffline(), QList<OrderOffline>{full});
     }
 
     void recordingNeverReportsAFailure() {
-        store(QStringLiteral("order_offline"), QStringLiteral("a text, not a list"));
+        m_settings->store(QStringLiteral("order_offline"), QStringLiteral("a text, not a list"));
         wait(OrderOfflineService::instance().updateOrderOffline(snapshot(1, 0)));
         wait(LocalStorage::updateOrderOffline(snapshot(1, 0)));
         QVERIFY(LocalStorage::getOrderOffline().isEmpty());

@@ -5,12 +5,15 @@
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+using zanthor::test::wait;
 
 namespace {
 
@@ -23,22 +26,6 @@ const Json kFullLogin = Json::parse(R"({"status": 200, "message": "ok",
 
 LoginResponse login(const Json& json) {
     return recordFromJson<LoginResponse>(json);
-}
-
-QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
-// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
-void wait(QCoro::Task<void> task) {
-    std::exception_ptr failure;
-    QCoro::waitFor(catching(std::move(task), failure));
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QByteArray fileBytes(const QString& file) {

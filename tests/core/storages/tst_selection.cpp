@@ -1,31 +1,14 @@
 #include "core/async/start_detached.h"
 #include "core/network/app_exception.h"
-#include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
 #include "generated/l10n.h"
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace zanthor::test {
-
-QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
-// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
-void wait(QCoro::Task<void> task) {
-    std::exception_ptr failure;
-    QCoro::waitFor(catching(std::move(task), failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 ProductModel dish(qint64 id, qint64 quantity = 0, std::optional<QString> note = std::nullopt) {
     ProductModel product;
@@ -82,22 +65,19 @@ using namespace zanthor::test;
 class SelectionTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporarySettings> m_settings;
 
-    QString file() const { return m_dir->filePath(QStringLiteral("settings.sqlite3")); }
-    void reopen() { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
     void store(const QString& rawSelection) {
-        SettingsStore::open(file())->set(QStringLiteral("products_selecting_key"), rawSelection);
-        reopen();
+        m_settings->store(QStringLiteral("products_selecting_key"), rawSelection);
     }
     std::optional<QString> persisted() const {
-        return SettingsStore::open(file())->text(QStringLiteral("products_selecting_key"));
+        return SettingsStore::open(m_settings->file())->text(QStringLiteral("products_selecting_key"));
     }
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        reopen();
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
     }
 
     void operations_data() {
@@ -199,7 +179,7 @@ private Q_SLOTS:
         run();
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
         QCOMPARE(persisted(), dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(selection(after))));
-        reopen();
+        m_settings->reopen();
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
     }
 

@@ -1,31 +1,13 @@
 #include "configs/api_config.h"
-#include "core/platform/secret_store.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_providers.h"
 #include "generated/l10n.h"
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 #include "utils/ip_config_provider.h"
 
-#include <QTemporaryDir>
-
 namespace zanthor::test {
-
-QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-}
-
-// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
-void wait(QCoro::Task<void> task) {
-    std::exception_ptr failure;
-    QCoro::waitFor(catching(std::move(task), failure));
-    if (failure)
-        std::rethrow_exception(failure);
-}
 
 ProductModel dish(qint64 id) {
     ProductModel product;
@@ -62,19 +44,12 @@ using namespace zanthor::test;
 class StorageProvidersTest : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-
-    QString file() const { return m_dir->filePath(QStringLiteral("settings.sqlite3")); }
-    void reopen() { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
-    void store(const QString& key, const SettingValue& value) {
-        SettingsStore::open(file())->set(key, value);
-        reopen();
-    }
+    std::unique_ptr<TemporarySettings> m_settings;
 
 private Q_SLOTS:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        reopen();
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
     }
 
     void withoutLoginTheUserIsAnEmptyReply() {
@@ -168,7 +143,7 @@ private Q_SLOTS:
     }
 
     void anUnreadableSelectionFailsTheProvider() {
-        store(QStringLiteral("products_selecting_key"), QStringLiteral("[{"));
+        m_settings->store(QStringLiteral("products_selecting_key"), QStringLiteral("[{"));
         SelectedOrderFixture fixture;
         fixture.select(1);
         QVERIFY_THROWS_EXCEPTION(RecordError, fixture.container.read(productsSelectingByOrderProvider));
@@ -215,7 +190,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, name);
         QFETCH(QStringList, expected);
         if (deviceId)
-            store(QStringLiteral("device_id"), *deviceId);
+            m_settings->store(QStringLiteral("device_id"), *deviceId);
         SelectedOrderFixture fixture;
         fixture.wifi->ip = ip;
         fixture.wifi->name = name;
@@ -261,7 +236,7 @@ private Q_SLOTS:
             kept.lastUpdate = DateTime::local(2026, 3, 3, 14, minute);
             stored.append(dumpJson(recordToJson(kept)));
         }
-        store(QStringLiteral("order_offline"), stored);
+        m_settings->store(QStringLiteral("order_offline"), stored);
         ProviderContainer container;
         const Subscription watching = container.listen(orderOfflineLocalProvider, [](const auto&) {});
         QTRY_VERIFY(container.read(orderOfflineLocalProvider).hasValue());

@@ -3,7 +3,6 @@
 #include "configs/style.h"
 #include "features/dialogs/error_dialog/error_ticket_button.h"
 #include "features/widgets/app_buttons.h"
-#include "features/widgets/device_info_widgets.h"
 #include "generated/l10n.h"
 #include "utils/navigator.h"
 #include "utils/screen_util.h"
@@ -22,26 +21,11 @@ ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options
     outer->addWidget(frame);
     QVBoxLayout* column = frame->column();
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(0);
     TextStyle titleStyle = style.textBold.withSize(ScreenUtil::sp(15));
     if (!options.isNotifier)
         titleStyle = titleStyle.withColor(CustomStyle::redColor);
-    auto* title =
-        dialogText(options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"), titleStyle.css(), frame);
-    title->setObjectName(QStringLiteral("errorDialogTitle"));
-    titleRow->addWidget(title, 1);
-    titleRow->addSpacing(86);
-    titleRow->addWidget(new AppDeviceNetworkInfoWidget(frame), 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
-    column->addSpacing(16);
-
-    if (options.titleMessage) {
-        auto* titleMessage = dialogText(*options.titleMessage, style.textBold.css(), frame);
-        titleMessage->setObjectName(QStringLiteral("errorDialogTitleMessage"));
-        column->addWidget(titleMessage);
-        column->addSpacing(6);
-    }
+    addNoticeHead(frame, options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"), titleStyle.css(),
+                  options.titleMessage, QStringLiteral("errorDialog"));
     auto* message = dialogText(error, style.textRegular.css(), frame);
     message->setObjectName(QStringLiteral("errorDialogMessage"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -2,12 +2,10 @@
 
 #include "configs/style.h"
 #include "features/widgets/app_buttons.h"
-#include "features/widgets/device_info_widgets.h"
 #include "generated/l10n.h"
 #include "utils/navigator.h"
 #include "utils/screen_util.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,23 +21,9 @@ MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions&
     outer->addWidget(frame);
     QVBoxLayout* column = frame->column();
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(0);
-    auto* title = dialogText(options.title.value_or(S::current().notification()),
-                             style.textRegular.withSize(ScreenUtil::sp(15)).css(), frame);
-    title->setObjectName(QStringLiteral("messageDialogTitle"));
-    titleRow->addWidget(title, 1);
-    titleRow->addSpacing(86);
-    titleRow->addWidget(new AppDeviceNetworkInfoWidget(frame), 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
-    column->addSpacing(16);
-
-    if (options.titleMessage) {
-        auto* titleMessage = dialogText(*options.titleMessage, style.textBold.css(), frame);
-        titleMessage->setObjectName(QStringLiteral("messageDialogTitleMessage"));
-        column->addWidget(titleMessage);
-        column->addSpacing(6);
-    }
+    addNoticeHead(frame, options.title.value_or(S::current().notification()),
+                  style.textRegular.withSize(ScreenUtil::sp(15)).css(), options.titleMessage,
+                  QStringLiteral("messageDialog"));
     auto* body = dialogText(message, style.textRegular.css(), frame);
     body->setObjectName(QStringLiteral("messageDialogMessage"));
     column->addWidget(body);

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "configs/deployment_settings.h"
+#include "core/platform/secret_store.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/settings_store.h"
+#include "support/fake_backend.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace zanthor::test {
+
+namespace detail {
+
+inline QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& failure) {
+    try {
+        co_await task;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+} // namespace detail
+
+// Runs the task to its end and rethrows its failure (QCoro::waitFor would wait forever on one).
+inline void wait(QCoro::Task<void> task) {
+    std::exception_ptr failure;
+    QCoro::waitFor(detail::catching(std::move(task), failure));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// A settings file in a fresh temporary folder; reopen() opens LocalStorage on it with an in-memory secret store.
+class TemporarySettings {
+public:
+    QString file() const { return m_dir.filePath(QStringLiteral("settings.sqlite3")); }
+    void reopen() const { wait(LocalStorage::initialize(file(), std::make_shared<MemorySecretStore>())); }
+    // Writes one raw setting behind LocalStorage's back and opens it again.
+    void store(const QString& key, const SettingValue& value) const {
+        SettingsStore::open(file())->set(key, value);
+        reopen();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The maker's static JSON host served by a fake back end, over fresh settings.
+class StaticJsonHost {
+public:
+    StaticJsonHost() {
+        settings.reopen();
+        DeploymentSettings deployment;
+        deployment.staticJsonHost = backend.baseUrl();
+        DeploymentSettings::setInstanceForTest(deployment);
+    }
+    ~StaticJsonHost() { DeploymentSettings::setInstanceForTest(std::nullopt); }
+    StaticJsonHost(const StaticJsonHost&) = delete;
+    StaticJsonHost& operator=(const StaticJsonHost&) = delete;
+
+    TemporarySettings settings;
+    FakeBackend backend;
+};
+
+} // namespace zanthor::test

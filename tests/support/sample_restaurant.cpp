@@ -25,6 +25,17 @@ void serveSampleRestaurant(FakeBackend& backend) {
     backend.routeJson("GET", "/v1/user-order-line-item", "restaurant/online_orders.json");
     backend.routeJson("POST", "/v1/update-status-user-order", R"({"status":200})");
     backend.routeJson("POST", "/v1/get-customer-info", "restaurant/customer_info.json");
+    backend.routeJson("GET", "/v1/get-payment-method", "restaurant/payment_methods.json");
+    backend.routeJson("GET", "/v1/get-bank-information", "restaurant/banks.json");
+    backend.routeJson("GET", "/v1/get-information-tax", "restaurant/tax_info.json");
+    backend.routeJson("POST", "/v2/generate-qr-code",
+                      R"({"status":200,"message":"Thành công","data":"00020101021238570010A000000727"})");
+    backend.routeJson("GET", "/v1/get-payment-gateway", "restaurant/payment_gateway.json");
+    backend.routeJson("POST", "/v1/reservation/sync", R"({"data":{"status":200,"data":true}})");
+    backend.routeJson("GET", "/v1/reservation", "restaurant/reservations.json");
+    backend.routeJson("PUT", "/v1/reservation/status/501", R"({"status":200})");
+    backend.routeJson("GET", "/v1/reservation/detail/501", "restaurant/reservation_detail.json");
+    backend.routeJson("POST", "/v2/create-ticket", R"({"status":200,"message":"Đã tạo yêu cầu hỗ trợ"})");
 }
 
 LoginResponse sampleLogin(const FakeBackend& backend) {

@@ -52,7 +52,8 @@ QCoro::Task<QList<ReservationModel>> ReservationRepositoryImpl::getReservations(
                                     co_await std::move(sync);
                                     const RestReply reply = co_await frame.get(url);
                                     RepositoryFrame::expectOk(reply);
-                                    const Json& list = member(member(RepositoryFrame::readJson(reply), "data"), "data");
+                                    const Json json = RepositoryFrame::readJson(reply);
+                                    const Json& list = member(member(json, "data"), "data");
                                     if (!list.is_array())
                                         throw RecordError("type '" + std::string(list.type_name()) +
                                                           "' is not a subtype of type 'List<dynamic>'");

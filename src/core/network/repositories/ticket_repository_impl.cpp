@@ -19,6 +19,16 @@
 
 namespace {
 
+// A file name as it may stand inside a quoted header value: quotes and line breaks would end it early.
+QString headerSafeFileName(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    for (QChar& c : name) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
 QHttpPart textPart(const QString& name, const QString& value) {
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
@@ -45,7 +55,7 @@ QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish
         QHttpPart part;
         part.setHeader(
             QNetworkRequest::ContentDispositionHeader,
-            QStringLiteral("form-data; name=\"attachments[]\"; filename=\"%1\"").arg(QFileInfo(path).fileName()));
+            QStringLiteral("form-data; name=\"attachments[]\"; filename=\"%1\"").arg(headerSafeFileName(path)));
         part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
         part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
         part.setBodyDevice(file);
@@ -55,6 +65,8 @@ QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish
     QNetworkRequest request{QUrl(ApiConfig::createTicket)};
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Authorization", "Bearer " + kAppToken.toUtf8());
+    // Qt would quote the boundary; the server expects it bare.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + form->boundary());
     QNetworkAccessManager client;
     std::unique_ptr<QNetworkReply> reply(client.post(request, form.get()));
     co_await qCoro(reply.get()).waitForFinished();

@@ -1,6 +1,7 @@
 #include "support/repository_fixture.h"
 #include "support/test_main.h"
 
+#include "configs/enums.h"
 #include "core/network/repositories/coupon_repository_impl.h"
 #include "core/network/repositories/customer_repository_impl.h"
 
@@ -34,6 +35,89 @@ private slots:
     void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
+
+    // A found guest comes as an object, an unknown phone as a list; both are read, not thrown.
+    void findCustomer_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("policies");
+        QTest::newRow("found") << QByteArray("restaurant/find_customer.json") << true << 1;
+        QTest::newRow("unknown phone") << QByteArray(R"({"data":{"status":200,"customer":[]}})") << false << 0;
+    }
+
+    void findCustomer() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, found);
+        QFETCH(int, policies);
+        fx.backend().routeJson("POST", "/v1/mock-api-promotion", reply);
+
+        const auto done = settle(customers.findCustomer(sampleOrder(), QStringLiteral("0903123456")));
+
+        QVERIFY2(!done.failure, qPrintable(appExceptionText(done.failure)));
+        QCOMPARE(fx.lastBody("/v1/mock-api-promotion"),
+                 QStringLiteral(R"({"phone_number":"0903123456","restaurant_id":12,"order_id":15})"));
+        QCOMPARE(done.value->data.customer.json().is_object(), found);
+        QCOMPARE(done.value->data.data.value_or(QList<CustomerPolicyModel>{}).size(), policies);
+    }
+
+    void createCustomer_data() {
+        QTest::addColumn<QString>("birthday");
+        QTest::addColumn<QString>("sentBirthday");
+        QTest::newRow("with birthday") << QStringLiteral("1990-08-15") << QStringLiteral("\"1990-08-15\"");
+        QTest::newRow("no birthday") << QString() << QStringLiteral("\"0\"");
+    }
+
+    void createCustomer() {
+        QFETCH(QString, birthday);
+        QFETCH(QString, sentBirthday);
+        fx.backend().routeJson("POST", "/v1/mock-api-customer", R"({"data":{"status":200,"data":{"id":78}}})");
+
+        const auto done =
+            settle(customers.createCustomer(sampleOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
+                                            QStringLiteral("Trần"), birthday, QStringLiteral("Nam")));
+
+        QCOMPARE(done.value, std::optional<bool>(true));
+        QCOMPARE(fx.lastBody("/v1/mock-api-customer"),
+                 QStringLiteral(R"({"phone":"0987654321","first_name":"Minh","last_name":"Trần","birthday":%1,"gender")"
+                                R"(:"Nam","id_card_number":null,"address":null,"order_id":15})")
+                     .arg(sentBirthday));
+    }
+
+    // Failures keep the order in the report; a reply of the wrong shape is a data-format failure.
+    void customerFailures_data() {
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("find without status")
+            << false << FakeReply::json(R"({"data":{"customer":[]}})") << QStringLiteral("😭 Lỗi định dạng dữ liệu\n");
+        QTest::newRow("find refused") << false << FakeReply::json(R"({"message":"Số điện thoại không hợp lệ"})", 422)
+                                      << QStringLiteral("Số điện thoại không hợp lệ");
+        QTest::newRow("create without data")
+            << true << FakeReply::json(R"({"status":200})") << QStringLiteral("😭 Lỗi định dạng dữ liệu\n");
+        QTest::newRow("create server error")
+            << true << FakeReply{.status = 500, .body = "{}"} << AppException::statusText(500);
+    }
+
+    void customerFailures() {
+        QFETCH(bool, create);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, text);
+        const QString path =
+            create ? QStringLiteral("/v1/mock-api-customer") : QStringLiteral("/v1/mock-api-promotion");
+        fx.backend().route("POST", path, reply);
+
+        const std::exception_ptr failure =
+            create
+                ? settle(customers.createCustomer(sampleOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
+                                                  QStringLiteral("Trần"), QString(), QStringLiteral("Nam")))
+                      .failure
+                : settle(customers.findCustomer(sampleOrder(), QStringLiteral("0903123456"))).failure;
+
+        QVERIFY2(appExceptionText(failure).startsWith(text), qPrintable(appExceptionText(failure)));
+        const QString report = fx.waitForReports(1).value(0);
+        const AppLogAction action = create ? AppLogAction::createCustomer : AppLogAction::findCustomer;
+        QVERIFY2(report.startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(action)), qPrintable(report));
+    }
 
     void applyPolicyBody() {
         fx.backend().routeJson("POST", "/v1/mock-api-policy", R"({"data":{"status":200,"data":[]}})");

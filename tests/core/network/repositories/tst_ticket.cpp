@@ -1,0 +1,244 @@
+#include "support/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "configs/api_config.h"
+#include "configs/app_config.h"
+#include "configs/enums.h"
+#include "core/network/repositories/restaurant_repository_impl.h"
+#include "core/network/repositories/ticket_repository_impl.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+using zanthor::test::appExceptionText;
+using zanthor::test::FakeReply;
+using zanthor::test::RecordedRequest;
+using zanthor::test::RepositoryFixture;
+using zanthor::test::settle;
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+
+// One part of a multipart form body.
+struct FormPart {
+    QString name;
+    std::optional<QString> fileName;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+QString dispositionValue(const QByteArray& disposition, const QString& key) {
+    const QRegularExpression pattern(QStringLiteral("[; ]%1=\"([^\"]*)\"").arg(key));
+    const auto match = pattern.match(QString::fromUtf8(disposition));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The parts of a "multipart/form-data" request, in order; an empty list when it is none.
+QList<FormPart> formParts(const RecordedRequest& request) {
+    const QByteArray type = request.header("Content-Type");
+    const QByteArray prefix = "multipart/form-data; boundary=";
+    if (!type.startsWith(prefix))
+        return {};
+    const QByteArray delimiter = "--" + type.mid(prefix.size());
+    QList<FormPart> parts;
+    qsizetype at = request.body.indexOf(delimiter);
+    while (at >= 0) {
+        const qsizetype start = at + delimiter.size();
+        if (request.body.mid(start, 2) == "--")
+            break;
+        const qsizetype next = request.body.indexOf(delimiter, start);
+        if (next < 0)
+            break;
+        // Each part: CRLF, headers, blank line, body, CRLF before the next delimiter.
+        const QByteArray chunk = request.body.mid(start + 2, next - start - 4);
+        const qsizetype split = chunk.indexOf("\r\n\r\n");
+        FormPart part;
+        for (const QByteArray& line : chunk.left(split).split('\n')) {
+            const QByteArray header = line.trimmed();
+            const qsizetype colon = header.indexOf(':');
+            const QByteArray name = header.left(colon).trimmed().toLower();
+            const QByteArray value = header.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = dispositionValue(value, QStringLiteral("name"));
+                if (value.contains("filename="))
+                    part.fileName = dispositionValue(value, QStringLiteral("filename"));
+            } else if (name == "content-type") {
+                part.contentType = value;
+            }
+        }
+        part.body = chunk.mid(split + 4);
+        parts << part;
+        at = next;
+    }
+    return parts;
+}
+
+QStringList partNames(const QList<FormPart>& parts) {
+    QStringList names;
+    for (const FormPart& part : parts)
+        names << part.name;
+    return names;
+}
+
+} // namespace
+
+// The support ticket: one multipart upload outside the repository frame.
+class TestTicket : public QObject {
+    Q_OBJECT
+
+    RepositoryFixture fx;
+    TicketRepositoryImpl tickets;
+    QTemporaryDir folder;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        return file.fileName();
+    }
+
+private slots:
+    void initTestCase() { fx.initTestCase(); }
+    void cleanupTestCase() { fx.cleanupTestCase(); }
+    void init() {
+        fx.init();
+        kAppToken = QStringLiteral("token-ha-noi-12");
+    }
+    void cleanup() {
+        kAppToken.clear();
+        fx.cleanup();
+    }
+
+    void upload_data() {
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("withDate");
+        QTest::addColumn<int>("fileCount");
+        QTest::addColumn<QString>("restaurantId");
+        QTest::newRow("date and two files") << true << true << 2 << QStringLiteral("12");
+        QTest::newRow("no date, no files") << true << false << 0 << QStringLiteral("12");
+        QTest::newRow("no login data") << false << false << 1 << QStringLiteral("null");
+    }
+
+    void upload() {
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, withDate);
+        QFETCH(int, fileCount);
+        QFETCH(QString, restaurantId);
+        if (!loggedIn)
+            fx.storeLogin(std::nullopt);
+        // The upload neither pings nor reports: a dead ping would stop a framed call.
+        fx.serverAnswers = false;
+        // Binary bytes, a line break and a delimiter-like text must all arrive unchanged.
+        static const char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR--boundary\r\n";
+        const QByteArray screenshot(kPng, sizeof(kPng) - 1);
+        const QList<QPair<QString, QByteArray>> files{{QStringLiteral("man_hinh_loi.png"), screenshot},
+                                                      {QStringLiteral("hoa don.jpg"), QByteArray(70000, 'x')}};
+        QStringList paths;
+        for (int i = 0; i < fileCount; ++i)
+            paths << writeFile(files[i].first, files[i].second);
+        const std::optional<DateTime> date =
+            withDate ? std::optional<DateTime>(DateTime::local(2026, 3, 20, 16, 45)) : std::nullopt;
+
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Máy in bếp không in được phiếu.\nĐã thử tắt bật."), date, paths,
+                                        QStringLiteral("Lỗi máy in bếp")));
+
+        QVERIFY2(!done.failure, qPrintable(appExceptionText(done.failure)));
+        const auto request = fx.backend().lastRequest("/v2/create-ticket");
+        QCOMPARE(request->method, QByteArray("POST"));
+        QCOMPARE(request->header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request->header("Authorization"), QByteArray("Bearer token-ha-noi-12"));
+        for (const char* absent : {"x-status-order", "x-location", "x-device-id"})
+            QVERIFY2(!request->hasHeader(absent), absent);
+
+        const QList<FormPart> parts = formParts(*request);
+        QStringList names{"name", "description", "dateofwish", "restaurant_id"};
+        for (int i = 0; i < fileCount; ++i)
+            names << QStringLiteral("attachments[]");
+        QCOMPARE(partNames(parts), names);
+        QCOMPARE(QString::fromUtf8(parts[0].body), QStringLiteral("Lỗi máy in bếp"));
+        QCOMPARE(QString::fromUtf8(parts[1].body), QStringLiteral("Máy in bếp không in được phiếu.\nĐã thử tắt bật."));
+        QCOMPARE(parts[2].body, withDate ? QByteArray("2026-03-20") : QByteArray());
+        QCOMPARE(QString::fromUtf8(parts[3].body), restaurantId);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!parts[i].fileName);
+        for (int i = 0; i < fileCount; ++i) {
+            QCOMPARE(parts[4 + i].fileName, std::optional<QString>(files[i].first));
+            QCOMPARE(parts[4 + i].contentType, QByteArray("application/octet-stream"));
+            QCOMPARE(parts[4 + i].body, files[i].second);
+        }
+    }
+
+    // A picked file's name cannot end the part's header early or add a header of its own.
+    void fileNameCannotBreakTheHeader() {
+        const QString path = writeFile(QStringLiteral("a\"b\r\nX-Extra: 1.png"), "png");
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Mô tả"), std::nullopt, {path}, QStringLiteral("Tên")));
+        QVERIFY2(!done.failure, qPrintable(appExceptionText(done.failure)));
+        const QList<FormPart> parts = formParts(*fx.backend().lastRequest("/v2/create-ticket"));
+        QCOMPARE(parts.size(), 5);
+        QCOMPARE(parts[4].fileName, std::optional<QString>(QStringLiteral("a_b__X-Extra: 1.png")));
+        QCOMPARE(parts[4].body, QByteArray("png"));
+    }
+
+    // Failures carry their own texts and are neither recorded nor reported.
+    void failures_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refused with a message") << FakeReply::json(R"({"message":"Phiên đăng nhập đã hết hạn"})", 401)
+                                                << QStringLiteral("Phiên đăng nhập đã hết hạn");
+        QTest::newRow("refused without json")
+            << FakeReply{.status = 401, .body = "Unauthorized", .contentType = "text/plain"}
+            << AppException::statusText(401);
+        QTest::newRow("empty message") << FakeReply::json(R"({"message":""})", 500) << AppException::statusText(500);
+    }
+
+    void failures() {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, text);
+        fx.backend().route("POST", "/v2/create-ticket", reply);
+
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt, {}, QStringLiteral("Tiêu đề")));
+
+        QCOMPARE(appExceptionText(done.failure), text);
+        // A framed failure that follows is the only one reported.
+        fx.backend().routeJson("GET", "/v1/get-payment-method", "{}", 500);
+        RestaurantRepositoryImpl restaurant;
+        settle(restaurant.getPaymentMethod(17));
+        const QStringList reports = fx.waitForReports(1);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports[0].startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(AppLogAction::getPaymentMethod)));
+    }
+
+    void missingFile() {
+        const QString gone = folder.filePath(QStringLiteral("da_xoa.png"));
+
+        const auto done = settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt,
+                                                      {writeFile(QStringLiteral("con.png"), "png"), gone},
+                                                      QStringLiteral("Tiêu đề")));
+
+        QCOMPARE(appExceptionText(done.failure), QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!"));
+        QVERIFY(fx.backend().requestsTo(QStringLiteral("/v2/create-ticket")).isEmpty());
+    }
+
+    void connectionRefused() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        ApiConfig::changeApi(QStringLiteral("http://127.0.0.1:%1").arg(port));
+
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt, {}, QStringLiteral("Tiêu đề")));
+
+        QVERIFY2(appExceptionText(done.failure).startsWith(QStringLiteral("❌ Kết nối bị từ chối")),
+                 qPrintable(appExceptionText(done.failure)));
+    }
+};
+
+ZANTHOR_TEST_MAIN(TestTicket)
+#include "tst_ticket.moc"

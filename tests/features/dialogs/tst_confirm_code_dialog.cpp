@@ -1,3 +1,4 @@
+#include "support/screenshot.h"
 #include "support/test_main.h"
 
 #include "app/my_app.h"
@@ -12,22 +13,8 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 
-namespace {
-
-QImage composite(QWidget* window) {
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
-    }
-    return image;
-}
-
-} // namespace
+namespace {} // namespace
 
 // Holds a code check until the test lets it answer.
 class Gate : public QObject {
@@ -127,7 +114,8 @@ void TestConfirmCodeDialog::click(QDialog* dialog, const QString& name) {
 
 void TestConfirmCodeDialog::saveShot(const QString& name) const {
     QCoreApplication::processEvents();
-    composite(m_window.get()).save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+    zanthor::test::compositeWindow(m_window.get())
+        .save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
 }
 
 QCoro::Task<> TestConfirmCodeDialog::ask(QWidget* context, bool isRequired) {

@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "support/screenshot.h"
 #include "support/test_main.h"
 
 #include "app/my_app.h"
@@ -14,23 +15,10 @@
 #include "utils/navigator.h"
 
 #include <QLabel>
-#include <QPainter>
 
 Q_DECLARE_METATYPE(PrinterConnectFailInfo)
 
 namespace {
-
-// The window as a user sees it: the page, the shade and the open dialogs over it.
-QImage composite(QWidget* window) {
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
-    }
-    return image;
-}
 
 QColor textColour(QLabel* label) {
     label->ensurePolished();
@@ -126,7 +114,8 @@ void TestErrorDialogs::tapOutside() {
 void TestErrorDialogs::saveShot(const QString& name) const {
     QTRY_VERIFY(topDialog() && topDialog()->isVisible());
     QCoreApplication::processEvents();
-    composite(m_window.get()).save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+    zanthor::test::compositeWindow(m_window.get())
+        .save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
 }
 
 void TestErrorDialogs::errorDialogTitle_data() {

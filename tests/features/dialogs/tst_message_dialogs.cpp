@@ -14,24 +14,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 
 namespace {
 
 enum class Closing { button, back, tapOutside };
-
-// The window as a user sees it: the page, the shade and the open dialogs over it.
-QImage composite(QWidget* window) {
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
-    }
-    return image;
-}
 
 // Types the text as one key event, as an input method or a paste delivers it (QTest::keyClicks is ASCII only).
 void typeText(QWidget* editor, const QString& text) {
@@ -130,7 +117,7 @@ void TestMessageDialogs::saveShot(const QString& name) const {
     QTRY_VERIFY(topDialog() && topDialog()->isVisible());
     QTest::qWait(0);
     const QString path = QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png");
-    composite(m_window.get()).save(path);
+    zanthor::test::compositeWindow(m_window.get()).save(path);
 }
 
 void TestMessageDialogs::messageDialogClosing_data() {

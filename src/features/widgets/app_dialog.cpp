@@ -90,6 +90,16 @@ QLabel* dialogText(const QString& text, const QString& css, QWidget* parent) {
     return label;
 }
 
+void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ticket);
+    buttons->addSpacing(36);
+    buttons->addWidget(close);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+}
+
 void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
                    const std::optional<QString>& titleMessage, const QString& namePrefix) {
     QVBoxLayout* column = frame->column();

@@ -66,6 +66,9 @@ class QLabel;
 QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
 // The head of a notice card: its title beside the device's network line, then the title message in bold
 // when there is one. The labels are named <namePrefix>Title and <namePrefix>TitleMessage.
+// The centred row of an error notice: the support-ticket button, then the close button.
+void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close);
+
 void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
                    const std::optional<QString>& titleMessage, const QString& namePrefix);
 // A row of buttons spread evenly across the dialog; null entries become empty boxes.

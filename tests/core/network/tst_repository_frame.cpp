@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "support/repository_fixture.h"
 #include "support/test_main.h"
 
 #include "configs/api_config.h"
@@ -32,20 +33,6 @@ namespace {
 
 const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
 const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
-
-// The report's request and response code blocks.
-QStringList codeBlocks(const QString& report) {
-    QStringList blocks;
-    const QStringList lines = report.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i] != QLatin1String("```"))
-            continue;
-        const qsizetype end = lines.indexOf(QStringLiteral("```"), i + 1);
-        blocks << lines.mid(i + 1, end - i - 1).join(QLatin1Char('\n'));
-        i = end;
-    }
-    return blocks;
-}
 
 QString lineStartingWith(const QString& report, const QString& start) {
     for (const QString& line : report.split(QLatin1Char('\n'))) {
@@ -167,7 +154,7 @@ private slots:
         if (!errorLine.isEmpty())
             QCOMPARE(lineStartingWith(report, QStringLiteral("*- Error: * ")), errorLine);
         QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), backend->baseUrl() + "/v1/qr-code");
-        QCOMPARE(codeBlocks(report), (QStringList{QString(), responseBlock}));
+        QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(report), (QStringList{QString(), responseBlock}));
     }
 
     void wrongTypeInReplyIsADataFormatFailure() {
@@ -197,7 +184,7 @@ private slots:
         QCOMPARE(lineStartingWith(report, QStringLiteral("*- Error: * ")),
                  QStringLiteral("SocketException: UNABLE\\_TO\\_PING\\_THE\\_SERVER"));
         QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), url.toString().replace("_", "\\_"));
-        QCOMPARE(codeBlocks(report), (QStringList{QString(), QString()}));
+        QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(report), (QStringList{QString(), QString()}));
         QVERIFY(backend->requestsTo(QStringLiteral("/v2/list-table-using")).isEmpty());
     }
 
@@ -214,7 +201,8 @@ private slots:
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, QStringLiteral("Sai"));
         const QString report = onlyReport();
         QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), ApiConfig::qrCode);
-        QCOMPARE(codeBlocks(report), (QStringList{body, QStringLiteral(R"([400, {"message":"Sai"}])")}));
+        QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(report),
+                 (QStringList{body, QStringLiteral(R"([400, {"message":"Sai"}])")}));
         QCOMPARE(backend->lastRequest("/v1/qr-code")->body, body.toUtf8());
     }
 
@@ -226,7 +214,7 @@ private slots:
             RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
 
         const QString expected = (QStringLiteral("[500, ") + QString::fromLatin1(body)).left(1200) + "...";
-        QCOMPARE(codeBlocks(onlyReport()).value(1), expected);
+        QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(onlyReport()).value(1), expected);
     }
 
     void runRethrowsAppExceptionAndWrapsOthers_data() {

@@ -37,13 +37,7 @@ ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options
     auto* close = new ButtonSimpleWidget(
         {.onTap = [this] { accept(); }, .text = S::current().close(), .minimumWidth = 250}, frame);
     close->setObjectName(QStringLiteral("errorDialogClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ticket);
-    buttons->addSpacing(36);
-    buttons->addWidget(close);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addTicketAndCloseRow(column, ticket, close);
 }
 
 QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOptions options) {

@@ -122,13 +122,7 @@ PrinterConnectFailDialog::PrinterConnectFailDialog(const QString& message, QWidg
     auto* close = new ButtonSimpleWidget(
         {.onTap = [this] { accept(); }, .text = S::current().close(), .minimumWidth = 250}, frame);
     close->setObjectName(QStringLiteral("printerClose"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ticket);
-    buttons->addSpacing(36);
-    buttons->addWidget(close);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    addTicketAndCloseRow(column, ticket, close);
 }
 
 QCoro::Task<> showPrinterConnectFail(QWidget* context, QString message) {

@@ -1,0 +1,20 @@
+# Build speed: ccache and mold when present, debug information kept out of the link.
+
+find_program(ZANTHOR_CCACHE ccache)
+if(ZANTHOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    # Precompiled headers need the sloppiness; the base folder lets checkouts share the cache.
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} ${ZANTHOR_CCACHE})
+endif()
+
+find_program(ZANTHOR_MOLD mold)
+if(ZANTHOR_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
+# Development builds keep debug information in .dwo files beside the objects: links stay small and fast.
+option(ZANTHOR_SPLIT_DEBUG "Split debug information out of objects and executables" ON)
+if(ZANTHOR_SPLIT_DEBUG AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
+    add_compile_options(-gsplit-dwarf -gno-pubnames)
+endif()

@@ -3,6 +3,8 @@
 #include "app/my_app.h"
 #include "configs/app_config.h"
 #include "core/async/exception_text.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "features/pages/bootstrap/app_check_views.h"
 #include "features/pages/bootstrap/bootstrap_page.h"
 
@@ -29,6 +31,7 @@ QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices serv
     try {
         co_await AppStartup(std::move(services)).initializeApp();
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("Start-up failed"), std::current_exception());
         showStartupError(exceptionText(std::current_exception()));
         co_return nullptr;
     }

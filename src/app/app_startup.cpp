@@ -1,6 +1,8 @@
 #include "app/app_startup.h"
 
 #include "configs/app_config.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/services/firestore_client.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box.h"
@@ -79,6 +81,7 @@ QCoro::Task<void> AppStartup::initHiveFunction() {
     try {
         co_await m_services.openNotificationBox();
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("The notification box is not open"), std::current_exception());
     }
 }
 
@@ -88,6 +91,7 @@ QCoro::Task<void> AppStartup::initFirebase() {
     try {
         co_await m_services.initializeFirebase(DefaultFirebaseOptions::currentPlatform());
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("Firebase is not set up"), std::current_exception());
     }
 }
 
@@ -96,6 +100,7 @@ QCoro::Task<void> AppStartup::checkDeviceSmall() {
     try {
         diagonal = diagonalInches(co_await m_services.displayMetrics());
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("The display size is unknown"), std::current_exception());
         diagonal = kUnknownDiagonalInches;
     }
     kAppIsSmallDevice = isSmallDevice(diagonal);
@@ -105,6 +110,7 @@ QCoro::Task<void> AppStartup::initForWindowsDevice() {
     try {
         co_await m_services.setupNotifications(appConfig().name, DesktopNotifications::ShortcutPolicy::ignore);
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("Desktop notifications are not set up"), std::current_exception());
     }
 }
 
@@ -114,5 +120,6 @@ QCoro::Task<void> AppStartup::initPermissionRequest() {
         co_await m_services.requestPermission(Permissions::Permission::locationWhenInUse);
         co_await m_services.requestPermission(Permissions::Permission::camera);
     } catch (...) {
+        logFailure(lcApp, QStringLiteral("A permission request failed"), std::current_exception());
     }
 }

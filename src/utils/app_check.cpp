@@ -3,6 +3,8 @@
 #include "configs/app_config.h"
 #include "core/async/sleep.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -80,6 +82,7 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
             startDetached(Navigator::of(caller)->pushRoute(defaultPage(current.updatePage())));
         }
     } catch (...) {
+        logFailure(lcUi, QStringLiteral("The update prompt failed"), std::current_exception());
     }
 }
 
@@ -95,6 +98,7 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
         co_await push(caller, openConfigPage.data());
     } catch (...) {
+        logFailure(lcUi, QStringLiteral("The server configuration prompt failed"), std::current_exception());
         co_return;
     }
     container->invalidate(checkConfigApiProvider);

@@ -1,6 +1,8 @@
 #include "utils/app_helper.h"
 
 #include "configs/app_config.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 
 QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
@@ -11,5 +13,6 @@ QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
             co_await LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
         kAppTypeOrder = LocalStorage::getTypeOrderWaiter();
     } catch (...) {
+        logFailure(lcCore, QStringLiteral("The login context is not read"), std::current_exception());
     }
 }

@@ -1,4 +1,5 @@
 #include "support/async_test_helpers.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include "app/app_startup.h"
@@ -128,6 +129,32 @@ private Q_SLOTS:
         runStartup(fake.services());
 
         QCOMPARE(fake.journal, expected);
+    }
+
+    void guardedFailuresAreLogged_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("box") << QStringLiteral("box") << QStringLiteral("The notification box is not open: box failed");
+        QTest::newRow("firebase") << QStringLiteral("firebase")
+                                  << QStringLiteral("Firebase is not set up: firebase failed");
+        QTest::newRow("metrics") << QStringLiteral("metrics")
+                                 << QStringLiteral("The display size is unknown: metrics failed");
+        QTest::newRow("notifications") << QStringLiteral("notifications:Zanthor Pos")
+                                       << QStringLiteral(
+                                              "Desktop notifications are not set up: notifications:Zanthor Pos failed");
+        QTest::newRow("permission") << QStringLiteral("location")
+                                    << QStringLiteral("A permission request failed: location failed");
+    }
+    void guardedFailuresAreLogged() {
+        QFETCH(QString, failing);
+        QFETCH(QString, logged);
+        FakeServices fake;
+        fake.failing = {failing};
+        zanthor::test::LogCapture log;
+
+        runStartup(fake.services());
+
+        QCOMPARE(log.warnings(QStringLiteral("zanthor.app")), QStringList{logged});
     }
 
     void firebaseStatusDecidesTheFirebaseStep_data() {

@@ -1,6 +1,8 @@
 #include "core/network/rest_client.h"
 
 #include "configs/app_config.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/network/network_exception.h"
 #include "core/services/local_network_service.h"
 #include "utils/app_helper.h"
@@ -65,7 +67,8 @@ QCoro::Task<void> RestClient::prepare() {
     try {
         co_await AppHelper::initTokenAndTypeOrder();
     } catch (...) {
-        // The previous cached values stay.
+        logFailure(lcCore, QStringLiteral("The login context is not read again; the cached one stays"),
+                   std::current_exception());
     }
     co_await checkLocalServer();
 }

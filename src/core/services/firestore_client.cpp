@@ -34,7 +34,8 @@ FirestoreException errorOfReply(int status, const QByteArray& body) {
         const QString code =
             toQString(error.at("status").get<std::string>()).toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
         return {code, toQString(error.value("message", std::string()))};
-    } catch (...) {
+    } catch (const std::exception&) {
+        // Not an error document: the status tells.
         return {QStringLiteral("unknown"), QStringLiteral("HTTP status %1").arg(status)};
     }
 }

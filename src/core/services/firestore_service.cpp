@@ -3,6 +3,8 @@
 #include "configs/app_config.h"
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/services/firestore_value.h"
 #include "core/services/firestore_watch.h"
 #include "core/services/telegram_noti_service.h"
@@ -83,7 +85,8 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate() const {
         co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
         startDetached(LocalStorage::setDeviceAppUpdate());
     } catch (...) {
-        // The marker stays unset: the next start tries again.
+        logFailure(lcCore, QStringLiteral("The device update is not recorded; the next start tries again"),
+                   std::current_exception());
     }
     deviceRecordRunning = false;
 }

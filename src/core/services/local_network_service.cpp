@@ -1,5 +1,7 @@
 #include "core/services/local_network_service.h"
 
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "utils/ip_config_helper.h"
 
 #include <QDeadlineTimer>
@@ -73,6 +75,8 @@ QCoro::Task<bool> LocalNetworkService::checkPingLocalServer() {
     try {
         host = IPConfigHelper::getIP();
     } catch (...) {
+        logFailure(lcCore, QStringLiteral("The server address is unknown; the server counts as reachable"),
+                   std::current_exception());
         co_return true;
     }
     co_return co_await checkPrinter(host);

@@ -4,6 +4,8 @@
 #include "configs/app_config.h"
 #include "configs/deployment_settings.h"
 #include "core/async/clock.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/network/report_redaction.h"
 #include "core/services/local_network_service.h"
 #include "core/storages/local_storage.h"
@@ -73,7 +75,8 @@ void TelegramNotiService::refreshLoginData() {
     try {
         cache().login = LocalStorage::getDataLogin();
     } catch (...) {
-        // The settings store cannot be read: the cached login data stays.
+        logFailure(lcCore, QStringLiteral("The login data is not read again; the cached one stays"),
+                   std::current_exception());
     }
 }
 
@@ -90,7 +93,7 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
         values.wifiName = co_await wifi->getWifiName();
         values.topicId = topicFromStored(LocalStorage::getTelegramTopic());
     } catch (...) {
-        // What was filled so far stays.
+        logFailure(lcCore, QStringLiteral("The report details are filled in part"), std::current_exception());
     }
 }
 
@@ -163,6 +166,6 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
         co_await reply.get();
     } catch (...) {
-        // A report that cannot be sent is lost.
+        logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());
     }
 }

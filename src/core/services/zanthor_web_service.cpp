@@ -2,6 +2,8 @@
 
 #include "configs/deployment_settings.h"
 #include "core/async/exception_text.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_reply.h"
@@ -121,6 +123,6 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
         if (const std::optional<qint64> topic = topicOf(parseJson(text), kept))
             co_await LocalStorage::setTelegramTopic(keptId, *topic);
     } catch (...) {
-        // Nothing stored.
+        logFailure(lcCore, QStringLiteral("The report topic is not updated"), std::current_exception());
     }
 }

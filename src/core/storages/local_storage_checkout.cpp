@@ -1,6 +1,8 @@
 #include "core/storages/local_storage.h"
 
 #include "core/async/clock.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
@@ -84,6 +86,7 @@ QList<ImageOrderLocal> LocalStorage::getAllImageOrder() {
     try {
         return readRecordTexts<ImageOrderLocal>(readTextList(kKeyImageOrder).value_or(QStringList()));
     } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The bill photos of the orders are not read"), std::current_exception());
         return {};
     }
 }
@@ -110,6 +113,7 @@ QCoro::Task<void> LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNo
             found->images = images;
         prefs().set(kKeyImageOrder, writeRecordTexts(entries));
     } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The bill photos of an order are not stored"), std::current_exception());
     }
 }
 
@@ -122,6 +126,7 @@ QCoro::Task<void> LocalStorage::deleteImageByOrder(qint64 orderId) {
         removeAllOfOrder(entries, orderId);
         prefs().set(kKeyImageOrder, writeRecordTexts(entries));
     } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The bill photos of an order are not removed"), std::current_exception());
     }
 }
 
@@ -162,6 +167,7 @@ QList<OrderOffline> LocalStorage::getOrderOffline() {
     try {
         return readRecordTexts<OrderOffline>(readTextList(kKeyOrderOffline).value_or(QStringList()));
     } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The offline order snapshots are not read"), std::current_exception());
         return {};
     }
 }
@@ -188,5 +194,6 @@ QCoro::Task<void> LocalStorage::updateOrderOffline(OrderOffline snapshot) {
             snapshots.resize(kSnapshotMaxCount);
         prefs().set(kKeyOrderOffline, writeRecordTexts(snapshots));
     } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }
 }

@@ -1,5 +1,7 @@
 #include "core/storages/order_offline_service.h"
 
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@ QCoro::Task<void> OrderOfflineService::updateOrderOffline(OrderOffline snapshot)
     try {
         co_await LocalStorage::updateOrderOffline(std::move(snapshot));
     } catch (...) {
+        logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }
 }
 

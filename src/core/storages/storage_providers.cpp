@@ -4,6 +4,8 @@
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/async/sleep.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "generated/l10n.h"
 
 #include <chrono>
@@ -26,6 +28,7 @@ QCoro::Task<bool> checkLogin(Ref&) {
         co_await sleepFor(std::chrono::seconds(1));
         co_return !token.isEmpty();
     } catch (...) {
+        logFailure(lcCore, QStringLiteral("The login check failed; treated as logged out"), std::current_exception());
         co_return false;
     }
 }

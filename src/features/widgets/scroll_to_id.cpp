@@ -1,6 +1,7 @@
 #include "features/widgets/scroll_to_id.h"
 
-#include <QDebug>
+#include "core/logging/log_categories.h"
+
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -98,7 +99,7 @@ std::optional<double> ScrollToId::targetOf(const QString& id) const {
     for (const ScrollContentWithKey& section : m_scrollContentsList) {
         if (section.id == id) {
             if (!m_scrollController || !m_scrollController->hasClients()) {
-                qDebug() << "ScrollToId: no list attached to scroll to" << id;
+                qCDebug(lcUi) << "ScrollToId: no list attached to scroll to" << id;
                 return std::nullopt;
             }
             const double maximum = m_scrollController->maxScrollExtent();

@@ -1,6 +1,7 @@
 #include "core/async/exception_text.h"
 #include "core/async/sleep.h"
 #include "core/async/start_detached.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 
 #include <optional>
@@ -58,13 +59,34 @@ private Q_SLOTS:
         QVERIFY(!reported);
     }
 
-    void failureWithoutHandlerIsSwallowed() {
+    void failureWithoutHandlerIsLogged_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("std::exception") << Failure::afterWaiting
+                                        << QStringLiteral("A task that nobody awaits failed: Lỗi sau khi chờ");
+        QTest::newRow("not a std::exception")
+            << Failure::notStd << QStringLiteral("A task that nobody awaits failed: unknown failure");
+    }
+    void failureWithoutHandlerIsLogged() {
+        QFETCH(Failure, failure);
+        QFETCH(QString, logged);
+        zanthor::test::LogCapture log;
         bool reachedEnd = false;
         bool nextRan = false;
-        startDetached(work(Failure::afterWaiting, &reachedEnd));
+        startDetached(work(failure, &reachedEnd));
         startDetached(work(Failure::none, &nextRan));
         QTRY_VERIFY(nextRan);
+        QTRY_COMPARE(log.warnings(QStringLiteral("zanthor.base")), QStringList{logged});
         QVERIFY(!reachedEnd);
+    }
+
+    void handledFailureIsNotLogged() {
+        zanthor::test::LogCapture log;
+        bool reachedEnd = false;
+        bool reported = false;
+        startDetached(work(Failure::afterWaiting, &reachedEnd), [&](std::exception_ptr) { reported = true; });
+        QTRY_VERIFY(reported);
+        QVERIFY(log.messages().isEmpty());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/services/realtime/redis_subscriber.h"
 #include "core/storages/local_storage.h"
 #include "utils/ip_config_helper.h"
@@ -47,6 +49,7 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
             ok = subscriber->subscribe(kChannels);
         }
     } catch (...) {
+        logFailure(lcCore, QStringLiteral("The realtime connection failed"), std::current_exception());
         ok = false;
     }
     if (!self)

@@ -1,4 +1,5 @@
 #include "support/test_main.h"
+#include "support/window_fixture.h"
 
 #include "app/my_app.h"
 #include "configs/app_config.h"
@@ -18,32 +19,27 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPainter>
 #include <QTemporaryDir>
 
 namespace zanthor::test {
 
-// A window whose navigator starts on a plain page; the screens under test are pushed over it. The two
-// update sources give what the test sets.
+// The app's window over a plain page; the screens under test are pushed over it. The two update sources
+// give what the test sets.
 struct Fixture {
     AppUpdateResult firebaseDecision;
     AppUpdateResult webDecision;
-    ProviderContainer container{{
+    WindowFixture window{{
         override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
         override(checkUpdateAppWindowsProvider,
                  [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
     }};
-    std::unique_ptr<MyApp> app;
+    ProviderContainer& container = window.container();
 
-    Fixture() {
-        app = std::make_unique<MyApp>(container, [] { return new QWidget; });
-        app->show();
-    }
-    Navigator* navigator() const { return app->navigator(); }
-    QWidget* top() const { return navigator()->topRoute()->widget(); }
+    Navigator* navigator() const { return window.navigator(); }
+    QWidget* top() const { return window.top(); }
     template <typename T>
     T* topAs() const {
-        return qobject_cast<T*>(top());
+        return window.topAs<T>();
     }
     template <typename T>
     T* open() {
@@ -64,25 +60,12 @@ struct Fixture {
         int found = 0;
         for (int i = 0; i < navigator()->count(); ++i)
             found += navigator()->widget(i)->objectName() == objectName ? 1 : 0;
-        for (QWidget* dialog : app->findChildren<ConfirmActionDialog*>())
+        for (QWidget* dialog : window.window()->findChildren<ConfirmActionDialog*>())
             found += dialog->objectName() == objectName && dialog->isVisible() ? 1 : 0;
         return found;
     }
     void press(const QString& button) { top()->findChild<QAbstractButton*>(button)->click(); }
 };
-
-// The window as a user sees it, with the open dialogs drawn over it.
-void saveWindowScreenshot(QWidget* window, const QString& name) {
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
-    }
-    painter.end();
-    image.save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
-}
 
 void waitForEvents() {
     // Lets the zero-delay prompts run.
@@ -186,7 +169,7 @@ private Q_SLOTS:
                  QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"));
         QCOMPARE(fixture.top()->findChild<QAbstractButton*>(QStringLiteral("confirmActionButton"))->text(),
                  QStringLiteral("CẬP NHẬT NGAY"));
-        saveWindowScreenshot(fixture.app.get(), QStringLiteral("app_check_update_dialog"));
+        fixture.window.saveShot(QStringLiteral("app_check_update_dialog"));
 
         Fixture::rebuild(login);
         Fixture::rebuild(login);

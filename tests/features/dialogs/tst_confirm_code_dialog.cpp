@@ -1,9 +1,6 @@
-#include "support/screenshot.h"
 #include "support/test_main.h"
+#include "support/window_fixture.h"
 
-#include "app/my_app.h"
-#include "core/state/provider_container.h"
-#include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "features/widgets/widget_services.h"
@@ -13,8 +10,6 @@
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
-
-namespace {} // namespace
 
 // Holds a code check until the test lets it answer.
 class Gate : public QObject {
@@ -41,16 +36,14 @@ private slots:
     void opensOnTheRootNavigator();
 
 private:
-    QDialog* topDialog() const;
-    ConfirmCodeDialog* codeDialog() const { return m_window->findChild<ConfirmCodeDialog*>(); }
+    QDialog* topDialog() const { return m_app->topDialog(); }
+    ConfirmCodeDialog* codeDialog() const { return m_app->window()->findChild<ConfirmCodeDialog*>(); }
     QLineEdit* codeField() const { return codeDialog()->ctrlCode()->lineEdit(); }
     void type(const QString& code);
     void click(QDialog* dialog, const QString& name);
-    void saveShot(const QString& name) const;
     QCoro::Task<> ask(QWidget* context, bool isRequired = false);
 
-    std::unique_ptr<ProviderContainer> m_container;
-    std::unique_ptr<MyApp> m_window;
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
     Gate m_gate;
     bool m_hold = false;
     bool m_ignore = false;
@@ -65,40 +58,23 @@ void TestConfirmCodeDialog::init() {
     m_answer.reset();
     m_hold = false;
     m_ignore = false;
-    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        override(languageLocalProvider,
-                 [](Ref&) {
-                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
-                 }),
-        override(deviceNetworkInfoProvider,
-                 [](Ref&) -> QCoro::Task<QStringList> {
-                     co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("Zanthor-Order")};
-                 }),
-        override(ignoreCheckCodeWaiterProvider, [this](Ref&) { return m_ignore; }),
-        override(checkCodeWaiterProvider, [this](Ref&) -> WaiterCodeCheck {
-            return [this](QString code) -> QCoro::Task<std::optional<QString>> {
-                m_codes << code;
-                if (m_hold)
-                    co_await qCoro(&m_gate, &Gate::opened);
-                const std::optional<QString> answer = m_answer;
-                co_return answer;
-            };
-        })});
-    ProviderContainer::setApp(m_container.get());
-    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    std::vector<ProviderOverride> overrides = zanthor::test::vietnameseDeviceOverrides();
+    overrides.push_back(override(ignoreCheckCodeWaiterProvider, [this](Ref&) { return m_ignore; }));
+    overrides.push_back(override(checkCodeWaiterProvider, [this](Ref&) -> WaiterCodeCheck {
+        return [this](QString code) -> QCoro::Task<std::optional<QString>> {
+            m_codes << code;
+            if (m_hold)
+                co_await qCoro(&m_gate, &Gate::opened);
+            const std::optional<QString> answer = m_answer;
+            co_return answer;
+        };
+    }));
+    m_app = std::make_unique<zanthor::test::WindowFixture>(std::move(overrides));
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
 void TestConfirmCodeDialog::cleanup() {
-    m_window.reset();
-    ProviderContainer::setApp(nullptr);
-    m_container.reset();
-}
-
-QDialog* TestConfirmCodeDialog::topDialog() const {
-    Route* top = m_window->navigator()->topRoute();
-    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
+    m_app.reset();
 }
 
 void TestConfirmCodeDialog::type(const QString& code) {
@@ -112,15 +88,9 @@ void TestConfirmCodeDialog::click(QDialog* dialog, const QString& name) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void TestConfirmCodeDialog::saveShot(const QString& name) const {
-    QCoreApplication::processEvents();
-    zanthor::test::compositeWindow(m_window.get())
-        .save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
-}
-
 QCoro::Task<> TestConfirmCodeDialog::ask(QWidget* context, bool isRequired) {
     co_await showConfirmCodeDialog(
-        context, *m_container,
+        context, m_app->container(),
         [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "action while open" : "action"); },
         {.cancelAction =
              [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "cancel while open" : "cancel"); },
@@ -142,7 +112,7 @@ void TestConfirmCodeDialog::skippedWhenTheMenuSaysSo() {
     QFETCH(bool, isRequired);
     QFETCH(bool, asks);
     m_ignore = ignore;
-    auto task = ask(m_window->navigator(), isRequired);
+    auto task = ask(m_app->window()->navigator(), isRequired);
     QCOMPARE(codeDialog() != nullptr, asks);
     if (asks) {
         QVERIFY(m_journal.isEmpty());
@@ -165,12 +135,12 @@ void TestConfirmCodeDialog::sendsTheTrimmedCode_data() {
 void TestConfirmCodeDialog::sendsTheTrimmedCode() {
     QFETCH(QString, typed);
     QFETCH(QString, sent);
-    auto task = ask(m_window->navigator());
+    auto task = ask(m_app->window()->navigator());
     QCOMPARE(codeField()->echoMode(), QLineEdit::Password);
     QCOMPARE(codeField()->placeholderText(), S::current().enterAuthCode());
     type(typed);
     if (!typed.isEmpty())
-        saveShot(QStringLiteral("dialog_confirm_code"));
+        m_app->saveShot(QStringLiteral("dialog_confirm_code"));
     click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
     QTRY_COMPARE(m_codes, QStringList{sent});
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
@@ -178,29 +148,29 @@ void TestConfirmCodeDialog::sendsTheTrimmedCode() {
 
 void TestConfirmCodeDialog::acceptedCodeRunsActionAfterClosing() {
     m_hold = true;
-    auto task = ask(m_window->navigator());
+    auto task = ask(m_app->window()->navigator());
     type(QStringLiteral("4821"));
     click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
     QVERIFY(codeDialog()->isVerifying());
-    saveShot(QStringLiteral("dialog_confirm_code_verifying"));
+    m_app->saveShot(QStringLiteral("dialog_confirm_code_verifying"));
     QVERIFY(m_journal.isEmpty());
     Q_EMIT m_gate.opened();
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
-    QCOMPARE(m_window->navigator()->depth(), 1);
+    QCOMPARE(m_app->window()->navigator()->depth(), 1);
 }
 
 void TestConfirmCodeDialog::wrongCodeShowsReasonOverTheDialog() {
     m_answer = S::current().verificationCodeIsIncorrect();
-    auto task = ask(m_window->navigator());
+    auto task = ask(m_app->window()->navigator());
     ConfirmCodeDialog* dialog = codeDialog();
     type(QStringLiteral("1111"));
     click(dialog, QStringLiteral("confirmCodeConfirm"));
     QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
     QCOMPARE(topDialog()->findChild<QLabel*>(QStringLiteral("messageDialogMessage"))->text(), *m_answer);
-    QCOMPARE(m_window->navigator()->depth(), 3);
+    QCOMPARE(m_app->window()->navigator()->depth(), 3);
     QVERIFY(!dialog->isVerifying());
     QTRY_VERIFY(topDialog()->isVisible());
-    saveShot(QStringLiteral("dialog_confirm_code_wrong"));
+    m_app->saveShot(QStringLiteral("dialog_confirm_code_wrong"));
     click(topDialog(), QStringLiteral("messageDialogButton"));
     QTRY_COMPARE(topDialog(), static_cast<QDialog*>(dialog));
     QCOMPARE(codeField()->text(), QStringLiteral("1111"));
@@ -216,7 +186,7 @@ void TestConfirmCodeDialog::wrongCodeShowsReasonOverTheDialog() {
 
 void TestConfirmCodeDialog::backIsBlockedInBothForms() {
     m_hold = true;
-    auto task = ask(m_window->navigator());
+    auto task = ask(m_app->window()->navigator());
     QTest::keyClick(codeDialog(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     QCOMPARE(topDialog(), codeDialog());
@@ -235,7 +205,7 @@ void TestConfirmCodeDialog::backIsBlockedInBothForms() {
 }
 
 void TestConfirmCodeDialog::cancelRunsCancelAction() {
-    auto task = ask(m_window->navigator());
+    auto task = ask(m_app->window()->navigator());
     type(QStringLiteral("4821"));
     click(codeDialog(), QStringLiteral("confirmCodeCancel"));
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
@@ -246,7 +216,7 @@ void TestConfirmCodeDialog::opensOnTheRootNavigator() {
     auto* page = new QWidget;
     auto* nested = new Navigator(page);
     QTest::qWait(0);
-    auto pageTask = push(m_window->navigator(), nested);
+    auto pageTask = push(m_app->window()->navigator(), nested);
     auto task = ask(page);
     QCOMPARE(nested->depth(), 1);
     QCOMPARE(topDialog(), codeDialog());

@@ -1,10 +1,7 @@
 #include "support/fake_backend.h"
-#include "support/screenshot.h"
 #include "support/test_main.h"
+#include "support/window_fixture.h"
 
-#include "app/my_app.h"
-#include "core/state/provider_container.h"
-#include "core/storages/storage_providers.h"
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/dialogs/image_dialogs/image_dialogs.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -55,67 +52,22 @@ private slots:
     void imageViewerClosing();
 
 private:
-    Navigator* navigator() const { return m_window->navigator(); }
-    QDialog* topDialog() const;
-    template <typename T>
-    T* inDialog(const QString& name) const {
-        QDialog* dialog = topDialog();
-        return dialog ? dialog->findChild<T*>(name) : nullptr;
-    }
-    void click(const QString& name);
-    void tapOutside();
-    void saveShot(const QString& name) const;
+    Navigator* navigator() const { return m_app->navigator(); }
 
-    std::unique_ptr<ProviderContainer> m_container;
-    std::unique_ptr<MyApp> m_window;
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
     QStringList m_files;
 };
 
 void TestErrorDialogs::init() {
-    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        override(languageLocalProvider,
-                 [](Ref&) {
-                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
-                 }),
-        override(deviceNetworkInfoProvider, [](Ref&) -> QCoro::Task<QStringList> {
-            co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("Zanthor-Order")};
-        })});
-    ProviderContainer::setApp(m_container.get());
-    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_app = std::make_unique<zanthor::test::WindowFixture>(zanthor::test::vietnameseDeviceOverrides());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
 void TestErrorDialogs::cleanup() {
-    m_window.reset();
-    ProviderContainer::setApp(nullptr);
-    m_container.reset();
+    m_app.reset();
     for (const QString& file : std::as_const(m_files))
         QFile::remove(file);
     m_files.clear();
-}
-
-QDialog* TestErrorDialogs::topDialog() const {
-    Route* top = navigator()->topRoute();
-    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
-}
-
-void TestErrorDialogs::click(const QString& name) {
-    auto* button = inDialog<QAbstractButton>(name);
-    QVERIFY2(button, qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void TestErrorDialogs::tapOutside() {
-    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("navigatorScrim")), Qt::LeftButton, {},
-                      QPoint(4, 4));
-}
-
-void TestErrorDialogs::saveShot(const QString& name) const {
-    QTRY_VERIFY(topDialog() && topDialog()->isVisible());
-    QCoreApplication::processEvents();
-    zanthor::test::compositeWindow(m_window.get())
-        .save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
 }
 
 void TestErrorDialogs::errorDialogTitle_data() {
@@ -134,14 +86,14 @@ void TestErrorDialogs::errorDialogTitle() {
                                 {.isNotifier = isNotifier,
                                  .titleMessage = isNotifier ? std::optional<QString>(QStringLiteral("Mã KM2024"))
                                                             : std::optional<QString>(QStringLiteral("Lỗi gọi món"))});
-    auto* label = inDialog<QLabel>(QStringLiteral("errorDialogTitle"));
+    auto* label = m_app->inDialog<QLabel>(QStringLiteral("errorDialogTitle"));
     QCOMPARE(label->text(), title);
     QCOMPARE(textColour(label) == CustomStyle::redColor, red);
-    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("errorDialogClose"))->text(), S::current().close());
-    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"))->text(),
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("errorDialogClose"))->text(), S::current().close());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"))->text(),
              QStringLiteral("Gửi ticket báo lỗi"));
-    saveShot(isNotifier ? QStringLiteral("dialog_error_notice") : QStringLiteral("dialog_error"));
-    click(QStringLiteral("errorDialogClose"));
+    m_app->saveShot(isNotifier ? QStringLiteral("dialog_error_notice") : QStringLiteral("dialog_error"));
+    m_app->click(QStringLiteral("errorDialogClose"));
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
@@ -152,12 +104,12 @@ void TestErrorDialogs::errorDialogClosesOnlyByItsButton() {
         done = true;
     };
     auto task = run();
-    QTest::keyClick(topDialog(), Qt::Key_Escape);
-    tapOutside();
+    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    m_app->tapOutside();
     QCoreApplication::processEvents();
     QVERIFY(!done);
     QCOMPARE(navigator()->depth(), 2);
-    click(QStringLiteral("errorDialogClose"));
+    m_app->click(QStringLiteral("errorDialogClose"));
     QTRY_VERIFY(done);
 }
 
@@ -180,13 +132,13 @@ void TestErrorDialogs::errorTicket() {
     QFETCH(QString, ticketTitle);
     const QString error = QStringLiteral("Máy chủ trả về lỗi 500");
     auto task = showErrorDialog(navigator(), error, {.titleMessage = titleMessage, .titleTicket = titleTicket});
-    QDialog* errorDialog = topDialog();
-    click(QStringLiteral("errorTicketButton"));
-    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), ticketTitle);
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(), error);
+    QDialog* errorDialog = m_app->topDialog();
+    m_app->click(QStringLiteral("errorTicketButton"));
+    QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), ticketTitle);
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(), error);
     const QStringList files =
-        inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+        m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
     m_files << files;
     QCOMPARE(files.size(), 1);
     QVERIFY(QFileInfo(files.first()).fileName().startsWith(QStringLiteral("app_take_screenshot_")));
@@ -194,23 +146,24 @@ void TestErrorDialogs::errorTicket() {
     QVERIFY2(errorDialog->isVisible(), "the error dialog stays open under the ticket");
     QCOMPARE(navigator()->depth(), 3);
     if (titleMessage && titleTicket)
-        saveShot(QStringLiteral("dialog_create_ticket_stand_in"));
-    QTest::keyClick(topDialog(), Qt::Key_Escape);
-    QTRY_COMPARE(topDialog(), errorDialog);
-    click(QStringLiteral("errorDialogClose"));
+        m_app->saveShot(QStringLiteral("dialog_create_ticket_stand_in"));
+    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(m_app->topDialog(), errorDialog);
+    m_app->click(QStringLiteral("errorDialogClose"));
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
 void TestErrorDialogs::processingDialogBlocksBack() {
     ProcessingDialogHandle handle = showProcessingDialog(navigator());
     QVERIFY(handle.isOpen());
-    QCOMPARE(topDialog(), handle.dialog());
-    QCOMPARE(topDialog()->findChild<QLabel*>(QStringLiteral("processingText"))->text(), S::current().processing());
-    QTest::keyClick(topDialog(), Qt::Key_Escape);
-    tapOutside();
+    QCOMPARE(m_app->topDialog(), handle.dialog());
+    QCOMPARE(m_app->topDialog()->findChild<QLabel*>(QStringLiteral("processingText"))->text(),
+             S::current().processing());
+    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    m_app->tapOutside();
     QCoreApplication::processEvents();
     QVERIFY(handle.isOpen());
-    saveShot(QStringLiteral("dialog_processing"));
+    m_app->saveShot(QStringLiteral("dialog_processing"));
     handle.close();
     QTRY_COMPARE(navigator()->depth(), 1);
     QVERIFY(!handle.isOpen());
@@ -223,17 +176,17 @@ void TestErrorDialogs::processingHandlesCloseTheirOwnDialog() {
     QCOMPARE(navigator()->depth(), 3);
     send.close();
     QTRY_COMPARE(navigator()->depth(), 2);
-    QCOMPARE(topDialog(), reload.dialog());
+    QCOMPARE(m_app->topDialog(), reload.dialog());
     QVERIFY(reload.isOpen());
 
     auto message = showMessageDialog(navigator(), QStringLiteral("Đã tải lại"));
     reload.close();
     QTRY_COMPARE(navigator()->depth(), 2);
-    QCOMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
+    QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("messageDialog"));
     send.close();
     reload.close();
     QCOMPARE(navigator()->depth(), 2);
-    click(QStringLiteral("messageDialogButton"));
+    m_app->click(QStringLiteral("messageDialogButton"));
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
@@ -281,23 +234,24 @@ void TestErrorDialogs::printerDialog() {
         done = true;
     };
     auto task = run();
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("printerPort"))->text(), QStringLiteral("9100"));
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("printerTitle"))->text(), QStringLiteral("Lỗi kết nối máy in"));
-    QVERIFY(inDialog<QLabel>(QStringLiteral("printerPowerStep"))->text().startsWith(QStringLiteral("2. BEP, ")));
-    saveShot(QStringLiteral("dialog_printer_connect_fail"));
-    tapOutside();
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("printerPort"))->text(), QStringLiteral("9100"));
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("printerTitle"))->text(), QStringLiteral("Lỗi kết nối máy in"));
+    QVERIFY(m_app->inDialog<QLabel>(QStringLiteral("printerPowerStep"))->text().startsWith(QStringLiteral("2. BEP, ")));
+    m_app->saveShot(QStringLiteral("dialog_printer_connect_fail"));
+    m_app->tapOutside();
     QCoreApplication::processEvents();
     QVERIFY(!done);
 
-    QDialog* printer = topDialog();
-    click(QStringLiteral("errorTicketButton"));
-    QTRY_VERIFY(topDialog() != printer);
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), QStringLiteral("Lỗi kết nối máy in"));
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(),
+    QDialog* printer = m_app->topDialog();
+    m_app->click(QStringLiteral("errorTicketButton"));
+    QTRY_VERIFY(m_app->topDialog() != printer);
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(),
+             QStringLiteral("Lỗi kết nối máy in"));
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(),
              QStringLiteral(" Bep (192.168.1.20:9100)"));
-    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
-    QTest::keyClick(topDialog(), Qt::Key_Escape);
-    QTRY_COMPARE(topDialog(), printer);
+    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(m_app->topDialog(), printer);
 
     QTest::keyClick(printer, Qt::Key_Escape);
     QTRY_VERIFY(done);
@@ -306,15 +260,15 @@ void TestErrorDialogs::printerDialog() {
 
 void TestErrorDialogs::printerGuidePicture() {
     auto task = showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
-    QDialog* printer = topDialog();
-    click(QStringLiteral("printerGuideButton"));
-    QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("fullImageDialog"));
-    QVERIFY(inDialog<QLabel>(QStringLiteral("printerGuidePicture")));
-    saveShot(QStringLiteral("dialog_printer_guide"));
-    click(QStringLiteral("fullImageClose"));
-    QTRY_COMPARE(topDialog(), printer);
+    QDialog* printer = m_app->topDialog();
+    m_app->click(QStringLiteral("printerGuideButton"));
+    QTRY_COMPARE(m_app->topDialog()->objectName(), QStringLiteral("fullImageDialog"));
+    QVERIFY(m_app->inDialog<QLabel>(QStringLiteral("printerGuidePicture")));
+    m_app->saveShot(QStringLiteral("dialog_printer_guide"));
+    m_app->click(QStringLiteral("fullImageClose"));
+    QTRY_COMPARE(m_app->topDialog(), printer);
     QVERIFY(printer->isVisible());
-    click(QStringLiteral("printerClose"));
+    m_app->click(QStringLiteral("printerClose"));
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
@@ -348,9 +302,9 @@ void TestErrorDialogs::imageViewerSource() {
     }
     showImageWidget(navigator(),
                     {.imageUrl = server.baseUrl() + path + QStringLiteral("?viewer"), .imageWidget = given});
-    QDialog* viewer = topDialog();
+    QDialog* viewer = m_app->topDialog();
     QCOMPARE(viewer->objectName(), QStringLiteral("viewImageDialog"));
-    QCOMPARE(viewer->size(), QSize(m_window->width() / 2, m_window->height() * 95 / 100));
+    QCOMPARE(viewer->size(), QSize(m_app->window()->width() / 2, m_app->window()->height() * 95 / 100));
     auto* network = viewer->findChild<AppImageCacheNetworkWidget*>();
     if (shown == QStringLiteral("givenPicture")) {
         QVERIFY(!network);
@@ -361,9 +315,9 @@ void TestErrorDialogs::imageViewerSource() {
                                                                : AppImageCacheNetworkWidget::Shown::error;
         QTRY_COMPARE(network->shown(), expected);
         if (shown == QStringLiteral("image"))
-            saveShot(QStringLiteral("dialog_image_viewer"));
+            m_app->saveShot(QStringLiteral("dialog_image_viewer"));
     }
-    click(QStringLiteral("viewImageClose"));
+    m_app->click(QStringLiteral("viewImageClose"));
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
@@ -380,9 +334,9 @@ void TestErrorDialogs::imageViewerClosing() {
     showImageWidget(navigator(), {.imageProvider = image, .padding = QMargins(12, 12, 12, 12)});
     QCOMPARE(navigator()->depth(), 2);
     if (back)
-        QTest::keyClick(topDialog(), Qt::Key_Escape);
+        QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
     else
-        tapOutside();
+        m_app->tapOutside();
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 

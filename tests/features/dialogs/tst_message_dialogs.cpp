@@ -1,9 +1,6 @@
-#include "support/screenshot.h"
 #include "support/test_main.h"
+#include "support/window_fixture.h"
 
-#include "app/my_app.h"
-#include "core/state/provider_container.h"
-#include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -53,44 +50,19 @@ private slots:
     void inputDialogLines();
 
 private:
-    QDialog* topDialog() const;
-    template <typename T>
-    T* inDialog(const QString& name) const {
-        QDialog* dialog = topDialog();
-        return dialog ? dialog->findChild<T*>(name) : nullptr;
-    }
     void close(Closing how);
-    void click(const QString& name);
-    void saveShot(const QString& name) const;
 
-    std::unique_ptr<ProviderContainer> m_container;
-    std::unique_ptr<MyApp> m_window;
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
 };
 
 void TestMessageDialogs::init() {
-    m_container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-        override(languageLocalProvider,
-                 [](Ref&) {
-                     return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
-                 }),
-        override(deviceNetworkInfoProvider, [](Ref&) -> QCoro::Task<QStringList> {
-            co_return QStringList{QString(), QStringLiteral("192.168.1.15"), QStringLiteral("\"Zanthor-Order\"")};
-        })});
-    ProviderContainer::setApp(m_container.get());
-    m_window = std::make_unique<MyApp>(*m_container, [] { return new QWidget; });
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_app = std::make_unique<zanthor::test::WindowFixture>(
+        zanthor::test::vietnameseDeviceOverrides(QStringLiteral("\"Zanthor-Order\"")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
 }
 
 void TestMessageDialogs::cleanup() {
-    m_window.reset();
-    ProviderContainer::setApp(nullptr);
-    m_container.reset();
-}
-
-QDialog* TestMessageDialogs::topDialog() const {
-    Route* top = m_window->navigator()->topRoute();
-    return top && top->isPopup() ? qobject_cast<QDialog*>(top->widget()) : nullptr;
+    m_app.reset();
 }
 
 void TestMessageDialogs::close(Closing how) {
@@ -98,26 +70,12 @@ void TestMessageDialogs::close(Closing how) {
     case Closing::button:
         break;
     case Closing::back:
-        QTest::keyClick(topDialog(), Qt::Key_Escape);
+        QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
         break;
     case Closing::tapOutside:
-        QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("navigatorScrim")), Qt::LeftButton, {},
-                          QPoint(4, 4));
+        m_app->tapOutside();
         break;
     }
-}
-
-void TestMessageDialogs::click(const QString& name) {
-    auto* button = inDialog<QAbstractButton>(name);
-    QVERIFY2(button, qPrintable(name));
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void TestMessageDialogs::saveShot(const QString& name) const {
-    QTRY_VERIFY(topDialog() && topDialog()->isVisible());
-    QTest::qWait(0);
-    const QString path = QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png");
-    zanthor::test::compositeWindow(m_window.get()).save(path);
 }
 
 void TestMessageDialogs::messageDialogClosing_data() {
@@ -137,23 +95,23 @@ void TestMessageDialogs::messageDialogClosing() {
     QFETCH(bool, closes);
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        co_await showMessageDialog(m_window->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
+        co_await showMessageDialog(m_app->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
         done = true;
     };
     auto task = run();
-    QVERIFY(topDialog());
+    QVERIFY(m_app->topDialog());
     if (how == Closing::button)
-        click(QStringLiteral("messageDialogButton"));
+        m_app->click(QStringLiteral("messageDialogButton"));
     else
         close(how);
     if (closes) {
         QTRY_VERIFY(done);
-        QCOMPARE(m_window->navigator()->depth(), 1);
+        QCOMPARE(m_app->navigator()->depth(), 1);
     } else {
         QCoreApplication::processEvents();
         QVERIFY(!done);
-        QVERIFY(topDialog());
-        click(QStringLiteral("messageDialogButton"));
+        QVERIFY(m_app->topDialog());
+        m_app->click(QStringLiteral("messageDialogButton"));
         QTRY_VERIFY(done);
     }
 }
@@ -166,20 +124,20 @@ void TestMessageDialogs::messageDialogTexts_data() {
 
 void TestMessageDialogs::messageDialogTexts() {
     QFETCH(std::optional<QString>, titleMessage);
-    auto task = showMessageDialog(m_window->navigator(), QStringLiteral("Mã giảm giá đã hết hạn sử dụng."),
+    auto task = showMessageDialog(m_app->navigator(), QStringLiteral("Mã giảm giá đã hết hạn sử dụng."),
                                   {.titleMessage = titleMessage});
-    QVERIFY(topDialog());
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("messageDialogTitle"))->text(), S::current().notification());
-    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("messageDialogButton"))->text(), S::current().confirm());
-    auto* bold = inDialog<QLabel>(QStringLiteral("messageDialogTitleMessage"));
+    QVERIFY(m_app->topDialog());
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("messageDialogTitle"))->text(), S::current().notification());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("messageDialogButton"))->text(), S::current().confirm());
+    auto* bold = m_app->inDialog<QLabel>(QStringLiteral("messageDialogTitleMessage"));
     QCOMPARE(bold != nullptr, titleMessage.has_value());
     if (bold)
         QCOMPARE(bold->text(), *titleMessage);
-    QTRY_COMPARE(inDialog<QLabel>(QStringLiteral("deviceNetworkText"))->text(),
+    QTRY_COMPARE(m_app->inDialog<QLabel>(QStringLiteral("deviceNetworkText"))->text(),
                  QStringLiteral("Zanthor-Order (192.168.1.15)"));
-    saveShot(titleMessage ? QStringLiteral("dialog_message_title_message") : QStringLiteral("dialog_message"));
-    click(QStringLiteral("messageDialogButton"));
-    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+    m_app->saveShot(titleMessage ? QStringLiteral("dialog_message_title_message") : QStringLiteral("dialog_message"));
+    m_app->click(QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
 void TestMessageDialogs::messageDialogWithoutContextShowsNothing() {
@@ -190,7 +148,7 @@ void TestMessageDialogs::messageDialogWithoutContextShowsNothing() {
     };
     auto task = run();
     QVERIFY(done);
-    QCOMPARE(m_window->navigator()->depth(), 1);
+    QCOMPARE(m_app->navigator()->depth(), 1);
 }
 
 void TestMessageDialogs::confirmActionResult_data() {
@@ -207,7 +165,7 @@ void TestMessageDialogs::confirmActionResult() {
     QFETCH(QString, callback);
     QStringList journal;
     std::optional<std::optional<bool>> result;
-    Navigator* navigator = m_window->navigator();
+    Navigator* navigator = m_app->navigator();
     auto note = [&journal, navigator](const QString& name) {
         journal << name + (navigator->depth() == 1 ? QStringLiteral(" after close") : QStringLiteral(" while open"));
     };
@@ -221,12 +179,12 @@ void TestMessageDialogs::confirmActionResult() {
         journal << QStringLiteral("caller");
     };
     auto task = run();
-    QCOMPARE(inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(), S::current().confirm());
-    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(), S::current().agree());
-    QCOMPARE(inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), S::current().cancel());
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(), S::current().confirm());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(), S::current().agree());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), S::current().cancel());
     if (expected)
-        saveShot(QStringLiteral("dialog_confirm_action"));
-    click(button);
+        m_app->saveShot(QStringLiteral("dialog_confirm_action"));
+    m_app->click(button);
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::optional<bool>(expected));
     QCOMPARE(journal, (QStringList{callback + QStringLiteral(" after close"), QStringLiteral("caller")}));
@@ -235,15 +193,15 @@ void TestMessageDialogs::confirmActionResult() {
 void TestMessageDialogs::confirmActionIgnoresBackAndTapOutside() {
     std::optional<std::optional<bool>> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmAction(m_window->navigator(), QStringLiteral("?"));
+        result = co_await showConfirmAction(m_app->navigator(), QStringLiteral("?"));
     };
     auto task = run();
     close(Closing::back);
     close(Closing::tapOutside);
     QCoreApplication::processEvents();
     QVERIFY(!result);
-    QVERIFY(topDialog());
-    click(QStringLiteral("confirmCancelButton"));
+    QVERIFY(m_app->topDialog());
+    m_app->click(QStringLiteral("confirmCancelButton"));
     QTRY_COMPARE(result, std::optional<std::optional<bool>>(false));
 }
 
@@ -251,17 +209,17 @@ void TestMessageDialogs::confirmActionNotCancel() {
     std::optional<std::optional<bool>> result;
     auto run = [&]() -> QCoro::Task<> {
         result = co_await showConfirmAction(
-            m_window->navigator(), QStringLiteral("Đơn đã được gửi bếp."),
+            m_app->navigator(), QStringLiteral("Đơn đã được gửi bếp."),
             {.actionTitle = QStringLiteral("OK"), .notCancel = true, .title = QStringLiteral("Thông tin")});
     };
     auto task = run();
-    QVERIFY(!inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
-    auto* action = inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"));
+    QVERIFY(!m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
+    auto* action = m_app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"));
     QCOMPARE(action->text(), QStringLiteral("OK"));
-    QTRY_VERIFY(topDialog()->isVisible());
-    const int centre = action->mapTo(topDialog(), action->rect().center()).x();
-    QVERIFY2(qAbs(centre - topDialog()->width() / 2) <= 2, qPrintable(QString::number(centre)));
-    click(QStringLiteral("confirmActionButton"));
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
+    const int centre = action->mapTo(m_app->topDialog(), action->rect().center()).x();
+    QVERIFY2(qAbs(centre - m_app->topDialog()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+    m_app->click(QStringLiteral("confirmActionButton"));
     QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
 }
 
@@ -272,7 +230,7 @@ void TestMessageDialogs::confirmWithChildCheck() {
     std::optional<std::optional<bool>> result;
     auto* body = new QLabel(QStringLiteral("Chọn bàn để chuyển đơn"));
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmActionWithChild(m_window->navigator(), body,
+        result = co_await showConfirmActionWithChild(m_app->navigator(), body,
                                                      {.action = [&] { ++actions; },
                                                       .onCheckAction =
                                                           [&] {
@@ -281,15 +239,15 @@ void TestMessageDialogs::confirmWithChildCheck() {
                                                           }});
     };
     auto task = run();
-    click(QStringLiteral("confirmActionButton"));
+    m_app->click(QStringLiteral("confirmActionButton"));
     QCoreApplication::processEvents();
     QCOMPARE(checks, 1);
     QCOMPARE(actions, 0);
     QVERIFY(!result);
-    QVERIFY(topDialog());
-    saveShot(QStringLiteral("dialog_confirm_with_child"));
+    QVERIFY(m_app->topDialog());
+    m_app->saveShot(QStringLiteral("dialog_confirm_with_child"));
     allow = true;
-    click(QStringLiteral("confirmActionButton"));
+    m_app->click(QStringLiteral("confirmActionButton"));
     QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
     QCOMPARE(checks, 2);
     QCOMPARE(actions, 1);
@@ -316,20 +274,20 @@ void TestMessageDialogs::inputDialogResult() {
     QFETCH(std::optional<QString>, expected);
     std::optional<std::optional<QString>> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmInputDialog(m_window->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
+        result = co_await showConfirmInputDialog(m_app->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
                                                  QStringLiteral("Số lượng"), {.maxLineInput = 1});
     };
     auto task = run();
-    auto* field = inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    auto* field = m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
     QVERIFY(field);
     QCOMPARE(field->placeholderText(), QStringLiteral("0"));
     QTest::keyClicks(field, typed);
     QTest::keyClick(field, Qt::Key_Return);
     close(Closing::tapOutside);
     QCoreApplication::processEvents();
-    QVERIFY2(topDialog(), "Return and a tap outside leave the dialog open");
+    QVERIFY2(m_app->topDialog(), "Return and a tap outside leave the dialog open");
     if (how == Closing::button)
-        click(button);
+        m_app->click(button);
     else
         close(how);
     QTRY_VERIFY(result.has_value());
@@ -337,30 +295,30 @@ void TestMessageDialogs::inputDialogResult() {
 }
 
 void TestMessageDialogs::inputDialogDropsEmoji() {
-    auto task = showConfirmInputDialog(m_window->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Lưu"),
+    auto task = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Lưu"),
                                        QStringLiteral("Ghi chú món"),
                                        {.labelInput = QStringLiteral("Ghi chú cho bếp"),
                                         .maxLineInput = 1,
                                         .message = QStringLiteral("Ghi chú sẽ in trên phiếu bếp")});
-    auto* field = inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    auto* field = m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
     typeText(field, QStringLiteral("ít cay"));
     field->setCursorPosition(2);
     typeText(field, QStringLiteral("\U0001F600"));
     QCOMPARE(field->text(), QStringLiteral("ít cay"));
     QCOMPARE(field->cursorPosition(), int(field->text().size()));
-    saveShot(QStringLiteral("dialog_confirm_input"));
-    click(QStringLiteral("confirmInputCancel"));
-    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+    m_app->saveShot(QStringLiteral("dialog_confirm_input"));
+    m_app->click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
 void TestMessageDialogs::inputDialogLines() {
-    auto task = showConfirmInputDialog(m_window->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Gửi bếp"),
+    auto task = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Gửi bếp"),
                                        QStringLiteral("Ghi chú gửi bếp"));
-    QVERIFY(!inDialog<QLineEdit>(QStringLiteral("textFieldEditor")));
-    auto* field = inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlInput"));
-    auto* editor = inDialog<QPlainTextEdit>(QStringLiteral("textFieldEditor"));
+    QVERIFY(!m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor")));
+    auto* field = m_app->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlInput"));
+    auto* editor = m_app->inDialog<QPlainTextEdit>(QStringLiteral("textFieldEditor"));
     QVERIFY(field && editor);
-    QTRY_VERIFY(topDialog()->isVisible());
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
     QCOMPARE(field->visibleLines(), 1);
     const int oneLine = editor->height();
     editor->setFocus();
@@ -369,9 +327,9 @@ void TestMessageDialogs::inputDialogLines() {
     typeText(editor, QStringLiteral("không hành"));
     QCOMPARE(field->visibleLines(), 2);
     QVERIFY(editor->height() > oneLine);
-    QVERIFY(topDialog());
-    click(QStringLiteral("confirmInputCancel"));
-    QTRY_COMPARE(m_window->navigator()->depth(), 1);
+    QVERIFY(m_app->topDialog());
+    m_app->click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
 ZANTHOR_GUI_TEST_MAIN(TestMessageDialogs)

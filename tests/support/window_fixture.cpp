@@ -1,0 +1,68 @@
+#include "support/window_fixture.h"
+
+#include "core/storages/storage_providers.h"
+#include "support/screenshot.h"
+#include "utils/navigator.h"
+
+#include <QAbstractButton>
+#include <QtTest>
+
+namespace zanthor::test {
+
+std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName) {
+    return {override(languageLocalProvider,
+                     [](Ref&) {
+                         return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
+                     }),
+            override(deviceNetworkInfoProvider, [wifiName](Ref&) -> QCoro::Task<QStringList> {
+                const QStringList line{QString(), QStringLiteral("192.168.1.15"), wifiName};
+                co_return line;
+            })};
+}
+
+WindowFixture::WindowFixture(std::vector<ProviderOverride> overrides, MyApp::PageBuilder home)
+    : m_container(std::make_unique<ProviderContainer>(std::move(overrides))) {
+    ProviderContainer::setApp(m_container.get());
+    m_window = std::make_unique<MyApp>(
+        *m_container, home ? std::move(home) : [] { return new QWidget; });
+    m_window->show();
+}
+
+WindowFixture::~WindowFixture() {
+    m_window.reset();
+    ProviderContainer::setApp(nullptr);
+    m_container.reset();
+}
+
+Navigator* WindowFixture::navigator() const {
+    return m_window->navigator();
+}
+
+QWidget* WindowFixture::top() const {
+    Route* route = navigator()->topRoute();
+    return route ? route->widget() : nullptr;
+}
+
+QDialog* WindowFixture::topDialog() const {
+    Route* route = navigator()->topRoute();
+    return route && route->isPopup() ? qobject_cast<QDialog*>(route->widget()) : nullptr;
+}
+
+void WindowFixture::click(const QString& name) const {
+    auto* button = inDialog<QAbstractButton>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void WindowFixture::tapOutside() const {
+    QTest::mouseClick(m_window->findChild<QWidget*>(QStringLiteral("navigatorScrim")), Qt::LeftButton, {},
+                      QPoint(4, 4));
+}
+
+void WindowFixture::saveShot(const QString& name) const {
+    QTRY_VERIFY(topDialog() && topDialog()->isVisible());
+    QCoreApplication::processEvents();
+    compositeWindow(m_window.get()).save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + name + QStringLiteral(".png"));
+}
+
+} // namespace zanthor::test

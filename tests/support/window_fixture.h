@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/my_app.h"
+#include "core/state/provider_container.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Navigator;
+
+namespace zanthor::test {
+
+// Texts in Vietnamese and the device's network line "<wifiName> (192.168.1.15)", as the dialog tests show them.
+std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName = QStringLiteral("Zanthor-Order"));
+
+// The app's main window over a plain page (or the page `home` builds), shown offscreen, with a provider
+// container of its own made from the overrides and set as the app's container while the fixture lives.
+class WindowFixture {
+public:
+    explicit WindowFixture(std::vector<ProviderOverride> overrides = {}, MyApp::PageBuilder home = {});
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    ProviderContainer& container() const { return *m_container; }
+    MyApp* window() const { return m_window.get(); }
+    Navigator* navigator() const;
+
+    // The widget of the top route: a page, a dialog or a sheet.
+    QWidget* top() const;
+    template <typename T>
+    T* topAs() const {
+        return qobject_cast<T*>(top());
+    }
+    // The dialog or sheet on top; none when a page is on top.
+    QDialog* topDialog() const;
+    template <typename T>
+    T* inDialog(const QString& name) const {
+        QDialog* dialog = topDialog();
+        return dialog ? dialog->findChild<T*>(name) : nullptr;
+    }
+
+    // Clicks the named button of the top dialog.
+    void click(const QString& name) const;
+    // Taps the shade beside the dialogs.
+    void tapOutside() const;
+    // Saves the window with its open dialogs, as a user sees it, as <test-output>/<name>.png.
+    void saveShot(const QString& name) const;
+
+private:
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<MyApp> m_window;
+};
+
+} // namespace zanthor::test

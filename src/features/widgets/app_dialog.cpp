@@ -4,6 +4,8 @@
 #include "features/widgets/device_info_widgets.h"
 #include "utils/navigator.h"
 
+#include <QAbstractButton>
+#include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,10 +63,45 @@ AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setStyleSheet(QStringLiteral("AppDialog { background: transparent; }"));
 }
 
+DialogFrame* AppDialog::addCard(int width) {
+    setFixedWidth(width);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(dialogShadowMargins());
+    auto* card = new DialogFrame(this);
+    outer->addWidget(card);
+    return card;
+}
+
+void AppDialog::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && !m_backClosable) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void AppDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* button = focused ? focused : m_enterButton.data();
+        if (button && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void AppDialog::mousePressEvent(QMouseEvent* event) {
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     QDialog::mousePressEvent(event);
+}
+
+void AppDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_enterButton && !focusWidget())
+        m_enterButton->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<std::optional<QVariant>> openAppDialog(Navigator* navigator, AppDialog* dialog, bool barrierDismissible) {

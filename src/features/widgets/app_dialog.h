@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QMargins>
+#include <QPointer>
 #include <QVariant>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class Navigator;
+class QAbstractButton;
 class QVBoxLayout;
 
 // The white card with rounded corners that holds a dialog's content.
@@ -27,7 +29,9 @@ private:
 
 // The base of the shared dialogs: a transparent window around its content, shown by the navigator over a
 // shade. A tap outside is the navigator's business; whether the back action (Escape) closes the dialog
-// is the dialog's own. A tap on the dialog outside a text field takes the keyboard focus away.
+// is the dialog's own, and a close request from the window manager counts as the back action. A tap on
+// the dialog outside a text field takes the keyboard focus away. Enter presses the button that has the
+// keyboard focus, else the dialog's Enter button when it has one.
 class AppDialog : public QDialog {
     Q_OBJECT
 public:
@@ -37,11 +41,22 @@ public:
     void setBackClosable(bool closable) { m_backClosable = closable; }
     bool backClosable() const { return m_backClosable; }
 
+    // The button that Enter presses; it takes the keyboard focus when the dialog opens without a focus.
+    void setEnterButton(QAbstractButton* button) { m_enterButton = button; }
+
 protected:
+    // Fixes the dialog's width and gives it its card, inside the room for the card's shadow; the content
+    // goes into the card's column().
+    DialogFrame* addCard(int width);
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool m_backClosable = false;
+    QPointer<QAbstractButton> m_enterButton;
 };
 
 // Shows the dialog on the navigator and completes with the navigator's result once it has closed: the

@@ -2,6 +2,7 @@
 
 #include "features/widgets/translated.h"
 
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,7 @@ FilledButton::FilledButton(QWidget* parent)
     : QAbstractButton(parent), m_background([] { return CustomStyle::mainColor; }),
       m_foreground([] { return QColor(Qt::white); }), m_textStyle(styleConfig().textRegular) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_longPressTimer.setSingleShot(true);
@@ -127,6 +128,16 @@ void FilledButton::paintEvent(QPaintEvent*) {
         painter.fillPath(shape, QColor(255, 255, 255, 30));
 
     const QColor colour = foreground();
+    if (m_focusOutlined && hasFocus()) {
+        const double inset = 1.5;
+        QPainterPath outline;
+        const QRectF inner = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        if (m_round)
+            outline.addEllipse(inner);
+        else
+            outline.addRoundedRect(inner, std::max(0.0, m_radius - inset), std::max(0.0, m_radius - inset));
+        painter.strokePath(outline, QPen(colour, 2));
+    }
     const QFont labelFont = m_textStyle.font(font());
     const QFontMetrics metrics(labelFont);
     const QRect inner = rect().marginsRemoved(m_padding);
@@ -165,6 +176,18 @@ void FilledButton::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void FilledButton::focusInEvent(QFocusEvent* event) {
+    m_focusOutlined = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void FilledButton::focusOutEvent(QFocusEvent* event) {
+    m_focusOutlined = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 bool FilledButton::hitButton(const QPoint& pos) const {

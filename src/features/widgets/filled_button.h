@@ -12,6 +12,7 @@
 // A flat filled button: a rounded (or round) patch of colour with an optional icon before its label. It is
 // never shown disabled; without a tap action a press does nothing. With a long-press action, holding the
 // button runs that action instead of the tap. Colours left unset are read from the palette at each drawing.
+// Tab reaches it and Space presses it; it is outlined in its text colour while Tab has put the focus on it.
 class FilledButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
@@ -67,4 +70,5 @@ private:
     bool m_round = false;
     QTimer m_longPressTimer;
     bool m_longPressFired = false;
+    bool m_focusOutlined = false;
 };

@@ -43,11 +43,7 @@ ConfirmActionDialog::ConfirmActionDialog(QWidget* body, const ConfirmActionOptio
 
 void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool centreLoneAction) {
     setObjectName(QStringLiteral("confirmActionDialog"));
-    setFixedWidth(dialog_width::compact);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::compact);
     QVBoxLayout* column = frame->column();
 
     auto* title = dialogText(m_options.title.value_or(S::current().confirm()), titleCss, frame);
@@ -70,6 +66,7 @@ void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool cen
                                            .minimumWidth = kButtonWidth},
                                           frame);
     action->setObjectName(QStringLiteral("confirmActionButton"));
+    setEnterButton(action);
     if (m_options.notCancel && centreLoneAction) {
         auto* row = new QHBoxLayout;
         row->addWidget(action, 0, Qt::AlignHCenter);
@@ -81,6 +78,7 @@ void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool cen
         cancel = new ButtonCancelWidget({.onTap = [this] { done(kCancelCode); }, .text = m_options.textCancel}, frame);
         cancel->setObjectName(QStringLiteral("confirmCancelButton"));
         static_cast<FilledButton*>(cancel)->setMinimumButtonWidth(kButtonWidth);
+        setTabOrder(cancel, action);
     }
     column->addLayout(m_options.notCancel ? spreadEvenly({action}, 0) : spreadEvenly({cancel, action}, 16));
 }

@@ -14,21 +14,18 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 const Provider<std::shared_ptr<ConfirmCodeNotifier>> confirmCodeProvider{
     QStringLiteral("confirmCodeProvider"), [](Ref&) { return std::make_shared<ConfirmCodeNotifier>(); },
     ProviderLifetime::autoDispose};
 
-ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent)
-    : AppDialog(parent), m_ref(ref), m_pages(new QStackedLayout) {
+ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent) : AppDialog(parent), m_ref(ref) {
     setObjectName(QStringLiteral("confirmCodeDialog"));
-    setFixedWidth(dialog_width::compact);
     m_providerSubscription = m_ref.listen(confirmCodeProvider, [](const auto&) {});
     m_state = m_ref.read(confirmCodeProvider);
 
-    auto* frame = new DialogFrame(this);
+    auto* frame = addCard(dialog_width::compact);
     QVBoxLayout* column = frame->column();
     auto* title = dialogText(S::current().verificationCodes(),
                              styleConfig().textRegular.withSize(ScreenUtil::sp(15)).css(), frame);
@@ -55,20 +52,20 @@ ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent)
     confirmButton->setObjectName(QStringLiteral("confirmCodeConfirm"));
     column->addLayout(spreadEvenly({cancel, confirmButton}, 8));
 
-    auto* verifying = new ProcessingWidget(S::current().verifying(), this);
-    m_pages->addWidget(frame);
-    m_pages->addWidget(verifying);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    outer->addLayout(m_pages);
-
-    m_stateSubscription = m_state->listen([this](const bool& checking) { m_pages->setCurrentIndex(checking ? 1 : 0); });
-    m_pages->setCurrentIndex(m_state->state() ? 1 : 0);
+    // The verifying view takes the card's place while the code is checked.
+    m_verifying = new ProcessingWidget(S::current().verifying(), this);
+    layout()->addWidget(m_verifying);
+    const auto showVerifying = [frame, this](bool checking) {
+        frame->setHidden(checking);
+        m_verifying->setHidden(!checking);
+    };
+    m_stateSubscription = m_state->listen(showVerifying);
+    showVerifying(m_state->state());
     m_code->editor()->setFocus();
 }
 
 bool ConfirmCodeDialog::isVerifying() const {
-    return m_pages->currentIndex() == 1;
+    return !m_verifying->isHidden();
 }
 
 QCoro::Task<> ConfirmCodeDialog::confirm() {

@@ -10,7 +10,7 @@
 #include <memory>
 
 class ProviderContainer;
-class QStackedLayout;
+class ProcessingWidget;
 class TextFieldSimpleWidget;
 
 // True while the waiter code is being checked; lives as long as a code dialog follows it.
@@ -41,7 +41,7 @@ private:
     Subscription m_providerSubscription;
     Subscription m_stateSubscription;
     TextFieldSimpleWidget* m_code;
-    QStackedLayout* m_pages;
+    ProcessingWidget* m_verifying;
 };
 
 struct ConfirmCodeOptions {

@@ -15,12 +15,8 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
     : AppDialog(parent) {
     setObjectName(QStringLiteral("confirmInputDialog"));
     setBackClosable(true);
-    setFixedWidth(dialog_width::compact + 20);
     const StyleConfig& style = styleConfig();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::compact + 20);
     QVBoxLayout* column = frame->column();
 
     auto* titleLabel = dialogText(title, style.textRegular.withSize(ScreenUtil::sp(15)).css(), frame);

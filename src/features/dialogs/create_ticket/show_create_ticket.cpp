@@ -11,12 +11,8 @@
 CreateTicketDialog::CreateTicketDialog(const CreateTicketOptions& options, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("createTicketDialog"));
     setBackClosable(true);
-    setFixedWidth(dialog_width::compact + 60);
     const StyleConfig& style = styleConfig();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::compact + 60);
     QVBoxLayout* column = frame->column();
     column->setSpacing(12);
     column->addWidget(new TitleDialogWithCloseWidget(QStringLiteral("Gửi ticket báo lỗi"), frame));

@@ -13,12 +13,8 @@
 
 ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("errorDialog"));
-    setFixedWidth(dialog_width::wide);
     const StyleConfig& style = styleConfig();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::wide);
     QVBoxLayout* column = frame->column();
 
     TextStyle titleStyle = style.textBold.withSize(ScreenUtil::sp(15));

@@ -13,12 +13,8 @@ MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions&
     : AppDialog(parent) {
     setObjectName(QStringLiteral("messageDialog"));
     setBackClosable(options.canPop);
-    setFixedWidth(dialog_width::compact + 60);
     const StyleConfig& style = styleConfig();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::compact + 60);
     QVBoxLayout* column = frame->column();
 
     addNoticeHead(frame, options.title.value_or(S::current().notification()),
@@ -32,6 +28,7 @@ MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions&
     auto* button =
         new ButtonSimpleWidget({.onTap = [this] { accept(); }, .text = options.textAction, .minimumWidth = 120}, frame);
     button->setObjectName(QStringLiteral("messageDialogButton"));
+    setEnterButton(button);
     column->addWidget(button, 0, Qt::AlignHCenter);
 }
 

@@ -52,13 +52,9 @@ PrinterConnectFailInfo PrinterConnectFailInfo::parse(const QString& message) {
 PrinterConnectFailDialog::PrinterConnectFailDialog(const QString& message, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("printerConnectFailDialog"));
     setBackClosable(true);
-    setFixedWidth(dialog_width::wide);
     const PrinterConnectFailInfo info = PrinterConnectFailInfo::parse(message);
     const StyleConfig& style = styleConfig();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
-    auto* frame = new DialogFrame(this);
-    outer->addWidget(frame);
+    auto* frame = addCard(dialog_width::wide);
     QVBoxLayout* column = frame->column();
     column->setContentsMargins(24, 12, 24, 24);
 

@@ -51,6 +51,10 @@ QString NotificationBox::path() const {
     return QDir(m_folder).filePath(m_name + QStringLiteral(".hive"));
 }
 
+QString NotificationBox::backupPath() const {
+    return path() + QStringLiteral(".bak");
+}
+
 QString NotificationBox::lockPath() const {
     return QDir(m_folder).filePath(m_name + QStringLiteral(".lock"));
 }
@@ -80,15 +84,13 @@ void NotificationBox::open() {
     qsizetype position = 0;
     while (position < bytes.size()) {
         const BoxFrame frame = readBoxFrame(QByteArrayView(bytes).sliced(position));
-        if (frame.status == BoxFrame::truncated) {
+        if (!frame.ok) {
+            // Its length cannot be trusted either: go on at the next frame that verifies.
             lostBytes = true;
-            break;
-        }
-        position += frame.length;
-        if (frame.status == BoxFrame::damaged) {
-            lostBytes = true;
+            position = findBoxFrame(bytes, position + 1);
             continue;
         }
+        position += frame.length;
         ++frames;
         if (const auto* number = std::get_if<quint32>(&frame.key))
             nextKey = qMax(nextKey, quint64(*number) + 1);
@@ -140,8 +142,9 @@ QList<NotificationModel> NotificationBox::values() const {
 
 void NotificationBox::add(const NotificationModel& notice) {
     requireOpen();
-    append(putFrame(notice));
-    appendEntry(notice);
+    Put put = preparePut(notice);
+    append(put.frame);
+    appendEntry(std::move(put.stored));
 }
 
 void NotificationBox::deleteAt(int index) {
@@ -162,11 +165,12 @@ void NotificationBox::addWithinLimit(const NotificationModel& notice) {
     qsizetype dropped = 0;
     while (length() - dropped >= m_maxNotices)
         frames += encodeBoxFrame(m_entries.at(dropped++).key);
-    frames += putFrame(notice);
+    Put put = preparePut(notice);
+    frames += put.frame;
     append(frames);
     m_entries.remove(0, dropped);
     m_obsoleteFrames += 2 * dropped;
-    appendEntry(notice);
+    appendEntry(std::move(put.stored));
     compactIfWasteful();
 }
 
@@ -175,14 +179,15 @@ void NotificationBox::requireOpen() const {
         throw BoxError("the box " + m_name.toStdString() + " is not open");
 }
 
-QByteArray NotificationBox::putFrame(const NotificationModel& notice) const {
+NotificationBox::Put NotificationBox::preparePut(const NotificationModel& notice) const {
     if (m_nextKey > 0xFFFFFFFFu)
         throw BoxError("the box " + m_name.toStdString() + " has used up its keys");
-    return encodeBoxFrame(quint32(m_nextKey), m_adapter.encode(notice));
+    const QByteArray value = m_adapter.encode(notice);
+    return {encodeBoxFrame(quint32(m_nextKey), value), m_adapter.decode(value)};
 }
 
-void NotificationBox::appendEntry(const NotificationModel& notice) {
-    m_entries.append(Entry{quint32(m_nextKey), notice});
+void NotificationBox::appendEntry(NotificationModel stored) {
+    m_entries.append(Entry{quint32(m_nextKey), std::move(stored)});
     ++m_nextKey;
 }
 
@@ -207,6 +212,7 @@ void NotificationBox::compactIfWasteful() {
 }
 
 void NotificationBox::compact() {
+    keepBackup();
     QByteArray bytes;
     for (const Entry& entry : m_entries)
         bytes.append(encodeBoxFrame(entry.key, m_adapter.encode(entry.notice)));
@@ -225,8 +231,21 @@ void NotificationBox::compact() {
     m_obsoleteFrames = 0;
 }
 
+void NotificationBox::keepBackup() const {
+    QFile current(path());
+    if (!current.open(QIODevice::ReadOnly))
+        throw BoxError(describe(QStringLiteral("cannot read"), current));
+    const QByteArray bytes = current.readAll();
+    if (bytes.size() != current.size())
+        throw BoxError(describe(QStringLiteral("cannot read"), current));
+    QSaveFile backup(backupPath());
+    if (!backup.open(QIODevice::WriteOnly) || backup.write(bytes) != bytes.size() || !backup.commit())
+        throw BoxError(describe(QStringLiteral("cannot back up to"), backup));
+}
+
 void NotificationBox::openFileForAppend() {
     m_file.setFileName(path());
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: bytes of a failed write must not linger in a buffer and reach the file with a later one.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw BoxError(describe(QStringLiteral("cannot open"), m_file));
 }

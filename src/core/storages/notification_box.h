@@ -25,14 +25,17 @@ public:
     // The app's box, in the application-support folder.
     static NotificationBox& instance();
 
-    // Takes the lock and reads the file back. Damaged or cut frames are dropped and the file rewritten
-    // without them. Throws BoxError when the box is locked by another holder or cannot be read or written.
+    // Takes the lock and reads the file back. Damaged or cut frames are dropped, reading going on at the next
+    // frame that verifies, and the file is rewritten without them. Throws BoxError when the box is locked by
+    // another holder or cannot be read or written.
     void open();
     bool isOpen() const { return m_file.isOpen(); }
     void close();
 
     QString path() const;
     QString lockPath() const;
+    // The file as it was before it was last rewritten.
+    QString backupPath() const;
     int maxNotices() const { return m_maxNotices; }
 
     int length() const { return int(m_entries.size()); }
@@ -53,13 +56,21 @@ private:
     };
 
     void requireOpen() const;
-    // The frame that puts notice under the next key.
-    QByteArray putFrame(const NotificationModel& notice) const;
-    void appendEntry(const NotificationModel& notice);
+    // The frame that puts a notice under the next key, and the notice as read back from that frame, which is
+    // what memory keeps so that it compares the same before and after reopening.
+    struct Put {
+        QByteArray frame;
+        NotificationModel stored;
+    };
+    Put preparePut(const NotificationModel& notice) const;
+    void appendEntry(NotificationModel stored);
     // Writes frames at the end of the file and syncs them; on failure the file is cut back.
     void append(const QByteArray& frames);
     void compactIfWasteful();
+    // Rewrites the file with the live notices only, after keepBackup().
     void compact();
+    // Copies the file as it is to backupPath(); throws BoxError when it cannot.
+    void keepBackup() const;
     void openFileForAppend();
 
     QString m_folder;

@@ -140,9 +140,7 @@ BoxFrame readBoxFrame(QByteArrayView bytes) {
     const quint32 length = qFromLittleEndian<quint32>(bytes.data());
     if (length < kSmallestFrame || length > quint64(bytes.size()))
         return frame;
-    frame.length = qsizetype(length);
-    frame.status = BoxFrame::damaged;
-    const QByteArrayView body = bytes.first(frame.length - kCrcSize);
+    const QByteArrayView body = bytes.first(qsizetype(length) - kCrcSize);
     if (qFromLittleEndian<quint32>(bytes.data() + body.size()) != boxCrc32(body))
         return frame;
     try {
@@ -160,6 +158,15 @@ BoxFrame readBoxFrame(QByteArrayView bytes) {
     } catch (const BoxError&) {
         return frame;
     }
-    frame.status = BoxFrame::ok;
+    frame.length = qsizetype(length);
+    frame.ok = true;
     return frame;
+}
+
+qsizetype findBoxFrame(QByteArrayView bytes, qsizetype from) {
+    for (qsizetype position = from; position < bytes.size(); ++position) {
+        if (readBoxFrame(bytes.sliced(position)).ok)
+            return position;
+    }
+    return bytes.size();
 }

@@ -77,14 +77,8 @@ using BoxKey = std::variant<quint32, QByteArray>;
 QByteArray encodeBoxFrame(const BoxKey& key, QByteArrayView value = {});
 
 struct BoxFrame {
-    enum Status {
-        ok,
-        // Its length runs past the end of the bytes or is impossible: nothing after it can be trusted.
-        truncated,
-        // Its length is sound but its checksum or key is not: only this frame is lost.
-        damaged,
-    };
-    Status status = truncated;
+    // False when the length, checksum or key does not verify; the other fields then mean nothing.
+    bool ok = false;
     qsizetype length = 0;
     BoxKey key;
     // Empty for a deletion.
@@ -93,3 +87,5 @@ struct BoxFrame {
 
 // The frame at the start of bytes.
 BoxFrame readBoxFrame(QByteArrayView bytes);
+// The offset of the first frame at or after from that verifies, or the size of bytes when there is none.
+qsizetype findBoxFrame(QByteArrayView bytes, qsizetype from);

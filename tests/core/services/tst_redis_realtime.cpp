@@ -2,10 +2,50 @@
 #include "support/redis_fixture.h"
 #include "support/test_main.h"
 
+#include <QMutex>
 #include <QSignalSpy>
+
+#include <dlfcn.h>
+#include <netdb.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using zanthor::test::RedisFixture;
+
+namespace {
+
+struct NameLookup {
+    QByteArray name;
+    std::thread::id thread;
+};
+
+QMutex lookupsMutex;
+QList<NameLookup> lookups;
+
+QList<NameLookup> lookupsOf(const QByteArray& name) {
+    QMutexLocker locker(&lookupsMutex);
+    QList<NameLookup> found;
+    for (const NameLookup& lookup : std::as_const(lookups)) {
+        if (lookup.name == name)
+            found << lookup;
+    }
+    return found;
+}
+
+} // namespace
+
+// Every name lookup of this process passes here, so that a test can tell on which thread names are resolved.
+extern "C" int getaddrinfo(const char* __restrict name, const char* __restrict service,
+                           const struct addrinfo* __restrict hints, struct addrinfo** __restrict result) {
+    using Lookup = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const auto next = reinterpret_cast<Lookup>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    {
+        QMutexLocker locker(&lookupsMutex);
+        lookups.append({QByteArray(name), std::this_thread::get_id()});
+    }
+    return next(name, service, hints, result);
+}
 
 namespace {
 
@@ -34,11 +74,12 @@ struct StateLog {
 class RedisRealtimeTest : public QObject {
     Q_OBJECT
 private:
+    // On the fixture's host, or on host when one is given.
     std::unique_ptr<RedisRealtimeNotifier> makeNotifier(const RedisFixture& redis, StateLog& log,
-                                                        Subscription& subscription) {
+                                                        Subscription& subscription, const QString& host = {}) {
         auto notifier = std::make_unique<RedisRealtimeNotifier>(
-            [&redis] {
-                return RedisRealtimeNotifier::Endpoint{redis.host(), redis.port()};
+            [&redis, host] {
+                return RedisRealtimeNotifier::Endpoint{host.isEmpty() ? redis.host() : host, redis.port()};
             },
             100ms, 2s);
         subscription = notifier->listen([&log](const RedisRealtimeState& state) { log.states << state; });
@@ -119,6 +160,43 @@ private Q_SLOTS:
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(notifier->state().connected, 10000);
         QVERIFY(events.isEmpty());
+    }
+
+    void hostNamesAreResolvedOffTheUiThread() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        StateLog log;
+        Subscription subscription;
+        auto notifier = makeNotifier(redis, log, subscription, QStringLiteral("localhost"));
+        QSignalSpy events(notifier.get(), &RedisRealtimeNotifier::eventReceived);
+        QTRY_VERIFY(notifier->state().connected);
+        QTRY_COMPARE(redis.subscriberCount("block-order"), 1);
+        redis.publish("block-order", "{}");
+        QTRY_COMPARE(events.size(), 1);
+
+        const QList<NameLookup> found = lookupsOf("localhost");
+        QVERIFY(!found.isEmpty());
+        for (const NameLookup& lookup : found)
+            QVERIFY(lookup.thread != std::this_thread::get_id());
+    }
+
+    void disposingAPendingConnectLeadsToANewOne_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("while connecting") << QString();
+        QTest::newRow("while resolving the name") << QStringLiteral("localhost");
+    }
+    void disposingAPendingConnectLeadsToANewOne() {
+        QFETCH(QString, host);
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        StateLog log;
+        Subscription subscription;
+        auto notifier = makeNotifier(redis, log, subscription, host);
+        QVERIFY(!notifier->state().connected);
+        notifier->disposeConnection();
+        QTRY_VERIFY(notifier->state().connected);
+        QTRY_COMPARE(redis.subscriberCount("block-order"), 1);
+        QVERIFY(log.sawSequence({{false, true}, {true, false}}));
     }
 
     void disposeStopsReconnecting() {

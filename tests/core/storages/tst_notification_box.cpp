@@ -3,6 +3,9 @@
 
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 NotificationModel notice(qint64 orderId, bool requestPayment = true) {
@@ -52,6 +55,28 @@ QByteArray encoded(const std::function<void(BoxWriter&)>& write) {
     write(writer);
     return writer.bytes();
 }
+
+// While it lives, writes that would make a file larger than the limit fail (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{rlim_t(bytes), m_previous.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool isSet() const { return m_set; }
+
+private:
+    void (*m_signal)(int);
+    rlimit m_previous{};
+    bool m_set = false;
+};
 
 } // namespace
 
@@ -173,6 +198,84 @@ private Q_SLOTS:
         QCOMPARE(orderIds(box.values()), QList<qint64>({1, 3}));
     }
 
+    // Frames: put 1, put 2, put 3, delete 1, put 4.
+    void readingResumesAtTheNextSoundFrame_data() {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<QList<qint64>>("kept");
+        QTest::newRow("length byte") << "put 2" << 0 << QList<qint64>({3, 4});
+        QTest::newRow("key byte") << "put 2" << 5 << QList<qint64>({3, 4});
+        QTest::newRow("deletion frame") << "delete 1" << 0 << QList<qint64>({1, 2, 3, 4});
+    }
+    void readingResumesAtTheNextSoundFrame() {
+        QFETCH(QString, frame);
+        QFETCH(int, byte);
+        QFETCH(QList<qint64>, kept);
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        for (qint64 id = 1; id <= 3; ++id)
+            box.add(notice(id));
+        const qsizetype put = readFile(box.path()).size() / 3;
+        box.deleteAt(0);
+        box.add(notice(4));
+        box.close();
+        box.open();
+        box.close();
+        QVERIFY(!QFile::exists(box.backupPath())); // a sound file is never rewritten
+
+        QByteArray bytes = readFile(box.path());
+        const qsizetype at = (frame == QLatin1String("put 2") ? put : 3 * put) + byte;
+        bytes[at] = char(bytes[at] ^ 0x01);
+        writeFile(box.path(), bytes);
+
+        box.open();
+        QCOMPARE(orderIds(box.values()), kept);
+        QCOMPARE(readFile(box.backupPath()), bytes);
+        QCOMPARE(readFile(box.path()).size(), put * kept.size());
+        box.add(notice(9));
+        box.close();
+        box.open();
+        QCOMPARE(orderIds(box.values()), kept + QList<qint64>({9}));
+    }
+
+    void noticeComparesTheSameAfterReopening() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        NotificationModel utc = notice(1);
+        utc.datetime = DateTime::utc(2024, 6, 1, 10, 0, 0, 250, 999);
+        NotificationModel local = notice(2);
+        local.datetime = DateTime::local(2024, 6, 1, 17, 45, 3, 9, 1);
+        box.add(utc);
+        box.addWithinLimit(local);
+        const QList<NotificationModel> before = box.values();
+        box.close();
+        box.open();
+        QCOMPARE(box.values(), before);
+    }
+
+    void failedWriteNeverReachesTheFileLater() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        box.add(notice(1));
+        box.add(notice(2));
+        const qint64 size = QFileInfo(box.path()).size();
+        {
+            // Room for part of the deletion frame only.
+            const FileSizeLimit limit(size + 5);
+            QVERIFY(limit.isSet());
+            QVERIFY_THROWS_EXCEPTION(BoxError, box.deleteAt(0));
+        }
+        QCOMPARE(QFileInfo(box.path()).size(), size);
+        box.add(notice(3));
+        QCOMPARE(orderIds(box.values()), QList<qint64>({1, 2, 3}));
+        box.close();
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({1, 2, 3}));
+    }
+
     void limitDropsTheOldest() {
         QTemporaryDir folder;
         {
@@ -227,6 +330,25 @@ private Q_SLOTS:
         QCOMPARE(box.getAt(0).orderId, 91);
         box.add(notice(101));
         QCOMPARE(box.getAt(10).orderId, 101);
+    }
+
+    void compactionKeepsTheFormerFile() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        box.open();
+        for (qint64 id = 1; id <= 100; ++id)
+            box.add(notice(id));
+        for (int i = 0; i < 90 && !QFile::exists(box.backupPath()); ++i)
+            box.deleteAt(0);
+        QVERIFY(QFile::exists(box.backupPath()));
+        const QByteArray backup = readFile(box.backupPath());
+        QVERIFY(backup.size() > readFile(box.path()).size());
+
+        QTemporaryDir restored;
+        NotificationBox copy(restored.path());
+        writeFile(copy.path(), backup);
+        copy.open();
+        QCOMPARE(copy.values(), box.values());
     }
 
     void lockFileWhileOpen() {

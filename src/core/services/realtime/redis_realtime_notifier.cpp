@@ -34,32 +34,34 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
         co_return;
     m_connecting = true;
     QPointer<RedisRealtimeNotifier> self(this);
-    bool ok = false;
+    const bool ok = co_await subscribe();
+    if (!self)
+        co_return;
+    m_connecting = false;
+    if (ok)
+        setState({.connected = true, .reconnecting = false});
+    else
+        startDetached(reconnect());
+}
+
+QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
     try {
         const Endpoint endpoint = m_endpoint();
         disposeConnection();
         auto* subscriber = new RedisSubscriber(this);
         m_subscriber = subscriber;
-        ok = co_await subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
-        if (!self || m_closed || m_subscriber != subscriber)
-            co_return;
-        if (ok) {
-            connect(subscriber, &RedisSubscriber::itemReceived, this, &RedisRealtimeNotifier::onEvent);
-            connect(subscriber, &RedisSubscriber::failed, this, [this] { startDetached(reconnect()); });
-            ok = subscriber->subscribe(kChannels);
-        }
+        QPointer<RedisRealtimeNotifier> self(this);
+        const bool open = co_await subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
+        // A connection disposed of meanwhile counts as a failed attempt.
+        if (!open || !self || m_closed || m_subscriber != subscriber)
+            co_return false;
+        connect(subscriber, &RedisSubscriber::itemReceived, this, &RedisRealtimeNotifier::onEvent);
+        connect(subscriber, &RedisSubscriber::failed, this, [this] { startDetached(reconnect()); });
+        co_return subscriber->subscribe(kChannels);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The realtime connection failed"), std::current_exception());
-        ok = false;
+        co_return false;
     }
-    if (!self)
-        co_return;
-    m_connecting = false;
-    if (ok) {
-        setState({.connected = true, .reconnecting = false});
-        co_return;
-    }
-    startDetached(reconnect());
 }
 
 QCoro::Task<> RedisRealtimeNotifier::reconnect() {

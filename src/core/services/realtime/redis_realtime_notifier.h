@@ -60,6 +60,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> connectToServer();
+    // Opens a new connection and subscribes to every channel; false when any step fails.
+    QCoro::Task<bool> subscribe();
     QCoro::Task<> reconnect();
     void onEvent(const QVariantList& item);
 

@@ -1,9 +1,8 @@
 #include "core/services/realtime/redis_subscriber.h"
 
+#include <QHostInfo>
 #include <QSocketNotifier>
 #include <QTimer>
-
-#include <QCoro/QCoroSignal>
 
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
@@ -86,15 +85,89 @@ RedisSubscriber* ownerOf(const redisAsyncContext* context) {
 
 } // namespace
 
-RedisSubscriber::RedisSubscriber(QObject* parent) : QObject(parent) {}
+// One lookup or connect that open() waits for. It ends exactly once, through finishStep(): with its outcome, at
+// the deadline, or when the subscriber is closed or destroyed. The waiting coroutine resumes from the event loop,
+// so never inside a hiredis or Qt callback, and also when the subscriber is gone by then.
+class RedisSubscriber::Step {
+public:
+    Step(RedisSubscriber& owner, QDeadlineTimer deadline) : m_owner(owner), m_deadline(deadline) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        m_waiting = waiting;
+        m_owner.m_step = this;
+        m_owner.m_stepTimer.start(std::chrono::milliseconds(qMax<qint64>(0, m_deadline.remainingTime())));
+    }
+    bool await_resume() const noexcept { return m_ok; }
+
+    void finish(bool ok) {
+        m_ok = ok;
+        QTimer::singleShot(0, [waiting = m_waiting] { waiting.resume(); });
+    }
+
+private:
+    RedisSubscriber& m_owner;
+    QDeadlineTimer m_deadline;
+    std::coroutine_handle<> m_waiting;
+    bool m_ok = false;
+};
+
+RedisSubscriber::RedisSubscriber(QObject* parent) : QObject(parent) {
+    m_stepTimer.setSingleShot(true);
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] { finishStep(false); });
+}
 
 RedisSubscriber::~RedisSubscriber() {
+    abortLookup();
     release({}, false);
+    finishStep(false);
 }
 
 QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono::milliseconds timeout) {
-    release({}, false);
-    redisAsyncContext* context = redisAsyncConnect(host.toUtf8().constData(), port);
+    m_opening = true;
+    const QDeadlineTimer deadline(timeout);
+    QPointer<RedisSubscriber> self(this);
+    QList<QHostAddress> addresses;
+    if (QHostAddress literal; literal.setAddress(host))
+        addresses = {literal};
+    else
+        addresses = co_await resolve(host, deadline);
+    for (const QHostAddress& address : addresses) {
+        if (!self || !m_opening)
+            co_return false;
+        if (co_await connectTo(address, port, deadline)) {
+            m_opening = false;
+            co_return true;
+        }
+    }
+    if (self)
+        m_opening = false;
+    co_return false;
+}
+
+QCoro::Task<QList<QHostAddress>> RedisSubscriber::resolve(QString host, QDeadlineTimer deadline) {
+    // hiredis would resolve the name itself, blocking the UI thread for as long as the lookup takes.
+    m_resolved.clear();
+    m_lookupId = QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
+        if (info.lookupId() != m_lookupId)
+            return;
+        m_lookupId = -1;
+        if (info.error() == QHostInfo::NoError)
+            m_resolved = info.addresses();
+        finishStep(true);
+    });
+    QPointer<RedisSubscriber> self(this);
+    const bool finished = co_await Step(*this, deadline);
+    if (!self)
+        co_return {};
+    abortLookup();
+    if (!finished)
+        co_return {};
+    co_return std::exchange(m_resolved, {});
+}
+
+QCoro::Task<bool> RedisSubscriber::connectTo(QHostAddress address, quint16 port, QDeadlineTimer deadline) {
+    redisAsyncContext* context = redisAsyncConnect(address.toString().toUtf8().constData(), port);
     if (!context)
         co_return false;
     if (context->err) {
@@ -108,15 +181,15 @@ QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono:
     redisAsyncSetDisconnectCallback(context, &RedisSubscriber::onDisconnect);
 
     QPointer<RedisSubscriber> self(this);
-    const auto result = co_await qCoro(this, &RedisSubscriber::connectFinished, timeout);
+    const bool finished = co_await Step(*this, deadline);
     if (!self)
         co_return false;
-    if (!result || !*result) {
-        release({}, false);
-        co_return false;
+    if (finished && isOpen()) {
+        redisEnableKeepAlive(&m_context->c);
+        co_return true;
     }
-    redisEnableKeepAlive(&m_context->c);
-    co_return true;
+    release({}, false);
+    co_return false;
 }
 
 bool RedisSubscriber::subscribe(const QStringList& channels) {
@@ -136,7 +209,21 @@ bool RedisSubscriber::subscribe(const QStringList& channels) {
 }
 
 void RedisSubscriber::close() {
+    abortLookup();
     release({}, false);
+    m_opening = false;
+    finishStep(false);
+}
+
+void RedisSubscriber::finishStep(bool ok) {
+    m_stepTimer.stop();
+    if (Step* step = std::exchange(m_step, nullptr))
+        step->finish(ok);
+}
+
+void RedisSubscriber::abortLookup() {
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
 }
 
 void RedisSubscriber::release(const QString& reason, bool notify) {
@@ -158,11 +245,11 @@ void RedisSubscriber::onConnect(const redisAsyncContext* context, int status) {
     if (status != REDIS_OK) {
         // hiredis frees the context after this callback.
         self->m_context = nullptr;
-        Q_EMIT self->connectFinished(false);
+        self->finishStep(false);
         return;
     }
     self->m_connected = true;
-    Q_EMIT self->connectFinished(true);
+    self->finishStep(true);
 }
 
 void RedisSubscriber::onDisconnect(const redisAsyncContext* context, int status) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 
 #include <QCoro/QCoroTask>
@@ -21,11 +25,12 @@ public:
     explicit RedisSubscriber(QObject* parent = nullptr);
     ~RedisSubscriber() override;
 
-    // Connects; true once the connection stands, false on failure or after the timeout.
+    // Once per subscriber: resolves a host name off the UI thread, then connects to its addresses in turn.
+    // True once a connection stands; false on failure, after the timeout, or when close() comes first.
     QCoro::Task<bool> open(QString host, quint16 port, std::chrono::milliseconds timeout);
     // Sends one SUBSCRIBE with every channel; false when there is no connection.
     bool subscribe(const QStringList& channels);
-    // Closes the connection; no signal follows.
+    // Closes the connection, or makes a pending open() give false; no failed signal follows.
     void close();
     bool isOpen() const { return m_context != nullptr && m_connected; }
 
@@ -34,14 +39,25 @@ Q_SIGNALS:
     void itemReceived(const QVariantList& item);
     // The connection failed or ended.
     void failed(const QString& reason);
-    void connectFinished(bool ok);
 
 private:
+    class Step;
+
+    QCoro::Task<QList<QHostAddress>> resolve(QString host, QDeadlineTimer deadline);
+    QCoro::Task<bool> connectTo(QHostAddress address, quint16 port, QDeadlineTimer deadline);
     static void onConnect(const redisAsyncContext* context, int status);
     static void onDisconnect(const redisAsyncContext* context, int status);
     static void onReply(redisAsyncContext* context, void* reply, void* privdata);
+    void abortLookup();
+    // Ends the step that open() waits for, if there is one.
+    void finishStep(bool ok);
     void release(const QString& reason, bool notify);
 
     redisAsyncContext* m_context = nullptr;
     bool m_connected = false;
+    bool m_opening = false;
+    int m_lookupId = -1;
+    QList<QHostAddress> m_resolved;
+    Step* m_step = nullptr;
+    QTimer m_stepTimer;
 };

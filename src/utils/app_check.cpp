@@ -97,11 +97,8 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
     } catch (...) {
         co_return;
     }
-    container->invalidate(checkConfigApiProvider);
     if (const auto& updateLoginStyle = AppCheckViews::current().updateLoginStyle)
         updateLoginStyle(*container);
-    container->invalidate(restaurantConfigLocalProvider);
-    container->invalidate(checkLoginProvider);
 }
 
 QCoro::Task<void> checkTypeOrder(QWidget* context) {

@@ -8,8 +8,9 @@ QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
         kAppToken = LocalStorage::getToken();
         kAppMakeDeviceId = LocalStorage::getMakeDeviceId();
         if (refreshTypeOrder)
-            co_await LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
+            LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
         kAppTypeOrder = LocalStorage::getTypeOrderWaiter();
     } catch (...) {
     }
+    co_return;
 }

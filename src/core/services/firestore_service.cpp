@@ -81,7 +81,7 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate() const {
                                                {"restaurant_id", LocalStorage::getKeepRestaurantId()}});
         fields["time"] = firestoreTimestampValue(Clock::now());
         co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
-        startDetached(LocalStorage::setDeviceAppUpdate());
+        LocalStorage::setDeviceAppUpdate();
     } catch (...) {
         // The marker stays unset: the next start tries again.
     }

@@ -1,6 +1,8 @@
 #include "core/storages/order_offline_service.h"
 
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "core/storages/settings_changes.h"
 
 #include <algorithm>
 
@@ -9,16 +11,17 @@ OrderOfflineService& OrderOfflineService::instance() {
     return service;
 }
 
-QCoro::Task<void> OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
+void OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
     try {
-        co_await LocalStorage::updateOrderOffline(std::move(snapshot));
+        LocalStorage::updateOrderOffline(std::move(snapshot));
     } catch (...) {
     }
 }
 
 const FutureProvider<QList<OrderOffline>> orderOfflineLocalProvider{
     QStringLiteral("orderOfflineLocalProvider"),
-    [](Ref&) -> QCoro::Task<QList<OrderOffline>> {
+    [](Ref& ref) -> QCoro::Task<QList<OrderOffline>> {
+        followSettings(ref, settings::orderOffline);
         auto snapshots = LocalStorage::getOrderOffline();
         std::stable_sort(snapshots.begin(), snapshots.end(),
                          [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });

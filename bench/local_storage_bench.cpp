@@ -60,10 +60,10 @@ struct Store {
                                                 std::make_shared<MemorySecretStore>()));
         for (qint64 order = 1; order <= kOrders; ++order) {
             for (qint64 line = 0; line < kLinesPerOrder; ++line)
-                QCoro::waitFor(LocalStorage::addProductsSelecting(order, menuProduct(order * 100 + line)));
+                LocalStorage::addProductsSelecting(order, menuProduct(order * 100 + line));
         }
         for (qint64 order = 1; order <= kSnapshots; ++order)
-            QCoro::waitFor(LocalStorage::updateOrderOffline(snapshot(order)));
+            LocalStorage::updateOrderOffline(snapshot(order));
     }
 };
 
@@ -76,8 +76,7 @@ void BM_SelectionWrite(benchmark::State& state) {
     store();
     const ProductModel dish = menuProduct(25 * 100 + 7);
     for (auto _ : state) {
-        auto task = LocalStorage::addProductsSelecting(25, dish);
-        benchmark::DoNotOptimize(task.isReady());
+        LocalStorage::addProductsSelecting(25, dish);
     }
     state.counters["selection_bytes"] =
         double(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())).size());
@@ -88,8 +87,7 @@ void BM_SnapshotRecording(benchmark::State& state) {
     store();
     qint64 order = 0;
     for (auto _ : state) {
-        auto task = LocalStorage::updateOrderOffline(snapshot(1 + order++ % kSnapshots));
-        benchmark::DoNotOptimize(task.isReady());
+        LocalStorage::updateOrderOffline(snapshot(1 + order++ % kSnapshots));
     }
 }
 BENCHMARK(BM_SnapshotRecording)->Unit(benchmark::kMillisecond);

@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     QCoro::waitFor(LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-    QCoro::waitFor(LocalStorage::initializeDeviceConfig());
+    LocalStorage::initializeDeviceConfig();
     QCoro::waitFor(LocalStorage::setToken(QStringLiteral("bench-token")));
     zanthor::test::FakeBackend fake;
     fake.routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":true,"appCheck":"ok"}})");
     ApiConfig::changeApi(fake.baseUrl());
-    QCoro::waitFor(LocalStorage::setApiUrl(fake.baseUrl()));
+    LocalStorage::setApiUrl(fake.baseUrl());
     LocalNetworkService::setPinger([](QString) -> QCoro::Task<bool> { co_return true; });
 
     benchmark::Initialize(&argc, argv);

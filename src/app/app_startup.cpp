@@ -22,8 +22,9 @@ StartupServices StartupServices::platform() {
     services.initTokenAndTypeOrder = [](bool refresh) {
         return AppHelper::initTokenAndTypeOrder(refresh);
     };
-    services.initializeDeviceConfig = [] {
-        return LocalStorage::initializeDeviceConfig();
+    services.initializeDeviceConfig = []() -> QCoro::Task<void> {
+        LocalStorage::initializeDeviceConfig();
+        co_return;
     };
     services.firebaseStatus = [] {
         return LocalStorage::getFirebaseStatus();

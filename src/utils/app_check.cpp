@@ -101,11 +101,8 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         logFailure(lcUi, QStringLiteral("The server configuration prompt failed"), std::current_exception());
         co_return;
     }
-    container->invalidate(checkConfigApiProvider);
     if (const auto& updateLoginStyle = AppCheckViews::current().updateLoginStyle)
         updateLoginStyle(*container);
-    container->invalidate(restaurantConfigLocalProvider);
-    container->invalidate(checkLoginProvider);
 }
 
 QCoro::Task<void> checkTypeOrder(QWidget* context) {

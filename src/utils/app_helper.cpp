@@ -10,9 +10,10 @@ QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
         kAppToken = LocalStorage::getToken();
         kAppMakeDeviceId = LocalStorage::getMakeDeviceId();
         if (refreshTypeOrder)
-            co_await LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
+            LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
         kAppTypeOrder = LocalStorage::getTypeOrderWaiter();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login context is not read"), std::current_exception());
     }
+    co_return;
 }

@@ -4,5 +4,5 @@
 
 #include <QString>
 
-// The host and port of the stored server address, kept until invalidated.
+// The host and port of the stored server address.
 extern const Provider<QString> configIpWithPortProvider;

@@ -225,7 +225,7 @@ private Q_SLOTS:
         const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
         auto secrets = std::make_shared<MemorySecretStore>();
         QCoro::waitFor(LocalStorage::initialize(file, secrets));
-        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(1));
+        LocalStorage::setTypeOrderWaiter(1);
         kAppTypeOrder = 0;
         kAppMakeDeviceId = QStringLiteral("stale");
 

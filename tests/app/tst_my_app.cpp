@@ -210,7 +210,7 @@ private Q_SLOTS:
             return LocalStorage::initialize(file, secrets);
         };
         QCoro::waitFor(LocalStorage::initialize(file, secrets));
-        QCoro::waitFor(LocalStorage::setLanguageLocal(QStringLiteral("ja")));
+        LocalStorage::setLanguageLocal(QStringLiteral("ja"));
 
         QPointer<MyApp> root = QCoro::waitFor(launchApp(container, services));
 

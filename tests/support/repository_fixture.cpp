@@ -52,7 +52,7 @@ void RepositoryFixture::init() {
     serveSampleRestaurant(*m_backend);
     m_backend->routeTelegram(kBotToken);
     ApiConfig::changeApi(m_backend->baseUrl());
-    QCoro::waitFor(LocalStorage::setApiUrl(m_backend->baseUrl()));
+    LocalStorage::setApiUrl(m_backend->baseUrl());
     DeploymentSettings settings;
     settings.telegramApiUrl = m_backend->baseUrl();
     settings.telegramBotToken = kBotToken;
@@ -83,7 +83,7 @@ void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
         QCoro::waitFor(
             LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings-%1.sqlite").arg(++m_storeCount)),
                                      std::make_shared<MemorySecretStore>()));
-        QCoro::waitFor(LocalStorage::setApiUrl(m_backend->baseUrl()));
+        LocalStorage::setApiUrl(m_backend->baseUrl());
     }
     TelegramNotiService::resetCache();
 }

@@ -91,8 +91,8 @@ private Q_SLOTS:
         kUpdateAppShown = false;
         kTypeOrderShown = false;
         kAppUseFirebase = false;
-        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000")));
-        QCoro::waitFor(LocalStorage::setEnableOrderOnline(false));
+        LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000"));
+        LocalStorage::setEnableOrderOnline(false);
     }
 
     void storedAddressOpensNoConfiguration() {
@@ -104,7 +104,7 @@ private Q_SLOTS:
     }
 
     void emptyAddressOpensConfigurationOnce() {
-        QCoro::waitFor(LocalStorage::setApiUrl(QString()));
+        LocalStorage::setApiUrl(QString());
         Fixture fixture;
         auto* login = fixture.open<LoginPageCheckUpdate>();
         QTRY_VERIFY(fixture.topAs<ConfigPage>());
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.topAs<ConfigPage>());
 
         // Closed with an address: the login screen stays.
-        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000")));
+        LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000"));
         fixture.navigator()->pop();
         QTRY_COMPARE(styleUpdates, 2);
         Fixture::rebuild(login);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(fixture.topAs<HomePage>());
 
         // Switched on later: asked at the next build, once.
-        QCoro::waitFor(LocalStorage::setEnableOrderOnline(true));
+        LocalStorage::setEnableOrderOnline(true);
         Fixture::rebuild(home);
         Fixture::rebuild(home);
         QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());

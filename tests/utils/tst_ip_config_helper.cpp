@@ -56,7 +56,7 @@ void TestIpConfigHelper::hostAndPort() {
 void TestIpConfigHelper::storedAddress() {
     QTemporaryDir folder;
     QCoro::waitFor(LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-    QCoro::waitFor(LocalStorage::setApiUrl("http://10.1.2.3:8000/api"));
+    LocalStorage::setApiUrl("http://10.1.2.3:8000/api");
     QCOMPARE(IPConfigHelper::getIP(), "10.1.2.3");
     QCOMPARE(IPConfigHelper::getIPWithPort(), "10.1.2.3:8000");
 }

@@ -32,50 +32,34 @@ bool reached(const std::optional<QKeychain::Error>& error) {
 
 KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key) {
-    if (!m_useMemory) {
-        auto* job = new QKeychain::ReadPasswordJob(m_service);
-        job->setKey(key);
-        const auto error = co_await runJob(job);
-        if (reached(error)) {
-            const QString value = job->textData();
-            job->deleteLater();
-            if (*error == QKeychain::NoError)
-                co_return value;
-            co_return std::nullopt;
-        }
-        if (error)
-            job->deleteLater();
-        m_useMemory = true;
-    }
-    co_return co_await m_memory.read(key);
+QCoro::Task<SecretStore::Read> KeychainSecretStore::read(QString key) {
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    const auto error = co_await runJob(job);
+    if (!error)
+        co_return Read{};
+    Read result{reached(error), std::nullopt};
+    if (*error == QKeychain::NoError)
+        result.value = job->textData();
+    job->deleteLater();
+    co_return result;
 }
 
-QCoro::Task<void> KeychainSecretStore::write(QString key, QString value) {
-    if (!m_useMemory) {
-        auto* job = new QKeychain::WritePasswordJob(m_service);
-        job->setKey(key);
-        job->setTextData(value);
-        const auto error = co_await runJob(job);
-        if (error)
-            job->deleteLater();
-        if (error == QKeychain::NoError)
-            co_return;
-        m_useMemory = true;
-    }
-    co_await m_memory.write(key, value);
+QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value) {
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    const auto error = co_await runJob(job);
+    if (error)
+        job->deleteLater();
+    co_return error == QKeychain::NoError;
 }
 
-QCoro::Task<void> KeychainSecretStore::remove(QString key) {
-    if (!m_useMemory) {
-        auto* job = new QKeychain::DeletePasswordJob(m_service);
-        job->setKey(key);
-        const auto error = co_await runJob(job);
-        if (error)
-            job->deleteLater();
-        if (reached(error))
-            co_return;
-        m_useMemory = true;
-    }
-    co_await m_memory.remove(key);
+QCoro::Task<bool> KeychainSecretStore::remove(QString key) {
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const auto error = co_await runJob(job);
+    if (error)
+        job->deleteLater();
+    co_return reached(error);
 }

@@ -1,18 +1,18 @@
 #include "core/platform/secret_store.h"
 
-QCoro::Task<std::optional<QString>> MemorySecretStore::read(QString key) {
+QCoro::Task<SecretStore::Read> MemorySecretStore::read(QString key) {
     const auto found = m_values.constFind(key);
     if (found == m_values.cend())
-        co_return std::nullopt;
-    co_return *found;
+        co_return Read{true, std::nullopt};
+    co_return Read{true, *found};
 }
 
-QCoro::Task<void> MemorySecretStore::write(QString key, QString value) {
+QCoro::Task<bool> MemorySecretStore::write(QString key, QString value) {
     m_values.insert(key, value);
-    co_return;
+    co_return true;
 }
 
-QCoro::Task<void> MemorySecretStore::remove(QString key) {
+QCoro::Task<bool> MemorySecretStore::remove(QString key) {
     m_values.remove(key);
-    co_return;
+    co_return true;
 }

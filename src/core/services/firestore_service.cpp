@@ -83,7 +83,7 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate() const {
                                                {"restaurant_id", LocalStorage::getKeepRestaurantId()}});
         fields["time"] = firestoreTimestampValue(Clock::now());
         co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
-        startDetached(LocalStorage::setDeviceAppUpdate());
+        LocalStorage::setDeviceAppUpdate();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The device update is not recorded; the next start tries again"),
                    std::current_exception());

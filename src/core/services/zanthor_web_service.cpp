@@ -121,7 +121,7 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
             co_return;
         const QString text = decodeReplyText(reply->rawHeader("Content-Type"), reply->readAll());
         if (const std::optional<qint64> topic = topicOf(parseJson(text), kept))
-            co_await LocalStorage::setTelegramTopic(keptId, *topic);
+            LocalStorage::setTelegramTopic(keptId, *topic);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The report topic is not updated"), std::current_exception());
     }

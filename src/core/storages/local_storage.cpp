@@ -4,12 +4,13 @@
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/async/clock.h"
-#include "core/async/start_detached.h"
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/bill_photo_folder.h"
+#include "core/storages/settings.h"
+#include "core/storages/settings_changes.h"
 #include "core/storages/settings_store.h"
-#include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
+#include "core/storages/stored_secrets.h"
 #include "core/storages/time_uuid.h"
 #include "utils/app_helper.h"
 
@@ -19,10 +20,9 @@
 namespace {
 
 struct Handle {
-    std::unique_ptr<SettingsStore> prefs;
-    std::shared_ptr<SecretStore> secrets;
-    // The secrets as last written: reads never wait for the credential store.
-    QHash<QString, QString> secretValues;
+    std::shared_ptr<SettingsStore> prefs;
+    std::shared_ptr<StoredSecrets> secrets;
+    SettingsAnnouncer changes;
 };
 
 Handle& handle() {
@@ -30,23 +30,16 @@ Handle& handle() {
     return instance;
 }
 
-// Keeps a secret in memory at once and in the credential store when the task ends; none removes it.
-QCoro::Task<void> storeSecret(QString key, std::optional<QString> value) {
+// Keeps a secret in memory at once and announces it; the task ends when the credential store has it.
+QCoro::Task<void> storeSecret(SecretSetting secret, std::optional<QString> value) {
     auto secrets = handle().secrets;
-    if (value) {
-        handle().secretValues.insert(key, *value);
-        co_await secrets->write(key, *value);
-    } else {
-        handle().secretValues.remove(key);
-        co_await secrets->remove(key);
-    }
+    auto storing = secrets->put(secret, std::move(value));
+    handle().changes.announce(secret.shownAs);
+    co_await storing;
 }
 
-std::optional<QString> secret(const QString& key) {
-    const auto found = handle().secretValues.constFind(key);
-    if (found == handle().secretValues.cend())
-        return std::nullopt;
-    return *found;
+std::optional<QString> secret(const SecretSetting& secret) {
+    return handle().secrets->value(secret);
 }
 
 } // namespace
@@ -55,6 +48,10 @@ SettingsStore& LocalStorage::prefs() {
     if (!handle().prefs)
         throw StorageError("the settings store is not open");
     return *handle().prefs;
+}
+
+Subscription LocalStorage::listenChanges(std::function<void(const std::optional<QString>& key)> listener) {
+    return handle().changes.listen(std::move(listener));
 }
 
 QCoro::Task<void> LocalStorage::initialize() {
@@ -67,34 +64,35 @@ QCoro::Task<void> LocalStorage::initialize() {
 QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretStore> secrets) {
     static const bool closesWithTheApp = [] {
         // The SQL driver is gone by the time static objects are destroyed.
-        qAddPostRoutine([] { handle().prefs.reset(); });
+        qAddPostRoutine([] {
+            handle().secrets.reset();
+            handle().prefs.reset();
+        });
         return true;
     }();
     Q_UNUSED(closesWithTheApp);
     handle().prefs.reset();
-    auto store = SettingsStore::open(file);
-    QHash<QString, QString> values;
-    const QStringList keys{kSecretToken, kSecretLoginToken, kSecretPaymentPassword};
-    for (const QString& key : keys) {
-        if (auto value = co_await secrets->read(key))
-            values.insert(key, *value);
-    }
-    handle().secrets = std::move(secrets);
-    handle().secretValues = std::move(values);
+    handle().secrets.reset();
+    std::shared_ptr<SettingsStore> store = SettingsStore::open(file);
+    auto opening = StoredSecrets::open(store, std::move(secrets),
+                                       {settings::token, settings::loginToken, settings::paymentPassword});
+    auto opened = co_await opening;
+    store->onChange([](const QString& key) { handle().changes.announce(key); });
+    handle().secrets = std::move(opened);
     handle().prefs = std::move(store);
+    handle().changes.announce(std::nullopt);
 }
 
-QCoro::Task<void> LocalStorage::initializeDeviceConfig() {
-    if (prefs().text(kKeyMakeDeviceId).value_or(QString()).isEmpty())
-        prefs().set(kKeyMakeDeviceId, TimeUuid::generate());
-    if (!prefs().contains(kKeyFirebaseStatus))
-        prefs().set(kKeyFirebaseStatus, true);
-    co_return;
+void LocalStorage::initializeDeviceConfig() {
+    if (prefs().get(settings::makeDeviceId).isEmpty())
+        prefs().set(settings::makeDeviceId, TimeUuid::generate());
+    if (!prefs().contains(settings::firebaseStatus.key))
+        prefs().set(settings::firebaseStatus, true);
 }
 
 QString LocalStorage::getToken() {
     prefs();
-    return secret(kSecretToken).value_or(QString());
+    return secret(settings::token).value_or(QString());
 }
 
 QCoro::Task<void> LocalStorage::setToken(QString token) {
@@ -102,18 +100,18 @@ QCoro::Task<void> LocalStorage::setToken(QString token) {
     std::optional<QString> value;
     if (!token.isEmpty())
         value = token;
-    auto storing = storeSecret(kSecretToken, value);
+    auto storing = storeSecret(settings::token, value);
     co_await storing;
 }
 
 std::optional<LoginResponse> LocalStorage::getDataLogin() {
-    const auto text = prefs().text(kKeyDataLogin);
+    const auto text = prefs().get(settings::dataLogin);
     if (!text)
         return std::nullopt;
     auto reply = recordFromJson<LoginResponse>(parseJson(*text));
-    reply.token = secret(kSecretLoginToken);
+    reply.token = secret(settings::loginToken);
     if (reply.restaurant)
-        reply.restaurant->redisGatewayPayment.password = secret(kSecretPaymentPassword);
+        reply.restaurant->redisGatewayPayment.password = secret(settings::paymentPassword);
     return reply;
 }
 
@@ -123,38 +121,36 @@ QCoro::Task<void> LocalStorage::setDataLogin(LoginResponse reply) {
     std::optional<QString> password;
     if (reply.restaurant)
         password = std::exchange(reply.restaurant->redisGatewayPayment.password, std::nullopt);
-    prefs().set(kKeyDataLogin, dumpJson(recordToJson(reply)));
-    prefs().set(kKeyKeepRestaurantId, restaurantId);
-    auto storingToken = storeSecret(kSecretLoginToken, token);
-    auto storingPassword = storeSecret(kSecretPaymentPassword, password);
+    prefs().set(settings::dataLogin, dumpJson(recordToJson(reply)));
+    prefs().set(settings::keepRestaurantId, restaurantId);
+    auto storingToken = storeSecret(settings::loginToken, token);
+    auto storingPassword = storeSecret(settings::paymentPassword, password);
     co_await storingToken;
     co_await storingPassword;
 }
 
 qint64 LocalStorage::getKeepRestaurantId() {
-    return prefs().integer(kKeyKeepRestaurantId).value_or(-1);
+    return prefs().get(settings::keepRestaurantId);
 }
 
 int LocalStorage::getTypeOrderWaiter() {
-    return int(prefs().integer(kKeyTypeOrderWaiter).value_or(appConfig().typeOrderAtRestaurant));
+    return int(prefs().get(settings::typeOrderWaiter));
 }
 
-QCoro::Task<void> LocalStorage::setTypeOrderWaiter(int type) {
-    prefs().set(kKeyTypeOrderWaiter, qint64(type));
-    co_return;
+void LocalStorage::setTypeOrderWaiter(int type) {
+    prefs().set(settings::typeOrderWaiter, type);
 }
 
 QString LocalStorage::getApiUrl() {
-    return prefs().text(kKeyApiUrlConfig).value_or(QString());
+    return prefs().get(settings::apiUrlConfig);
 }
 
-QCoro::Task<void> LocalStorage::setApiUrl(QString address) {
-    prefs().set(kKeyApiUrlConfig, address);
-    co_return;
+void LocalStorage::setApiUrl(QString address) {
+    prefs().set(settings::apiUrlConfig, address);
 }
 
 std::optional<RestaurantConfigModel> LocalStorage::getRestaurantConfig() {
-    const auto text = prefs().text(kKeyRestaurantConfig);
+    const auto text = prefs().get(settings::restaurantConfig);
     if (!text)
         return std::nullopt;
     try {
@@ -164,73 +160,68 @@ std::optional<RestaurantConfigModel> LocalStorage::getRestaurantConfig() {
     }
 }
 
-QCoro::Task<void> LocalStorage::setRestaurantConfig(std::optional<RestaurantConfigModel> entry) {
+void LocalStorage::setRestaurantConfig(std::optional<RestaurantConfigModel> entry) {
     if (entry)
-        prefs().set(kKeyRestaurantConfig, dumpJson(recordToJson(*entry)));
+        prefs().set(settings::restaurantConfig, dumpJson(recordToJson(*entry)));
     else
-        prefs().remove(kKeyRestaurantConfig);
-    co_return;
+        prefs().remove(settings::restaurantConfig.key);
 }
 
 bool LocalStorage::getEnableOrderOnline() {
-    return prefs().boolean(kKeyEnableOrderOnline).value_or(false);
+    return prefs().get(settings::enableOrderOnline);
 }
 
-QCoro::Task<void> LocalStorage::setEnableOrderOnline(bool flag) {
-    prefs().set(kKeyEnableOrderOnline, flag);
-    co_return;
+void LocalStorage::setEnableOrderOnline(bool flag) {
+    prefs().set(settings::enableOrderOnline, flag);
 }
 
 int LocalStorage::getStyle() {
-    return int(prefs().integer(kKeyAppStyle).value_or(0));
+    return int(prefs().get(settings::appStyle));
 }
 
-QCoro::Task<void> LocalStorage::changeStyle(int id) {
-    prefs().set(kKeyAppStyle, qint64(id));
-    co_return;
+void LocalStorage::changeStyle(int id) {
+    prefs().set(settings::appStyle, id);
 }
 
 QString LocalStorage::getLanguageLocal() {
-    return prefs().text(kKeyLanguageLocal).value_or(QStringLiteral("vi"));
+    return prefs().get(settings::languageLocal);
 }
 
-QCoro::Task<void> LocalStorage::setLanguageLocal(QString code) {
-    prefs().set(kKeyLanguageLocal, code);
-    co_return;
+void LocalStorage::setLanguageLocal(QString code) {
+    prefs().set(settings::languageLocal, code);
 }
 
 QString LocalStorage::getMakeDeviceId() {
-    return prefs().text(kKeyMakeDeviceId).value_or(QString());
+    return prefs().get(settings::makeDeviceId);
 }
 
 std::optional<qint64> LocalStorage::getDeviceId() {
-    return prefs().integer(kKeyDeviceId);
+    return prefs().get(settings::deviceId);
 }
 
 bool LocalStorage::getFirebaseStatus() {
-    return prefs().boolean(kKeyFirebaseStatus).value_or(true);
+    return prefs().get(settings::firebaseStatus);
 }
 
 std::optional<QString> LocalStorage::getDeviceAppUpdate() {
-    return prefs().text(kKeyCheckDeviceAppUpdate);
+    return prefs().get(settings::checkDeviceAppUpdate);
 }
 
-QCoro::Task<void> LocalStorage::setDeviceAppUpdate() {
-    prefs().set(kKeyCheckDeviceAppUpdate, appConfig().version);
-    co_return;
+void LocalStorage::setDeviceAppUpdate() {
+    prefs().set(settings::checkDeviceAppUpdate, appConfig().version);
 }
 
 QString LocalStorage::getTelegramTopic() {
-    return prefs().text(kKeyTelegramTopicLog).value_or(QStringLiteral("-1,-1"));
+    return prefs().get(settings::telegramTopicLog);
 }
 
-QCoro::Task<void> LocalStorage::setTelegramTopic(qint64 restaurantId, qint64 threadId) {
-    prefs().set(kKeyTelegramTopicLog, QString::number(restaurantId) + QLatin1Char(',') + QString::number(threadId));
-    co_return;
+void LocalStorage::setTelegramTopic(qint64 restaurantId, qint64 threadId) {
+    prefs().set(settings::telegramTopicLog,
+                QString::number(restaurantId) + QLatin1Char(',') + QString::number(threadId));
 }
 
 DateTime LocalStorage::getLastReloadMenu() {
-    const auto text = prefs().text(kKeyLastReloadMenu);
+    const auto text = prefs().get(settings::lastReloadMenu);
     if (!text)
         return Clock::now().toLocal();
     if (auto moment = DateTime::tryParse(*text))
@@ -238,9 +229,8 @@ DateTime LocalStorage::getLastReloadMenu() {
     throw RecordError("FormatException: Invalid date format " + text->toStdString());
 }
 
-QCoro::Task<void> LocalStorage::setLastReloadMenu() {
-    prefs().set(kKeyLastReloadMenu, Clock::now().toLocal().toText());
-    co_return;
+void LocalStorage::setLastReloadMenu() {
+    prefs().set(settings::lastReloadMenu, Clock::now().toLocal().toText());
 }
 
 bool LocalStorage::getKdsStatus() {
@@ -255,42 +245,39 @@ qint64 LocalStorage::getPortRedis() {
 
 QCoro::Task<void> LocalStorage::logout() {
     prefs();
-    auto removingToken = storeSecret(kSecretToken, std::nullopt);
-    auto removingLoginToken = storeSecret(kSecretLoginToken, std::nullopt);
+    auto removingToken = storeSecret(settings::token, std::nullopt);
+    auto removingLoginToken = storeSecret(settings::loginToken, std::nullopt);
     co_await removingToken;
     co_await removingLoginToken;
-    prefs().set(kKeyProductsSelecting, QStringLiteral("[]"));
+    prefs().set(settings::productsSelecting, QStringLiteral("[]"));
 }
 
-QCoro::Task<void> LocalStorage::clearCache() {
+void LocalStorage::clearCache() {
     const QList<ImageOrderLocal> forgotten = getAllImageOrder();
-    prefs().set(kKeyPolicyForCheckout, QStringLiteral("[]"));
-    prefs().set(kKeyProductsSelecting, QStringLiteral("[]"));
-    prefs().set(kKeyOrderTime, QStringLiteral("[]"));
-    prefs().set(kKeyCheckFood, QStringLiteral("[]"));
-    prefs().set(kKeyCustomerRatingByOrder, QStringLiteral("[]"));
-    prefs().set(kKeyOrderOffline, QStringList());
-    prefs().set(kKeyImageOrder, QStringList());
+    for (const auto* emptied : {&settings::policyForCheckout, &settings::productsSelecting, &settings::orderTime,
+                                &settings::checkFood, &settings::customerRatingByOrder})
+        prefs().set(*emptied, QStringLiteral("[]"));
+    prefs().set(settings::orderOffline, QStringList());
+    prefs().set(settings::imageOrder, QStringList());
     for (const auto& entry : forgotten) {
         for (const auto& image : entry.images)
             BillPhotoFolder::removeFile(image.path);
     }
-    co_return;
 }
 
-QCoro::Task<void> LocalStorage::changeServerConfig(QString address, int styleId, bool enableOrderOnline,
-                                                   std::optional<RestaurantConfigModel> entry) {
-    auto storingAddress = setApiUrl(address);
-    co_await storingAddress;
+void LocalStorage::changeServerConfig(QString address, int styleId, bool enableOrderOnline,
+                                      std::optional<RestaurantConfigModel> entry) {
+    setApiUrl(address);
     ApiConfig::changeApi(address);
-    startDetached(changeStyle(styleId));
+    try {
+        changeStyle(styleId);
+    } catch (const StorageError&) {
+        // The switch goes on without the stored style; the palette below is applied all the same.
+    }
     CustomStyle::updateStyle(styleId);
-    auto storingSwitch = setEnableOrderOnline(enableOrderOnline);
-    co_await storingSwitch;
-    auto storingEntry = setRestaurantConfig(entry);
-    co_await storingEntry;
-    auto clearing = clearCache();
-    co_await clearing;
+    setEnableOrderOnline(enableOrderOnline);
+    setRestaurantConfig(entry);
+    clearCache();
 }
 
 QCoro::Task<void> LocalStorage::saveLogin(LoginResponse reply) {

@@ -14,18 +14,25 @@
 #include <QList>
 #include <QString>
 
+#include "core/state/subscription.h"
+
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class SecretStore;
 class SettingsStore;
+template <typename T>
+struct Setting;
 
 // Everything the app keeps on the device between runs, over one settings store opened at start-up.
-// Getters are synchronous and see every write at once; writers complete when the value is persisted.
-// The login token and the payment server's password live in the OS credential store, never in the
-// settings file. All operations run on the UI thread; a read-modify-write never pauses in between.
+// Getters are synchronous and see every write at once. Writers of the settings file are plain functions
+// that return once the value is persisted; writers of secrets are tasks that end when the credential
+// store has them. The login token and the payment server's password live in the OS credential store,
+// never in the settings file. Every change is announced (listenChanges), so that providers follow the
+// settings they read. All operations run on the UI thread; a read-modify-write never pauses in between.
 class LocalStorage {
 public:
     // Opens the settings file in the app config folder and the OS credential store.
@@ -33,7 +40,7 @@ public:
     // Opens the given settings file with the given credential store (tests, other profiles).
     static QCoro::Task<void> initialize(QString file, std::shared_ptr<SecretStore> secrets);
     // A new device id when none is stored; the Firebase switch on when it is absent.
-    static QCoro::Task<void> initializeDeviceConfig();
+    static void initializeDeviceConfig();
 
     static QString getToken();
     static QCoro::Task<void> setToken(QString token);
@@ -41,79 +48,83 @@ public:
     static QCoro::Task<void> setDataLogin(LoginResponse reply);
     static qint64 getKeepRestaurantId();
     static int getTypeOrderWaiter();
-    static QCoro::Task<void> setTypeOrderWaiter(int type);
+    static void setTypeOrderWaiter(int type);
     static QString getApiUrl();
-    static QCoro::Task<void> setApiUrl(QString address);
+    static void setApiUrl(QString address);
     static std::optional<RestaurantConfigModel> getRestaurantConfig();
-    static QCoro::Task<void> setRestaurantConfig(std::optional<RestaurantConfigModel> entry);
+    static void setRestaurantConfig(std::optional<RestaurantConfigModel> entry);
     static bool getEnableOrderOnline();
-    static QCoro::Task<void> setEnableOrderOnline(bool flag);
+    static void setEnableOrderOnline(bool flag);
     static int getStyle();
-    static QCoro::Task<void> changeStyle(int id);
+    static void changeStyle(int id);
     static QString getLanguageLocal();
-    static QCoro::Task<void> setLanguageLocal(QString code);
+    static void setLanguageLocal(QString code);
     static QString getMakeDeviceId();
     static std::optional<qint64> getDeviceId();
     static bool getFirebaseStatus();
     static std::optional<QString> getDeviceAppUpdate();
-    static QCoro::Task<void> setDeviceAppUpdate();
+    static void setDeviceAppUpdate();
     static QString getTelegramTopic();
-    static QCoro::Task<void> setTelegramTopic(qint64 restaurantId, qint64 threadId);
+    static void setTelegramTopic(qint64 restaurantId, qint64 threadId);
     static DateTime getLastReloadMenu();
-    static QCoro::Task<void> setLastReloadMenu();
+    static void setLastReloadMenu();
     static bool getKdsStatus();
     static qint64 getPortRedis();
 
     // Forgets the token and the local selections; the login data stays.
     static QCoro::Task<void> logout();
     // Resets every per-order key and deletes the bill photos it forgets.
-    static QCoro::Task<void> clearCache();
+    static void clearCache();
     // Switches to another server: its address (also applied to the endpoint table), style (applied to
     // the palette), online-ordering switch and configuration entry (none for an address typed by hand),
     // then clears the cache.
-    static QCoro::Task<void> changeServerConfig(QString address, int styleId, bool enableOrderOnline,
-                                                std::optional<RestaurantConfigModel> entry);
+    static void changeServerConfig(QString address, int styleId, bool enableOrderOnline,
+                                   std::optional<RestaurantConfigModel> entry);
     // Keeps a successful login (also an account switch): its token, its login data, then the order type
     // reset to "at the restaurant".
     static QCoro::Task<void> saveLogin(LoginResponse reply);
 
+    // Calls `listener` after every change of a setting or secret with its setting's key, and with none
+    // when the settings were opened anew (every value may have changed).
+    static Subscription listenChanges(std::function<void(const std::optional<QString>& key)> listener);
+
     // Local selection of dishes per order ("products_selecting_key").
     static QList<ProductSelectingModel> getProductsSelecting();
-    static QCoro::Task<void> addProductsSelecting(qint64 orderId, ProductModel product);
-    static QCoro::Task<void> updateProductsSelecting(qint64 orderId, ProductModel product,
-                                                     std::optional<QString> note = std::nullopt,
-                                                     std::optional<qint64> quantity = std::nullopt);
-    static QCoro::Task<void> removeProductsSelecting(qint64 orderId, ProductModel product);
-    static QCoro::Task<void> deleteProductsSelecting(qint64 orderId, ProductModel product);
-    static QCoro::Task<void> deleteOrder(qint64 orderId);
-    static QCoro::Task<void> updateProductSelectingReloadMenu(QList<ProductModel> products);
+    static void addProductsSelecting(qint64 orderId, ProductModel product);
+    static void updateProductsSelecting(qint64 orderId, ProductModel product,
+                                        std::optional<QString> note = std::nullopt,
+                                        std::optional<qint64> quantity = std::nullopt);
+    static void removeProductsSelecting(qint64 orderId, ProductModel product);
+    static void deleteProductsSelecting(qint64 orderId, ProductModel product);
+    static void deleteOrder(qint64 orderId);
+    static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").
     static QList<CheckFoodModel> getCheckFoods();
-    static QCoro::Task<void> updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder = false);
-    static QCoro::Task<void> updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products);
-    static QCoro::Task<void> deleteCheckFoodByOrder(qint64 orderId);
+    static void updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder = false);
+    static void updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products);
+    static void deleteCheckFoodByOrder(qint64 orderId);
 
     // Bill photos ("image_order"); never fail.
     static QList<ImageOrderLocal> getAllImageOrder();
     static QList<ImageNoteLocal> getImageByOrder(qint64 orderId);
-    static QCoro::Task<void> updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images);
-    static QCoro::Task<void> deleteImageByOrder(qint64 orderId);
+    static void updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images);
+    static void deleteImageByOrder(qint64 orderId);
 
     // Checkout aids that are only read and removed.
     static QList<OrderTimeModel> getOrderTimes();
     static QList<InfoPolicyCheckoutModel> getPolicyCheckout();
-    static QCoro::Task<void> deleteCustomerRating(qint64 orderId);
-    static QCoro::Task<void> deleteOrderTime(qint64 orderId);
-    static QCoro::Task<void> deletePolicy(qint64 orderId);
+    static void deleteCustomerRating(qint64 orderId);
+    static void deleteOrderTime(qint64 orderId);
+    static void deletePolicy(qint64 orderId);
 
     // Offline snapshots ("order_offline"); never fail.
     static QList<OrderOffline> getOrderOffline();
-    static QCoro::Task<void> updateOrderOffline(OrderOffline snapshot);
+    static void updateOrderOffline(OrderOffline snapshot);
 
 private:
     static SettingsStore& prefs();
     // A stored list of texts: empty when absent, none when the key holds another kind.
-    static std::optional<QStringList> readTextList(const QString& key);
+    static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);
     static QList<CustomerRatingSaveLocal> getCustomerRatingSave();
 };

@@ -3,8 +3,8 @@
 #include "core/async/clock.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
+#include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
-#include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
 
 #include <algorithm>
@@ -30,8 +30,8 @@ void toggleCheckFood(QList<CheckFoodModel>& marks, qint64 orderId, qint64 produc
 
 // One stored JSON list per record type.
 template <class T>
-StoredJsonList<T>& storedList(const QString& key) {
-    static StoredJsonList<T> list(key);
+StoredJsonList<T>& storedList(const Setting<QString>& setting) {
+    static StoredJsonList<T> list(setting.key);
     return list;
 }
 
@@ -50,41 +50,39 @@ void removeAllOfOrder(QList<T>& list, qint64 orderId) {
 } // namespace
 
 QList<CheckFoodModel> LocalStorage::getCheckFoods() {
-    return storedList<CheckFoodModel>(kKeyCheckFood).read(prefs());
+    return storedList<CheckFoodModel>(settings::checkFood).read(prefs());
 }
 
-QCoro::Task<void> LocalStorage::updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder) {
+void LocalStorage::updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder) {
     auto marks = getCheckFoods();
     toggleCheckFood(marks, orderId, productId, fromProcessOrder);
-    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
-    co_return;
+    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
 }
 
-QCoro::Task<void> LocalStorage::updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products) {
+void LocalStorage::updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products) {
     if (products.isEmpty())
-        co_return;
+        return;
     auto marks = getCheckFoods();
     for (const auto& product : products)
         toggleCheckFood(marks, orderId, product.id, true);
-    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
+    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
 }
 
-QCoro::Task<void> LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {
+void LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {
     auto marks = getCheckFoods();
     removeAllOfOrder(marks, orderId);
-    storedList<CheckFoodModel>(kKeyCheckFood).write(prefs(), marks);
-    co_return;
+    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
 }
 
-std::optional<QStringList> LocalStorage::readTextList(const QString& key) {
-    if (!prefs().contains(key))
+std::optional<QStringList> LocalStorage::readTextList(const Setting<QStringList>& setting) {
+    if (!prefs().contains(setting.key))
         return QStringList();
-    return prefs().textList(key);
+    return prefs().textList(setting.key);
 }
 
 QList<ImageOrderLocal> LocalStorage::getAllImageOrder() {
     try {
-        return readRecordTexts<ImageOrderLocal>(readTextList(kKeyImageOrder).value_or(QStringList()));
+        return readRecordTexts<ImageOrderLocal>(readTextList(settings::imageOrder).value_or(QStringList()));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of the orders are not read"), std::current_exception());
         return {};
@@ -99,11 +97,11 @@ QList<ImageNoteLocal> LocalStorage::getImageByOrder(qint64 orderId) {
     return {};
 }
 
-QCoro::Task<void> LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images) {
+void LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images) {
     try {
-        const auto texts = readTextList(kKeyImageOrder);
+        const auto texts = readTextList(settings::imageOrder);
         if (!texts)
-            co_return;
+            return;
         auto entries = readRecordTexts<ImageOrderLocal>(*texts);
         const auto found = std::find_if(entries.begin(), entries.end(),
                                         [&](const ImageOrderLocal& entry) { return entry.orderId == orderId; });
@@ -111,72 +109,69 @@ QCoro::Task<void> LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNo
             entries.append(ImageOrderLocal{orderId, images});
         else
             found->images = images;
-        prefs().set(kKeyImageOrder, writeRecordTexts(entries));
+        prefs().set(settings::imageOrder, writeRecordTexts(entries));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of an order are not stored"), std::current_exception());
     }
 }
 
-QCoro::Task<void> LocalStorage::deleteImageByOrder(qint64 orderId) {
+void LocalStorage::deleteImageByOrder(qint64 orderId) {
     try {
-        const auto texts = readTextList(kKeyImageOrder);
+        const auto texts = readTextList(settings::imageOrder);
         if (!texts)
-            co_return;
+            return;
         auto entries = readRecordTexts<ImageOrderLocal>(*texts);
         removeAllOfOrder(entries, orderId);
-        prefs().set(kKeyImageOrder, writeRecordTexts(entries));
+        prefs().set(settings::imageOrder, writeRecordTexts(entries));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of an order are not removed"), std::current_exception());
     }
 }
 
 QList<CustomerRatingSaveLocal> LocalStorage::getCustomerRatingSave() {
-    return storedList<CustomerRatingSaveLocal>(kKeyCustomerRatingByOrder).read(prefs());
+    return storedList<CustomerRatingSaveLocal>(settings::customerRatingByOrder).read(prefs());
 }
 
 QList<OrderTimeModel> LocalStorage::getOrderTimes() {
-    return storedList<OrderTimeModel>(kKeyOrderTime).read(prefs());
+    return storedList<OrderTimeModel>(settings::orderTime).read(prefs());
 }
 
 QList<InfoPolicyCheckoutModel> LocalStorage::getPolicyCheckout() {
-    return storedList<InfoPolicyCheckoutModel>(kKeyPolicyForCheckout).read(prefs());
+    return storedList<InfoPolicyCheckoutModel>(settings::policyForCheckout).read(prefs());
 }
 
-QCoro::Task<void> LocalStorage::deleteCustomerRating(qint64 orderId) {
+void LocalStorage::deleteCustomerRating(qint64 orderId) {
     auto ratings = getCustomerRatingSave();
     removeAllOfOrder(ratings, orderId);
-    storedList<CustomerRatingSaveLocal>(kKeyCustomerRatingByOrder).write(prefs(), ratings);
-    co_return;
+    storedList<CustomerRatingSaveLocal>(settings::customerRatingByOrder).write(prefs(), ratings);
 }
 
-QCoro::Task<void> LocalStorage::deleteOrderTime(qint64 orderId) {
+void LocalStorage::deleteOrderTime(qint64 orderId) {
     auto times = getOrderTimes();
     removeFirstOfOrder(times, orderId);
-    storedList<OrderTimeModel>(kKeyOrderTime).write(prefs(), times);
-    co_return;
+    storedList<OrderTimeModel>(settings::orderTime).write(prefs(), times);
 }
 
-QCoro::Task<void> LocalStorage::deletePolicy(qint64 orderId) {
+void LocalStorage::deletePolicy(qint64 orderId) {
     auto policies = getPolicyCheckout();
     removeFirstOfOrder(policies, orderId);
-    storedList<InfoPolicyCheckoutModel>(kKeyPolicyForCheckout).write(prefs(), policies);
-    co_return;
+    storedList<InfoPolicyCheckoutModel>(settings::policyForCheckout).write(prefs(), policies);
 }
 
 QList<OrderOffline> LocalStorage::getOrderOffline() {
     try {
-        return readRecordTexts<OrderOffline>(readTextList(kKeyOrderOffline).value_or(QStringList()));
+        return readRecordTexts<OrderOffline>(readTextList(settings::orderOffline).value_or(QStringList()));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The offline order snapshots are not read"), std::current_exception());
         return {};
     }
 }
 
-QCoro::Task<void> LocalStorage::updateOrderOffline(OrderOffline snapshot) {
+void LocalStorage::updateOrderOffline(OrderOffline snapshot) {
     try {
-        const auto texts = readTextList(kKeyOrderOffline);
+        const auto texts = readTextList(settings::orderOffline);
         if (!texts)
-            co_return;
+            return;
         auto snapshots = readRecordTexts<OrderOffline>(*texts);
         const qint64 now = Clock::now().microsecondsSinceEpoch();
         snapshots.removeIf([&](const OrderOffline& kept) {
@@ -192,7 +187,7 @@ QCoro::Task<void> LocalStorage::updateOrderOffline(OrderOffline snapshot) {
                          [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });
         if (snapshots.size() > kSnapshotMaxCount)
             snapshots.resize(kSnapshotMaxCount);
-        prefs().set(kKeyOrderOffline, writeRecordTexts(snapshots));
+        prefs().set(settings::orderOffline, writeRecordTexts(snapshots));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }

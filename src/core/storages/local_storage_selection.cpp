@@ -1,8 +1,8 @@
 #include "core/storages/local_storage.h"
 
 #include "core/network/app_exception.h"
+#include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
-#include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
 #include "generated/l10n.h"
 
@@ -12,7 +12,7 @@
 namespace {
 
 StoredJsonList<ProductSelectingModel>& storedSelection() {
-    static StoredJsonList<ProductSelectingModel> list(kKeyProductsSelecting);
+    static StoredJsonList<ProductSelectingModel> list(settings::productsSelecting.key);
     return list;
 }
 
@@ -52,7 +52,7 @@ QList<ProductSelectingModel> LocalStorage::getProductsSelecting() {
     return storedSelection().read(prefs());
 }
 
-QCoro::Task<void> LocalStorage::addProductsSelecting(qint64 orderId, ProductModel product) {
+void LocalStorage::addProductsSelecting(qint64 orderId, ProductModel product) {
     auto entries = getProductsSelecting();
     const qsizetype entry = entryIndex(entries, orderId);
     product.numberSelecting = 1;
@@ -67,13 +67,12 @@ QCoro::Task<void> LocalStorage::addProductsSelecting(qint64 orderId, ProductMode
             lines[line].numberSelecting += 1;
     }
     storedSelection().write(prefs(), entries);
-    co_return;
 }
 
-QCoro::Task<void> LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product,
-                                                        std::optional<QString> note, std::optional<qint64> quantity) {
+void LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product, std::optional<QString> note,
+                                           std::optional<qint64> quantity) {
     if (quantity)
-        co_await addProductsSelecting(orderId, product);
+        addProductsSelecting(orderId, product);
     auto entries = getProductsSelecting();
     const auto [entry, line] = requireLine(entries, orderId, product.id);
     auto& stored = entries[entry].products[line];
@@ -84,38 +83,35 @@ QCoro::Task<void> LocalStorage::updateProductsSelecting(qint64 orderId, ProductM
     storedSelection().write(prefs(), entries);
 }
 
-QCoro::Task<void> LocalStorage::removeProductsSelecting(qint64 orderId, ProductModel product) {
+void LocalStorage::removeProductsSelecting(qint64 orderId, ProductModel product) {
     auto entries = getProductsSelecting();
     const auto [entry, line] = requireLine(entries, orderId, product.id);
     auto& stored = entries[entry].products[line];
     if (stored.numberSelecting > 1)
         stored.numberSelecting -= 1;
     storedSelection().write(prefs(), entries);
-    co_return;
 }
 
-QCoro::Task<void> LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product) {
+void LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product) {
     auto entries = getProductsSelecting();
     const auto [entry, line] = requireLine(entries, orderId, product.id);
     entries[entry].products.removeAt(line);
     storedSelection().write(prefs(), entries);
-    co_return;
 }
 
-QCoro::Task<void> LocalStorage::deleteOrder(qint64 orderId) {
+void LocalStorage::deleteOrder(qint64 orderId) {
     auto entries = getProductsSelecting();
     const qsizetype entry = entryIndex(entries, orderId);
     if (entry >= 0)
         entries.removeAt(entry);
     storedSelection().write(prefs(), entries);
-    co_return;
 }
 
-QCoro::Task<void> LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products) {
+void LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products) {
     try {
         auto entries = getProductsSelecting();
         if (entries.isEmpty())
-            co_return;
+            return;
         QHash<qint64, const ProductModel*> menu;
         for (const auto& product : products)
             if (!menu.contains(product.id))

@@ -3,6 +3,8 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "core/storages/settings_changes.h"
 
 #include <algorithm>
 
@@ -11,9 +13,9 @@ OrderOfflineService& OrderOfflineService::instance() {
     return service;
 }
 
-QCoro::Task<void> OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
+void OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
     try {
-        co_await LocalStorage::updateOrderOffline(std::move(snapshot));
+        LocalStorage::updateOrderOffline(std::move(snapshot));
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }
@@ -21,7 +23,8 @@ QCoro::Task<void> OrderOfflineService::updateOrderOffline(OrderOffline snapshot)
 
 const FutureProvider<QList<OrderOffline>> orderOfflineLocalProvider{
     QStringLiteral("orderOfflineLocalProvider"),
-    [](Ref&) -> QCoro::Task<QList<OrderOffline>> {
+    [](Ref& ref) -> QCoro::Task<QList<OrderOffline>> {
+        followSettings(ref, settings::orderOffline);
         auto snapshots = LocalStorage::getOrderOffline();
         std::stable_sort(snapshots.begin(), snapshots.end(),
                          [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });

@@ -8,7 +8,7 @@ class OrderOfflineService {
 public:
     static OrderOfflineService& instance();
 
-    QCoro::Task<void> updateOrderOffline(OrderOffline snapshot);
+    void updateOrderOffline(OrderOffline snapshot);
 
 private:
     OrderOfflineService() = default;

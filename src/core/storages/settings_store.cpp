@@ -190,6 +190,7 @@ void SettingsStore::write(const QString& key, Stored value) {
     if (!query.exec())
         fail(QStringLiteral("cannot write ") + key, query.lastError());
     m_values.insert(key, std::move(value));
+    announce(key);
 }
 
 void SettingsStore::remove(const QString& key) {
@@ -199,4 +200,10 @@ void SettingsStore::remove(const QString& key) {
     if (!query.exec())
         fail(QStringLiteral("cannot remove ") + key, query.lastError());
     m_values.remove(key);
+    announce(key);
+}
+
+void SettingsStore::announce(const QString& key) const {
+    if (m_onChange)
+        m_onChange(key);
 }

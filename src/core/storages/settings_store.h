@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/storages/setting.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,7 +24,8 @@ using SettingValue = std::variant<QString, qint64, bool, QStringList>;
 
 // Key-value settings kept in memory over one SQLite table (key, kind, value) in WAL mode.
 // Reads come from memory; each write or removal touches only its own row, in one atomic statement,
-// and is persisted before it returns. A failed write leaves memory and file as they were.
+// and is persisted before it returns. A failed write leaves memory and file as they were. Each
+// persisted write or removal is announced with its key.
 class SettingsStore {
 public:
     // Opens the file (creating it and its folder when needed) and loads every value.
@@ -45,6 +49,17 @@ public:
     void setUtf8Text(const QString& key, const QByteArray& utf8);
     void remove(const QString& key);
 
+    // A declared setting: its stored value, or what it reads as while absent or of another kind.
+    template <typename T>
+    T get(const Setting<T>& setting) const;
+    template <typename T>
+    void set(const Setting<T>& setting, const StoredKindOf<T>& value) {
+        set(setting.key, SettingValue(value));
+    }
+
+    // Called with the key of every later persisted write or removal; one listener at a time.
+    void onChange(std::function<void(const QString& key)> listener) { m_onChange = std::move(listener); }
+
 private:
     SettingsStore(QString file, QString connection);
     // Texts are kept as UTF-8, the form SQLite stores.
@@ -53,8 +68,28 @@ private:
     void load();
     void exec(const QString& sql);
     void write(const QString& key, Stored value);
+    void announce(const QString& key) const;
 
     QString m_file;
     QString m_connection;
     QHash<QString, Stored> m_values;
+    std::function<void(const QString& key)> m_onChange;
 };
+
+template <typename T>
+T SettingsStore::get(const Setting<T>& setting) const {
+    using Kind = StoredKindOf<T>;
+    std::optional<Kind> stored;
+    if constexpr (std::is_same_v<Kind, QString>)
+        stored = text(setting.key);
+    else if constexpr (std::is_same_v<Kind, qint64>)
+        stored = integer(setting.key);
+    else if constexpr (std::is_same_v<Kind, bool>)
+        stored = boolean(setting.key);
+    else
+        stored = textList(setting.key);
+    if constexpr (kIsOptionalSetting<T>)
+        return stored;
+    else
+        return stored ? *std::move(stored) : setting.absent;
+}

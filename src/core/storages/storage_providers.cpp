@@ -6,13 +6,16 @@
 #include "core/async/sleep.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
+#include "core/storages/settings.h"
+#include "core/storages/settings_changes.h"
 #include "generated/l10n.h"
 
 #include <chrono>
 
 namespace {
 
-LoginResponse userInfo(Ref&) {
+LoginResponse userInfo(Ref& ref) {
+    followSettings(ref, settings::dataLogin);
     if (auto stored = LocalStorage::getDataLogin())
         return *stored;
     LoginResponse empty;
@@ -20,7 +23,8 @@ LoginResponse userInfo(Ref&) {
     return empty;
 }
 
-QCoro::Task<bool> checkLogin(Ref&) {
+QCoro::Task<bool> checkLogin(Ref& ref) {
+    followSettings(ref, settings::token, settings::apiUrlConfig, settings::appStyle);
     try {
         const QString token = LocalStorage::getToken();
         ApiConfig::changeApi(LocalStorage::getApiUrl());
@@ -33,12 +37,14 @@ QCoro::Task<bool> checkLogin(Ref&) {
     }
 }
 
-QString typeOrderWaiter(Ref&) {
+QString typeOrderWaiter(Ref& ref) {
+    followSettings(ref, settings::typeOrderWaiter);
     return LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderOnline ? S::current().orderOnline()
                                                                              : S::current().orderOffline();
 }
 
 std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
+    followSettings(ref, settings::productsSelecting);
     const auto order = ref.watch(selectedOrderProvider);
     if (!order)
         return std::nullopt;
@@ -50,6 +56,7 @@ std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
 }
 
 bool checkFoodForProduct(Ref& ref, qint64 productId) {
+    followSettings(ref, settings::checkFood);
     const auto order = ref.watch(selectedOrderProvider);
     const qint64 orderId = order ? order->id : 0;
     for (const auto& mark : LocalStorage::getCheckFoods()) {
@@ -60,6 +67,7 @@ bool checkFoodForProduct(Ref& ref, qint64 productId) {
 }
 
 QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
+    followSettings(ref, settings::deviceId);
     const auto deviceId = LocalStorage::getDeviceId();
     const auto wifi = ref.read(wifiInfoProvider);
     const auto address = co_await wifi->getWifiIP();
@@ -79,7 +87,8 @@ const Provider<std::shared_ptr<WifiInfo>> wifiInfoProvider{QStringLiteral("wifiI
                                                            }};
 
 const Provider<Locale> languageLocalProvider{
-    QStringLiteral("languageLocalProvider"), [](Ref&) {
+    QStringLiteral("languageLocalProvider"), [](Ref& ref) {
+        followSettings(ref, settings::languageLocal);
         return Locale{LocalStorage::getLanguageLocal(), std::nullopt, std::nullopt};
     }};
 
@@ -87,12 +96,14 @@ const Provider<LoginResponse> userInfoProvider{QStringLiteral("userInfoProvider"
 
 const FutureProvider<bool> checkLoginProvider{QStringLiteral("checkLoginProvider"), checkLogin};
 
-const Provider<bool> checkConfigApiProvider{QStringLiteral("checkConfigApiProvider"), [](Ref&) {
+const Provider<bool> checkConfigApiProvider{QStringLiteral("checkConfigApiProvider"), [](Ref& ref) {
+                                                followSettings(ref, settings::apiUrlConfig);
                                                 return !LocalStorage::getApiUrl().isEmpty();
                                             }};
 
 const Provider<std::optional<RestaurantConfigModel>> restaurantConfigLocalProvider{
-    QStringLiteral("restaurantConfigLocalProvider"), [](Ref&) {
+    QStringLiteral("restaurantConfigLocalProvider"), [](Ref& ref) {
+        followSettings(ref, settings::restaurantConfig);
         return LocalStorage::getRestaurantConfig();
     }};
 
@@ -100,11 +111,17 @@ const Provider<QString> typeOrderWaiterProvider{QStringLiteral("typeOrderWaiterP
                                                 ProviderLifetime::autoDispose};
 
 const Provider<RestaurantStyle> styleAppProvider{QStringLiteral("styleAppProvider"),
-                                                 [](Ref&) { return restaurantStyleFromId(LocalStorage::getStyle()); },
+                                                 [](Ref& ref) {
+                                                     followSettings(ref, settings::appStyle);
+                                                     return restaurantStyleFromId(LocalStorage::getStyle());
+                                                 },
                                                  ProviderLifetime::autoDispose};
 
 const Provider<bool> checkUseKDSProvider{QStringLiteral("checkUseKDSProvider"),
-                                         [](Ref&) { return LocalStorage::getKdsStatus(); },
+                                         [](Ref& ref) {
+                                             followSettings(ref, settings::dataLogin);
+                                             return LocalStorage::getKdsStatus();
+                                         },
                                          ProviderLifetime::autoDispose};
 
 const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider{

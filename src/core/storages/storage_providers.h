@@ -11,8 +11,7 @@
 
 #include <QStringList>
 
-// Stored values for the screens. Writers of a key invalidate the providers that read it; none of them
-// watches the store.
+// Stored values for the screens. Each follows the settings it reads: a change of one computes it anew.
 
 // The order selected in the home state. The home screen's state installs itself through an override
 // of this provider; without one no order is selected.

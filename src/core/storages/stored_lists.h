@@ -15,7 +15,7 @@
 // A JSON list kept under one key, with its last decoded form and the JSON of each element, so that a
 // read does not parse the same text again and a write encodes only the elements that changed. The
 // cache follows the store because LocalStorage is the store's only writer; a text it did not write
-// itself (another file opened, say) is parsed anew.
+// itself (another file opened, a write that failed) is parsed anew.
 template <RecordType T>
 class StoredJsonList {
 public:
@@ -76,8 +76,9 @@ public:
             text.append(parts[i].data(), qsizetype(parts[i].size()));
         }
         text += ']';
-        store.setUtf8Text(m_key, text);
+        // Remembered first: the store announces the write, and its listeners read the list at once.
         remember(text, list, std::move(parts));
+        store.setUtf8Text(m_key, text);
     }
 
 private:

@@ -76,7 +76,7 @@ private slots:
         backend = std::make_unique<FakeBackend>();
         backend->routeTelegram(kBotToken);
         ApiConfig::changeApi(backend->baseUrl());
-        QCoro::waitFor(LocalStorage::setApiUrl(backend->baseUrl()));
+        LocalStorage::setApiUrl(backend->baseUrl());
         DeploymentSettings settings;
         settings.telegramApiUrl = backend->baseUrl();
         settings.telegramBotToken = kBotToken;

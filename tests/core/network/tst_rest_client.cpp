@@ -80,7 +80,7 @@ private slots:
     void initTestCase() {
         QCoro::waitFor(
             LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        QCoro::waitFor(LocalStorage::initializeDeviceConfig());
+        LocalStorage::initializeDeviceConfig();
         LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
             pinged << host;
             co_return pingAnswers;
@@ -94,9 +94,9 @@ private slots:
         backend->routeJson("GET", "/v1/echo", R"({"ok":true})");
         backend->routeJson("POST", "/v1/echo", R"({"ok":true})");
         backend->routeJson("PUT", "/v1/echo", R"({"ok":true})");
-        QCoro::waitFor(LocalStorage::setApiUrl(backend->baseUrl()));
+        LocalStorage::setApiUrl(backend->baseUrl());
         QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
-        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(1));
+        LocalStorage::setTypeOrderWaiter(1);
         kAppLanguageLocal = QStringLiteral("en");
         pinged.clear();
         pingAnswers = true;
@@ -157,7 +157,7 @@ private slots:
     void storedValuesAreReadAtEachRequest() {
         QCoro::waitFor(restClient().get(url("/v1/echo")));
         QCoro::waitFor(LocalStorage::setToken(QString()));
-        QCoro::waitFor(LocalStorage::setTypeOrderWaiter(2));
+        LocalStorage::setTypeOrderWaiter(2);
         QCoro::waitFor(restClient().get(url("/v1/echo")));
 
         const QList<RecordedRequest> requests = backend->requestsTo("/v1/echo");
@@ -177,7 +177,7 @@ private slots:
 
     void failedPingSendsNothing() {
         QFETCH(QByteArray, verb);
-        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://10.9.8.7:8000/api")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.9.8.7:8000/api"));
         pingAnswers = false;
 
         const QString failure = failureOf<SocketException>(call(restClient(), verb, url("/v1/echo"), "{}"));

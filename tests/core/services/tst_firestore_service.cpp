@@ -299,7 +299,7 @@ private slots:
         LoginResponse login;
         login.restaurant = RestaurantModel{.id = 57};
         QCoro::waitFor(LocalStorage::setDataLogin(login));
-        QCoro::waitFor(LocalStorage::initializeDeviceConfig());
+        LocalStorage::initializeDeviceConfig();
         backend->route(
             "POST", kDevicesPath,
             FakeReply::json(R"({"name":"projects/demo-project/databases/(default)/documents/devices_update/x"})"));
@@ -344,7 +344,7 @@ private slots:
         QFETCH(bool, markedAfter);
         kAppUseFirebase = useFirebase;
         if (marked)
-            QCoro::waitFor(LocalStorage::setDeviceAppUpdate());
+            LocalStorage::setDeviceAppUpdate();
         backend->route("POST", kDevicesPath, reply);
 
         const auto done = settle(FirestoreService().checkDeviceAppUpdate());

@@ -92,7 +92,7 @@ private slots:
     void storedServerHostIsPinged() {
         QCoro::waitFor(
             LocalStorage::initialize(storage.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://10.1.2.3:8000/api")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.1.2.3:8000/api"));
         usePinger();
 
         const auto done = settle(LocalNetworkService::checkPingLocalServer());

@@ -70,7 +70,7 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
         QCoro::waitFor(
             LocalStorage::initialize(folder->filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        QCoro::waitFor(LocalStorage::initializeDeviceConfig());
+        LocalStorage::initializeDeviceConfig();
         backend = std::make_unique<FakeBackend>();
         backend->routeTelegram(kBotToken);
         useSettings(kBotToken);
@@ -110,7 +110,7 @@ private slots:
     void reportOfAFailingCall() {
         QCoro::waitFor(
             LocalStorage::setDataLogin(login(57, QStringLiteral("Nhà hàng *Sen*"), QStringLiteral("12 Lê_Lợi"))));
-        QCoro::waitFor(LocalStorage::setTelegramTopic(57, 1234));
+        LocalStorage::setTelegramTopic(57, 1234);
         QCoro::waitFor(TelegramNotiService::init(wifi()));
         const ErrorLogModel record{
             .action = AppLogAction::processOrder,

@@ -54,7 +54,7 @@ private slots:
         QFETCH(bool, fetched);
         QFETCH(QString, topic);
         if (storedRestaurant != -2)
-            QCoro::waitFor(LocalStorage::setTelegramTopic(storedRestaurant, 1234));
+            LocalStorage::setTelegramTopic(storedRestaurant, 1234);
         if (keptRestaurant != -1) {
             LoginResponse reply;
             reply.restaurant = RestaurantModel{.id = keptRestaurant};

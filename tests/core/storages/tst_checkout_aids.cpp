@@ -84,8 +84,8 @@ private Q_SLOTS:
         for (QString toggle : toggles.split(QLatin1Char(' '))) {
             const bool fromProcessOrder = toggle.endsWith(QLatin1Char('!'));
             toggle.remove(QLatin1Char('!'));
-            wait(LocalStorage::updateCheckFoods(toggle.section(QLatin1Char(':'), 0, 0).toLongLong(),
-                                                toggle.section(QLatin1Char(':'), 1).toLongLong(), fromProcessOrder));
+            LocalStorage::updateCheckFoods(toggle.section(QLatin1Char(':'), 0, 0).toLongLong(),
+                                           toggle.section(QLatin1Char(':'), 1).toLongLong(), fromProcessOrder);
         }
         m_settings->reopen();
         QCOMPARE(marks(LocalStorage::getCheckFoods()), expected);
@@ -93,26 +93,26 @@ private Q_SLOTS:
 
     void checkMarksOfSentDishesAndOfAnOrderGo() {
         for (const auto& [order, product] : {std::pair{1, 10}, {1, 11}, {2, 10}, {1, 12}})
-            wait(LocalStorage::updateCheckFoods(order, product));
+            LocalStorage::updateCheckFoods(order, product);
         ProductModel sent;
         sent.id = 11;
         ProductModel neverChecked;
         neverChecked.id = 99;
-        wait(LocalStorage::updateCheckFoodForProducts(1, {sent, neverChecked}));
+        LocalStorage::updateCheckFoodForProducts(1, {sent, neverChecked});
         QCOMPARE(marks(LocalStorage::getCheckFoods()), QStringLiteral("1:10, 2:10, 1:12"));
-        wait(LocalStorage::updateCheckFoodForProducts(1, {neverChecked}));
+        LocalStorage::updateCheckFoodForProducts(1, {neverChecked});
         QCOMPARE(
             persisted(QStringLiteral("check_food")),
             SettingValue(QStringLiteral(
                 R"([{"order_id":1,"product_id":10},{"order_id":2,"product_id":10},{"order_id":1,"product_id":12}])")));
-        wait(LocalStorage::deleteCheckFoodByOrder(1));
+        LocalStorage::deleteCheckFoodByOrder(1);
         QCOMPARE(marks(LocalStorage::getCheckFoods()), QStringLiteral("2:10"));
     }
 
     void anUnreadableCheckListFailsAndStays() {
         m_settings->store(QStringLiteral("check_food"), QStringLiteral("[{"));
-        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::updateCheckFoods(1, 10)));
-        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteCheckFoodByOrder(1)));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::updateCheckFoods(1, 10));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::deleteCheckFoodByOrder(1));
         QCOMPARE(persisted(QStringLiteral("check_food")), SettingValue(QStringLiteral("[{")));
     }
 
@@ -121,14 +121,14 @@ private Q_SLOTS:
         const QList<ImageNoteLocal> second{{QString(), QStringLiteral("/photos/b.jpg")},
                                            {QStringLiteral("mã"), QStringLiteral("/photos/c.jpg")}};
         QVERIFY(LocalStorage::getImageByOrder(1).isEmpty());
-        wait(LocalStorage::updateImageByOrder(1, first));
-        wait(LocalStorage::updateImageByOrder(2, second));
-        wait(LocalStorage::updateImageByOrder(1, second));
+        LocalStorage::updateImageByOrder(1, first);
+        LocalStorage::updateImageByOrder(2, second);
+        LocalStorage::updateImageByOrder(1, second);
         m_settings->reopen();
         QCOMPARE(LocalStorage::getImageByOrder(1), second);
         QCOMPARE(LocalStorage::getImageByOrder(2), second);
         QCOMPARE(LocalStorage::getAllImageOrder().first().orderId, 1);
-        wait(LocalStorage::deleteImageByOrder(1));
+        LocalStorage::deleteImageByOrder(1);
         QVERIFY(LocalStorage::getImageByOrder(1).isEmpty());
         QCOMPARE(LocalStorage::getImageByOrder(2), second);
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
                                       QStringLiteral(R"({"orderId": 3})")});
         QCOMPARE(LocalStorage::getAllImageOrder().size(), 2);
         QCOMPARE(LocalStorage::getImageByOrder(1).size(), 1);
-        wait(LocalStorage::updateImageByOrder(3, {{QString(), QStringLiteral("/p/3.jpg")}}));
+        LocalStorage::updateImageByOrder(3, {{QString(), QStringLiteral("/p/3.jpg")}});
         QCOMPARE(LocalStorage::getImageByOrder(1).size(), 1);
         QCOMPARE(LocalStorage::getImageByOrder(3).size(), 1);
         QCOMPARE(std::get<QStringList>(persisted(QStringLiteral("image_order"))).size(), 2);
@@ -149,8 +149,8 @@ private Q_SLOTS:
     void photosAreNeverRewrittenFromAFailedRead() {
         m_settings->store(QStringLiteral("image_order"), QStringLiteral("a text, not a list"));
         QVERIFY(LocalStorage::getImageByOrder(1).isEmpty());
-        wait(LocalStorage::updateImageByOrder(1, {{QString(), QStringLiteral("/p/1.jpg")}}));
-        wait(LocalStorage::deleteImageByOrder(1));
+        LocalStorage::updateImageByOrder(1, {{QString(), QStringLiteral("/p/1.jpg")}});
+        LocalStorage::deleteImageByOrder(1);
         QCOMPARE(persisted(QStringLiteral("image_order")), SettingValue(QStringLiteral("a text, not a list")));
     }
 
@@ -182,16 +182,16 @@ private Q_SLOTS:
         m_settings->store(key, stored);
         QList<qint64> ids;
         if (key == QLatin1String("customer_rating_by_order")) {
-            wait(LocalStorage::deleteCustomerRating(1));
+            LocalStorage::deleteCustomerRating(1);
             for (const auto& entry :
                  recordListFromJson<CustomerRatingSaveLocal>(parseJson(std::get<QString>(persisted(key)))))
                 ids.append(entry.orderId);
         } else if (key == QLatin1String("order_time")) {
-            wait(LocalStorage::deleteOrderTime(1));
+            LocalStorage::deleteOrderTime(1);
             for (const auto& entry : LocalStorage::getOrderTimes())
                 ids.append(entry.orderId);
         } else {
-            wait(LocalStorage::deletePolicy(1));
+            LocalStorage::deletePolicy(1);
             for (const auto& entry : LocalStorage::getPolicyCheckout())
                 ids.append(entry.orderId);
         }
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void anUnreadableAidListFailsTheRemoval() {
         m_settings->store(QStringLiteral("order_time"), QStringLiteral("{\"order_id\": 1}"));
-        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteOrderTime(1)));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::deleteOrderTime(1));
         QCOMPARE(persisted(QStringLiteral("order_time")), SettingValue(QStringLiteral("{\"order_id\": 1}")));
     }
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         for (const auto& kept : snapshots(stored))
             texts.append(dumpJson(recordToJson(kept)));
         m_settings->store(QStringLiteral("order_offline"), texts);
-        wait(OrderOfflineService::instance().updateOrderOffline(snapshots(recorded).first()));
+        OrderOfflineService::instance().updateOrderOffline(snapshots(recorded).first());
         m_settings->reopen();
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), expected);
     }
@@ -251,7 +251,7 @@ private Q_SLOTS:
                           QStringList{dumpJson(recordToJson(snapshot(1, -5))), QStringLiteral("{\"order\": {}}"),
                                       dumpJson(recordToJson(snapshot(2, -10)))});
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), QStringLiteral("1,2"));
-        wait(OrderOfflineService::instance().updateOrderOffline(snapshot(3, 0)));
+        OrderOfflineService::instance().updateOrderOffline(snapshot(3, 0));
         QCOMPARE(orderIds(LocalStorage::getOrderOffline()), QStringLiteral("3,1,2"));
     }
 
@@ -260,15 +260,15 @@ private Q_SLOTS:
         full.lastUpdate = DateTime::local(2026, 3, 3, 13, 59, 0, 0, 123);
         full.customer = recordFromJson<CustomerModel>(Json::parse(R"({"id": 5, "name": "An", "phoneNumber": "09"})"));
         full.coupons = QList<CustomerPolicyModel>{};
-        wait(LocalStorage::updateOrderOffline(full));
+        LocalStorage::updateOrderOffline(full);
         m_settings->reopen();
         QCOMPARE(LocalStorage::getOrderOffline(), QList<OrderOffline>{full});
     }
 
     void recordingNeverReportsAFailure() {
         m_settings->store(QStringLiteral("order_offline"), QStringLiteral("a text, not a list"));
-        wait(OrderOfflineService::instance().updateOrderOffline(snapshot(1, 0)));
-        wait(LocalStorage::updateOrderOffline(snapshot(1, 0)));
+        OrderOfflineService::instance().updateOrderOffline(snapshot(1, 0));
+        LocalStorage::updateOrderOffline(snapshot(1, 0));
         QVERIFY(LocalStorage::getOrderOffline().isEmpty());
         QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringLiteral("a text, not a list")));
     }

@@ -83,7 +83,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY_THROWS_EXCEPTION(StorageError, LocalStorage::getApiUrl());
-        QVERIFY_THROWS_EXCEPTION(StorageError, wait(LocalStorage::setApiUrl(QStringLiteral("http://a"))));
+        QVERIFY_THROWS_EXCEPTION(StorageError, LocalStorage::setApiUrl(QStringLiteral("http://a")));
     }
 
     void init() {
@@ -124,13 +124,13 @@ private Q_SLOTS:
 
     void singleKeysSurviveReopening() {
         wait(LocalStorage::setToken(QStringLiteral("tok-1")));
-        wait(LocalStorage::setTypeOrderWaiter(1));
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api")));
-        wait(LocalStorage::setEnableOrderOnline(true));
-        wait(LocalStorage::changeStyle(6));
-        wait(LocalStorage::setLanguageLocal(QStringLiteral("ja")));
-        wait(LocalStorage::setDeviceAppUpdate());
-        wait(LocalStorage::setTelegramTopic(12, 345));
+        LocalStorage::setTypeOrderWaiter(1);
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api"));
+        LocalStorage::setEnableOrderOnline(true);
+        LocalStorage::changeStyle(6);
+        LocalStorage::setLanguageLocal(QStringLiteral("ja"));
+        LocalStorage::setDeviceAppUpdate();
+        LocalStorage::setTelegramTopic(12, 345);
         seed(QStringLiteral("device_id"), qint64(17));
 
         QCOMPARE(LocalStorage::getToken(), QStringLiteral("tok-1"));
@@ -180,9 +180,10 @@ private Q_SLOTS:
         wait(LocalStorage::setToken(QStringLiteral("tok-SECRET-token")));
         const QByteArray bytes = fileBytes(file());
         QVERIFY(bytes.contains("Zanthor-Marker-Restaurant"));
+        const QString credentials = m_secrets->values().values().join(QLatin1Char('\n'));
         for (const char* secret : {"tok-SECRET-login", "pw-SECRET-pay", "tok-SECRET-token"}) {
             QVERIFY2(!bytes.contains(secret), secret);
-            QVERIFY2(m_secrets->values().values().contains(QString::fromLatin1(secret)), secret);
+            QVERIFY2(credentials.contains(QString::fromLatin1(secret)), secret);
         }
         reopen();
         const auto back = LocalStorage::getDataLogin();
@@ -213,7 +214,7 @@ private Q_SLOTS:
     void logoutForgetsTheTokenAndTheSelectionOnly() {
         wait(LocalStorage::setDataLogin(login(kFullLogin)));
         wait(LocalStorage::setToken(QStringLiteral("tok-1")));
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
         seed(QStringLiteral("products_selecting_key"), QStringLiteral(R"([{"order_id": 1, "products": []}])"));
         seed(QStringLiteral("check_food"), QStringLiteral(R"([{"order_id": 1, "product_id": 2}])"));
 
@@ -258,10 +259,10 @@ private Q_SLOTS:
             return;
         const auto entry = *LocalStorage::getRestaurantConfig();
         QCOMPARE(entry.name, QStringLiteral("Sen"));
-        wait(LocalStorage::setRestaurantConfig(std::nullopt));
+        LocalStorage::setRestaurantConfig(std::nullopt);
         QCOMPARE(LocalStorage::getRestaurantConfig(), std::nullopt);
         QCOMPARE(persisted(QStringLiteral("restaurant_config")), std::nullopt);
-        wait(LocalStorage::setRestaurantConfig(entry));
+        LocalStorage::setRestaurantConfig(entry);
         reopen();
         QCOMPARE(LocalStorage::getRestaurantConfig(), entry);
     }
@@ -283,7 +284,7 @@ private Q_SLOTS:
             seed(QStringLiteral("make_device_id"), *deviceId);
         if (firebase)
             seed(QStringLiteral("firebase_status"), *firebase);
-        wait(LocalStorage::initializeDeviceConfig());
+        LocalStorage::initializeDeviceConfig();
         reopen();
         QCOMPARE(LocalStorage::getFirebaseStatus(), expectedFirebase);
         if (deviceId && !deviceId->isEmpty()) {
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QFETCH(DateTime, moment);
         QFETCH(QString, text);
         Clock::setFixed(moment);
-        wait(LocalStorage::setLastReloadMenu());
+        LocalStorage::setLastReloadMenu();
         QCOMPARE(persisted(QStringLiteral("last_reload_menu")), SettingValue(text));
         Clock::setFixed(moment.addDays(2));
         QCOMPARE(LocalStorage::getLastReloadMenu(), moment);
@@ -321,9 +322,9 @@ private Q_SLOTS:
     void clearCacheResetsThePerOrderKeysOnly() {
         wait(LocalStorage::setDataLogin(login(kFullLogin)));
         wait(LocalStorage::setToken(QStringLiteral("tok-1")));
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5")));
-        wait(LocalStorage::changeStyle(4));
-        wait(LocalStorage::setLanguageLocal(QStringLiteral("en")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        LocalStorage::changeStyle(4);
+        LocalStorage::setLanguageLocal(QStringLiteral("en"));
         const QString mine = BillPhotoFolder::path() + QStringLiteral("/bill-1.jpg");
         const QString users = m_dir->filePath(QStringLiteral("gallery.jpg"));
         const QString escaping = BillPhotoFolder::path() + QStringLiteral("/../escaping.jpg");
@@ -332,12 +333,12 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("jpeg");
         }
-        wait(LocalStorage::updateImageByOrder(1, {ImageNoteLocal{QString(), mine}, ImageNoteLocal{QString(), users},
-                                                  ImageNoteLocal{QString(), escaping}}));
+        LocalStorage::updateImageByOrder(1, {ImageNoteLocal{QString(), mine}, ImageNoteLocal{QString(), users},
+                                             ImageNoteLocal{QString(), escaping}});
         seed(QStringLiteral("order_offline"), QStringList{QStringLiteral("{}")});
         seed(QStringLiteral("check_food"), QStringLiteral(R"([{"order_id": 1, "product_id": 2}])"));
 
-        wait(LocalStorage::clearCache());
+        LocalStorage::clearCache();
 
         for (const char* key :
              {"policy_for_checkout", "products_selecting_key", "order_time", "check_food", "customer_rating_by_order"})
@@ -375,7 +376,7 @@ private Q_SLOTS:
                 seed(key, QStringLiteral("stale"));
         }
         refuseWritesOf(failing);
-        QVERIFY_THROWS_EXCEPTION(StorageError, wait(LocalStorage::clearCache()));
+        QVERIFY_THROWS_EXCEPTION(StorageError, LocalStorage::clearCache());
         for (int i = 0; i < order.size(); ++i) {
             const auto value = persisted(order[i]);
             const bool reset = value == SettingValue(QStringLiteral("[]")) || value == SettingValue(QStringList());
@@ -403,8 +404,8 @@ private Q_SLOTS:
             Json::parse(R"({"address": "a", "ip": "old", "name": "Old", "order_online": false, "style": 0})"));
         auto newEntry = oldEntry;
         newEntry.name = QStringLiteral("New");
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://old")));
-        wait(LocalStorage::setRestaurantConfig(oldEntry));
+        LocalStorage::setApiUrl(QStringLiteral("http://old"));
+        LocalStorage::setRestaurantConfig(oldEntry);
         seed(QStringLiteral("policy_for_checkout"), QStringLiteral("[{\"order_id\": 1}]"));
         ApiConfig::changeApi(QStringLiteral("http://old"));
         if (!failing.isEmpty())
@@ -412,7 +413,7 @@ private Q_SLOTS:
 
         const QString address = QStringLiteral("http://10.0.0.8:3000");
         auto change = [&] {
-            wait(LocalStorage::changeServerConfig(address, 7, true, byHand ? std::nullopt : std::optional(newEntry)));
+            LocalStorage::changeServerConfig(address, 7, true, byHand ? std::nullopt : std::optional(newEntry));
         };
         if (written == QLatin1String("11111") || failing == QLatin1String("app_style"))
             change();
@@ -435,7 +436,7 @@ private Q_SLOTS:
     }
     void aLoginIsKeptTokenFirst() {
         QFETCH(QString, failing);
-        wait(LocalStorage::setTypeOrderWaiter(1));
+        LocalStorage::setTypeOrderWaiter(1);
         if (!failing.isEmpty())
             refuseWritesOf(failing);
         const LoginResponse reply = login(kFullLogin);

@@ -54,18 +54,22 @@ private Q_SLOTS:
         QCOMPARE(NetworkManagerWifiInfo::parseActiveSsid(output), name);
     }
 
-    void credentialStoreKeepsSecretsWithOrWithoutABackEnd() {
+    void credentialStoreKeepsSecretsOrSaysItCannot() {
         // Secret store operations never fail, so waiting for them cannot hang.
         KeychainSecretStore store(QStringLiteral("Zanthor Pos test %1").arg(QCoreApplication::applicationPid()));
         const QString key = QStringLiteral("token");
-        QCoro::waitFor(store.write(key, QStringLiteral("tok-1")));
-        QCOMPARE(QCoro::waitFor(store.read(key)), QStringLiteral("tok-1"));
-        QCoro::waitFor(store.write(key, QStringLiteral("tok-2")));
-        QCOMPARE(QCoro::waitFor(store.read(key)), QStringLiteral("tok-2"));
-        QCoro::waitFor(store.remove(key));
-        QCOMPARE(QCoro::waitFor(store.read(key)), std::nullopt);
-        qInfo() << (store.usesMemory() ? "no credential store here: secrets kept in memory"
-                                       : "secrets kept in the credential store");
+        if (!QCoro::waitFor(store.write(key, QStringLiteral("tok-1")))) {
+            QCOMPARE(QCoro::waitFor(store.read(key)).value, std::nullopt);
+            qInfo() << "no credential store here";
+            return;
+        }
+        QCOMPARE(QCoro::waitFor(store.read(key)).value, QStringLiteral("tok-1"));
+        QVERIFY(QCoro::waitFor(store.write(key, QStringLiteral("tok-2"))));
+        QCOMPARE(QCoro::waitFor(store.read(key)).value, QStringLiteral("tok-2"));
+        QVERIFY(QCoro::waitFor(store.remove(key)));
+        const SecretStore::Read removed = QCoro::waitFor(store.read(key));
+        QVERIFY(removed.reached);
+        QCOMPARE(removed.value, std::nullopt);
     }
 };
 

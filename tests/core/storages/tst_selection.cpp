@@ -1,4 +1,3 @@
-#include "core/async/start_detached.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
@@ -161,15 +160,15 @@ private Q_SLOTS:
 
         auto run = [&] {
             if (operation == QLatin1String("add"))
-                wait(LocalStorage::addProductsSelecting(orderId, product));
+                LocalStorage::addProductsSelecting(orderId, product);
             else if (operation == QLatin1String("update"))
-                wait(LocalStorage::updateProductsSelecting(orderId, product, note, quantity));
+                LocalStorage::updateProductsSelecting(orderId, product, note, quantity);
             else if (operation == QLatin1String("remove"))
-                wait(LocalStorage::removeProductsSelecting(orderId, product));
+                LocalStorage::removeProductsSelecting(orderId, product);
             else if (operation == QLatin1String("delete"))
-                wait(LocalStorage::deleteProductsSelecting(orderId, product));
+                LocalStorage::deleteProductsSelecting(orderId, product);
             else
-                wait(LocalStorage::deleteOrder(orderId));
+                LocalStorage::deleteOrder(orderId);
         };
         if (after == QLatin1String("fails")) {
             QVERIFY_THROWS_EXCEPTION(std::exception, run());
@@ -184,12 +183,12 @@ private Q_SLOTS:
     }
 
     void anExistingLineKeepsItsOwnFields() {
-        wait(LocalStorage::addProductsSelecting(1, dish(10)));
+        LocalStorage::addProductsSelecting(1, dish(10));
         ProductModel renamed = dish(10);
         renamed.name = QStringLiteral("Renamed");
         renamed.unitPrice = QStringLiteral("99000");
-        wait(LocalStorage::addProductsSelecting(1, renamed));
-        wait(LocalStorage::addProductsSelecting(1, dish(11)));
+        LocalStorage::addProductsSelecting(1, renamed);
+        LocalStorage::addProductsSelecting(1, dish(11));
         const auto lines = LocalStorage::getProductsSelecting().first().products;
         QCOMPARE(lines[0].name, QStringLiteral("Dish 10"));
         QCOMPARE(lines[0].unitPrice, QStringLiteral("10000"));
@@ -197,11 +196,11 @@ private Q_SLOTS:
         QCOMPARE(lines[1].id, 11);
     }
 
-    void operationsStartedWithoutWaitingSeeEachOther() {
-        startDetached(LocalStorage::addProductsSelecting(1, dish(10)));
-        startDetached(LocalStorage::addProductsSelecting(1, dish(10)));
-        startDetached(LocalStorage::updateProductsSelecting(1, dish(11), QStringLiteral("nóng"), 4));
-        startDetached(LocalStorage::removeProductsSelecting(1, dish(11)));
+    void operationsInARowSeeEachOther() {
+        LocalStorage::addProductsSelecting(1, dish(10));
+        LocalStorage::addProductsSelecting(1, dish(10));
+        LocalStorage::updateProductsSelecting(1, dish(11), QStringLiteral("nóng"), 4);
+        LocalStorage::removeProductsSelecting(1, dish(11));
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: 10x2, 11x3 'nóng'"));
     }
 
@@ -209,15 +208,15 @@ private Q_SLOTS:
         store(QStringLiteral(R"([{"order_id": 1, "products": []}, {"order_id": "2", "products": []},
             {"order_id": 3, "products": [{"id": 10, "category_id": 1, "number_selecting": 1}]}])"));
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: | 3: 10x1"));
-        wait(LocalStorage::addProductsSelecting(3, dish(10)));
+        LocalStorage::addProductsSelecting(3, dish(10));
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: | 3: 10x2"));
     }
 
     void anUnreadableSelectionFailsEveryOperation() {
         store(QStringLiteral("{not json"));
         QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::getProductsSelecting());
-        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::addProductsSelecting(1, dish(10))));
-        QVERIFY_THROWS_EXCEPTION(RecordError, wait(LocalStorage::deleteOrder(1)));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::addProductsSelecting(1, dish(10)));
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::deleteOrder(1));
         QCOMPARE(persisted(), QStringLiteral("{not json"));
     }
 
@@ -231,7 +230,7 @@ private Q_SLOTS:
         fresh10.numberSelecting = 9;
         ProductModel fresh12 = dish(12);
         fresh12.unitPrice = QStringLiteral("12000");
-        wait(LocalStorage::updateProductSelectingReloadMenu({fresh12, fresh10, dish(99)}));
+        LocalStorage::updateProductSelectingReloadMenu({fresh12, fresh10, dish(99)});
         const auto entries = LocalStorage::getProductsSelecting();
         QCOMPARE(summary(entries), QStringLiteral("1: 10x2 'ít cay', 12x3 | 2: | 3:"));
         QCOMPARE(entries[0].products[0].name, QStringLiteral("Phở bò"));
@@ -240,14 +239,14 @@ private Q_SLOTS:
     }
 
     void menuRefreshOfAnEmptySelectionWritesNothing() {
-        wait(LocalStorage::updateProductSelectingReloadMenu({dish(10)}));
+        LocalStorage::updateProductSelectingReloadMenu({dish(10)});
         QCOMPARE(persisted(), std::nullopt);
     }
 
     void aFailedMenuRefreshTellsTheStaffWhatToDo() {
         store(QStringLiteral("[{]"));
         try {
-            wait(LocalStorage::updateProductSelectingReloadMenu({dish(10)}));
+            LocalStorage::updateProductSelectingReloadMenu({dish(10)});
             QFAIL("the refresh should fail");
         } catch (const AppException& error) {
             QCOMPARE(error.messageError, S::current().error_reload_menu_check_product_selecting());

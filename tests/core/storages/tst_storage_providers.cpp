@@ -37,6 +37,57 @@ struct SelectedOrderFixture {
     }
 };
 
+// What a provider shows before and after a write of a setting it reads.
+struct FollowCase {
+    std::function<QString(ProviderContainer&)> shown;
+    std::function<void()> write;
+    QString before;
+    QString after;
+};
+
+FollowCase followCase(const QString& provider) {
+    const auto login = [] {
+        wait(LocalStorage::setDataLogin(recordFromJson<LoginResponse>(
+            Json::parse(R"({"restaurant": {"id": 4, "pos_status": true}, "redis_port": 6400})"))));
+    };
+    const auto address = [] {
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api"));
+    };
+    const auto flag = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    if (provider == QLatin1String("languageLocal"))
+        return {[](ProviderContainer& c) { return c.read(languageLocalProvider).languageCode; },
+                [] { LocalStorage::setLanguageLocal(QStringLiteral("ja")); }, "vi", "ja"};
+    if (provider == QLatin1String("userInfo"))
+        return {[](ProviderContainer& c) { return QString::number(c.read(userInfoProvider).redisPort); }, login, "6379",
+                "6400"};
+    if (provider == QLatin1String("checkUseKDS"))
+        return {[flag](ProviderContainer& c) { return flag(c.read(checkUseKDSProvider)); }, login, "false", "true"};
+    if (provider == QLatin1String("checkConfigApi"))
+        return {[flag](ProviderContainer& c) { return flag(c.read(checkConfigApiProvider)); }, address, "false",
+                "true"};
+    if (provider == QLatin1String("configIpWithPort"))
+        return {[](ProviderContainer& c) { return c.read(configIpWithPortProvider); }, address, "", "10.0.0.5:8000"};
+    if (provider == QLatin1String("restaurantConfigLocal"))
+        return {[](ProviderContainer& c) {
+                    const auto entry = c.read(restaurantConfigLocalProvider);
+                    return entry ? entry->name : QStringLiteral("none");
+                },
+                [] {
+                    RestaurantConfigModel entry;
+                    entry.name = QStringLiteral("Sen");
+                    LocalStorage::setRestaurantConfig(entry);
+                },
+                "none", "Sen"};
+    if (provider == QLatin1String("typeOrderWaiter"))
+        return {[](ProviderContainer& c) { return c.read(typeOrderWaiterProvider); },
+                [] { LocalStorage::setTypeOrderWaiter(1); }, S::current().orderOffline(), S::current().orderOnline()};
+    return {[](ProviderContainer& c) { return QString::number(int(c.read(styleAppProvider))); },
+            [] { LocalStorage::changeStyle(3); }, QString::number(int(RestaurantStyle::other)),
+            QString::number(int(RestaurantStyle::dunesk))};
+}
+
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -63,9 +114,6 @@ private Q_SLOTS:
 
         wait(LocalStorage::setDataLogin(recordFromJson<LoginResponse>(
             Json::parse(R"({"restaurant": {"id": 4, "pos_status": true}, "redis_port": 6400})"))));
-        QCOMPARE(container.read(userInfoProvider).redisPort, 6379);
-        container.invalidate(userInfoProvider);
-        container.invalidate(checkUseKDSProvider);
         QCOMPARE(container.read(userInfoProvider).redisPort, 6400);
         QCOMPARE(container.read(checkUseKDSProvider), true);
     }
@@ -80,7 +128,7 @@ private Q_SLOTS:
     void orderTypeLabel() {
         QFETCH(int, type);
         QFETCH(QString, label);
-        wait(LocalStorage::setTypeOrderWaiter(type));
+        LocalStorage::setTypeOrderWaiter(type);
         ProviderContainer container;
         QCOMPARE(container.read(typeOrderWaiterProvider), label);
     }
@@ -98,7 +146,7 @@ private Q_SLOTS:
     void styleOfTheStoredId() {
         QFETCH(int, id);
         QFETCH(RestaurantStyle, style);
-        wait(LocalStorage::changeStyle(id));
+        LocalStorage::changeStyle(id);
         ProviderContainer container;
         QCOMPARE(container.read(styleAppProvider), style);
     }
@@ -108,15 +156,66 @@ private Q_SLOTS:
         QCOMPARE(container.read(checkConfigApiProvider), false);
         QCOMPARE(container.read(restaurantConfigLocalProvider), std::nullopt);
         QCOMPARE(container.read(languageLocalProvider), (Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}));
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api")));
-        wait(LocalStorage::setLanguageLocal(QStringLiteral("ja")));
-        QCOMPARE(container.read(checkConfigApiProvider), false);
-        for (const ProviderBase* provider : std::initializer_list<const ProviderBase*>{
-                 &checkConfigApiProvider, &languageLocalProvider, &configIpWithPortProvider})
-            container.invalidate(*provider);
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000/api"));
+        LocalStorage::setLanguageLocal(QStringLiteral("ja"));
         QCOMPARE(container.read(checkConfigApiProvider), true);
         QCOMPARE(container.read(languageLocalProvider).languageCode, QStringLiteral("ja"));
         QCOMPARE(container.read(configIpWithPortProvider), QStringLiteral("10.0.0.5:8000"));
+    }
+
+    void eachProviderFollowsTheSettingsItReads_data() {
+        QTest::addColumn<QString>("provider");
+        for (const char* name : {"languageLocal", "userInfo", "checkUseKDS", "checkConfigApi", "configIpWithPort",
+                                 "restaurantConfigLocal", "typeOrderWaiter", "styleApp"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void eachProviderFollowsTheSettingsItReads() {
+        QFETCH(QString, provider);
+        const FollowCase follow = followCase(provider);
+        ProviderContainer container;
+        QCOMPARE(follow.shown(container), follow.before);
+        follow.write();
+        QCOMPARE(follow.shown(container), follow.after);
+    }
+
+    void listenersHearEveryChangeOnce() {
+        ProviderContainer container;
+        QStringList heard;
+        const Subscription listening =
+            container.listen(languageLocalProvider, [&](const Locale& locale) { heard << locale.languageCode; });
+        LocalStorage::setLanguageLocal(QStringLiteral("en"));
+        LocalStorage::setLanguageLocal(QStringLiteral("en"));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        LocalStorage::setLanguageLocal(QStringLiteral("ja"));
+        QCOMPARE(heard, (QStringList{"en", "ja"}));
+
+        // Other settings opened: every value may differ.
+        TemporarySettings other;
+        other.store(QStringLiteral("language_local"), QStringLiteral("zh"));
+        QCOMPARE(heard, (QStringList{"en", "ja", "zh"}));
+    }
+
+    void theLoginDataShowsItsNewSecrets() {
+        ProviderContainer container;
+        const Subscription listening = container.listen(userInfoProvider, [](const LoginResponse&) {});
+        for (const char* token : {"tok-1", "tok-2"}) {
+            wait(LocalStorage::setDataLogin(
+                recordFromJson<LoginResponse>(Json{{"token", token}, {"restaurant", {{"id", 4}}}})));
+            QCOMPARE(container.read(userInfoProvider).token, QString::fromLatin1(token));
+        }
+        wait(LocalStorage::logout());
+        QCOMPARE(container.read(userInfoProvider).token, std::nullopt);
+    }
+
+    void checkLoginFollowsTheToken() {
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000"));
+        ProviderContainer container;
+        const Subscription listening = container.listen(checkLoginProvider, [](const auto&) {});
+        QTRY_VERIFY(container.read(checkLoginProvider).hasValue());
+        QCOMPARE(container.read(checkLoginProvider).value(), false);
+        wait(LocalStorage::setToken(QStringLiteral("tok-1")));
+        QTRY_VERIFY(container.read(checkLoginProvider).hasValue() && !container.read(checkLoginProvider).isLoading());
+        QCOMPARE(container.read(checkLoginProvider).value(), true);
     }
 
     void selectionFollowsTheSelectedOrder() {
@@ -124,9 +223,9 @@ private Q_SLOTS:
         const Subscription watching = fixture.container.listen(productsSelectingByOrderProvider, [](const auto&) {});
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
 
-        wait(LocalStorage::addProductsSelecting(1, dish(10)));
-        wait(LocalStorage::addProductsSelecting(2, dish(11)));
-        wait(LocalStorage::deleteProductsSelecting(2, dish(11)));
+        LocalStorage::addProductsSelecting(1, dish(10));
+        LocalStorage::addProductsSelecting(2, dish(11));
+        LocalStorage::deleteProductsSelecting(2, dish(11));
         fixture.select(1);
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->products.size(), 1);
         fixture.select(2);
@@ -136,9 +235,7 @@ private Q_SLOTS:
         fixture.select(3);
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
 
-        wait(LocalStorage::addProductsSelecting(3, dish(10)));
-        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
-        fixture.container.invalidate(productsSelectingByOrderProvider);
+        LocalStorage::addProductsSelecting(3, dish(10));
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->orderId, 3);
     }
 
@@ -149,23 +246,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(RecordError, fixture.container.read(productsSelectingByOrderProvider));
     }
 
-    void screenBoundProvidersGoWithTheirLastWatcher() {
+    void checkMarksFollowTheirToggles() {
         SelectedOrderFixture fixture;
         fixture.select(1);
-        wait(LocalStorage::updateCheckFoods(1, 10));
+        LocalStorage::updateCheckFoods(1, 10);
+        QList<bool> shown;
         std::optional<Subscription> watching =
-            fixture.container.listen(checkFoodForProductByOrderId(10), [](const bool&) {});
+            fixture.container.listen(checkFoodForProductByOrderId(10), [&](const bool& checked) { shown << checked; });
         QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
-        wait(LocalStorage::updateCheckFoods(1, 10));
-        QCoreApplication::processEvents();
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        LocalStorage::updateCheckFoods(1, 10);
+        LocalStorage::updateCheckFoods(2, 10);
+        QCOMPARE(shown, QList<bool>{false});
         watching.reset();
-        QTRY_COMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), false);
+        QCoreApplication::processEvents();
+        LocalStorage::updateCheckFoods(1, 10);
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
     }
 
     void checkMarksWithoutASelectedOrderAreThoseOfOrderZero() {
-        wait(LocalStorage::updateCheckFoods(0, 10));
-        wait(LocalStorage::updateCheckFoods(1, 11));
+        LocalStorage::updateCheckFoods(0, 10);
+        LocalStorage::updateCheckFoods(1, 11);
         SelectedOrderFixture fixture;
         QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
         QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), false);
@@ -220,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QFETCH(bool, expected);
         wait(LocalStorage::setToken(token));
-        wait(LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5:8000"));
         ApiConfig::changeApi(QString());
         ProviderContainer container;
         QTRY_VERIFY(!container.read(checkLoginProvider).isLoading());

@@ -108,7 +108,7 @@ struct Fixture {
 };
 
 void store(const QString& address, const QString& token) {
-    QCoro::waitFor(LocalStorage::setApiUrl(address));
+    LocalStorage::setApiUrl(address);
     QCoro::waitFor(LocalStorage::setToken(token));
 }
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
     }
     void init() {
         store({}, {});
-        QCoro::waitFor(LocalStorage::setRestaurantConfig(std::nullopt));
+        LocalStorage::setRestaurantConfig(std::nullopt);
     }
 
     void stateTextForm() {
@@ -291,7 +291,7 @@ private Q_SLOTS:
     void footer() {
         QFETCH(std::optional<RestaurantConfigModel>, config);
         QFETCH(QString, left);
-        QCoro::waitFor(LocalStorage::setRestaurantConfig(config));
+        LocalStorage::setRestaurantConfig(config);
         store(QStringLiteral("http://192.168.1.10:8000/api"), QString());
         Fixture fixture;
         fixture.reports.steps.push_back({.gate = std::make_shared<Gate>()});

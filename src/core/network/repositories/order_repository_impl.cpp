@@ -3,7 +3,6 @@
 #include "configs/api_config.h"
 #include "configs/app_config.h"
 #include "core/async/clock.h"
-#include "core/async/start_detached.h"
 #include "core/network/api_url.h"
 #include "core/network/report_redaction.h"
 #include "core/network/repositories/fixed_failure_impl.h"
@@ -405,7 +404,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
                                   .orderItem = first.orderItem,
                                   .itemCancels = first.itemCancels,
                                   .orderHistory = first.orderHistory};
-            startDetached(OrderOfflineService::instance().updateOrderOffline(std::move(snapshot)));
+            OrderOfflineService::instance().updateOrderOffline(std::move(snapshot));
             co_return checkout;
         });
     co_return co_await std::move(task);

@@ -28,7 +28,7 @@ public:
 };
 
 QCoro::Task<void> storeOrderType(int type) {
-    co_await LocalStorage::setTypeOrderWaiter(type);
+    LocalStorage::setTypeOrderWaiter(type);
     co_await AppHelper::initTokenAndTypeOrder();
 }
 

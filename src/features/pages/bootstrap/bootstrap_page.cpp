@@ -40,11 +40,12 @@ QLabel* textLabel(const TextStyle& style, QWidget* parent, const QString& name) 
     return label;
 }
 
-// Once the configuration page has closed: refreshes what it may have changed, then runs the checks again.
-QCoro::Task<void> afterConfigPage(QCoro::Task<std::optional<QVariant>> page, std::function<void()> refresh,
+// Once the configuration page has closed: runs `onClosed` when given, then the checks again.
+QCoro::Task<void> afterConfigPage(QCoro::Task<std::optional<QVariant>> page, std::function<void()> onClosed,
                                   std::shared_ptr<BootstrapPageNotifier> notifier) {
     co_await std::move(page);
-    refresh();
+    if (onClosed)
+        onClosed();
     startDetached(notifier->initialize());
 }
 
@@ -200,23 +201,11 @@ void BootstrapPage::onConfig() {
         [container, self] {
             if (self)
                 self->m_configOpen = false;
-            container->invalidate(checkConfigApiProvider);
             container->read(loginProvider)->updateStyle();
-            container->invalidate(restaurantConfigLocalProvider);
-            container->invalidate(checkLoginProvider);
         },
         m_notifier));
 }
 
 void BootstrapPage::onSettings() {
-    ProviderContainer* container = &m_container;
-    startDetached(afterConfigPage(
-        push(this, new ConfigPage(false)),
-        [container] {
-            container->invalidate(restaurantConfigLocalProvider);
-            container->invalidate(styleAppProvider);
-            container->invalidate(checkLoginProvider);
-            container->invalidate(configIpWithPortProvider);
-        },
-        m_notifier));
+    startDetached(afterConfigPage(push(this, new ConfigPage(false)), {}, m_notifier));
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/storages/setting.h"
+
+#include <QStringList>
+
+// Every value the app keeps on the device, each declared once. LocalStorage reads and writes them; the
+// storage providers follow the ones they read.
+namespace settings {
+
+inline const Setting<std::optional<QString>> dataLogin{QStringLiteral("data_login")};
+inline const Setting<qint64> keepRestaurantId{QStringLiteral("keep_restaurant_id"), -1};
+// 2 is "at the restaurant" (AppConfig::typeOrderAtRestaurant).
+inline const Setting<qint64> typeOrderWaiter{QStringLiteral("type_order_waiter"), 2};
+inline const Setting<QString> apiUrlConfig{QStringLiteral("api_url_config")};
+inline const Setting<std::optional<QString>> restaurantConfig{QStringLiteral("restaurant_config")};
+inline const Setting<bool> enableOrderOnline{QStringLiteral("enable_order_online"), false};
+inline const Setting<qint64> appStyle{QStringLiteral("app_style"), 0};
+inline const Setting<QString> languageLocal{QStringLiteral("language_local"), QStringLiteral("vi")};
+inline const Setting<QString> makeDeviceId{QStringLiteral("make_device_id")};
+inline const Setting<std::optional<qint64>> deviceId{QStringLiteral("device_id")};
+inline const Setting<bool> firebaseStatus{QStringLiteral("firebase_status"), true};
+inline const Setting<std::optional<QString>> checkDeviceAppUpdate{QStringLiteral("check_device_app_update")};
+inline const Setting<QString> telegramTopicLog{QStringLiteral("telegram_topic_log"), QStringLiteral("-1,-1")};
+// Absent reads as the current time.
+inline const Setting<std::optional<QString>> lastReloadMenu{QStringLiteral("last_reload_menu")};
+
+// Per-order data: JSON lists in one text, or lists of texts that each hold one JSON object.
+inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
+inline const Setting<QStringList> orderOffline{QStringLiteral("order_offline")};
+inline const Setting<QString> checkFood{QStringLiteral("check_food"), QStringLiteral("[]")};
+inline const Setting<QStringList> imageOrder{QStringLiteral("image_order")};
+inline const Setting<QString> customerRatingByOrder{QStringLiteral("customer_rating_by_order"), QStringLiteral("[]")};
+inline const Setting<QString> orderTime{QStringLiteral("order_time"), QStringLiteral("[]")};
+inline const Setting<QString> policyForCheckout{QStringLiteral("policy_for_checkout"), QStringLiteral("[]")};
+
+// The tag of the credential-store entries that belong to this settings file: an entry written under
+// another tag is stale and never read.
+inline const Setting<QString> secretEpoch{QStringLiteral("secret_epoch")};
+
+// The bearer token of the logged-in staff member; empty after logout.
+inline const SecretSetting token{QStringLiteral("token"), QStringLiteral("token")};
+// The two secrets taken out of the login data.
+inline const SecretSetting loginToken{QStringLiteral("data_login.token"), QStringLiteral("data_login")};
+inline const SecretSetting paymentPassword{QStringLiteral("data_login.redis_production.password"),
+                                           QStringLiteral("data_login")};
+
+} // namespace settings

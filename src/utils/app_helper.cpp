@@ -5,11 +5,8 @@
 
 QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
     try {
-        kAppToken = LocalStorage::getToken();
-        kAppMakeDeviceId = LocalStorage::getMakeDeviceId();
         if (refreshTypeOrder)
             co_await LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
-        kAppTypeOrder = LocalStorage::getTypeOrderWaiter();
     } catch (...) {
     }
 }

@@ -28,7 +28,9 @@ namespace zanthor::test {
 struct Fixture {
     AppUpdateResult firebaseDecision;
     AppUpdateResult webDecision;
+    bool useFirebase = false;
     ProviderContainer container{{
+        override(useFirebaseProvider, [this](Ref&) { return useFirebase; }),
         override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
         override(checkUpdateAppWindowsProvider,
                  [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
@@ -107,7 +109,6 @@ private Q_SLOTS:
     void init() {
         kUpdateAppShown = false;
         kTypeOrderShown = false;
-        kAppUseFirebase = false;
         QCoro::waitFor(LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000")));
         QCoro::waitFor(LocalStorage::setEnableOrderOnline(false));
     }
@@ -166,8 +167,8 @@ private Q_SLOTS:
         QFETCH(bool, firebaseOffers);
         QFETCH(bool, webOffers);
         QFETCH(bool, prompted);
-        kAppUseFirebase = useFirebase;
         Fixture fixture;
+        fixture.useFirebase = useFirebase;
         fixture.firebaseDecision = {.isEnable = firebaseOffers};
         fixture.webDecision = {.isEnable = webOffers};
         fixture.open<HomePage>();

@@ -1,7 +1,6 @@
 #include "core/network/repositories/order_repository_impl.h"
 
 #include "configs/api_config.h"
-#include "configs/app_config.h"
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/network/api_url.h"
@@ -553,7 +552,8 @@ QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo
 QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64 orderId, qint64 restaurantId) {
     const auto login = storedLogin();
     const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
-    const QUrl url = urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), kAppMakeDeviceId});
+    const QUrl url =
+        urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), m_loginContext().deviceId});
     return RepositoryFrame::run(errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
                                     const RestReply reply = co_await frame.get(url);

@@ -6,6 +6,7 @@
 #include "configs/enums.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
 #include "core/network/repositories/ticket_repository_impl.h"
+#include "core/storages/local_storage.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -105,12 +106,9 @@ private slots:
     void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
-        kAppToken = QStringLiteral("token-ha-noi-12");
+        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("token-ha-noi-12")));
     }
-    void cleanup() {
-        kAppToken.clear();
-        fx.cleanup();
-    }
+    void cleanup() { fx.cleanup(); }
 
     void upload_data() {
         QTest::addColumn<bool>("loggedIn");

@@ -6,6 +6,7 @@
 #include "core/async/clock.h"
 #include "core/network/report_redaction.h"
 #include "core/services/local_network_service.h"
+#include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 
 #include <QNetworkAccessManager>
@@ -50,6 +51,11 @@ QByteArray formField(const char* name, const QString& value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
+std::chrono::milliseconds& postTimeout() {
+    static std::chrono::milliseconds limit = TelegramNotiService::kPostTimeout;
+    return limit;
+}
+
 std::optional<qint64> topicFromStored(const QString& stored) {
     bool ok = false;
     const qint64 topic = stored.split(QLatin1Char(',')).constLast().toLongLong(&ok);
@@ -67,6 +73,10 @@ TelegramNotiService::Cache& TelegramNotiService::cache() {
 
 void TelegramNotiService::resetCache() {
     cache() = Cache{};
+}
+
+void TelegramNotiService::setPostTimeout(std::chrono::milliseconds limit) {
+    postTimeout() = limit;
 }
 
 void TelegramNotiService::refreshLoginData() {
@@ -89,8 +99,28 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
         values.wifiIP = co_await wifi->getWifiIP();
         values.wifiName = co_await wifi->getWifiName();
         values.topicId = topicFromStored(LocalStorage::getTelegramTopic());
+        values.topicRestaurantId = LocalStorage::getKeepRestaurantId();
     } catch (...) {
         // What was filled so far stays.
+    }
+}
+
+QCoro::Task<void> TelegramNotiService::followRestaurantTopic() {
+    Cache& values = cache();
+    try {
+        const qint64 kept = LocalStorage::getKeepRestaurantId();
+        if (!values.topicId || values.topicRestaurantId == kept)
+            co_return;
+        co_await ZanthorWebService::instance().ensureTelegramTopic();
+        const QString stored = LocalStorage::getTelegramTopic();
+        if (stored.section(QLatin1Char(','), 0, 0) == QString::number(kept)) {
+            values.topicId = topicFromStored(stored);
+            values.topicRestaurantId = kept;
+        } else {
+            values.topicId = DeploymentSettings::instance().telegramDefaultTopicId;
+        }
+    } catch (...) {
+        // The topic stays as it was.
     }
 }
 
@@ -151,6 +181,7 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         if (!isBotToken(settings.telegramBotToken))
             co_return;
         refreshLoginData();
+        co_await followRestaurantTopic();
         const std::optional<qint64> topic = cache().topicId;
         const QByteArray form = formField("chat_id", settings.telegramChatId) + '&' +
                                 formField("message_thread_id", topic ? QString::number(*topic) : kNull) + '&' +
@@ -161,7 +192,8 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
-        co_await reply.get();
+        if (!co_await qCoro(reply.get()).waitForFinished(postTimeout()))
+            reply->abort();
     } catch (...) {
         // A report that cannot be sent is lost.
     }

@@ -239,6 +239,8 @@ private slots:
                  QStringLiteral(R"([{"id":101,"name":"Phở bò tái","price":"65000","dollarSign":"vnđ","count":2,)"
                                 R"("unit":"bát","printer_type":2,"tax":8,"note":"Ít hành"}])"));
         QCOMPARE(sent["restaurant"]["id"].get<qint64>(), 12);
+        // The payment server's password goes to the back end, never into a report.
+        QCOMPARE(sent["restaurant"]["redis_production"]["password"], Json("redis-secret"));
         if (!result) {
             const QString report = fx.waitForReports(1).value(0);
             QVERIFY(report.startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(AppLogAction::processOrderBill)));

@@ -35,6 +35,12 @@ RestReply readReply(QNetworkReply& reply) {
     const bool connectionFailed = error != QNetworkReply::NoError && (!isStatusError(error) || !status.isValid());
     if (connectionFailed)
         throw ClientException::fromReply(error, reply.errorString(), status.isValid(), reply.request().url());
+    // Only unencoded bodies are asked for; an encoded one cannot be read whole.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        throw ClientException::fromReply(QNetworkReply::ProtocolFailure,
+                                         QStringLiteral("Unaccepted content encoding ") + QString::fromLatin1(encoding),
+                                         true, reply.request().url());
     return RestReply{status.toInt(), reply.rawHeaderPairs(), reply.readAll()};
 }
 
@@ -77,6 +83,8 @@ QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteA
     request.setRawHeader("x-status-order", QByteArray::number(context.typeOrder));
     request.setRawHeader("x-location", context.language.toUtf8());
     request.setRawHeader("x-device-id", context.deviceId.toUtf8());
+    // Qt would hand on a compressed body that fails to decompress as an empty or cut body.
+    request.setRawHeader("Accept-Encoding", "identity");
     // A redirect could carry the token to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     co_return request;

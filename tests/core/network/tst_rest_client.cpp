@@ -335,6 +335,7 @@ private slots:
 
         QVERIFY2(failure.startsWith(QStringLiteral("ClientException with Connection failed")), qPrintable(failure));
         QVERIFY(AppException(failure).messageError.startsWith(QStringLiteral("❌ Kết nối  thất bại \n")));
+        QCOMPARE(backend->lastRequest("/v1/packed")->header("Accept-Encoding"), QByteArray("identity"));
     }
 };
 

@@ -101,12 +101,14 @@ class TestTicket : public QObject {
         return file.fileName();
     }
 
+    static void storeToken() { QCoro::waitFor(LocalStorage::setToken(QStringLiteral("token-ha-noi-12"))); }
+
 private slots:
     void initTestCase() { fx.initTestCase(); }
     void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
-        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("token-ha-noi-12")));
+        storeToken();
     }
     void cleanup() { fx.cleanup(); }
 
@@ -125,8 +127,10 @@ private slots:
         QFETCH(bool, withDate);
         QFETCH(int, fileCount);
         QFETCH(QString, restaurantId);
-        if (!loggedIn)
+        if (!loggedIn) {
             fx.storeLogin(std::nullopt);
+            storeToken();
+        }
         // The upload neither pings nor reports: a dead ping would stop a framed call.
         fx.serverAnswers = false;
         // Binary bytes, a line break and a delimiter-like text must all arrive unchanged.

@@ -95,9 +95,11 @@ QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
 } // namespace
 
 QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
-    const Json body = {{"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull()}, {"order_id", order.id}};
     return RepositoryFrame::run(errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
-                                [body](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+                                [order, phone](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+                                    const Json body = {{"phone_number", text(phone)},
+                                                       {"restaurant_id", restaurantIdOrNull()},
+                                                       {"order_id", order.id}};
                                     co_return recordFromJson<CustomerResponse>(
                                         co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
                                 });
@@ -105,12 +107,13 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
 
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
                                                          QString lastName, QString birthday, QString gender) {
-    const Json body = {{"phone", text(phone)},        {"first_name", text(firstName)},
-                       {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
-                       {"gender", text(gender)},      {"id_card_number", Json()},
-                       {"address", Json()},           {"order_id", order.id}};
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::createCustomer, order, kBool), [body](RepositoryFrame& frame) -> QCoro::Task<bool> {
+        errorRecord(AppLogAction::createCustomer, order, kBool), [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
+            const Json body = {
+                {"phone", text(phone)},        {"first_name", text(firstName)},
+                {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
+                {"gender", text(gender)},      {"id_card_number", Json()},
+                {"address", Json()},           {"order_id", order.id}};
             recordFromJson<CustomerCreateResponse>(co_await postBody(frame, QUrl(ApiConfig::mockApiCustomer), body));
             co_return true;
         });
@@ -121,37 +124,36 @@ CustomerRepositoryImpl::applyPolicy(OrderModel order, QList<ProductCheckoutModel
                                     QList<CustomerPolicyModel> coupons, QList<CustomerPolicyModel> customerPolicies,
                                     std::optional<CustomerModel> customer, qint64 pointsAmount, qint64 numberOfAdults,
                                     double total) {
-    if (!customer) {
-        for (const CustomerPolicyModel& coupon : coupons) {
-            if (coupon.customer) {
-                customer = coupon.customer;
-                break;
-            }
-        }
-    }
-    QList<ProductCheckoutModel> food;
-    for (ProductCheckoutModel line : products) {
-        line.quantity -= line.quantityPromotion;
-        if (line.quantity != 0)
-            food << line;
-    }
-    const Json body = {{"list_coupon", listText(coupons).toStdString()},
-                       {"list_customer_policy", listText(customerPolicies).toStdString()},
-                       {"list_food", listText(food).toStdString()},
-                       {"point_use", pointsAmount < 1
-                                         ? std::string()
-                                         : dumpJson(recordToJson(pointUsePolicy(pointsAmount))).toStdString()},
-                       {"order_id", order.id},
-                       {"phone", customer ? text(customer->phoneNumber) : Json("")},
-                       {"customer_crm_id", customer ? customer->id.json() : Json()},
-                       {"restaurant_id", restaurantIdOrNull()},
-                       {"total_order", total},
-                       {"numberOfAdults", numberOfAdults}};
-    const QString sent = dumpJson(body);
-
     RepositoryFrame frame(errorRecord(AppLogAction::applyPolicy, order, kApplyPolicyInterface));
     std::exception_ptr failure;
     try {
+        if (!customer) {
+            for (const CustomerPolicyModel& coupon : coupons) {
+                if (coupon.customer) {
+                    customer = coupon.customer;
+                    break;
+                }
+            }
+        }
+        QList<ProductCheckoutModel> food;
+        for (ProductCheckoutModel line : products) {
+            line.quantity -= line.quantityPromotion;
+            if (line.quantity != 0)
+                food << line;
+        }
+        const Json body = {{"list_coupon", listText(coupons).toStdString()},
+                           {"list_customer_policy", listText(customerPolicies).toStdString()},
+                           {"list_food", listText(food).toStdString()},
+                           {"point_use", pointsAmount < 1
+                                             ? std::string()
+                                             : dumpJson(recordToJson(pointUsePolicy(pointsAmount))).toStdString()},
+                           {"order_id", order.id},
+                           {"phone", customer ? text(customer->phoneNumber) : Json("")},
+                           {"customer_crm_id", customer ? customer->id.json() : Json()},
+                           {"restaurant_id", restaurantIdOrNull()},
+                           {"total_order", total},
+                           {"numberOfAdults", numberOfAdults}};
+        const QString sent = dumpJson(body);
         const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiPolicy), sent, Json(sent.toStdString()));
         const Json json = RepositoryFrame::readJson(reply);
         if (!json.is_object())

@@ -258,7 +258,7 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel o
 }
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString contentCancelOrder, OrderModel order,
-                                                                         QList<ProductCheckoutModel> lines) {
+                                                                         QList<ProductCheckoutModel> lines, double) {
     return sendToKitchen(errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), [=] {
         const auto login = storedLogin();
         Json items = Json::array();

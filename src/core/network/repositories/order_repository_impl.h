@@ -22,7 +22,7 @@ public:
     QCoro::Task<ProcessOrderResponse> processOrder(OrderModel order, QString note, QList<ProductModel> products,
                                                    double total) override;
     QCoro::Task<ProcessOrderResponse> cancelDishInOrder(QString contentCancelOrder, OrderModel order,
-                                                        QList<ProductCheckoutModel> lines) override;
+                                                        QList<ProductCheckoutModel> lines, double total) override;
     QCoro::Task<IpPrinterResult> getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) override;
     QCoro::Task<IpPrinterResult> getPrinterBill(OrderModel order, QList<qint64> wantedTypes) override;
     QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order, int status,

@@ -79,7 +79,7 @@ class TestUnreadableLogin : public QObject {
             {"cancelDishInOrder",
              [this] {
                  return endingOf<ProcessOrderResponse>(
-                     [this] { return orders.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {}); });
+                     [this] { return orders.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {}, 0.0); });
              }},
             {"payment",
              [this] {
@@ -109,8 +109,9 @@ class TestUnreadableLogin : public QObject {
              }},
             {"applyPolicy",
              [this] {
-                 return endingOf<ApplyPolicyResponse>(
-                     [this] { return customers.applyPolicy(sampleOrder(), {}, {}, {}, std::nullopt, 0, 1, 0); });
+                 return endingOf<ApplyPolicyResponse>([this] {
+                     return customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = sampleOrder()});
+                 });
              }},
             {"getCouponByCode",
              [this] {

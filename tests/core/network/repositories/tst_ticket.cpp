@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 using zanthor::test::appExceptionText;
+using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::RecordedRequest;
 using zanthor::test::RepositoryFixture;
@@ -214,6 +215,22 @@ private slots:
         const QStringList reports = fx.waitForReports(1);
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports[0].startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(AppLogAction::getPaymentMethod)));
+    }
+
+    // A redirect would carry the token to whatever host it names.
+    void redirectIsNotFollowed() {
+        FakeBackend elsewhere;
+        elsewhere.routeJson("GET", "/v2/create-ticket", "{}");
+        elsewhere.routeJson("POST", "/v2/create-ticket", "{}");
+        const QByteArray target = (elsewhere.baseUrl() + QStringLiteral("/v2/create-ticket")).toUtf8();
+        fx.backend().route("POST", "/v2/create-ticket",
+                           FakeReply{.status = 302, .body = {}, .contentType = {}, .headers = {{"Location", target}}});
+
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt, {}, QStringLiteral("Tiêu đề")));
+
+        QCOMPARE(appExceptionText(done.failure), AppException::statusText(302));
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void missingFile() {

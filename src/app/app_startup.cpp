@@ -62,7 +62,7 @@ QCoro::Task<void> AppStartup::initializeApp() {
     co_await m_services.initializeStorage();
     co_await m_services.initTokenAndTypeOrder(true);
     co_await m_services.initializeDeviceConfig();
-    kAppUseFirebase = m_services.firebaseStatus();
+    m_result.useFirebase = m_services.firebaseStatus();
     co_await initHiveFunction();
     co_await initFirebase();
     co_await checkDeviceSmall();
@@ -87,7 +87,7 @@ QCoro::Task<void> AppStartup::initHiveFunction() {
 }
 
 QCoro::Task<void> AppStartup::initFirebase() {
-    if (!kAppUseFirebase)
+    if (!m_result.useFirebase)
         co_return;
     try {
         co_await m_services.initializeFirebase(DefaultFirebaseOptions::currentPlatform());
@@ -104,7 +104,7 @@ QCoro::Task<void> AppStartup::checkDeviceSmall() {
         logFailure(lcApp, QStringLiteral("The display size is unknown"), std::current_exception());
         diagonal = kUnknownDiagonalInches;
     }
-    kAppIsSmallDevice = isSmallDevice(diagonal);
+    m_result.isSmallDevice = isSmallDevice(diagonal);
 }
 
 QCoro::Task<void> AppStartup::initForWindowsDevice() {

@@ -32,6 +32,12 @@ struct StartupServices {
     static StartupServices platform();
 };
 
+// What start-up found out about this run.
+struct StartupResult {
+    bool useFirebase = false;
+    bool isSmallDevice = false;
+};
+
 // Prepares the process-wide services in a fixed order, each step finished before the next.
 class AppStartup {
 public:
@@ -44,6 +50,8 @@ public:
     // Opening the settings store and the device configuration may fail, and end start-up; every
     // later step swallows its own failure.
     QCoro::Task<void> initializeApp();
+    // Complete once initializeApp has ended.
+    const StartupResult& result() const { return m_result; }
 
     static double diagonalInches(const DisplayMetrics& metrics);
     // Smaller than 9.2 inches; a diagonal that is not a number is not small.
@@ -57,4 +65,5 @@ private:
     QCoro::Task<void> initPermissionRequest();
 
     StartupServices m_services;
+    StartupResult m_result;
 };

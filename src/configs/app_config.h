@@ -35,11 +35,3 @@ public:
 };
 
 const AppConfig& appConfig();
-
-// Process-wide values, set during start-up and by the writers their users name; UI thread only.
-inline bool kAppIsSmallDevice = false;
-inline bool kAppUseFirebase = false;
-inline QString kAppToken;
-inline int kAppTypeOrder = 0;
-inline QString kAppMakeDeviceId;
-inline QString kAppLanguageLocal = QStringLiteral("vi");

@@ -43,6 +43,10 @@ QString S::currentLocaleName() {
     return currentName.value_or(QString());
 }
 
+QString S::currentLanguageCode() {
+    return currentName ? localeLanguagePart(*currentName) : QStringLiteral("vi");
+}
+
 LanguageNotifier& S::notifier() {
     static LanguageNotifier languageNotifier;
     return languageNotifier;

@@ -20,6 +20,8 @@ public:
     static const S& current();
     // The canonical locale name of the last load; empty before the first load.
     static QString currentLocaleName();
+    // The language code of the last load ("vi", "en", "zh", "ja"); "vi" before the first load.
+    static QString currentLanguageCode();
     // Emits languageChanged() after a load that changed the locale name.
     static LanguageNotifier& notifier();
 

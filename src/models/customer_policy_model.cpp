@@ -1,6 +1,6 @@
 #include "models/customer_policy_model.h"
 
-#include "configs/app_config.h"
+#include "generated/l10n.h"
 #include "models/json_number.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ std::optional<CustomerModel> parseCustomerFromJsonData(const Json& value) {
 }
 
 QString DiscountPolicy::getNamePromotion() const {
-    const QString& language = kAppLanguageLocal;
+    const QString language = S::currentLanguageCode();
     const QString* chosen = &namePromotion;
     if (language == QLatin1String("en"))
         chosen = &nameEnPromotion;
@@ -28,7 +28,7 @@ QString DiscountPolicy::getNamePromotion() const {
 namespace {
 
 const QString& englishOutsideVietnamese(const QString& vietnamese, const QString& english) {
-    if (kAppLanguageLocal != QLatin1String("vi") && !english.trimmed().isEmpty())
+    if (S::currentLanguageCode() != QLatin1String("vi") && !english.trimmed().isEmpty())
         return english;
     return vietnamese;
 }

@@ -1,9 +1,9 @@
 #include "models/payment_method_model.h"
 
-#include "configs/app_config.h"
+#include "generated/l10n.h"
 
 QString PaymentMethod::getNameView() const {
-    if (kAppLanguageLocal == QLatin1String("vi") || nameEn.trimmed().isEmpty())
+    if (S::currentLanguageCode() == QLatin1String("vi") || nameEn.trimmed().isEmpty())
         return name;
     return nameEn;
 }

@@ -5,6 +5,7 @@
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
+#include "core/services/firebase_use.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -60,8 +61,8 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
         co_await sleepFor(0ms);
         if (!screen || !caller || kUpdateAppShown || openUpdateDialog)
             co_return;
-        const auto decision =
-            kAppUseFirebase ? ref.watch(checkUpdateAppProvider) : ref.watch(checkUpdateAppWindowsProvider);
+        const auto decision = ref.container().read(useFirebaseProvider) ? ref.watch(checkUpdateAppProvider)
+                                                                        : ref.watch(checkUpdateAppWindowsProvider);
         if (decision.isLoading() || decision.hasError() || !decision.hasValue() || !decision.value().isEnable)
             co_return;
         const AppCheckViews& current = AppCheckViews::current();

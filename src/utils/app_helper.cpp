@@ -7,11 +7,8 @@
 
 QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
     try {
-        kAppToken = LocalStorage::getToken();
-        kAppMakeDeviceId = LocalStorage::getMakeDeviceId();
         if (refreshTypeOrder)
             LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
-        kAppTypeOrder = LocalStorage::getTypeOrderWaiter();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login context is not read"), std::current_exception());
     }

@@ -4,8 +4,7 @@
 
 class AppHelper {
 public:
-    // Copies the stored token, device id and order type into the process-wide values; with
-    // refreshTypeOrder it first stores the order type "at the restaurant". Never fails: a failure
-    // keeps the values copied before it, and the order type keeps its former value.
-    static QCoro::Task<void> initTokenAndTypeOrder(bool refreshTypeOrder = false);
+    // With refreshTypeOrder, stores the order type "at the restaurant"; the calls read it from the settings
+    // store at their next request. Never fails.
+    static QCoro::Task<void> initTokenAndTypeOrder(bool refreshTypeOrder);
 };

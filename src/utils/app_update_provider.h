@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configs/app_config.h"
 #include "core/records/json.h"
+#include "core/services/firebase_use.h"
 #include "core/state/async_value.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -51,7 +51,8 @@ private:
 inline const Provider<std::shared_ptr<AppUpdateNotifier>> appUpdateProvider{
     "appUpdateProvider",
     [](Ref& ref) {
-        return AppUpdateNotifier::create(kAppUseFirebase, [&ref] { return ref.read(appUpdateDocumentProvider); });
+        return AppUpdateNotifier::create(ref.read(useFirebaseProvider),
+                                         [&ref] { return ref.read(appUpdateDocumentProvider); });
     },
     ProviderLifetime::autoDispose};
 

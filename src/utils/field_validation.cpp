@@ -37,9 +37,10 @@ std::optional<QString> checkInputDate(const QString& text) {
     return std::nullopt;
 }
 
-std::optional<QString> FieldValidationUtils::checkRequired(const std::optional<QString>& value) {
+std::optional<QString> FieldValidationUtils::checkRequired(const std::optional<QString>& value,
+                                                           const std::optional<QString>& failBack) {
     if (isBlank(value))
-        return S::current().not_be_empty();
+        return failBack.value_or(S::current().not_be_empty());
     return std::nullopt;
 }
 

@@ -12,8 +12,9 @@ std::optional<QString> checkInputDate(const QString& text);
 
 class FieldValidationUtils {
 public:
-    // S::not_be_empty when absent or blank.
-    static std::optional<QString> checkRequired(const std::optional<QString>& value);
+    // failBack, or S::not_be_empty without one, when absent or blank.
+    static std::optional<QString> checkRequired(const std::optional<QString>& value,
+                                                const std::optional<QString>& failBack = std::nullopt);
     // S::not_be_empty when absent or blank; S::email_invalid unless the untrimmed text is
     // name@domain with a last part of 2 to 8 ASCII letters, digits, "_" or "-".
     static std::optional<QString> validateEmail(const std::optional<QString>& value);

@@ -1,6 +1,6 @@
 #include "utils/language.h"
 
-#include "configs/app_config.h"
+#include "generated/l10n.h"
 
 #include <optional>
 
@@ -36,7 +36,8 @@ QString pick(const JsonValue& language, const char* field) {
 } // namespace
 
 QString AppLanguageUtils::languageKey() {
-    return kAppLanguageLocal == QLatin1String("ja") ? QStringLiteral("jp") : kAppLanguageLocal;
+    const QString language = S::currentLanguageCode();
+    return language == QLatin1String("ja") ? QStringLiteral("jp") : language;
 }
 
 QString AppLanguageUtils::getNameComplex(const JsonValue& language) {

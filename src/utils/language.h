@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Texts of a record's language map ("vi", "en", "zh", "jp") in the current language (kAppLanguageLocal),
+// Texts of a record's language map ("vi", "en", "zh", "jp") in the current language of the message catalogue,
 // Vietnamese when the current one is missing or reads "null" in any letter case.
 class AppLanguageUtils {
 public:

@@ -3,9 +3,9 @@
 #include "support/test_main.h"
 
 #include "app/app_startup.h"
-#include "configs/app_config.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/stored_login_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
@@ -94,9 +94,10 @@ QStringList without(QStringList steps, const QStringList& left) {
 }
 
 // Runs start-up to its end; rethrows its failure.
-void runStartup(StartupServices services) {
+StartupResult runStartup(StartupServices services) {
     AppStartup startup(std::move(services));
     zanthor::test::wait(startup.initializeApp());
+    return startup.result();
 }
 
 } // namespace
@@ -167,9 +168,9 @@ private Q_SLOTS:
         FakeServices fake;
         fake.firebaseStatus = status;
 
-        runStartup(fake.services());
+        const StartupResult result = runStartup(fake.services());
 
-        QCOMPARE(kAppUseFirebase, status);
+        QCOMPARE(result.useFirebase, status);
         QCOMPARE(fake.journal.contains(QStringLiteral("firebase")), status);
     }
 
@@ -211,36 +212,33 @@ private Q_SLOTS:
         fake.metrics = metrics;
         if (metricsFail)
             fake.failing = {QStringLiteral("metrics")};
-        kAppIsSmallDevice = !small;
+        const StartupResult result = runStartup(fake.services());
 
-        runStartup(fake.services());
-
-        QCOMPARE(kAppIsSmallDevice, small);
+        QCOMPARE(result.isSmallDevice, small);
     }
 
-    // The real steps over a fresh settings file: the order type goes back to 2, and the device id made
-    // by start-up is cached only at the next refresh.
+    // The real steps over a fresh settings file: the order type goes back to 2, and the calls carry the
+    // device id made by start-up.
     void realStartupOverAFreshStore() {
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
         auto secrets = std::make_shared<MemorySecretStore>();
         QCoro::waitFor(LocalStorage::initialize(file, secrets));
         LocalStorage::setTypeOrderWaiter(1);
-        kAppTypeOrder = 0;
-        kAppMakeDeviceId = QStringLiteral("stale");
 
         StartupServices services = StartupServices::platform();
         services.initializeStorage = [file, secrets] {
             return LocalStorage::initialize(file, secrets);
         };
-        runStartup(services);
+        const StartupResult result = runStartup(services);
 
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), 2);
-        QCOMPARE(kAppTypeOrder, 2);
-        QCOMPARE(kAppMakeDeviceId, QString());
+        const LoginContext context = StoredLoginContext()();
+        QCOMPARE(context.typeOrder, 2);
+        QCOMPARE(context.deviceId, LocalStorage::getMakeDeviceId());
         QCOMPARE(LocalStorage::getMakeDeviceId().size(), 36);
         QVERIFY(LocalStorage::getFirebaseStatus());
-        QVERIFY(kAppUseFirebase);
+        QVERIFY(result.useFirebase);
     }
 };
 

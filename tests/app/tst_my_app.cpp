@@ -9,6 +9,7 @@
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
+#include "core/storages/stored_login_context.h"
 #include "generated/l10n.h"
 #include "utils/navigator.h"
 #include "utils/screen_util.h"
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(root);
         QVERIFY(root->isVisible());
         QCOMPARE(root->localeCode(), QStringLiteral("ja"));
-        QCOMPARE(kAppTypeOrder, 2);
+        QCOMPARE(StoredLoginContext()().typeOrder, 2);
         root->close();
         QTRY_VERIFY(root.isNull());
     }

@@ -1,4 +1,3 @@
-#include "configs/app_config.h"
 #include "core/network/responses/data_bill_response.h"
 #include "support/record_test_helpers.h"
 #include "support/test_main.h"
@@ -195,10 +194,10 @@ private Q_SLOTS:
 
     void lineName() {
         const auto reply = recordFromJson<DataBillResponse>(Json::parse(kBillReply));
-        kAppLanguageLocal = QStringLiteral("en");
+        zanthor::test::useLanguage(QStringLiteral("en"));
         QCOMPARE(reply.data.orderLineItems[0].getNameView(), QStringLiteral("Beef pho"));
         QCOMPARE(reply.data.orderLineItems[1].getNameView(), QStringLiteral("Trà đá"));
-        kAppLanguageLocal = QStringLiteral("vi");
+        zanthor::test::useLanguage(QStringLiteral("vi"));
     }
 };
 

@@ -1,4 +1,3 @@
-#include "configs/app_config.h"
 #include "core/network/responses/product_checkout_response.h"
 #include "models/order_offline.h"
 #include "support/record_test_helpers.h"
@@ -244,10 +243,10 @@ private Q_SLOTS:
 
     void lineNames() {
         const auto entry = recordFromJson<ProductCheckoutResponse>(Json::parse(kOrderLinesReply)).dataCheckout();
-        kAppLanguageLocal = QStringLiteral("en");
+        zanthor::test::useLanguage(QStringLiteral("en"));
         QCOMPARE(entry.orderItem[0].getNameView(), QStringLiteral("Beef pho"));
         QCOMPARE(entry.itemCancels[0].getNameView(), QStringLiteral("Phở bò"));
-        kAppLanguageLocal = QStringLiteral("vi");
+        zanthor::test::useLanguage(QStringLiteral("vi"));
         QCOMPARE(entry.orderItem[0].getNameView(), QStringLiteral("Phở bò"));
     }
 };

@@ -1,4 +1,3 @@
-#include "configs/app_config.h"
 #include "core/network/responses/category_response.h"
 #include "core/network/responses/product_response.h"
 #include "models/combo_item_model.h"
@@ -50,7 +49,7 @@ ProductModel productNamed(const char* languageJson, const QString& name = QStrin
 class MenuRecordsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { kAppLanguageLocal = QStringLiteral("vi"); }
+    void init() { zanthor::test::useLanguage(QStringLiteral("vi")); }
 
     void menuReplyReadsAndWritesBack() {
         const auto reply = recordFromJson<ProductResponse>(Json::parse(kMenuReply));
@@ -238,7 +237,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, name);
         QFETCH(QString, unit);
-        kAppLanguageLocal = languageCode;
+        zanthor::test::useLanguage(languageCode);
         ProductModel product = productNamed(language.toUtf8().constData());
         product.unit = QStringLiteral("Suất");
         QCOMPARE(product.getNameView(), name);
@@ -250,7 +249,7 @@ private Q_SLOTS:
     }
 
     void plainNamesInTheAppLanguage() {
-        kAppLanguageLocal = QStringLiteral("en");
+        zanthor::test::useLanguage(QStringLiteral("en"));
         const auto category = recordFromJson<CategoryModel>(Json::parse(
             R"({"id": 1, "title": "Lẩu", "language": {"vi": "Lẩu", "en": "Hot pots"},
                 "children": [{"id": 2, "title": "Lẩu gà", "language": {"zh": "鸡火锅"}}]})"));
@@ -299,7 +298,7 @@ private Q_SLOTS:
     }
 
     void searchUsesTheNameInTheAppLanguage() {
-        kAppLanguageLocal = QStringLiteral("en");
+        zanthor::test::useLanguage(QStringLiteral("en"));
         const ProductModel product = productNamed(R"({"en": {"name": "Beef noodle soup"}})", QStringLiteral("Phở bò"));
         QVERIFY(ProductSearchExt::match(product, QStringLiteral("bns")));
         QVERIFY(!ProductSearchExt::match(product, QStringLiteral("pho")));

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "configs/app_config.h"
 #include "core/records/json.h"
 #include "core/records/record.h"
+#include "generated/l10n.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QtTest>
 
@@ -106,11 +107,18 @@ inline void checkReadAndWrite(const RecordTable& records, bool (*accepts)(const 
     QCOMPARE(records[type](source), written);
 }
 
+// Makes the language current in the message catalogue, keeping the locale that formats numbers and dates.
+inline void useLanguage(const QString& code) {
+    const QLocale formatting;
+    S::load(Locale{code, std::nullopt, std::nullopt});
+    QLocale::setDefault(formatting);
+}
+
 // Sets the current language for one scope.
 class LanguageScope {
 public:
-    explicit LanguageScope(const QString& code) : m_previous(kAppLanguageLocal) { kAppLanguageLocal = code; }
-    ~LanguageScope() { kAppLanguageLocal = m_previous; }
+    explicit LanguageScope(const QString& code) : m_previous(S::currentLanguageCode()) { useLanguage(code); }
+    ~LanguageScope() { useLanguage(m_previous); }
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 

@@ -9,6 +9,7 @@
 #include "core/services/local_network_service.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings_store.h"
 
 #include <QUrl>
 
@@ -80,12 +81,25 @@ void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
         QCoro::waitFor(LocalStorage::setDataLogin(*login));
     } else {
         // The login data stays until the settings are new.
-        QCoro::waitFor(
-            LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings-%1.sqlite").arg(++m_storeCount)),
-                                     std::make_shared<MemorySecretStore>()));
-        LocalStorage::setApiUrl(m_backend->baseUrl());
+        openFreshSettings({});
     }
     TelegramNotiService::resetCache();
+}
+
+void RepositoryFixture::storeUnreadableLogin() {
+    openFreshSettings({{QStringLiteral("data_login"), QStringLiteral("{\"restaurant\": {\"id\": \"12\"}}")}});
+    TelegramNotiService::resetCache();
+}
+
+void RepositoryFixture::openFreshSettings(const QHash<QString, QString>& values) {
+    const QString file = m_folder.filePath(QStringLiteral("settings-%1.sqlite").arg(++m_storeCount));
+    {
+        const auto store = SettingsStore::open(file);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            store->set(it.key(), it.value());
+    }
+    QCoro::waitFor(LocalStorage::initialize(file, std::make_shared<MemorySecretStore>()));
+    LocalStorage::setApiUrl(m_backend->baseUrl());
 }
 
 QStringList RepositoryFixture::reports() const {

@@ -5,6 +5,7 @@
 #include "core/network/app_exception.h"
 #include "core/network/responses/login_response.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,8 @@ public:
 
     // The stored login: the sample restaurant's, or none.
     void storeLogin(std::optional<LoginResponse> login);
+    // A stored login that cannot be read (a restaurant id of the wrong type).
+    void storeUnreadableLogin();
 
     // The texts of the reports sent so far.
     QStringList reports() const;
@@ -54,6 +57,9 @@ public:
     static QStringList codeBlocks(const QString& report);
 
 private:
+    // Opens a new settings file holding the given raw values and the server address.
+    void openFreshSettings(const QHash<QString, QString>& values);
+
     QTemporaryDir m_folder;
     std::unique_ptr<FakeBackend> m_backend;
     int m_storeCount = 0;

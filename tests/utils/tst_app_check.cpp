@@ -28,7 +28,9 @@ namespace zanthor::test {
 struct Fixture {
     AppUpdateResult firebaseDecision;
     AppUpdateResult webDecision;
+    bool useFirebase = false;
     WindowFixture window{{
+        override(useFirebaseProvider, [this](Ref&) { return useFirebase; }),
         override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
         override(checkUpdateAppWindowsProvider,
                  [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
@@ -90,7 +92,6 @@ private Q_SLOTS:
     void init() {
         kUpdateAppShown = false;
         kTypeOrderShown = false;
-        kAppUseFirebase = false;
         LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000"));
         LocalStorage::setEnableOrderOnline(false);
     }
@@ -149,8 +150,8 @@ private Q_SLOTS:
         QFETCH(bool, firebaseOffers);
         QFETCH(bool, webOffers);
         QFETCH(bool, prompted);
-        kAppUseFirebase = useFirebase;
         Fixture fixture;
+        fixture.useFirebase = useFirebase;
         fixture.firebaseDecision = {.isEnable = firebaseOffers};
         fixture.webDecision = {.isEnable = webOffers};
         fixture.open<HomePage>();

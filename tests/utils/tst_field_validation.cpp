@@ -12,6 +12,8 @@ private slots:
     void inputDate();
     void required_data();
     void required();
+    void requiredWithItsOwnText_data();
+    void requiredWithItsOwnText();
     void email_data();
     void email();
 };
@@ -57,6 +59,21 @@ void TestFieldValidation::required_data() {
     QTest::newRow("empty") << std::optional<QString>("") << false;
     QTest::newRow("blank") << std::optional<QString>(" \t\n") << false;
     QTest::newRow("text") << std::optional<QString>(" x ") << true;
+}
+
+void TestFieldValidation::requiredWithItsOwnText_data() {
+    QTest::addColumn<std::optional<QString>>("value");
+    QTest::addColumn<std::optional<QString>>("error");
+    const QString own = QStringLiteral("Nhập tên khách hàng");
+    QTest::newRow("absent") << std::optional<QString>() << std::optional(own);
+    QTest::newRow("blank") << std::optional<QString>("  ") << std::optional(own);
+    QTest::newRow("text") << std::optional<QString>("An") << std::optional<QString>();
+}
+
+void TestFieldValidation::requiredWithItsOwnText() {
+    QFETCH(std::optional<QString>, value);
+    QFETCH(std::optional<QString>, error);
+    QCOMPARE(FieldValidationUtils::checkRequired(value, QStringLiteral("Nhập tên khách hàng")), error);
 }
 
 void TestFieldValidation::required() {

@@ -1,13 +1,13 @@
+#include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
-#include "configs/app_config.h"
 #include "utils/language.h"
 
 class TestLanguage : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { kAppLanguageLocal = QStringLiteral("vi"); }
+    void cleanup() { zanthor::test::useLanguage(QStringLiteral("vi")); }
     void languageKey_data();
     void languageKey();
     void complexMaps_data();
@@ -32,7 +32,7 @@ void TestLanguage::languageKey_data() {
 void TestLanguage::languageKey() {
     QFETCH(QString, language);
     QFETCH(QString, key);
-    kAppLanguageLocal = language;
+    zanthor::test::useLanguage(language);
     QCOMPARE(AppLanguageUtils::languageKey(), key);
 }
 
@@ -77,7 +77,7 @@ void TestLanguage::complexMaps() {
     QFETCH(QByteArray, map);
     QFETCH(QString, name);
     QFETCH(QString, unit);
-    kAppLanguageLocal = language;
+    zanthor::test::useLanguage(language);
     const JsonValue value(Json::parse(map.toStdString()));
     QCOMPARE(AppLanguageUtils::getNameComplex(value), name);
     QCOMPARE(AppLanguageUtils::getUnitComplex(value), unit);
@@ -100,7 +100,7 @@ void TestLanguage::normalMaps() {
     QFETCH(QString, language);
     QFETCH(QByteArray, map);
     QFETCH(QString, name);
-    kAppLanguageLocal = language;
+    zanthor::test::useLanguage(language);
     QCOMPARE(AppLanguageUtils::getNameNormal(JsonValue(Json::parse(map.toStdString()))), name);
 }
 

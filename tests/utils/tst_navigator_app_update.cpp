@@ -35,8 +35,12 @@ Json record(const QString& version, int versionCode, const QString& windowsLink,
 
 struct Fixture {
     std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
-    ProviderContainer container{{override(
-        appUpdateDocumentProvider, [this](Ref&) { return std::static_pointer_cast<AppUpdateDocument>(document); })}};
+    bool useFirebase = true;
+    ProviderContainer container{{
+        override(appUpdateDocumentProvider,
+                 [this](Ref&) { return std::static_pointer_cast<AppUpdateDocument>(document); }),
+        override(useFirebaseProvider, [this](Ref&) { return useFirebase; }),
+    }};
 
     AppUpdateNotifier::Value update() { return container.read(appUpdateProvider)->state(); }
     AppUpdateResult decision() {
@@ -56,11 +60,9 @@ private Q_SLOTS:
         QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
                                                 std::make_shared<MemorySecretStore>()));
     }
-    void init() { kAppUseFirebase = true; }
-
     void firebaseOffFailsAtOnceAndOffersNothing() {
-        kAppUseFirebase = false;
         Fixture fixture;
+        fixture.useFirebase = false;
         const Subscription following = fixture.container.listen(checkUpdateAppProvider, [](const auto&) {});
 
         QVERIFY(fixture.update().hasError());

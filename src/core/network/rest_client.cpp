@@ -1,11 +1,9 @@
 #include "core/network/rest_client.h"
 
-#include "configs/app_config.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
 #include "core/network/network_exception.h"
 #include "core/services/local_network_service.h"
-#include "utils/app_helper.h"
+#include "core/storages/stored_login_context.h"
+#include "utils/ip_config_helper.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,34 +20,47 @@ struct DeleteLater {
 };
 using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
 
+// The errors that only stand for the HTTP status of a reply received whole.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
 RestReply readReply(QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
-    // Errors below ContentAccessDenied are those of the connection; the others come with an HTTP status.
-    const bool connectionFailed =
-        error != QNetworkReply::NoError && (error < QNetworkReply::ContentAccessDenied || !status.isValid());
+    // Any other error means the reply did not arrive whole (the connection, or a body that could not be
+    // decoded), even when its status came first.
+    const bool connectionFailed = error != QNetworkReply::NoError && (!isStatusError(error) || !status.isValid());
     if (connectionFailed)
         throw ClientException::fromReply(error, reply.errorString(), status.isValid(), reply.request().url());
+    // Only unencoded bodies are asked for; an encoded one cannot be read whole.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        throw ClientException::fromReply(QNetworkReply::ProtocolFailure,
+                                         QStringLiteral("Unaccepted content encoding ") + QString::fromLatin1(encoding),
+                                         true, reply.request().url());
     return RestReply{status.toInt(), reply.rawHeaderPairs(), reply.readAll()};
 }
 
 } // namespace
 
-RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner) : m_inner(std::move(inner)) {}
+RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
+                       ReachabilityCheck reachable)
+    : m_inner(std::move(inner)), m_loginContext(std::move(loginContext)), m_reachable(std::move(reachable)) {}
 
 RestClient::~RestClient() = default;
 
 QCoro::Task<RestReply> RestClient::get(QUrl url) {
-    co_await prepare();
-    QNetworkRequest request(url);
-    setStandardHeaders(request, kJson);
+    auto preparing = prepare(QNetworkRequest(url), kJson);
+    const QNetworkRequest request = co_await std::move(preparing);
     co_return co_await finish(m_inner->get(request), m_timeout);
 }
 
 QCoro::Task<RestReply> RestClient::post(QUrl url, QString body) {
-    co_await prepare();
-    QNetworkRequest request(url);
-    setStandardHeaders(request, kJsonUtf8);
+    auto preparing = prepare(QNetworkRequest(url), kJsonUtf8);
+    const QNetworkRequest request = co_await std::move(preparing);
     co_return co_await finish(m_inner->post(request, body.toUtf8()), m_timeout);
 }
 
@@ -58,33 +69,33 @@ QCoro::Task<RestReply> RestClient::put(QUrl url, QString body) {
 }
 
 QCoro::Task<RestReply> RestClient::send(QNetworkRequest request, QByteArray verb, QByteArray body) {
-    co_await prepare();
-    setStandardHeaders(request, kJson);
-    co_return co_await finish(m_inner->sendCustomRequest(request, verb, body), std::nullopt);
+    auto preparing = prepare(std::move(request), kJson);
+    const QNetworkRequest prepared = co_await std::move(preparing);
+    co_return co_await finish(m_inner->sendCustomRequest(prepared, verb, body), std::nullopt);
 }
 
-QCoro::Task<void> RestClient::prepare() {
-    try {
-        co_await AppHelper::initTokenAndTypeOrder();
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The login context is not read again; the cached one stays"),
-                   std::current_exception());
-    }
-    co_await checkLocalServer();
-}
-
-QCoro::Task<void> RestClient::checkLocalServer() {
-    if (!co_await LocalNetworkService::checkPingLocalServer())
-        throw SocketException(QStringLiteral("UNABLE_TO_PING_THE_SERVER"));
-}
-
-void RestClient::setStandardHeaders(QNetworkRequest& request, const QByteArray& contentType) {
+QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteArray contentType) {
+    const LoginContext context = m_loginContext();
+    co_await checkLocalServer(context);
     request.setRawHeader("Content-Type", contentType);
     request.setRawHeader("Accept", kJson);
-    request.setRawHeader("Authorization", "Bearer " + kAppToken.toUtf8());
-    request.setRawHeader("x-status-order", QByteArray::number(kAppTypeOrder));
-    request.setRawHeader("x-location", kAppLanguageLocal.toUtf8());
-    request.setRawHeader("x-device-id", kAppMakeDeviceId.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + context.token.toUtf8());
+    request.setRawHeader("x-status-order", QByteArray::number(context.typeOrder));
+    request.setRawHeader("x-location", context.language.toUtf8());
+    request.setRawHeader("x-device-id", context.deviceId.toUtf8());
+    // Qt would hand on a compressed body that fails to decompress as an empty or cut body.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // A redirect could carry the token to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    co_return request;
+}
+
+QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {
+    if (!context.serverAddress)
+        co_return;
+    auto answering = m_reachable(IPConfigHelper::getIP(*context.serverAddress));
+    if (!co_await std::move(answering))
+        throw SocketException(QStringLiteral("UNABLE_TO_PING_THE_SERVER"));
 }
 
 QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit) {
@@ -103,6 +114,7 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
 }
 
 RestClient& restClient() {
-    static RestClient* const client = new RestClient(std::make_unique<QNetworkAccessManager>());
+    static RestClient* const client = new RestClient(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
+                                                     LocalNetworkService::checkPrinter);
     return *client;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/login_context.h"
 #include "core/network/rest_reply.h"
 
 #include <QByteArray>
@@ -10,21 +11,27 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// The one client of the back-end calls. Before each request it re-reads the cached login values, pings
-// the server host and puts the six standard headers on; GET and POST end after the time limit with a 408
-// reply while the request runs on and its late reply is dropped. It judges no status and parses no body.
-// A failed ping throws SocketException; a connection that fails throws ClientException.
+// The one client of the back-end calls. Before each request it asks for the login context, checks that the
+// server host answers and puts the six standard headers on; GET and POST end after the time limit with a 408
+// reply while the request runs on and its late reply is dropped. It judges no status and parses no body and
+// follows no redirect: a redirect is returned as the reply it is. A failed check throws SocketException; a
+// connection that fails, or a body that cannot be received or decoded whole, throws ClientException.
 class RestClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(100);
 
-    explicit RestClient(std::unique_ptr<QNetworkAccessManager> inner);
+    // Whether the host of the server address answers.
+    using ReachabilityCheck = std::function<QCoro::Task<bool>(QString host)>;
+
+    RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
+               ReachabilityCheck reachable);
     ~RestClient();
 
     QCoro::Task<RestReply> get(QUrl url);
@@ -39,15 +46,18 @@ public:
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
 
 private:
-    // Steps before every request: refresh the cached values, then ping the server.
-    static QCoro::Task<void> prepare();
-    static QCoro::Task<void> checkLocalServer();
-    static void setStandardHeaders(QNetworkRequest& request, const QByteArray& contentType);
+    // Steps before every request: take the login context, then check the server; the request that is built
+    // carries the standard headers of that context.
+    QCoro::Task<QNetworkRequest> prepare(QNetworkRequest request, QByteArray contentType);
+    QCoro::Task<void> checkLocalServer(const LoginContext& context);
     static QCoro::Task<RestReply> finish(QNetworkReply* reply, std::optional<std::chrono::milliseconds> limit);
 
     std::unique_ptr<QNetworkAccessManager> m_inner;
+    LoginContextSource m_loginContext;
+    ReachabilityCheck m_reachable;
     std::chrono::milliseconds m_timeout = kTimeout;
 };
 
-// The client of the whole run, made with its own HTTP client at the first call and never closed.
+// The client of the whole run, made at the first call and never closed: its own HTTP client, the login context
+// of the settings store and the system ping.
 RestClient& restClient();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configs/app_config.h"
+#include "core/services/firebase_use.h"
 #include "core/state/async_value.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -26,5 +26,6 @@ private:
 };
 
 inline const Provider<std::shared_ptr<RestaurantConfigsNotifier>> restaurantConfigsProvider{
-    "restaurantConfigsProvider", [](Ref&) { return RestaurantConfigsNotifier::create(kAppUseFirebase); },
+    "restaurantConfigsProvider",
+    [](Ref& ref) { return RestaurantConfigsNotifier::create(ref.read(useFirebaseProvider)); },
     ProviderLifetime::autoDispose};

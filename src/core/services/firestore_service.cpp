@@ -67,8 +67,8 @@ QCoro::Task<QString> FirestoreCollectionRef::add(Json fields) const {
     co_return co_await FirestoreClient::instance().addDocument(m_id, std::move(fields));
 }
 
-QCoro::Task<void> FirestoreService::checkDeviceAppUpdate() const {
-    if (!kAppUseFirebase || deviceRecordRunning)
+QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase) const {
+    if (!useFirebase || deviceRecordRunning)
         co_return;
     const QString version = appConfig().version;
     if (LocalStorage::getDeviceAppUpdate() == version)

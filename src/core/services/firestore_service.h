@@ -69,9 +69,9 @@ public:
     // The restaurant configurations, one document each.
     FirestoreCollectionRef getRestaurantConfigsRef() const { return FirestoreCollectionRef(QStringLiteral("configs")); }
 
-    // When Firebase is on and this device's record for the running version is not yet written, adds it to
+    // When Firebase is in use and this device's record for the running version is not yet written, adds it to
     // the collection "devices_update" and then marks the version as written. Never fails.
-    QCoro::Task<void> checkDeviceAppUpdate() const;
+    QCoro::Task<void> checkDeviceAppUpdate(bool useFirebase) const;
 
     // Starts sending the record as a report and returns at once; never fails.
     static void pushErrorLogs(ErrorLogModel record);

@@ -8,6 +8,7 @@
 #include "core/logging/log_failure.h"
 #include "core/network/report_redaction.h"
 #include "core/services/local_network_service.h"
+#include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 
 #include <QNetworkAccessManager>
@@ -52,6 +53,11 @@ QByteArray formField(const char* name, const QString& value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
+std::chrono::milliseconds& postTimeout() {
+    static std::chrono::milliseconds limit = TelegramNotiService::kPostTimeout;
+    return limit;
+}
+
 std::optional<qint64> topicFromStored(const QString& stored) {
     bool ok = false;
     const qint64 topic = stored.split(QLatin1Char(',')).constLast().toLongLong(&ok);
@@ -69,6 +75,10 @@ TelegramNotiService::Cache& TelegramNotiService::cache() {
 
 void TelegramNotiService::resetCache() {
     cache() = Cache{};
+}
+
+void TelegramNotiService::setPostTimeout(std::chrono::milliseconds limit) {
+    postTimeout() = limit;
 }
 
 void TelegramNotiService::refreshLoginData() {
@@ -92,8 +102,28 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
         values.wifiIP = co_await wifi->getWifiIP();
         values.wifiName = co_await wifi->getWifiName();
         values.topicId = topicFromStored(LocalStorage::getTelegramTopic());
+        values.topicRestaurantId = LocalStorage::getKeepRestaurantId();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The report details are filled in part"), std::current_exception());
+    }
+}
+
+QCoro::Task<void> TelegramNotiService::followRestaurantTopic() {
+    Cache& values = cache();
+    try {
+        const qint64 kept = LocalStorage::getKeepRestaurantId();
+        if (!values.topicId || values.topicRestaurantId == kept)
+            co_return;
+        co_await ZanthorWebService::instance().ensureTelegramTopic();
+        const QString stored = LocalStorage::getTelegramTopic();
+        if (stored.section(QLatin1Char(','), 0, 0) == QString::number(kept)) {
+            values.topicId = topicFromStored(stored);
+            values.topicRestaurantId = kept;
+        } else {
+            values.topicId = DeploymentSettings::instance().telegramDefaultTopicId;
+        }
+    } catch (...) {
+        // The topic stays as it was.
     }
 }
 
@@ -154,6 +184,7 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         if (!isBotToken(settings.telegramBotToken))
             co_return;
         refreshLoginData();
+        co_await followRestaurantTopic();
         const std::optional<qint64> topic = cache().topicId;
         const QByteArray form = formField("chat_id", settings.telegramChatId) + '&' +
                                 formField("message_thread_id", topic ? QString::number(*topic) : kNull) + '&' +
@@ -164,7 +195,8 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
-        co_await reply.get();
+        if (!co_await qCoro(reply.get()).waitForFinished(postTimeout()))
+            reply->abort();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());
     }

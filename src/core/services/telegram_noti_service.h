@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -18,6 +19,9 @@
 // is sent. Secrets are taken out of the request and response blocks before anything leaves the device.
 class TelegramNotiService {
 public:
+    // A report post that has not ended by then is abandoned.
+    static constexpr std::chrono::milliseconds kPostTimeout = std::chrono::seconds(30);
+
     // Fills what is not yet known: login data, machine id, make-device id; then Wi-Fi address and name and the
     // topic id, always anew. Stops silently at the first failure, keeping what it has.
     static QCoro::Task<void> init(std::shared_ptr<WifiInfo> wifi = WifiInfo::createPlatform());
@@ -31,6 +35,8 @@ public:
 
     // Forgets everything cached (tests).
     static void resetCache();
+    // Changes the time limit of a report post (tests).
+    static void setPostTimeout(std::chrono::milliseconds limit);
 
 private:
     struct Cache {
@@ -40,8 +46,13 @@ private:
         std::optional<QString> wifiIP;
         std::optional<QString> wifiName;
         std::optional<qint64> topicId;
+        // The restaurant whose topic topicId is.
+        std::optional<qint64> topicRestaurantId;
     };
     static Cache& cache();
     // The login data of the settings store, so that a login, account switch or logout shows in the next report.
     static void refreshLoginData();
+    // Once the cache holds a topic: after a login to another restaurant, that restaurant's topic is fetched
+    // and used; until it is known, the default topic.
+    static QCoro::Task<void> followRestaurantTopic();
 };

@@ -18,11 +18,7 @@ public:
     QCoro::Task<bool> createCustomer(OrderModel, QString, QString, QString, QString, QString) override {
         co_return true;
     }
-    QCoro::Task<ApplyPolicyResponse> applyPolicy(OrderModel, QList<ProductCheckoutModel>, QList<CustomerPolicyModel>,
-                                                 QList<CustomerPolicyModel>, std::optional<CustomerModel>, qint64,
-                                                 qint64, double) override {
-        co_return ApplyPolicyResponse{};
-    }
+    QCoro::Task<ApplyPolicyResponse> applyPolicy(ApplyPolicyParam) override { co_return ApplyPolicyResponse{}; }
     QCoro::Task<QString> getLinkZaloOA() override {
         ++linkCalls;
         if (failing)

@@ -1,13 +1,13 @@
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
-#include "configs/app_config.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_client.h"
 #include "core/platform/secret_store.h"
 #include "core/services/local_network_service.h"
 #include "core/storages/local_storage.h"
+#include "support/record_test_helpers.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -62,8 +62,20 @@ class TestRestClient : public QObject {
 
     QTemporaryDir folder;
     std::unique_ptr<FakeBackend> backend;
+    LoginContext context;
+    std::unique_ptr<RestClient> client;
     QStringList pinged;
     bool pingAnswers = true;
+
+    // A client of the test's login context whose ping answers as pingAnswers says.
+    std::unique_ptr<RestClient> makeClient(std::unique_ptr<QNetworkAccessManager> inner) {
+        return std::make_unique<RestClient>(
+            std::move(inner), [this] { return context; },
+            [this](QString host) -> QCoro::Task<bool> {
+                pinged << host;
+                co_return pingAnswers;
+            });
+    }
 
     QUrl url(const QString& path) const { return QUrl(backend->baseUrl() + path); }
 
@@ -94,15 +106,20 @@ private slots:
         backend->routeJson("GET", "/v1/echo", R"({"ok":true})");
         backend->routeJson("POST", "/v1/echo", R"({"ok":true})");
         backend->routeJson("PUT", "/v1/echo", R"({"ok":true})");
-        LocalStorage::setApiUrl(backend->baseUrl());
-        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
-        LocalStorage::setTypeOrderWaiter(1);
-        kAppLanguageLocal = QStringLiteral("en");
+        context = LoginContext{.serverAddress = backend->baseUrl(),
+                               .token = QStringLiteral("tok-1"),
+                               .deviceId = QStringLiteral("6f1c2a60-1b2c-11f0-8000-0242ac120002"),
+                               .typeOrder = 1,
+                               .language = QStringLiteral("en")};
+        client = makeClient(std::make_unique<QNetworkAccessManager>());
         pinged.clear();
         pingAnswers = true;
     }
 
-    void cleanup() { backend.reset(); }
+    void cleanup() {
+        client.reset();
+        backend.reset();
+    }
 
     void standardHeaders_data() {
         QTest::addColumn<QByteArray>("verb");
@@ -117,7 +134,7 @@ private slots:
         QFETCH(QByteArray, contentType);
         const QString body = verb == "GET" ? QString() : QStringLiteral(R"({"name":"Phở bò"})");
 
-        const RestReply reply = QCoro::waitFor(call(restClient(), verb, url("/v1/echo"), body));
+        const RestReply reply = QCoro::waitFor(call(*client, verb, url("/v1/echo"), body));
 
         QCOMPARE(reply.statusCode, 200);
         const RecordedRequest request = *backend->lastRequest("/v1/echo");
@@ -130,8 +147,7 @@ private slots:
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-1"));
         QCOMPARE(request.header("x-status-order"), QByteArray("1"));
         QCOMPARE(request.header("x-location"), QByteArray("en"));
-        QCOMPARE(request.header("x-device-id"), LocalStorage::getMakeDeviceId().toUtf8());
-        QVERIFY(!request.header("x-device-id").isEmpty());
+        QCOMPARE(request.header("x-device-id"), context.deviceId.toUtf8());
         QCOMPARE(request.body, body.toUtf8());
         QCOMPARE(pinged, QStringList{QStringLiteral("127.0.0.1")});
     }
@@ -142,7 +158,7 @@ private slots:
         request.setRawHeader("Authorization", "Basic abc");
         request.setRawHeader("X-Own", "kept");
 
-        QCoro::waitFor(restClient().send(request, "PUT", QByteArray("{}")));
+        QCoro::waitFor(client->send(request, "PUT", QByteArray("{}")));
 
         const RecordedRequest received = *backend->lastRequest("/v1/echo");
         QCOMPARE(received.header("Content-Type"), QByteArray("application/json"));
@@ -154,7 +170,12 @@ private slots:
         QCOMPARE(authorizations, 1);
     }
 
+    // The client of the run reads its login context from the settings store and the catalogue at each request.
     void storedValuesAreReadAtEachRequest() {
+        LocalStorage::setApiUrl(backend->baseUrl());
+        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
+        LocalStorage::setTypeOrderWaiter(1);
+        const zanthor::test::LanguageScope english(QStringLiteral("en"));
         QCoro::waitFor(restClient().get(url("/v1/echo")));
         QCoro::waitFor(LocalStorage::setToken(QString()));
         LocalStorage::setTypeOrderWaiter(2);
@@ -163,9 +184,24 @@ private slots:
         const QList<RecordedRequest> requests = backend->requestsTo("/v1/echo");
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests[0].header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(requests[0].header("x-status-order"), QByteArray("1"));
+        QCOMPARE(requests[0].header("x-location"), QByteArray("en"));
+        QCOMPARE(requests[0].header("x-device-id"), LocalStorage::getMakeDeviceId().toUtf8());
+        QVERIFY(!requests[0].header("x-device-id").isEmpty());
         // "Bearer " goes out; the server's parser drops the trailing blank of a header value.
         QCOMPARE(requests[1].header("Authorization").trimmed(), QByteArray("Bearer"));
         QCOMPARE(requests[1].header("x-status-order"), QByteArray("2"));
+        QCOMPARE(pinged, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}));
+    }
+
+    void unreadableAddressSkipsThePing() {
+        context.serverAddress = std::nullopt;
+        pingAnswers = false;
+
+        const RestReply reply = QCoro::waitFor(client->get(url("/v1/echo")));
+
+        QCOMPARE(reply.statusCode, 200);
+        QVERIFY(pinged.isEmpty());
     }
 
     void failedPingSendsNothing_data() {
@@ -177,10 +213,10 @@ private slots:
 
     void failedPingSendsNothing() {
         QFETCH(QByteArray, verb);
-        LocalStorage::setApiUrl(QStringLiteral("http://10.9.8.7:8000/api"));
+        context.serverAddress = QStringLiteral("http://10.9.8.7:8000/api");
         pingAnswers = false;
 
-        const QString failure = failureOf<SocketException>(call(restClient(), verb, url("/v1/echo"), "{}"));
+        const QString failure = failureOf<SocketException>(call(*client, verb, url("/v1/echo"), "{}"));
 
         QCOMPARE(failure, QStringLiteral("SocketException: UNABLE_TO_PING_THE_SERVER"));
         QCOMPARE(pinged, QStringList{QStringLiteral("10.9.8.7")});
@@ -192,12 +228,12 @@ private slots:
         backend->route("GET", "/v1/slow", FakeReply{.body = R"({"late":true})", .delayMs = delayMs});
         auto manager = std::make_unique<QNetworkAccessManager>();
         QSignalSpy finished(manager.get(), &QNetworkAccessManager::finished);
-        RestClient client(std::move(manager));
-        client.setTimeout(200ms);
+        client = makeClient(std::move(manager));
+        client->setTimeout(200ms);
         QElapsedTimer clock;
         clock.start();
 
-        const RestReply reply = QCoro::waitFor(client.get(url("/v1/slow")));
+        const RestReply reply = QCoro::waitFor(client->get(url("/v1/slow")));
 
         QVERIFY(clock.elapsed() < delayMs);
         QCOMPARE(reply.statusCode, 408);
@@ -214,10 +250,9 @@ private slots:
     void putHasNoTimeLimit() {
         constexpr int delayMs = 600;
         backend->route("PUT", "/v1/slow", FakeReply{.body = R"({"late":true})", .delayMs = delayMs});
-        RestClient client(std::make_unique<QNetworkAccessManager>());
-        client.setTimeout(100ms);
+        client->setTimeout(100ms);
 
-        const RestReply reply = QCoro::waitFor(client.put(url("/v1/slow"), QStringLiteral("{}")));
+        const RestReply reply = QCoro::waitFor(client->put(url("/v1/slow"), QStringLiteral("{}")));
 
         QCOMPARE(reply.statusCode, 200);
         QCOMPARE(reply.body, QByteArray(R"({"late":true})"));
@@ -248,7 +283,7 @@ private slots:
         QFETCH(QString, text);
         backend->route("GET", "/v1/text", FakeReply{.status = 502, .body = body, .contentType = contentType});
 
-        const RestReply reply = QCoro::waitFor(restClient().get(url("/v1/text")));
+        const RestReply reply = QCoro::waitFor(client->get(url("/v1/text")));
 
         QCOMPARE(reply.statusCode, 502); // a status is returned, never judged
         QCOMPARE(reply.body, body);
@@ -262,10 +297,45 @@ private slots:
         probe.close();
         const QUrl target(QStringLiteral("http://127.0.0.1:%1/v1/login").arg(port));
 
-        const QString failure = failureOf<ClientException>(restClient().get(target));
+        const QString failure = failureOf<ClientException>(client->get(target));
 
         QCOMPARE(failure, QStringLiteral("ClientException with Connection refused, uri=") + target.toString());
         QCOMPARE(AppException(failure).messageError, QStringLiteral("❌ Kết nối bị từ chối \nConnection refused"));
+    }
+
+    // A redirect would carry the token to whatever host it names.
+    void redirectIsNotFollowed_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void redirectIsNotFollowed() {
+        QFETCH(QByteArray, verb);
+        FakeBackend elsewhere;
+        elsewhere.routeJson(verb, "/v1/echo", R"({"ok":true})");
+        const QByteArray target = (elsewhere.baseUrl() + QStringLiteral("/v1/echo")).toUtf8();
+        backend->route(verb, "/v1/moved",
+                       FakeReply{.status = 302, .body = {}, .contentType = {}, .headers = {{"Location", target}}});
+
+        const RestReply reply = QCoro::waitFor(call(*client, verb, url("/v1/moved"), "{}"));
+
+        QCOMPARE(reply.statusCode, 302);
+        QCOMPARE(reply.header("Location"), target);
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    void bodyThatCannotBeDecodedIsAFailure() {
+        backend->route("GET", "/v1/packed",
+                       FakeReply{.body = QByteArray("\x1f\x8b\x08\x00 not really gzip", 28),
+                                 .headers = {{"Content-Encoding", "gzip"}}});
+
+        const QString failure = failureOf<ClientException>(client->get(url("/v1/packed")));
+
+        QVERIFY2(failure.startsWith(QStringLiteral("ClientException with Connection failed")), qPrintable(failure));
+        QVERIFY(AppException(failure).messageError.startsWith(QStringLiteral("❌ Kết nối  thất bại \n")));
+        QCOMPARE(backend->lastRequest("/v1/packed")->header("Accept-Encoding"), QByteArray("identity"));
     }
 };
 

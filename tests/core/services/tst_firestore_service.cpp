@@ -82,7 +82,6 @@ private slots:
             LocalStorage::initialize(folder->filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
         backend = std::make_unique<FakeBackend>();
         initializeFirestore();
-        kAppUseFirebase = true;
     }
 
     void cleanup() {
@@ -284,8 +283,7 @@ private slots:
     }
 
     void restaurantConfigsNeedFirebase() {
-        kAppUseFirebase = false;
-        ProviderContainer container;
+        ProviderContainer container({override(useFirebaseProvider, [](Ref&) { return false; })});
         const Subscription following = container.listen(restaurantConfigsProvider, [](const auto&) {});
 
         QVERIFY(container.read(restaurantConfigsProvider)->state().hasError());
@@ -304,7 +302,7 @@ private slots:
             "POST", kDevicesPath,
             FakeReply::json(R"({"name":"projects/demo-project/databases/(default)/documents/devices_update/x"})"));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate()).done);
+        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true)).done);
 
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
         const Json fields = parseJson(backend->lastRequest(kDevicesPath)->body).at("fields");
@@ -317,7 +315,7 @@ private slots:
         QVERIFY(!LocalStorage::getMakeDeviceId().isEmpty());
         QTRY_COMPARE(LocalStorage::getDeviceAppUpdate(), std::optional<QString>(appConfig().version));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate()).done);
+        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true)).done);
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
     }
 
@@ -342,12 +340,11 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(int, posts);
         QFETCH(bool, markedAfter);
-        kAppUseFirebase = useFirebase;
         if (marked)
             LocalStorage::setDeviceAppUpdate();
         backend->route("POST", kDevicesPath, reply);
 
-        const auto done = settle(FirestoreService().checkDeviceAppUpdate());
+        const auto done = settle(FirestoreService().checkDeviceAppUpdate(useFirebase));
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);

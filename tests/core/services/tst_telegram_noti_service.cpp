@@ -80,6 +80,7 @@ private slots:
     }
 
     void cleanup() {
+        TelegramNotiService::setPostTimeout(TelegramNotiService::kPostTimeout);
         Clock::setFixed(std::nullopt);
         DeploymentSettings::setInstanceForTest(std::nullopt);
         backend.reset();
@@ -189,6 +190,27 @@ private slots:
         QCOMPARE(formValue(send(record), "text").section('\n', 1, 1), QStringLiteral("*- RES: * Cúc - Hội An"));
     }
 
+    // A login to another restaurant sends the next reports to that restaurant's topic.
+    void topicFollowsALoginToAnotherRestaurant() {
+        DeploymentSettings settings = DeploymentSettings::instance();
+        settings.staticJsonHost = backend->baseUrl();
+        DeploymentSettings::setInstanceForTest(settings);
+        backend->routeJson("GET", FakeBackend::topicFilePath(), R"({"58":{"thread_id":4321}})");
+        QCoro::waitFor(LocalStorage::setDataLogin(login(57, QStringLiteral("Sen"), QStringLiteral("Huế"))));
+        QCoro::waitFor(LocalStorage::setTelegramTopic(57, 1234));
+        QCoro::waitFor(TelegramNotiService::init(wifi()));
+        const ErrorLogModel record{.action = AppLogAction::general};
+        QCOMPARE(formValue(send(record), "message_thread_id"), QStringLiteral("1234"));
+        QCOMPARE(backend->requestsTo(FakeBackend::topicFilePath()).size(), 0);
+
+        QCoro::waitFor(LocalStorage::setDataLogin(login(58, QStringLiteral("Cúc"), QStringLiteral("Hội An"))));
+
+        QCOMPARE(formValue(send(record), "message_thread_id"), QStringLiteral("4321"));
+        QCOMPARE(formValue(send(record), "message_thread_id"), QStringLiteral("4321"));
+        QCOMPARE(backend->requestsTo(FakeBackend::topicFilePath()).size(), 1);
+        QCOMPARE(LocalStorage::getTelegramTopic(), QStringLiteral("58,4321"));
+    }
+
     void topicOfTheReport_data() {
         QTest::addColumn<bool>("initialised");
         QTest::addColumn<bool>("wifiFails");
@@ -229,6 +251,17 @@ private slots:
         QVERIFY(done.done);
         QVERIFY(!done.failure);
         QCOMPARE(backend->requestCount(), 0);
+    }
+
+    void silentChatServiceIsGivenUp() {
+        backend->route("POST", FakeBackend::telegramSendPath(kBotToken),
+                       zanthor::test::FakeReply{.body = R"({"ok":true})", .delayMs = 5000});
+        TelegramNotiService::setPostTimeout(std::chrono::milliseconds(100));
+
+        const auto done = settle(TelegramNotiService::sendLogs(ErrorLogModel{.action = AppLogAction::general}), 2000);
+
+        QVERIFY(done.done);
+        QVERIFY(!done.failure);
     }
 
     void unreachableChatServiceIsSwallowed() {

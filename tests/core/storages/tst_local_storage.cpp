@@ -5,6 +5,7 @@
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
+#include "core/storages/stored_login_context.h"
 #include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
@@ -451,8 +452,9 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getDataLogin() == reply, failing.isEmpty());
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), failing.isEmpty() ? 2 : 1);
         if (failing.isEmpty()) {
-            QCOMPARE(kAppToken, QStringLiteral("tok-SECRET-login"));
-            QCOMPARE(kAppTypeOrder, 2);
+            const LoginContext context = StoredLoginContext()();
+            QCOMPARE(context.token, QStringLiteral("tok-SECRET-login"));
+            QCOMPARE(context.typeOrder, 2);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/platform/secret_store.h"
+#include "core/services/firebase_use.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
@@ -87,6 +88,7 @@ struct Fixture {
                      return std::shared_ptr<RedisRealtimeNotifier>();
                  }),
         override(checkUpdateAppWindowsProvider, [](Ref&) { return AsyncValue<AppUpdateResult>::data({}); }),
+        override(useFirebaseProvider, [](Ref&) { return false; }),
     }};
     std::unique_ptr<MyApp> app;
 
@@ -125,7 +127,6 @@ private Q_SLOTS:
         QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
                                                 std::make_shared<MemorySecretStore>()));
         installAppCheckViews();
-        kAppUseFirebase = false;
     }
     void init() {
         store({}, {});

@@ -6,27 +6,31 @@
 
 QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, OrderModel order, qint64 numberOfAdults,
                                                                   double total) {
-    const auto login = LocalStorage::getDataLogin();
-    const Json body = {{"code", code.toStdString()},
-                       {"restaurant", login && login->restaurant ? Json(login->restaurant->id) : Json()},
-                       {"order_id", order.id},
-                       {"total_order", total},
-                       {"numberOfAdults", numberOfAdults}};
-    const QString sent = dumpJson(body);
-    return RepositoryFrame::postRecord<CouponResponse>(
+    return RepositoryFrame::run(
         ErrorLogModel{.action = AppLogAction::getCouponByCode,
                       .order = order,
                       .modelInterface = CouponResponse::getModelInterface()},
-        QUrl(ApiConfig::mockApiCoupon), sent, Json(sent.toStdString()));
+        [=](RepositoryFrame& frame) -> QCoro::Task<CouponResponse> {
+            const auto login = LocalStorage::getDataLogin();
+            const Json body = {{"code", code.toStdString()},
+                               {"restaurant", login && login->restaurant ? Json(login->restaurant->id) : Json()},
+                               {"order_id", order.id},
+                               {"total_order", total},
+                               {"numberOfAdults", numberOfAdults}};
+            const QString sent = dumpJson(body);
+            const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiCoupon), sent, Json(sent.toStdString()));
+            RepositoryFrame::expectOk(reply);
+            co_return recordFromJson<CouponResponse>(RepositoryFrame::readJson(reply));
+        });
 }
 
 QCoro::Task<bool> CouponRepositoryImpl::unblockCouponCode(QString couponId, OrderModel order) {
-    const Json body = {{"id", couponId.toStdString()}, {"order_id", order.id}};
-    const QString sent = dumpJson(body);
     return RepositoryFrame::run(ErrorLogModel{.action = AppLogAction::unblockCouponCode,
                                               .order = order,
                                               .modelInterface = QStringLiteral("bool")},
-                                [sent](RepositoryFrame& frame) -> QCoro::Task<bool> {
+                                [couponId, order](RepositoryFrame& frame) -> QCoro::Task<bool> {
+                                    const Json body = {{"id", couponId.toStdString()}, {"order_id", order.id}};
+                                    const QString sent = dumpJson(body);
                                     RepositoryFrame::expectOk(co_await frame.post(QUrl(ApiConfig::mockApiBlockCoupon),
                                                                                   sent, Json(sent.toStdString())));
                                     co_return true;

@@ -17,6 +17,22 @@
 #include <memory>
 #include <optional>
 
+// Begins the failure text of a policy refusal that must not be retried; removed wherever the text is shown.
+inline const QString kIgnoreRetryApplyPolicy = QStringLiteral("kIgnoreRetryApplyPolicy ");
+
+// What a policy apply sends for an order.
+struct ApplyPolicyParam {
+    QList<CustomerPolicyModel> coupons;
+    // The order's customer; none takes the customer of the first coupon that carries one.
+    std::optional<CustomerModel> customer;
+    QList<CustomerPolicyModel> customerPolicies;
+    qint64 numberOfAdults = 0;
+    OrderModel order;
+    qint64 pointsAmount = 0;
+    QList<ProductCheckoutModel> products;
+    double totalOrder = 0;
+};
+
 // Customers of an order, customer policies and the Zalo Official Account link. Fails only with AppException.
 class CustomerRepository {
 public:
@@ -24,11 +40,8 @@ public:
     virtual QCoro::Task<CustomerResponse> findCustomer(OrderModel order, QString phone) = 0;
     virtual QCoro::Task<bool> createCustomer(OrderModel order, QString phone, QString firstName, QString lastName,
                                              QString birthday, QString gender) = 0;
-    virtual QCoro::Task<ApplyPolicyResponse> applyPolicy(OrderModel order, QList<ProductCheckoutModel> products,
-                                                         QList<CustomerPolicyModel> coupons,
-                                                         QList<CustomerPolicyModel> customerPolicies,
-                                                         std::optional<CustomerModel> customer, qint64 pointsAmount,
-                                                         qint64 numberOfAdults, double total) = 0;
+    // A refusal that must not be retried fails with a text that begins with kIgnoreRetryApplyPolicy.
+    virtual QCoro::Task<ApplyPolicyResponse> applyPolicy(ApplyPolicyParam param) = 0;
     virtual QCoro::Task<QString> getLinkZaloOA() = 0;
 };
 

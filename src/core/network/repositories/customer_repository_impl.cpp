@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kIgnoreRetry = QStringLiteral("kIgnoreRetryApplyPolicy ");
-
 const QString kFindCustomerInterface = QStringLiteral("CustomerResponse\n"
                                                       "  data: CustomerResponseData\n"
                                                       "---\n"
@@ -95,9 +93,11 @@ QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
 } // namespace
 
 QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
-    const Json body = {{"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull()}, {"order_id", order.id}};
     return RepositoryFrame::run(errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
-                                [body](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+                                [order, phone](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+                                    const Json body = {{"phone_number", text(phone)},
+                                                       {"restaurant_id", restaurantIdOrNull()},
+                                                       {"order_id", order.id}};
                                     co_return recordFromJson<CustomerResponse>(
                                         co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
                                 });
@@ -105,53 +105,51 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
 
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
                                                          QString lastName, QString birthday, QString gender) {
-    const Json body = {{"phone", text(phone)},        {"first_name", text(firstName)},
-                       {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
-                       {"gender", text(gender)},      {"id_card_number", Json()},
-                       {"address", Json()},           {"order_id", order.id}};
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::createCustomer, order, kBool), [body](RepositoryFrame& frame) -> QCoro::Task<bool> {
+        errorRecord(AppLogAction::createCustomer, order, kBool), [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
+            const Json body = {
+                {"phone", text(phone)},        {"first_name", text(firstName)},
+                {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
+                {"gender", text(gender)},      {"id_card_number", Json()},
+                {"address", Json()},           {"order_id", order.id}};
             recordFromJson<CustomerCreateResponse>(co_await postBody(frame, QUrl(ApiConfig::mockApiCustomer), body));
             co_return true;
         });
 }
 
-QCoro::Task<ApplyPolicyResponse>
-CustomerRepositoryImpl::applyPolicy(OrderModel order, QList<ProductCheckoutModel> products,
-                                    QList<CustomerPolicyModel> coupons, QList<CustomerPolicyModel> customerPolicies,
-                                    std::optional<CustomerModel> customer, qint64 pointsAmount, qint64 numberOfAdults,
-                                    double total) {
-    if (!customer) {
-        for (const CustomerPolicyModel& coupon : coupons) {
-            if (coupon.customer) {
-                customer = coupon.customer;
-                break;
-            }
-        }
-    }
-    QList<ProductCheckoutModel> food;
-    for (ProductCheckoutModel line : products) {
-        line.quantity -= line.quantityPromotion;
-        if (line.quantity != 0)
-            food << line;
-    }
-    const Json body = {{"list_coupon", listText(coupons).toStdString()},
-                       {"list_customer_policy", listText(customerPolicies).toStdString()},
-                       {"list_food", listText(food).toStdString()},
-                       {"point_use", pointsAmount < 1
-                                         ? std::string()
-                                         : dumpJson(recordToJson(pointUsePolicy(pointsAmount))).toStdString()},
-                       {"order_id", order.id},
-                       {"phone", customer ? text(customer->phoneNumber) : Json("")},
-                       {"customer_crm_id", customer ? customer->id.json() : Json()},
-                       {"restaurant_id", restaurantIdOrNull()},
-                       {"total_order", total},
-                       {"numberOfAdults", numberOfAdults}};
-    const QString sent = dumpJson(body);
-
-    RepositoryFrame frame(errorRecord(AppLogAction::applyPolicy, order, kApplyPolicyInterface));
+QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicyParam param) {
+    RepositoryFrame frame(errorRecord(AppLogAction::applyPolicy, param.order, kApplyPolicyInterface));
     std::exception_ptr failure;
     try {
+        std::optional<CustomerModel> customer = param.customer;
+        if (!customer) {
+            for (const CustomerPolicyModel& coupon : param.coupons) {
+                if (coupon.customer) {
+                    customer = coupon.customer;
+                    break;
+                }
+            }
+        }
+        QList<ProductCheckoutModel> food;
+        for (ProductCheckoutModel line : param.products) {
+            line.quantity -= line.quantityPromotion;
+            if (line.quantity != 0)
+                food << line;
+        }
+        const Json body = {
+            {"list_coupon", listText(param.coupons).toStdString()},
+            {"list_customer_policy", listText(param.customerPolicies).toStdString()},
+            {"list_food", listText(food).toStdString()},
+            {"point_use", param.pointsAmount < 1
+                              ? std::string()
+                              : dumpJson(recordToJson(pointUsePolicy(param.pointsAmount))).toStdString()},
+            {"order_id", param.order.id},
+            {"phone", customer ? text(customer->phoneNumber) : Json("")},
+            {"customer_crm_id", customer ? customer->id.json() : Json()},
+            {"restaurant_id", restaurantIdOrNull()},
+            {"total_order", param.totalOrder},
+            {"numberOfAdults", param.numberOfAdults}};
+        const QString sent = dumpJson(body);
         const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiPolicy), sent, Json(sent.toStdString()));
         const Json json = RepositoryFrame::readJson(reply);
         if (!json.is_object())
@@ -162,12 +160,12 @@ CustomerRepositoryImpl::applyPolicy(OrderModel order, QList<ProductCheckoutModel
             throw AppException::fromHttpResponse(reply);
         const Json& message = json["message"];
         const QString messageText = message.is_string() ? toQString(message.get<std::string>()) : jsonToText(message);
-        throw fixedFailure((json.contains("retry") ? kIgnoreRetry : QString()) + messageText);
+        throw fixedFailure((json.contains("retry") ? kIgnoreRetryApplyPolicy : QString()) + messageText);
     } catch (...) {
         failure = std::current_exception();
     }
     AppException thrown = RepositoryFrame::toAppException(failure);
-    frame.report(QString(RepositoryFrame::failureText(failure)).remove(kIgnoreRetry));
+    frame.report(QString(RepositoryFrame::failureText(failure)).remove(kIgnoreRetryApplyPolicy));
     throw thrown;
 }
 

@@ -8,10 +8,6 @@ public:
     QCoro::Task<CustomerResponse> findCustomer(OrderModel order, QString phone) override;
     QCoro::Task<bool> createCustomer(OrderModel order, QString phone, QString firstName, QString lastName,
                                      QString birthday, QString gender) override;
-    QCoro::Task<ApplyPolicyResponse> applyPolicy(OrderModel order, QList<ProductCheckoutModel> products,
-                                                 QList<CustomerPolicyModel> coupons,
-                                                 QList<CustomerPolicyModel> customerPolicies,
-                                                 std::optional<CustomerModel> customer, qint64 pointsAmount,
-                                                 qint64 numberOfAdults, double total) override;
+    QCoro::Task<ApplyPolicyResponse> applyPolicy(ApplyPolicyParam param) override;
     QCoro::Task<QString> getLinkZaloOA() override;
 };

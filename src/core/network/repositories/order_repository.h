@@ -92,8 +92,9 @@ public:
 
     virtual QCoro::Task<ProcessOrderResponse> processOrder(OrderModel order, QString note, QList<ProductModel> products,
                                                            double total) = 0;
+    // The back end takes a cancellation's total as 0, whatever total is given.
     virtual QCoro::Task<ProcessOrderResponse> cancelDishInOrder(QString contentCancelOrder, OrderModel order,
-                                                                QList<ProductCheckoutModel> lines) = 0;
+                                                                QList<ProductCheckoutModel> lines, double total) = 0;
     virtual QCoro::Task<IpPrinterResult> getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) = 0;
     virtual QCoro::Task<IpPrinterResult> getPrinterBill(OrderModel order, QList<qint64> wantedTypes) = 0;
     virtual QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order,

@@ -1,7 +1,6 @@
 #include "core/network/repositories/order_repository_impl.h"
 
 #include "configs/api_config.h"
-#include "configs/app_config.h"
 #include "core/async/clock.h"
 #include "core/network/api_url.h"
 #include "core/network/report_redaction.h"
@@ -17,6 +16,8 @@
 #include <QFile>
 #include <QHash>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -142,16 +143,21 @@ Json dataOf(const Json& json) {
     return json.is_object() && json.contains("data") ? json["data"] : Json();
 }
 
-QCoro::Task<void> sendExpectingOk(ErrorLogModel record, QUrl url, QString body) {
+// Builds a request body inside the frame, where a failure to read what it needs is reported.
+using BodyBuilder = std::function<Json()>;
+
+QCoro::Task<void> sendExpectingOk(ErrorLogModel record, QUrl url, BodyBuilder body) {
     return RepositoryFrame::run(std::move(record), [url, body](RepositoryFrame& frame) -> QCoro::Task<void> {
-        const RestReply reply = co_await frame.post(url, body, Json(body.toStdString()));
+        const QString sent = bodyText(body());
+        const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
         RepositoryFrame::expectOk(reply);
     });
 }
 
-QCoro::Task<ProcessOrderResponse> sendToKitchen(ErrorLogModel record, QString body) {
+QCoro::Task<ProcessOrderResponse> sendToKitchen(ErrorLogModel record, BodyBuilder body) {
     return RepositoryFrame::run(std::move(record), [body](RepositoryFrame& frame) -> QCoro::Task<ProcessOrderResponse> {
-        const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), body, Json(body.toStdString()));
+        const QString sent = bodyText(body());
+        const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), sent, Json(sent.toStdString()));
         if (reply.statusCode == 423)
             throw fixedFailure(kLockedText);
         RepositoryFrame::expectOk(reply);
@@ -175,30 +181,36 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
                                                                            std::optional<ReservationModel> reservation,
                                                                            bool withSale,
                                                                            std::optional<WaiterModel> waiterTransfer) {
-    const auto login = storedLogin();
-    Json body = {{"lat", "0"},
-                 {"long", "0"},
-                 {"order_id", order.id},
-                 {"payment_type", 25},
-                 {"restaurant_id", orNull(restaurantId(login))},
-                 {"table_id", text(listText(tableIds))},
-                 {"total", 0},
-                 {"waiter_id", orNull(login ? login->waiterId : std::nullopt)},
-                 {"waiter_id_transfer", waiterTransfer ? Json(waiterTransfer->id) : Json()},
-                 {"reservation_crm_id", reservation ? reservation->id.json() : Json()}};
-    if (withSale) {
-        body["sale_name"] = text(reservation ? reservation->saleName.value_or(QString()) : QString());
-        body["sale_code"] = text(reservation ? reservation->saleCode.value_or(QString()) : QString());
-    }
-    const QString sent = bodyText(body);
-    return RepositoryFrame::postRecord<CreateOrderResponse>(
+    return RepositoryFrame::run(
         errorRecord(AppLogAction::createAndUpdateOrder, order, kCreateOrderInterface),
-        QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
+        [=](RepositoryFrame& frame) -> QCoro::Task<CreateOrderResponse> {
+            const auto login = storedLogin();
+            Json body = {{"lat", "0"},
+                         {"long", "0"},
+                         {"order_id", order.id},
+                         {"payment_type", 25},
+                         {"restaurant_id", orNull(restaurantId(login))},
+                         {"table_id", text(listText(tableIds))},
+                         {"total", 0},
+                         {"waiter_id", orNull(login ? login->waiterId : std::nullopt)},
+                         {"waiter_id_transfer", waiterTransfer ? Json(waiterTransfer->id) : Json()},
+                         {"reservation_crm_id", reservation ? reservation->id.json() : Json()}};
+            if (withSale) {
+                body["sale_name"] = text(reservation ? reservation->saleName.value_or(QString()) : QString());
+                body["sale_code"] = text(reservation ? reservation->saleCode.value_or(QString()) : QString());
+            }
+            const QString sent = bodyText(body);
+            const RestReply reply =
+                co_await frame.post(QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
+            RepositoryFrame::expectOk(reply);
+            co_return recordFromJson<CreateOrderResponse>(RepositoryFrame::readJson(reply));
+        });
 }
 
 QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
-    const Json body = {{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(LocalStorage::getMakeDeviceId())}};
-    return sendExpectingOk(errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), bodyText(body));
+    return sendExpectingOk(errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId] {
+        return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(LocalStorage::getMakeDeviceId())}};
+    });
 }
 
 QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
@@ -222,47 +234,49 @@ QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel order, QString note,
                                                                     QList<ProductModel> products, double total) {
-    const auto login = storedLogin();
-    Json items = Json::array();
-    for (const ProductModel& product : products) {
-        items.push_back({{"instructions", ""},
-                         {"restaurant_id", 0},
-                         {"menu_item_variation_id", ""},
-                         {"menuItem_id", product.id},
-                         {"unit_price", text(product.unitPrice)},
-                         {"quantity", product.numberSelecting},
-                         {"discounted_price", text(product.discountPrice)},
-                         {"options", Json::array()},
-                         {"note", text(product.noteForProcessOrder.value_or(QString()))}});
-    }
-    const Json body = {{"order_id", order.id},
-                       {"total", total},
-                       {"restaurant_id", orNull(restaurantId(login))},
-                       {"description", text(note)},
-                       {"items", dumpJson(items).toStdString()}};
-    return sendToKitchen(errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), bodyText(body));
+    return sendToKitchen(errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), [=] {
+        const auto login = storedLogin();
+        Json items = Json::array();
+        for (const ProductModel& product : products) {
+            items.push_back({{"instructions", ""},
+                             {"restaurant_id", 0},
+                             {"menu_item_variation_id", ""},
+                             {"menuItem_id", product.id},
+                             {"unit_price", text(product.unitPrice)},
+                             {"quantity", product.numberSelecting},
+                             {"discounted_price", text(product.discountPrice)},
+                             {"options", Json::array()},
+                             {"note", text(product.noteForProcessOrder.value_or(QString()))}});
+        }
+        return Json{{"order_id", order.id},
+                    {"total", total},
+                    {"restaurant_id", orNull(restaurantId(login))},
+                    {"description", text(note)},
+                    {"items", dumpJson(items).toStdString()}};
+    });
 }
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString contentCancelOrder, OrderModel order,
-                                                                         QList<ProductCheckoutModel> lines) {
-    const auto login = storedLogin();
-    Json items = Json::array();
-    for (const ProductCheckoutModel& line : lines) {
-        items.push_back({{"instructions", ""},
-                         {"restaurant_id", 0},
-                         {"menu_item_variation_id", ""},
-                         {"menuItem_id", line.id},
-                         {"unit_price", text(line.unitPrice)},
-                         {"quantity", line.quantityCancel},
-                         {"discounted_price", 0},
-                         {"options", Json::array()}});
-    }
-    const Json body = {{"order_id", order.id},
-                       {"total", 0.0},
-                       {"restaurant_id", orNull(restaurantId(login))},
-                       {"content_cancel_order", text(contentCancelOrder)},
-                       {"items", dumpJson(items).toStdString()}};
-    return sendToKitchen(errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), bodyText(body));
+                                                                         QList<ProductCheckoutModel> lines, double) {
+    return sendToKitchen(errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), [=] {
+        const auto login = storedLogin();
+        Json items = Json::array();
+        for (const ProductCheckoutModel& line : lines) {
+            items.push_back({{"instructions", ""},
+                             {"restaurant_id", 0},
+                             {"menu_item_variation_id", ""},
+                             {"menuItem_id", line.id},
+                             {"unit_price", text(line.unitPrice)},
+                             {"quantity", line.quantityCancel},
+                             {"discounted_price", 0},
+                             {"options", Json::array()}});
+        }
+        return Json{{"order_id", order.id},
+                    {"total", 0.0},
+                    {"restaurant_id", orNull(restaurantId(login))},
+                    {"content_cancel_order", text(contentCancelOrder)},
+                    {"items", dumpJson(items).toStdString()}};
+    });
 }
 
 QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) {
@@ -373,9 +387,10 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
 }
 
 QCoro::Task<void> OrderRepositoryImpl::confirmRecallCancel(qint64 cancelId) {
-    const Json body = {{"line_item_id", cancelId}, {"cancel_line_item_id", cancelId}, {"confirm", false}};
-    return sendExpectingOk(errorRecord(AppLogAction::confirmRecallCancel), QUrl(ApiConfig::confirmCancelLineItem),
-                           bodyText(body));
+    return sendExpectingOk(
+        errorRecord(AppLogAction::confirmRecallCancel), QUrl(ApiConfig::confirmCancelLineItem), [cancelId] {
+            return Json{{"line_item_id", cancelId}, {"cancel_line_item_id", cancelId}, {"confirm", false}};
+        });
 }
 
 QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std::optional<OrderModel> order) {
@@ -486,9 +501,10 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
 }
 
 QCoro::Task<void> OrderRepositoryImpl::sendPaymentRating(QList<CustomerRating> ratings, qint64 orderId) {
-    const Json body = {{"order_id", orderId}, {"customer_rating", answeredRatings(ratings)}};
     return sendExpectingOk(errorRecord(AppLogAction::sendPaymentRating), QUrl(ApiConfig::customerRatingStore),
-                           bodyText(body));
+                           [ratings, orderId] {
+                               return Json{{"order_id", orderId}, {"customer_rating", answeredRatings(ratings)}};
+                           });
 }
 
 QCoro::Task<OrderInvoice> OrderRepositoryImpl::getOrderInvoice(qint64 orderId) {
@@ -499,18 +515,19 @@ QCoro::Task<OrderInvoice> OrderRepositoryImpl::getOrderInvoice(qint64 orderId) {
 }
 
 QCoro::Task<void> OrderRepositoryImpl::updateOrderInvoice(qint64 orderId, OrderInvoice invoice) {
-    const Json body = {{"order_id", orderId}, {"invoice", recordToJson(invoice)}};
     return sendExpectingOk(errorRecord(AppLogAction::updateInvoiceForOrder), QUrl(ApiConfig::saveInvoice),
-                           bodyText(body));
+                           [orderId, invoice] {
+                               return Json{{"order_id", orderId}, {"invoice", recordToJson(invoice)}};
+                           });
 }
 
 QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
-    const auto id = restaurantId(storedLogin());
-    const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
-                                  {{QStringLiteral("restaurant_id"), id ? QString::number(*id) : QString()}});
     return RepositoryFrame::run(
         errorRecord(AppLogAction::getOrderToOnline, std::nullopt, O2OOrderModel::getModelInterface()),
-        [url](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
+        [](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
+            const auto id = restaurantId(storedLogin());
+            const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
+                                          {{QStringLiteral("restaurant_id"), id ? QString::number(*id) : QString()}});
             const RestReply reply = co_await frame.get(url);
             RepositoryFrame::expectOk(reply);
             const Json json = RepositoryFrame::readJson(reply);
@@ -523,40 +540,48 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
     auto record = errorRecord(AppLogAction::updateStatusRequestOrderO2O, placeholderOrder(orderId),
                               QStringLiteral("xác nhận status = 1, hủy status = 2"));
     record.api = ApiConfig::updateStatusUserOrder;
-    Json itemList = Json::array();
-    for (const RequestOrderItemModel& item : items)
-        itemList.push_back(recordToJson(item));
-    const Json body = {{"item_order_id", requestId.json()},
-                       {"status", status},
-                       {"order_id", orderId},
-                       {"restaurant_id", restaurantId(storedLogin()).value_or(0)},
-                       {"items", dumpJson(itemList).toStdString()},
-                       {"notes", text(notes)}};
-    const QString sent = bodyText(body);
-    record.request = Json(sent.toStdString());
-    return sendExpectingOk(std::move(record), QUrl(ApiConfig::updateStatusUserOrder), sent);
+    return RepositoryFrame::run(std::move(record), [=](RepositoryFrame& frame) -> QCoro::Task<void> {
+        Json itemList = Json::array();
+        for (const RequestOrderItemModel& item : items)
+            itemList.push_back(recordToJson(item));
+        const Json body = {{"item_order_id", requestId.json()},
+                           {"status", status},
+                           {"order_id", orderId},
+                           {"restaurant_id", restaurantId(storedLogin()).value_or(0)},
+                           {"items", dumpJson(itemList).toStdString()},
+                           {"notes", text(notes)}};
+        const QString sent = bodyText(body);
+        // A failed connection is reported with the request it was to send.
+        frame.record().request = Json(sent.toStdString());
+        const RestReply reply =
+            co_await frame.post(QUrl(ApiConfig::updateStatusUserOrder), sent, Json(sent.toStdString()));
+        RepositoryFrame::expectOk(reply);
+    });
 }
 
 QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo(qint64 orderId) {
-    const Json body = {{"restaurant_id", orNull(restaurantId(storedLogin()))}, {"order_id", orderId}};
-    const QString sent = bodyText(body);
-    return RepositoryFrame::run(errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
-                                [sent](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
-                                    const RestReply reply = co_await frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
-                                    RepositoryFrame::expectOk(reply);
-                                    const Json json = RepositoryFrame::readJson(reply);
-                                    co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(json));
-                                });
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
+        [orderId](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
+            const Json body = {{"restaurant_id", orNull(restaurantId(storedLogin()))}, {"order_id", orderId}};
+            const QString sent = bodyText(body);
+            const RestReply reply = co_await frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
+            RepositoryFrame::expectOk(reply);
+            const Json json = RepositoryFrame::readJson(reply);
+            co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(json));
+        });
 }
 
 QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64 orderId, qint64 restaurantId) {
-    const auto login = storedLogin();
-    const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
-    const QUrl url = urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), kAppMakeDeviceId});
-    return RepositoryFrame::run(errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
-                                [url](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
-                                    const RestReply reply = co_await frame.get(url);
-                                    RepositoryFrame::expectOk(reply);
-                                    co_return recordListFromJson<ChatMessageModel>(RepositoryFrame::readJson(reply));
-                                });
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
+        [this, orderId, restaurantId](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
+            const auto login = storedLogin();
+            const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
+            const QUrl url = urlWithPath(
+                server, {QString::number(restaurantId), QString::number(orderId), m_loginContext().deviceId});
+            const RestReply reply = co_await frame.get(url);
+            RepositoryFrame::expectOk(reply);
+            co_return recordListFromJson<ChatMessageModel>(RepositoryFrame::readJson(reply));
+        });
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "core/network/login_context.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/storages/stored_login_context.h"
 
-// The order repository over the back end's REST interface; holds no state.
+// The order repository over the back end's REST interface; holds no state. The login context gives the
+// device id that the chat address names.
 class OrderRepositoryImpl : public OrderRepository {
 public:
+    explicit OrderRepositoryImpl(LoginContextSource loginContext = StoredLoginContext())
+        : m_loginContext(std::move(loginContext)) {}
+
     QCoro::Task<OrdersResponse> getOrders() override;
     QCoro::Task<CreateOrderResponse> createAndUpdateOrder(QList<qint64> tableIds, OrderModel order,
                                                           std::optional<ReservationModel> reservation, bool withSale,
@@ -16,7 +22,7 @@ public:
     QCoro::Task<ProcessOrderResponse> processOrder(OrderModel order, QString note, QList<ProductModel> products,
                                                    double total) override;
     QCoro::Task<ProcessOrderResponse> cancelDishInOrder(QString contentCancelOrder, OrderModel order,
-                                                        QList<ProductCheckoutModel> lines) override;
+                                                        QList<ProductCheckoutModel> lines, double total) override;
     QCoro::Task<IpPrinterResult> getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) override;
     QCoro::Task<IpPrinterResult> getPrinterBill(OrderModel order, QList<qint64> wantedTypes) override;
     QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order, int status,
@@ -36,4 +42,7 @@ public:
                                                   QList<RequestOrderItemModel> items, int status) override;
     QCoro::Task<QList<O2oCustomerInfoModel>> getO2OCustomerInfo(qint64 orderId) override;
     QCoro::Task<QList<ChatMessageModel>> getChatMessages(qint64 orderId, qint64 restaurantId) override;
+
+private:
+    LoginContextSource m_loginContext;
 };

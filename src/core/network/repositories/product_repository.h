@@ -6,12 +6,14 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
-// Every product of the menu. Fails only with AppException.
+// The products of the menu. Fails only with AppException.
 class ProductRepository {
 public:
     virtual ~ProductRepository() = default;
-    virtual QCoro::Task<ProductResponse> getProductByCategory() = 0;
+    // The products of one category; every product of the menu without one.
+    virtual QCoro::Task<ProductResponse> getProductByCategory(std::optional<qint64> categoryId = std::nullopt) = 0;
 };
 
 extern const Provider<std::shared_ptr<ProductRepository>> productRepositoryProvider;

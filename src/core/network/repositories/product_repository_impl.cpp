@@ -4,8 +4,9 @@
 #include "core/network/api_url.h"
 #include "core/network/repository_frame.h"
 
-QCoro::Task<ProductResponse> ProductRepositoryImpl::getProductByCategory() {
+QCoro::Task<ProductResponse> ProductRepositoryImpl::getProductByCategory(std::optional<qint64> categoryId) {
     return RepositoryFrame::getRecord<ProductResponse>(
         {.action = AppLogAction::getProductByCategory, .modelInterface = ProductResponse::getModelInterface()},
-        urlWithQuery(ApiConfig::menuSearch, {{QStringLiteral("category"), QString()}}));
+        urlWithQuery(ApiConfig::menuSearch,
+                     {{QStringLiteral("category"), categoryId ? QString::number(*categoryId) : QString()}}));
 }

@@ -81,8 +81,9 @@ QCoro::Task<bool> ReservationRepositoryImpl::checkReservationSync(GetReservation
                     throw RecordError("type '" + std::string(synced.type_name()) + "' is not a subtype of type 'bool'");
                 co_return synced.get<bool>();
             }
+            // No status reads as one outside the table of status texts.
             if (status.is_null())
-                throw AppException(std::nullopt, std::nullopt);
+                throw AppException::fromStatusCode(0);
             if (!status.is_number_integer())
                 throw RecordError("type '" + std::string(status.type_name()) + "' is not a subtype of type 'int?'");
             throw AppException::fromStatusCode(status.get<int>());

@@ -10,6 +10,8 @@
 #include "core/storages/local_storage.h"
 #include "generated/l10n.h"
 
+#include <functional>
+
 namespace {
 
 std::optional<qint64> restaurantId() {
@@ -40,20 +42,32 @@ ErrorLogModel errorRecord(AppLogAction action) {
     return ErrorLogModel{.action = action};
 }
 
+// GET of the address that url() builds inside the frame, status test, the reply read as T.
+template <RecordType T>
+QCoro::Task<T> getRecordAt(AppLogAction action, std::function<QUrl()> url) {
+    return RepositoryFrame::run(errorRecord(action), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
+        const RestReply reply = co_await frame.get(url());
+        RepositoryFrame::expectOk(reply);
+        co_return recordFromJson<T>(RepositoryFrame::readJson(reply));
+    });
+}
+
 } // namespace
 
 QCoro::Task<QList<PaymentMethod>> RestaurantRepositoryImpl::getPaymentMethod(qint64 orderId) {
-    const QUrl url =
-        urlWithQuery(ApiConfig::getPaymentMethod, {{QStringLiteral("order_id"), QString::number(orderId)},
-                                                   {QStringLiteral("device_id"), LocalStorage::getMakeDeviceId()}});
-    auto task = RepositoryFrame::getRecord<PaymentMethodResponse>(errorRecord(AppLogAction::getPaymentMethod), url);
+    auto task = getRecordAt<PaymentMethodResponse>(AppLogAction::getPaymentMethod, [orderId] {
+        return urlWithQuery(ApiConfig::getPaymentMethod,
+                            {{QStringLiteral("order_id"), QString::number(orderId)},
+                             {QStringLiteral("device_id"), LocalStorage::getMakeDeviceId()}});
+    });
     const auto reply = co_await std::move(task);
     co_return reply.data;
 }
 
 QCoro::Task<QList<UserBankModel>> RestaurantRepositoryImpl::getBanks(ApiBankParam param) {
-    auto task = RepositoryFrame::getRecord<BankPaymentResponse>(
-        errorRecord(AppLogAction::getBankPayment), urlWithQuery(ApiConfig::getBankInformation, billItems(param)));
+    auto task = getRecordAt<BankPaymentResponse>(AppLogAction::getBankPayment, [param] {
+        return urlWithQuery(ApiConfig::getBankInformation, billItems(param));
+    });
     const auto reply = co_await std::move(task);
     co_return reply.data;
 }
@@ -73,20 +87,27 @@ QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString t
 
 QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPayment(ApiBankParam param, QString code,
                                                                                     qint64 paymentMethodKey) {
-    const auto id = restaurantId();
-    const Json body = {{"payment_method", paymentMethodKey}, {"restaurant_id", id ? Json(*id) : Json()},
-                       {"order_id", param.order.id},         {"table_name", param.order.tableName.toStdString()},
-                       {"total_bill", param.totalBill},      {"code", code.toStdString()}};
-    const QString sent = dumpJson(body);
-    return RepositoryFrame::postRecord<QrDynamicPaymentResponse>(errorRecord(AppLogAction::getBankGenerateQrCode),
-                                                                 QUrl(ApiConfig::generateQrCode), sent,
-                                                                 Json(sent.toStdString()));
+    return RepositoryFrame::run(
+        errorRecord(AppLogAction::getBankGenerateQrCode),
+        [=](RepositoryFrame& frame) -> QCoro::Task<QrDynamicPaymentResponse> {
+            const auto id = restaurantId();
+            const Json body = {
+                {"payment_method", paymentMethodKey}, {"restaurant_id", id ? Json(*id) : Json()},
+                {"order_id", param.order.id},         {"table_name", param.order.tableName.toStdString()},
+                {"total_bill", param.totalBill},      {"code", code.toStdString()}};
+            const QString sent = dumpJson(body);
+            const RestReply reply =
+                co_await frame.post(QUrl(ApiConfig::generateQrCode), sent, Json(sent.toStdString()));
+            RepositoryFrame::expectOk(reply);
+            co_return recordFromJson<QrDynamicPaymentResponse>(RepositoryFrame::readJson(reply));
+        });
 }
 
 QCoro::Task<PaymentGatewayResponse> RestaurantRepositoryImpl::getPaymentGateway(ApiBankParam param,
                                                                                 qint64 paymentMethodKey) {
-    QueryItems items{{QStringLiteral("payment_method"), QString::number(paymentMethodKey)}};
-    items += billItems(param);
-    return RepositoryFrame::getRecord<PaymentGatewayResponse>(errorRecord(AppLogAction::getPaymentGateway),
-                                                              urlWithQuery(ApiConfig::getPaymentGateway, items));
+    return getRecordAt<PaymentGatewayResponse>(AppLogAction::getPaymentGateway, [param, paymentMethodKey] {
+        QueryItems items{{QStringLiteral("payment_method"), QString::number(paymentMethodKey)}};
+        items += billItems(param);
+        return urlWithQuery(ApiConfig::getPaymentGateway, items);
+    });
 }

@@ -1,7 +1,6 @@
 #include "core/network/repositories/ticket_repository_impl.h"
 
 #include "configs/api_config.h"
-#include "configs/app_config.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_reply.h"
 #include "core/storages/local_storage.h"
@@ -64,7 +63,9 @@ QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish
 
     QNetworkRequest request{QUrl(ApiConfig::createTicket)};
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + kAppToken.toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + LocalStorage::getToken().toUtf8());
+    // A redirect could carry the token to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Qt would quote the boundary; the server expects it bare.
     request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + form->boundary());
     QNetworkAccessManager client;

@@ -8,7 +8,6 @@
 #include "features/pages/login/login_page_check_update.h"
 #include "generated/l10n.h"
 #include "utils/app_check.h"
-#include "utils/app_helper.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -27,11 +26,6 @@ public:
     }
 };
 
-QCoro::Task<void> storeOrderType(int type) {
-    LocalStorage::setTypeOrderWaiter(type);
-    co_await AppHelper::initTokenAndTypeOrder();
-}
-
 // Stands in for the order-type dialog of the table-orders subsystem: stores the chosen type.
 QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {
     ConfirmActionOptions options;
@@ -40,7 +34,7 @@ QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {
     options.textCancel = S::current().orderOnline().toUpper();
     const std::optional<bool> offline =
         co_await showConfirmAction(context, S::current().messageSelectTypeOrder(), options);
-    co_await storeOrderType(offline.value_or(true) ? 2 : 1);
+    co_await LocalStorage::setTypeOrderWaiter(offline.value_or(true) ? 2 : 1);
 }
 
 } // namespace

@@ -138,11 +138,18 @@ private slots:
         ha.phoneNumber = QStringLiteral("0903123456");
         owned.customer = ha;
 
-        QVERIFY(
-            settle(customers.applyPolicy(sampleOrder(), {whole, partly}, {plain, owned}, {}, std::nullopt, 5, 2, 20))
-                .value);
+        QVERIFY(settle(customers.applyPolicy(ApplyPolicyParam{.coupons = {plain, owned},
+                                                              .customer = std::nullopt,
+                                                              .customerPolicies = {},
+                                                              .numberOfAdults = 2,
+                                                              .order = sampleOrder(),
+                                                              .pointsAmount = 5,
+                                                              .products = {whole, partly},
+                                                              .totalOrder = 20}))
+                    .value);
 
         const Json sent = parseJson(fx.backend().lastRequest("/v1/mock-api-policy")->body);
+        QCOMPARE(parseJson(QByteArray::fromStdString(sent["list_coupon"].get<std::string>())).size(), std::size_t(2));
         QCOMPARE(toQString(sent["list_customer_policy"].get<std::string>()), QStringLiteral("[]"));
         const Json food = parseJson(QByteArray::fromStdString(sent["list_food"].get<std::string>()));
         QCOMPARE(food.size(), std::size_t(1));
@@ -154,6 +161,8 @@ private slots:
         QCOMPARE(toQString(sent["phone"].get<std::string>()), QStringLiteral("0903123456"));
         QCOMPARE(sent["customer_crm_id"].get<qint64>(), 77);
         QCOMPARE(toQString(sent["total_order"].dump()), QStringLiteral("20.0"));
+        QCOMPARE(sent["numberOfAdults"].get<qint64>(), 2);
+        QCOMPARE(sent["order_id"].get<qint64>(), 15);
     }
 
     void applyPolicyFailures_data() {
@@ -171,7 +180,7 @@ private slots:
         QFETCH(QString, text);
         fx.backend().route("POST", "/v1/mock-api-policy", reply);
 
-        const auto done = settle(customers.applyPolicy(sampleOrder(), {}, {}, {}, std::nullopt, 0, 1, 0));
+        const auto done = settle(customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = sampleOrder()}));
 
         QCOMPARE(appExceptionText(done.failure), text);
         const QString report = fx.waitForReports(1).value(0);

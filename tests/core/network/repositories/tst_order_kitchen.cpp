@@ -84,7 +84,8 @@ private slots:
 
         const auto done =
             cancel
-                ? settle(repository.cancelDishInOrder(QStringLiteral("Khách đổi món"), sampleOrder(), {coffeeLine()}))
+                ? settle(repository.cancelDishInOrder(QStringLiteral("Khách đổi món"), sampleOrder(), {coffeeLine()},
+                                                      25000.0))
                 : settle(repository.processOrder(sampleOrder(), QStringLiteral("Gọi nhanh"),
                                                  empty ? QList<ProductModel>{} : QList{pho()}, empty ? 0.0 : 130000.0));
 
@@ -111,9 +112,9 @@ private slots:
         QFETCH(QString, text);
         fx.backend().route("POST", "/v1/confirm-orders", reply);
 
-        const auto done = cancel
-                              ? settle(repository.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {coffeeLine()}))
-                              : settle(repository.processOrder(sampleOrder(), QString(), {pho()}, 130000.0));
+        const auto done =
+            cancel ? settle(repository.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {coffeeLine()}, 0.0))
+                   : settle(repository.processOrder(sampleOrder(), QString(), {pho()}, 130000.0));
 
         QCOMPARE(appExceptionText(done.failure), text);
         const QString report = fx.waitForReports(1).value(0);
@@ -239,6 +240,8 @@ private slots:
                  QStringLiteral(R"([{"id":101,"name":"Phở bò tái","price":"65000","dollarSign":"vnđ","count":2,)"
                                 R"("unit":"bát","printer_type":2,"tax":8,"note":"Ít hành"}])"));
         QCOMPARE(sent["restaurant"]["id"].get<qint64>(), 12);
+        // The payment server's password goes to the back end, never into a report.
+        QCOMPARE(sent["restaurant"]["redis_production"]["password"], Json("redis-secret"));
         if (!result) {
             const QString report = fx.waitForReports(1).value(0);
             QVERIFY(report.startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(AppLogAction::processOrderBill)));

@@ -288,6 +288,9 @@ private slots:
         QTest::newRow("sync locked") << QByteArray(R"({"data":{"status":423,"data":null}})")
                                      << FakeReply::json("restaurant/reservations.json")
                                      << AppException::fromStatusCode(423).messageError << true << twice;
+        QTest::newRow("sync without status")
+            << QByteArray(R"({"data":{"data":true}})") << FakeReply::json("restaurant/reservations.json")
+            << QStringLiteral("Có lỗi xảy ra, vui lòng thử lại!") << true << twice;
         QTest::newRow("sync status as text")
             << QByteArray(R"({"data":{"status":"200","data":true}})") << FakeReply::json("restaurant/reservations.json")
             << kMalformed << false << twice;

@@ -6,6 +6,7 @@
 #include "configs/enums.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
 #include "core/network/repositories/ticket_repository_impl.h"
+#include "core/storages/local_storage.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 using zanthor::test::appExceptionText;
+using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::RecordedRequest;
 using zanthor::test::RepositoryFixture;
@@ -100,17 +102,16 @@ class TestTicket : public QObject {
         return file.fileName();
     }
 
+    static void storeToken() { QCoro::waitFor(LocalStorage::setToken(QStringLiteral("token-ha-noi-12"))); }
+
 private slots:
     void initTestCase() { fx.initTestCase(); }
     void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
-        kAppToken = QStringLiteral("token-ha-noi-12");
+        storeToken();
     }
-    void cleanup() {
-        kAppToken.clear();
-        fx.cleanup();
-    }
+    void cleanup() { fx.cleanup(); }
 
     void upload_data() {
         QTest::addColumn<bool>("loggedIn");
@@ -127,8 +128,10 @@ private slots:
         QFETCH(bool, withDate);
         QFETCH(int, fileCount);
         QFETCH(QString, restaurantId);
-        if (!loggedIn)
+        if (!loggedIn) {
             fx.storeLogin(std::nullopt);
+            storeToken();
+        }
         // The upload neither pings nor reports: a dead ping would stop a framed call.
         fx.serverAnswers = false;
         // Binary bytes, a line break and a delimiter-like text must all arrive unchanged.
@@ -212,6 +215,22 @@ private slots:
         const QStringList reports = fx.waitForReports(1);
         QCOMPARE(reports.size(), 1);
         QVERIFY(reports[0].startsWith(QStringLiteral("*🐛 ") + appLogActionDisplayName(AppLogAction::getPaymentMethod)));
+    }
+
+    // A redirect would carry the token to whatever host it names.
+    void redirectIsNotFollowed() {
+        FakeBackend elsewhere;
+        elsewhere.routeJson("GET", "/v2/create-ticket", "{}");
+        elsewhere.routeJson("POST", "/v2/create-ticket", "{}");
+        const QByteArray target = (elsewhere.baseUrl() + QStringLiteral("/v2/create-ticket")).toUtf8();
+        fx.backend().route("POST", "/v2/create-ticket",
+                           FakeReply{.status = 302, .body = {}, .contentType = {}, .headers = {{"Location", target}}});
+
+        const auto done =
+            settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt, {}, QStringLiteral("Tiêu đề")));
+
+        QCOMPARE(appExceptionText(done.failure), AppException::statusText(302));
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void missingFile() {

@@ -115,6 +115,9 @@ private slots:
         products = settle(container->read(productRepositoryProvider)->getProductByCategory());
         QVERIFY(products.value);
         QVERIFY(products.value->data.data->isEmpty());
+
+        QVERIFY(settle(container->read(productRepositoryProvider)->getProductByCategory(42)).value);
+        QCOMPARE(fx.backend().lastRequest("/v1/make-menu-search")->rawQuery, QStringLiteral("category=42"));
     }
 
     void waiters_data() {

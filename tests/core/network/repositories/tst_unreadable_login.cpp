@@ -1,0 +1,193 @@
+#include "support/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "configs/enums.h"
+#include "core/network/repositories/coupon_repository_impl.h"
+#include "core/network/repositories/customer_repository_impl.h"
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/network/repositories/restaurant_repository_impl.h"
+#include "core/services/firestore_service.h"
+
+#include <functional>
+
+using zanthor::test::appExceptionText;
+using zanthor::test::RepositoryFixture;
+using zanthor::test::settle;
+
+namespace {
+
+// How a call ended: thrown by the call itself, or with the failure of its task.
+struct Ending {
+    bool thrownAtCall = false;
+    std::exception_ptr failure;
+};
+
+template <typename T>
+Ending endingOf(const std::function<QCoro::Task<T>()>& call) {
+    try {
+        auto task = call();
+        return Ending{.thrownAtCall = false, .failure = settle(std::move(task)).failure};
+    } catch (...) {
+        return Ending{.thrownAtCall = true, .failure = std::current_exception()};
+    }
+}
+
+OrderModel sampleOrder() {
+    OrderModel order;
+    order.id = 15;
+    return order;
+}
+
+ApiBankParam bankParam() {
+    return ApiBankParam{.order = OrderDataBill{.id = 15, .code = QString(), .tableName = QStringLiteral("Bàn 3")},
+                        .totalBill = 130000};
+}
+
+int reportsNaming(const QStringList& reports, AppLogAction action) {
+    const QString start = QStringLiteral("*🐛 ") + appLogActionDisplayName(action) + QStringLiteral("* - ");
+    return static_cast<int>(
+        std::count_if(reports.begin(), reports.end(), [&](const QString& report) { return report.startsWith(start); }));
+}
+
+} // namespace
+
+// Repository methods over a stored login that cannot be read.
+class TestUnreadableLogin : public QObject {
+    Q_OBJECT
+
+    RepositoryFixture fx;
+    OrderRepositoryImpl orders;
+    CustomerRepositoryImpl customers;
+    CouponRepositoryImpl coupons;
+    RestaurantRepositoryImpl restaurants;
+
+    using Call = std::function<Ending()>;
+
+    Call callOf(const QString& method) {
+        const QHash<QString, Call> calls{
+            {"createAndUpdateOrder",
+             [this] {
+                 return endingOf<CreateOrderResponse>([this] {
+                     return orders.createAndUpdateOrder({4}, sampleOrder(), std::nullopt, true, std::nullopt);
+                 });
+             }},
+            {"processOrder",
+             [this] {
+                 return endingOf<ProcessOrderResponse>(
+                     [this] { return orders.processOrder(sampleOrder(), QString(), {}, 0.0); });
+             }},
+            {"cancelDishInOrder",
+             [this] {
+                 return endingOf<ProcessOrderResponse>(
+                     [this] { return orders.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {}, 0.0); });
+             }},
+            {"payment",
+             [this] {
+                 return endingOf<bool>([this] { return orders.payment(PaymentParam{.order = sampleOrder()}); });
+             }},
+            {"getOrderToOnline",
+             [this] {
+                 return endingOf<QList<O2OOrderModel>>([this] { return orders.getOrderToOnline(); });
+             }},
+            {"updateStatusRequestOrderO2O",
+             [this] {
+                 return endingOf<void>(
+                     [this] { return orders.updateStatusRequestOrderO2O(QString(), 15, JsonValue(Json(9)), {}, 1); });
+             }},
+            {"getO2OCustomerInfo",
+             [this] {
+                 return endingOf<QList<O2oCustomerInfoModel>>([this] { return orders.getO2OCustomerInfo(15); });
+             }},
+            {"getChatMessages",
+             [this] {
+                 return endingOf<QList<ChatMessageModel>>([this] { return orders.getChatMessages(15, 12); });
+             }},
+            {"findCustomer",
+             [this] {
+                 return endingOf<CustomerResponse>(
+                     [this] { return customers.findCustomer(sampleOrder(), QStringLiteral("0903123456")); });
+             }},
+            {"applyPolicy",
+             [this] {
+                 return endingOf<ApplyPolicyResponse>([this] {
+                     return customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = sampleOrder()});
+                 });
+             }},
+            {"getCouponByCode",
+             [this] {
+                 return endingOf<CouponResponse>(
+                     [this] { return coupons.getCouponByCode(QStringLiteral("SALE"), sampleOrder(), 1, 0); });
+             }},
+            {"getBanks",
+             [this] {
+                 return endingOf<QList<UserBankModel>>([this] { return restaurants.getBanks(bankParam()); });
+             }},
+            {"getQrDynamicPayment",
+             [this] {
+                 return endingOf<QrDynamicPaymentResponse>(
+                     [this] { return restaurants.getQrDynamicPayment(bankParam(), QStringLiteral("VCB"), 3); });
+             }},
+            {"getPaymentGateway",
+             [this] {
+                 return endingOf<PaymentGatewayResponse>(
+                     [this] { return restaurants.getPaymentGateway(bankParam(), 3); });
+             }},
+        };
+        return calls.value(method);
+    }
+
+private slots:
+    void initTestCase() { fx.initTestCase(); }
+    void cleanupTestCase() { fx.cleanupTestCase(); }
+    void init() {
+        fx.init();
+        fx.storeUnreadableLogin();
+    }
+    void cleanup() { fx.cleanup(); }
+
+    // The failure to read the login is the method's own: one AppException from its task and one report of
+    // its action, no request sent.
+    void failsInsideTheFrame_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("action");
+        const auto row = [](const char* method, AppLogAction action) {
+            QTest::newRow(method) << QString::fromLatin1(method) << static_cast<int>(action);
+        };
+        row("createAndUpdateOrder", AppLogAction::createAndUpdateOrder);
+        row("processOrder", AppLogAction::processOrder);
+        row("cancelDishInOrder", AppLogAction::cancelDish);
+        row("payment", AppLogAction::payment);
+        row("getOrderToOnline", AppLogAction::getOrderToOnline);
+        row("updateStatusRequestOrderO2O", AppLogAction::updateStatusRequestOrderO2O);
+        row("getO2OCustomerInfo", AppLogAction::getO2oCustomerInfo);
+        row("getChatMessages", AppLogAction::getChatMessages);
+        row("findCustomer", AppLogAction::findCustomer);
+        row("applyPolicy", AppLogAction::applyPolicy);
+        row("getCouponByCode", AppLogAction::getCouponByCode);
+        row("getBanks", AppLogAction::getBankPayment);
+        row("getQrDynamicPayment", AppLogAction::getBankGenerateQrCode);
+        row("getPaymentGateway", AppLogAction::getPaymentGateway);
+    }
+
+    void failsInsideTheFrame() {
+        QFETCH(QString, method);
+        QFETCH(int, action);
+        const qsizetype requestsBefore = fx.backend().requestCount();
+
+        const Ending ending = callOf(method)();
+
+        QVERIFY(!ending.thrownAtCall);
+        const QString text = appExceptionText(ending.failure);
+        QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")), qPrintable(text));
+        // A report handed over after the method's own arrives after it.
+        FirestoreService::pushErrorLogs(ErrorLogModel{.action = AppLogAction::general});
+        QVERIFY(QTest::qWaitFor([&] { return reportsNaming(fx.reports(), AppLogAction::general) == 1; }, 5000));
+        const QStringList reports = fx.reports();
+        QCOMPARE(reportsNaming(reports, static_cast<AppLogAction>(action)), 1);
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(fx.backend().requestCount(), requestsBefore + reports.size());
+    }
+};
+
+ZANTHOR_TEST_MAIN(TestUnreadableLogin)
+#include "tst_unreadable_login.moc"

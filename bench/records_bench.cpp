@@ -1,4 +1,5 @@
-// Reading a 5 000-product menu reply into records, beside a bare JSON parse of the same text.
+// Reading a 5 000-product menu reply into records, beside a bare JSON parse of the same text and the app's
+// parse with its depth check; the text form of nested untyped values, which grows with their size.
 #include "core/records/record.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,12 @@ void BM_BareParse(benchmark::State& state) {
         benchmark::DoNotOptimize(Json::parse(menuText()));
 }
 
+void BM_CheckedParse(benchmark::State& state) {
+    const QByteArray text = QByteArray::fromStdString(menuText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseJson(text));
+}
+
 void BM_ReadRecords(benchmark::State& state) {
     for (auto _ : state) {
         const Json json = Json::parse(menuText());
@@ -95,8 +102,21 @@ void BM_ReadRecords(benchmark::State& state) {
     }
 }
 
+// A map nested state.range(0) levels deep, each level with one more member.
+void BM_NestedTextForm(benchmark::State& state) {
+    Json value = Json::object();
+    for (int64_t level = 1; level < state.range(0); ++level)
+        value = Json{{"inner", std::move(value)}, {"level", level}};
+    const JsonValue untyped(std::move(value));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(untyped.toText());
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckedParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestedTextForm)->RangeMultiplier(2)->Range(32, kMaxJsonDepth)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

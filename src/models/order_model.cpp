@@ -10,7 +10,12 @@ QString OrderModel::getNameView() const {
 }
 
 std::optional<QString> OrderModel::getOrderMisc() const {
-    const Json json = Json::parse(misc.toStdString(), nullptr, false);
+    Json json;
+    try {
+        json = parseJson(misc);
+    } catch (const RecordError&) {
+        return std::nullopt;
+    }
     if (!json.is_object())
         return std::nullopt;
     const auto code = json.find("order_code");

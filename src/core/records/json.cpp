@@ -1,6 +1,17 @@
 #include "core/records/json.h"
 
+#include <limits>
+
+bool isWholeNumber(const Json& value) {
+    if (value.is_number_unsigned())
+        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+    return value.is_number_integer();
+}
+
 const char* jsonTypeName(const Json& value) {
+    // A whole number beyond 64 bits reads as a double elsewhere.
+    if (value.is_number_unsigned() && !isWholeNumber(value))
+        return "double";
     switch (value.type()) {
     case Json::value_t::null:
         return "Null";
@@ -30,10 +41,42 @@ void throwTypeError(const Json& value, const char* expectedType, const char* key
     throw RecordError(text);
 }
 
+namespace {
+
+// Whether a JSON text nests lists and maps deeper than the limit, counted on its brackets outside strings.
+// Up to the first fault of a text, these are the levels that the parser opens, so a deep text is refused
+// before any of it is built or copied, and nothing that walks JSON recursively meets it.
+bool nestsTooDeep(const QByteArray& text) {
+    int depth = 0;
+    bool inString = false;
+    const char* end = text.constData() + text.size();
+    for (const char* at = text.constData(); at < end; ++at) {
+        const char c = *at;
+        if (inString) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Json parseJson(const QByteArray& text) {
+    if (nestsTooDeep(text))
+        throw RecordError("FormatException: JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
         throw RecordError(std::string("FormatException: ") + error.what());
     }
 }

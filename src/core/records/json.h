@@ -17,6 +17,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The deepest nesting of lists and maps that a JSON text may have; a deeper text does not parse.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Whether a JSON value is an integral number written without fraction or exponent that fits 64 bits.
+bool isWholeNumber(const Json& value);
+
 // The type name that a type failure shows for a JSON value ("int", "String", "Null", ...).
 const char* jsonTypeName(const Json& value);
 
@@ -30,7 +36,8 @@ inline std::string toStdString(const QString& text) {
     return text.toStdString();
 }
 
-// Parses a JSON text; a malformed text is a RecordError ("FormatException: ...").
+// Parses a JSON text: every JSON text the app reads enters here. A malformed text, a number beyond the
+// range of a double and nesting deeper than kMaxJsonDepth are a RecordError ("FormatException: ...").
 Json parseJson(const QByteArray& text);
 Json parseJson(const QString& text);
 QString dumpJson(const Json& value);

@@ -81,35 +81,66 @@ size_t jsonDeepHash(const Json& value, size_t seed) {
     }
 }
 
-QString jsonToText(const Json& value) {
+namespace {
+
+// Appends the text form to one text, so that it costs as much as the value is long.
+void appendText(QString& text, const Json& value) {
     switch (value.type()) {
     case Json::value_t::null:
-        return QStringLiteral("null");
+        text += QLatin1String("null");
+        break;
     case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+        text += value.get<bool>() ? QLatin1String("true") : QLatin1String("false");
+        break;
     case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
+        text += QString::number(value.get<qint64>());
+        break;
     case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
+        text += QString::number(value.get<quint64>());
+        break;
     case Json::value_t::number_float:
-        return doubleToText(value.get<double>());
+        text += doubleToText(value.get<double>());
+        break;
     case Json::value_t::string:
-        return toQString(value.get_ref<const std::string&>());
+        text += toQString(value.get_ref<const std::string&>());
+        break;
     case Json::value_t::array: {
-        QStringList parts;
-        for (const auto& element : value)
-            parts << jsonToText(element);
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+        text += QLatin1Char('[');
+        bool first = true;
+        for (const auto& element : value) {
+            if (!first)
+                text += QLatin1String(", ");
+            first = false;
+            appendText(text, element);
+        }
+        text += QLatin1Char(']');
+        break;
     }
     case Json::value_t::object: {
-        QStringList parts;
-        for (const auto& [key, element] : value.items())
-            parts << toQString(key) + QStringLiteral(": ") + jsonToText(element);
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+        text += QLatin1Char('{');
+        bool first = true;
+        for (const auto& [key, element] : value.items()) {
+            if (!first)
+                text += QLatin1String(", ");
+            first = false;
+            text += toQString(key);
+            text += QLatin1String(": ");
+            appendText(text, element);
+        }
+        text += QLatin1Char('}');
+        break;
     }
     default:
-        return {};
+        break;
     }
+}
+
+} // namespace
+
+QString jsonToText(const Json& value) {
+    QString text;
+    appendText(text, value);
+    return text;
 }
 
 QString JsonValue::toText() const {

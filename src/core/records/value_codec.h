@@ -24,7 +24,7 @@ template <>
 struct ValueCodec<qint64> {
     static constexpr const char* kType = "int";
     static qint64 read(const Json& json, const char* key) {
-        if (json.is_number_integer())
+        if (isWholeNumber(json))
             return json.get<qint64>();
         throwTypeError(json, kType, key);
     }

@@ -65,8 +65,11 @@ void NotificationBox::open() {
     if (!QDir().mkpath(m_folder))
         throw BoxError("cannot create the box folder " + m_folder.toStdString());
     auto lock = std::make_unique<QLockFile>(lockPath());
-    if (!lock->tryLock(0))
-        throw BoxError("the box " + m_name.toStdString() + " is open elsewhere");
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            throw BoxError("the box " + m_name.toStdString() + " is open elsewhere");
+        throw BoxError("cannot create the lock file " + lockPath().toStdString());
+    }
 
     QFile file(path());
     QByteArray bytes;

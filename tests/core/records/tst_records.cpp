@@ -1,4 +1,5 @@
 #include "core/records/record.h"
+#include "support/json_mutations.h"
 #include "support/test_main.h"
 
 namespace {
@@ -101,6 +102,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("fails");
         QTest::newRow("whole number") << R"({"id": 5})" << false;
+        QTest::newRow("largest whole number") << R"({"id": 9223372036854775807})" << false;
+        QTest::newRow("smallest whole number") << R"({"id": -9223372036854775808})" << false;
+        QTest::newRow("one past the largest whole number") << R"({"id": 9223372036854775808})" << true;
+        QTest::newRow("largest unsigned for a whole number") << R"({"id": 18446744073709551615})" << true;
+        QTest::newRow("beyond 64 bits for a whole number") << R"({"id": 18446744073709551616})" << true;
+        QTest::newRow("past the largest in a list") << R"({"id": 1, "order_ids": [1, 9223372036854775808]})" << true;
         QTest::newRow("2.0 for a whole number") << R"({"id": 2.0})" << true;
         QTest::newRow("5e0 for a whole number") << R"({"id": 5e0})" << true;
         QTest::newRow("text for a whole number") << R"({"id": "5"})" << true;
@@ -133,6 +140,56 @@ private Q_SLOTS:
                      qPrintable(text));
         }
         QCOMPARE(failed, fails);
+    }
+
+    void nestingLimit_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("at the limit") << kMaxJsonDepth << true;
+        QTest::newRow("one past the limit") << kMaxJsonDepth + 1 << false;
+        QTest::newRow("far past the limit") << zanthor::test::kHostileDepth << false;
+    }
+    // An untyped field keeps what the limit allows, and every walk over it works; deeper text does not parse.
+    void nestingLimit() {
+        QFETCH(int, depth);
+        QFETCH(bool, readable);
+        using zanthor::test::DeepShape;
+        const QByteArray text = "{\"id\": 1, \"extra\": " + zanthor::test::deepJson(DeepShape::object, depth - 1) + "}";
+        try {
+            const auto model = recordFromJson<SampleModel>(parseJson(text));
+            QVERIFY(readable);
+            const SampleModel copy = model;
+            QCOMPARE(copy, model);
+            QCOMPARE(recordHash(copy), recordHash(model));
+            QCOMPARE(model.extra.toText(), QStringLiteral("{a: ").repeated(depth - 2) + QStringLiteral("{}") +
+                                               QString(depth - 2, QLatin1Char('}')));
+            QCOMPARE(recordFromJson<SampleModel>(recordToJson(model)), model);
+        } catch (const RecordError& error) {
+            QVERIFY(!readable);
+            QVERIFY2(QByteArray(error.what()).startsWith("FormatException"), error.what());
+        }
+    }
+
+    void bracketsInsideTextsDoNotNest_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        const QByteArray brackets(2000, '[');
+        const QByteArray deepList = zanthor::test::deepJson(zanthor::test::DeepShape::array, kMaxJsonDepth);
+        QTest::newRow("brackets in a text") << "{\"id\": 1, \"extra\": \"" + brackets + "\"}" << true;
+        QTest::newRow("brackets after an escaped quote")
+            << "{\"id\": 1, \"extra\": \"\\\"" + brackets + "\"}" << true;
+        QTest::newRow("deep list after an escaped backslash")
+            << "{\"id\": 1, \"note\": \"\\\\\", \"extra\": " + deepList + "}" << false;
+    }
+    void bracketsInsideTextsDoNotNest() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        try {
+            recordFromJson<SampleModel>(parseJson(text));
+            QVERIFY(readable);
+        } catch (const RecordError& error) {
+            QVERIFY2(!readable, error.what());
+        }
     }
 
     void wholeNumberReadsAsDouble() {

@@ -365,6 +365,29 @@ private Q_SLOTS:
         QVERIFY(other.isOpen());
     }
 
+    void openFailureTellsItsCause_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("held by another box") << QStringLiteral("notifications") << QStringLiteral("is open elsewhere");
+        QTest::newRow("lock file cannot be made")
+            << QString(300, QLatin1Char('n')) << QStringLiteral("cannot create the lock file");
+    }
+    void openFailureTellsItsCause() {
+        QFETCH(QString, name);
+        QFETCH(QString, cause);
+        QTemporaryDir folder;
+        NotificationBox holder(folder.path());
+        holder.open();
+        NotificationBox box(folder.path(), NotificationBox::kMaxNotices, name);
+        try {
+            box.open();
+            QFAIL("the box opened");
+        } catch (const BoxError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(cause), error.what());
+        }
+        QVERIFY(!box.isOpen());
+    }
+
     void closedBoxRefusesChanges() {
         QTemporaryDir folder;
         NotificationBox box(folder.path());

@@ -197,7 +197,7 @@ private slots:
         DeploymentSettings::setInstanceForTest(settings);
         backend->routeJson("GET", FakeBackend::topicFilePath(), R"({"58":{"thread_id":4321}})");
         QCoro::waitFor(LocalStorage::setDataLogin(login(57, QStringLiteral("Sen"), QStringLiteral("Huế"))));
-        QCoro::waitFor(LocalStorage::setTelegramTopic(57, 1234));
+        LocalStorage::setTelegramTopic(57, 1234);
         QCoro::waitFor(TelegramNotiService::init(wifi()));
         const ErrorLogModel record{.action = AppLogAction::general};
         QCOMPARE(formValue(send(record), "message_thread_id"), QStringLiteral("1234"));

@@ -5,7 +5,7 @@
 #include "core/network/responses/orders_response.h"
 #include "core/network/responses/product_response.h"
 #include "core/storages/local_storage.h"
-#include "core/storages/storage_keys.h"
+#include "core/storages/settings.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -122,12 +122,12 @@ private slots:
             return dumped(recordToJson(
                 OrderOffline{.order = orders.data.userUsing[index], .lastUpdate = DateTime::local(2026, 3, 5, 14, 7)}));
         };
-        valid[kKeyDataLogin] = dumped(recordToJson(login));
-        valid[kKeyRestaurantConfig] = "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
+        valid[settings::dataLogin.key] = dumped(recordToJson(login));
+        valid[settings::restaurantConfig.key] = "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
                                       "\"order_online\": true, \"style\": 3}";
-        valid[kKeyProductsSelecting] =
+        valid[settings::productsSelecting.key] =
             dumped(Json::array({recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)})}));
-        valid[kKeyOrderOffline] = snapshot(0);
+        valid[settings::orderOffline.key] = snapshot(0);
         intactSnapshot = snapshot(1);
 
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOutside);
@@ -138,10 +138,10 @@ private slots:
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE IF NOT EXISTS settings ("
                                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                                   "value NOT NULL)")));
-        storeRaw(kKeyApiUrlConfig, kTextRow, kKeptAddress.toUtf8());
-        for (const QString& key : {kKeyDataLogin, kKeyRestaurantConfig, kKeyProductsSelecting})
+        storeRaw(settings::apiUrlConfig.key, kTextRow, kKeptAddress.toUtf8());
+        for (const QString& key : {settings::dataLogin.key, settings::restaurantConfig.key, settings::productsSelecting.key})
             storeRaw(key, kTextRow, valid[key]);
-        storeRaw(kKeyOrderOffline, kListRow, encodedList({valid[kKeyOrderOffline], intactSnapshot}));
+        storeRaw(settings::orderOffline.key, kListRow, encodedList({valid[settings::orderOffline.key], intactSnapshot}));
         intact = readEverything();
         QCOMPARE(intact.address, kKeptAddress);
         for (const QString& value : {intact.login, intact.config, intact.selection})
@@ -157,11 +157,11 @@ private slots:
     void damagedValues_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("damaged");
-        QTest::newRow("login data") << kKeyDataLogin << "text";
-        QTest::newRow("restaurant configuration") << kKeyRestaurantConfig << "text";
-        QTest::newRow("selection") << kKeyProductsSelecting << "text";
-        QTest::newRow("one offline snapshot") << kKeyOrderOffline << "element";
-        QTest::newRow("the list of offline snapshots") << kKeyOrderOffline << "list";
+        QTest::newRow("login data") << settings::dataLogin.key << "text";
+        QTest::newRow("restaurant configuration") << settings::restaurantConfig.key << "text";
+        QTest::newRow("selection") << settings::productsSelecting.key << "text";
+        QTest::newRow("one offline snapshot") << settings::orderOffline.key << "element";
+        QTest::newRow("the list of offline snapshots") << settings::orderOffline.key << "list";
     }
     void damagedValues() {
         QFETCH(QString, key);
@@ -195,12 +195,12 @@ private slots:
             const auto keeps = [&](const QString& readKey, const QString& value, const QString& expected) {
                 return readKey == key || value == expected;
             };
-            QVERIFY2(keeps(kKeyDataLogin, read.login, intact.login), qPrintable(name));
-            QVERIFY2(keeps(kKeyDataLogin, read.kitchenDisplay, intact.kitchenDisplay), qPrintable(name));
-            QVERIFY2(keeps(kKeyDataLogin, read.redisPort, intact.redisPort), qPrintable(name));
-            QVERIFY2(keeps(kKeyRestaurantConfig, read.config, intact.config), qPrintable(name));
-            QVERIFY2(keeps(kKeyProductsSelecting, read.selection, intact.selection), qPrintable(name));
-            QVERIFY2(keeps(kKeyOrderOffline, read.snapshots, intact.snapshots), qPrintable(name));
+            QVERIFY2(keeps(settings::dataLogin.key, read.login, intact.login), qPrintable(name));
+            QVERIFY2(keeps(settings::dataLogin.key, read.kitchenDisplay, intact.kitchenDisplay), qPrintable(name));
+            QVERIFY2(keeps(settings::dataLogin.key, read.redisPort, intact.redisPort), qPrintable(name));
+            QVERIFY2(keeps(settings::restaurantConfig.key, read.config, intact.config), qPrintable(name));
+            QVERIFY2(keeps(settings::productsSelecting.key, read.selection, intact.selection), qPrintable(name));
+            QVERIFY2(keeps(settings::orderOffline.key, read.snapshots, intact.snapshots), qPrintable(name));
             QCOMPARE(read.address, kKeptAddress);
             if (keepsIntactSnapshot) {
                 const auto snapshots = LocalStorage::getOrderOffline();

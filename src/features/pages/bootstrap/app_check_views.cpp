@@ -34,7 +34,7 @@ QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {
     options.textCancel = S::current().orderOnline().toUpper();
     const std::optional<bool> offline =
         co_await showConfirmAction(context, S::current().messageSelectTypeOrder(), options);
-    co_await LocalStorage::setTypeOrderWaiter(offline.value_or(true) ? 2 : 1);
+    LocalStorage::setTypeOrderWaiter(offline.value_or(true) ? 2 : 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/app_profile.h"
 #include "core/platform/secret_store.h"
 
 // Secrets in the OS credential store (Windows Credential Manager, Secret Service, macOS Keychain)
@@ -8,7 +9,7 @@
 // ever written in the clear.
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(QString service = QStringLiteral("Zanthor Pos"));
+    explicit KeychainSecretStore(QString service = AppProfile::secretService());
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<void> write(QString key, QString value) override;

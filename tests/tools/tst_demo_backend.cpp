@@ -6,6 +6,7 @@
 #include "demo_server.h"
 
 #include "configs/api_config.h"
+#include "core/async/clock.h"
 #include "core/network/repositories/category_repository.h"
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
@@ -104,7 +105,8 @@ class TestDemoBackend : public QObject {
     }
 
     QList<ProductModel> menu() {
-        return settle(repository(productRepositoryProvider)->getProductByCategory()).value->data.data;
+        return settle(repository(productRepositoryProvider)->getProductByCategory())
+            .value->data.data.value_or(QList<ProductModel>());
     }
 
     // A new order on a free table with two bowls of phở and a coffee sent to the kitchen.
@@ -241,7 +243,9 @@ private slots:
             *settle(coupons->getCouponByCode(QStringLiteral("GIAM50K"), order, 2, 155000)).value;
         QCOMPARE(coupon.data.data.size(), 1);
 
-        const ProductCheckoutResponse checkout = *settle(orders->getProductCheckout(order)).value;
+        const auto lines = settle(orders->getProductCheckout(order));
+        QVERIFY2(lines.value, qPrintable(lines.failureText()));
+        const ProductCheckoutResponse checkout = *lines.value;
         CustomerModel customer;
         customer.id = JsonValue(Json(77));
         customer.phoneNumber = QStringLiteral("0903123456");
@@ -251,11 +255,11 @@ private slots:
         // 50 000 off by the coupon and 10 % of 155 000 for a gold member.
         QCOMPARE(applied.value->data.data.size(), 2);
         const DataBillResponse bill = *settle(orders->getDataBill(order.id)).value;
-        QCOMPARE(bill.data.price->totalPrice, 155000);
-        QCOMPARE(bill.data.price->totalPriceVoucher, 65500);
+        QCOMPARE(bill.data.price.totalPrice.toDouble(), 155000.0);
+        QCOMPARE(bill.data.price.totalPriceVoucher.toDouble(), 65500.0);
 
         Subscriber results(redis.port(), {demo::DemoServer::paymentChannel(order.id).toUtf8()});
-        ApiBankParam param{.order = *bill.data.order, .totalBill = *bill.data.price->totalPriceFinal};
+        ApiBankParam param{.order = bill.data.order, .totalBill = bill.data.price.totalPriceFinal.toDouble()};
         const auto qr =
             settle(repository(restaurantRepositoryProvider)->getQrDynamicPayment(param, QStringLiteral("VCB01"), 2));
         QVERIFY2(qr.value, qPrintable(qr.failureText()));
@@ -299,7 +303,7 @@ private slots:
 
     void reservationsAreForToday() {
         logIn();
-        const GetReservationParam today{.restaurantId = 12, .start = DateTime::now(), .end = DateTime::now()};
+        const GetReservationParam today{.restaurantId = 12, .start = Clock::now(), .end = Clock::now()};
         const auto reservations = settle(repository(reservationRepositoryProvider)->getReservations(today));
         QVERIFY2(reservations.value, qPrintable(reservations.failureText()));
         QCOMPARE(reservations.value->size(), 2);

@@ -1,11 +1,17 @@
 #include "app/app_launcher.h"
+#include "configs/app_profile.h"
 #include "core/state/provider_container.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
+    if (!AppProfile::apply()) {
+        std::fprintf(stderr, "%s: letters, digits, '-' and '_' only, at most 32\n", AppProfile::kEnvironmentVariable);
+        return 2;
+    }
     ProviderContainer container;
     ProviderContainer::setApp(&container);
     // The task runs on the event loop; a failed start-up ends it through its error window.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/app_profile.h"
 #include "core/platform/secret_store.h"
 
 // Secrets in the OS credential store (Windows Credential Manager, Secret Service, macOS Keychain)
@@ -7,7 +8,7 @@
 // reachable store, operations report so and keep nothing.
 class KeychainSecretStore : public SecretStore {
 public:
-    explicit KeychainSecretStore(QString service = QStringLiteral("Zanthor Pos"));
+    explicit KeychainSecretStore(QString service = AppProfile::secretService());
 
     QCoro::Task<Read> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;

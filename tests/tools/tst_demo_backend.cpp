@@ -1,0 +1,315 @@
+#include "support/fake_backend.h"
+#include "support/redis_fixture.h"
+#include "support/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "demo_server.h"
+
+#include "configs/api_config.h"
+#include "core/async/clock.h"
+#include "core/network/repositories/category_repository.h"
+#include "core/network/repositories/coupon_repository.h"
+#include "core/network/repositories/customer_repository.h"
+#include "core/network/repositories/order_repository.h"
+#include "core/network/repositories/product_repository.h"
+#include "core/network/repositories/reservation_repository.h"
+#include "core/network/repositories/restaurant_repository.h"
+#include "core/network/repositories/user_repository.h"
+#include "core/platform/secret_store.h"
+#include "core/services/local_network_service.h"
+#include "core/state/provider_container.h"
+#include "core/storages/local_storage.h"
+
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+using zanthor::test::appExceptionText;
+using zanthor::test::RedisFixture;
+using zanthor::test::respArray;
+using zanthor::test::settle;
+
+namespace {
+
+// A subscriber on the demo's Redis that collects what arrives on its channels.
+class Subscriber {
+public:
+    Subscriber(quint16 port, const QList<QByteArray>& channels) {
+        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QList<QByteArray> command{"SUBSCRIBE"};
+        command += channels;
+        socket_.write(respArray(command));
+        QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
+        // Every channel confirms its subscription before anything is published on it.
+        static_cast<void>(QTest::qWaitFor([&] { return received_.count("subscribe") >= channels.size(); }, 5000));
+    }
+    bool waitFor(const QByteArray& text) {
+        return QTest::qWaitFor([&] { return received_.contains(text); }, 5000);
+    }
+    const QByteArray& received() const { return received_; }
+
+private:
+    QTcpSocket socket_;
+    QByteArray received_;
+};
+
+ProductModel dish(const QList<ProductModel>& menu, qint64 id, qint64 count, const QString& note = {}) {
+    for (ProductModel product : menu) {
+        if (product.id == id) {
+            product.numberSelecting = count;
+            product.noteForProcessOrder = note;
+            return product;
+        }
+    }
+    return {};
+}
+
+const ProductCheckoutModel* line(const ProductCheckoutResponse& checkout, qint64 productId) {
+    for (const ProductCheckoutModel& line : checkout.data.constFirst().orderItem) {
+        if (line.id == productId)
+            return &line;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The demo restaurant walked with the app's own repositories over real sockets: both roads, from the
+// log-in to the kitchen and from the order to the paid bill, and the guests' QR orders.
+class TestDemoBackend : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    RedisFixture redis;
+    std::unique_ptr<demo::DemoServer> server;
+    std::unique_ptr<ProviderContainer> container;
+
+    template <typename T>
+    std::shared_ptr<T> repository(const Provider<std::shared_ptr<T>>& provider) {
+        return container->read(provider);
+    }
+
+    LoginResponse logIn() {
+        const auto done =
+            settle(repository(userRepositoryProvider)->login(QStringLiteral("lan.nguyen"), QStringLiteral("demo")));
+        if (!done.value)
+            qFatal("demo login failed: %s", qPrintable(done.failureText()));
+        QCoro::waitFor(LocalStorage::saveLogin(*done.value));
+        return *done.value;
+    }
+
+    QList<ProductModel> menu() {
+        return settle(repository(productRepositoryProvider)->getProductByCategory())
+            .value->data.data.value_or(QList<ProductModel>());
+    }
+
+    // A new order on a free table with two bowls of phở and a coffee sent to the kitchen.
+    OrderModel orderWithDishes() {
+        const auto orders = repository(orderRepositoryProvider);
+        const OrdersResponse tables = *settle(orders->getOrders()).value;
+        const qint64 table = tables.data.notUse.constFirst().id;
+        const auto created =
+            settle(orders->createAndUpdateOrder({table}, OrderModel{}, std::nullopt, false, std::nullopt));
+        OrderModel order;
+        order.id = created.value->orderId.value_or(-1);
+        const QList<ProductModel> dishes = menu();
+        const auto sent = settle(
+            orders->processOrder(order, QStringLiteral("Ít cay"),
+                                 {dish(dishes, 101, 2, QStringLiteral("Không hành")), dish(dishes, 301, 1)}, 155000));
+        if (!sent.value)
+            qFatal("kitchen send failed: %s", qPrintable(sent.failureText()));
+        return order;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        QCoro::waitFor(
+            LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
+        LocalNetworkService::setPinger([](QString) -> QCoro::Task<bool> { co_return true; });
+    }
+    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
+    void init() {
+        server = std::make_unique<demo::DemoServer>(zanthor::test::testDataDir() + QStringLiteral("/restaurant"),
+                                                    redis.port());
+        server->setPaymentDelay(std::chrono::milliseconds(0));
+        ApiConfig::changeApi(server->baseUrl());
+        QCoro::waitFor(LocalStorage::setApiUrl(server->baseUrl()));
+        container = std::make_unique<ProviderContainer>();
+    }
+    void cleanup() {
+        container.reset();
+        server.reset();
+    }
+
+    void logInChecksAccountAndWaiterCode() {
+        const auto users = repository(userRepositoryProvider);
+        const auto refused = settle(users->login(QStringLiteral("lan.nguyen"), QStringLiteral("sai")));
+        QCOMPARE(appExceptionText(refused.failure), QStringLiteral("Sai tài khoản hoặc mật khẩu"));
+
+        const LoginResponse login = logIn();
+        QCOMPARE(login.user->id, 31);
+        QCOMPARE(login.restaurant->urlServerO2o, server->baseUrl() + QStringLiteral("/chat"));
+        QCOMPARE(LocalStorage::getPortRedis(), redis.port());
+        QVERIFY(!login.token.value_or(QString()).isEmpty());
+
+        QVERIFY(settle(users->checkCode(QStringLiteral("1234"))).value->data.checkCode);
+        QVERIFY(!settle(users->checkCode(QStringLiteral("0000"))).value->data.checkCode);
+    }
+
+    void menuAndFloorAreTheDemoRestaurant() {
+        logIn();
+        const auto categories = settle(repository(categoryRepositoryProvider)->getCategory());
+        QCOMPARE(categories.value->data.data.size(), 10);
+        const QList<ProductModel> dishes = menu();
+        QCOMPARE(dishes.size(), 80);
+
+        // Every dish has a picture that the server draws.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> picture(network.get(QNetworkRequest(QUrl(*dishes.constLast().image))));
+        QVERIFY(QTest::qWaitFor([&] { return picture->isFinished(); }, 5000));
+        QVERIFY(!QImage::fromData(picture->readAll(), "PNG").isNull());
+
+        const auto orders = repository(orderRepositoryProvider);
+        const OrdersResponse floor = *settle(orders->getOrders()).value;
+        QCOMPARE(floor.data.notUse.size() + floor.data.using_.size(), 12);
+        QCOMPARE(floor.data.userUsing.size(), 2);
+
+        // The printers answer on loopback.
+        const auto printers = settle(orders->getIpPrinterOrder(floor.data.userUsing.constFirst(), {2, 4}));
+        QCOMPARE(printers.value->printers.size(), 2);
+        for (const IpOrderModel& printer : printers.value->printers) {
+            QCOMPARE(printer.ip, QStringLiteral("127.0.0.1"));
+            QTcpSocket socket;
+            socket.connectToHost(printer.ip, quint16(printer.port));
+            QVERIFY(socket.waitForConnected(3000));
+        }
+    }
+
+    void orderGoesToTheKitchenAndDishesAreCancelled() {
+        logIn();
+        const OrderModel order = orderWithDishes();
+        const auto orders = repository(orderRepositoryProvider);
+        const OrdersResponse floor = *settle(orders->getOrders()).value;
+        QCOMPARE(floor.data.userUsing.size(), 3);
+
+        ProductCheckoutResponse checkout = *settle(orders->getProductCheckout(order)).value;
+        QCOMPARE(line(checkout, 101)->quantity, 2);
+        QCOMPARE(line(checkout, 301)->quantity, 1);
+        const OrderHistory& sent = checkout.data.constFirst().orderHistory.constFirst();
+        QCOMPARE(sent.timesOrder, 1);
+        QCOMPARE(sent.notes, QStringLiteral("Ít cay"));
+
+        // The kitchen moves the dishes on until they are served.
+        for (int step = 0; step < 200 && line(checkout, 101)->quantityCompleted < 2; ++step) {
+            server->restaurant().advanceKitchen();
+            checkout = *settle(orders->getProductCheckout(order)).value;
+        }
+        QCOMPARE(line(checkout, 101)->quantityCompleted, 2);
+
+        ProductCheckoutModel cancelled = *line(checkout, 101);
+        cancelled.quantityCancel = 1;
+        QVERIFY(settle(orders->cancelDishInOrder(QStringLiteral("Khách đổi món"), order, {cancelled})).value);
+        checkout = *settle(orders->getProductCheckout(order)).value;
+        QCOMPARE(line(checkout, 101)->quantity, 1);
+        const auto cancels = checkout.data.constFirst().itemCancels;
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(cancels.constFirst().quantity, 1);
+
+        QVERIFY(settle(orders->confirmRecallCancel(cancels.constFirst().id)).done);
+        checkout = *settle(orders->getProductCheckout(order)).value;
+        QCOMPARE(line(checkout, 101)->quantity, 2);
+        QVERIFY(checkout.data.constFirst().itemCancels.isEmpty());
+    }
+
+    void checkoutWithCustomerCouponAndQrPayment() {
+        logIn();
+        const OrderModel order = orderWithDishes();
+        const auto customers = repository(customerRepositoryProvider);
+        const auto coupons = repository(couponRepositoryProvider);
+        const auto orders = repository(orderRepositoryProvider);
+
+        const CustomerResponse found = *settle(customers->findCustomer(order, QStringLiteral("0903123456"))).value;
+        QCOMPARE(found.data.data->size(), 1);
+        const auto unknown = settle(coupons->getCouponByCode(QStringLiteral("KHONGCO"), order, 2, 155000));
+        QCOMPARE(appExceptionText(unknown.failure), QStringLiteral("Mã giảm giá không hợp lệ hoặc đã hết hạn"));
+        const CouponResponse coupon =
+            *settle(coupons->getCouponByCode(QStringLiteral("GIAM50K"), order, 2, 155000)).value;
+        QCOMPARE(coupon.data.data.size(), 1);
+
+        const auto lines = settle(orders->getProductCheckout(order));
+        QVERIFY2(lines.value, qPrintable(lines.failureText()));
+        const ProductCheckoutResponse checkout = *lines.value;
+        CustomerModel customer;
+        customer.id = JsonValue(Json(77));
+        customer.phoneNumber = QStringLiteral("0903123456");
+        const auto applied = settle(customers->applyPolicy(order, checkout.data.constFirst().orderItem,
+                                                           coupon.data.data, *found.data.data, customer, 0, 2, 155000));
+        QVERIFY2(applied.value, qPrintable(applied.failureText()));
+        // 50 000 off by the coupon and 10 % of 155 000 for a gold member.
+        QCOMPARE(applied.value->data.data.size(), 2);
+        const DataBillResponse bill = *settle(orders->getDataBill(order.id)).value;
+        QCOMPARE(bill.data.price.totalPrice.toDouble(), 155000.0);
+        QCOMPARE(bill.data.price.totalPriceVoucher.toDouble(), 65500.0);
+
+        Subscriber results(redis.port(), {demo::DemoServer::paymentChannel(order.id).toUtf8()});
+        ApiBankParam param{.order = bill.data.order, .totalBill = bill.data.price.totalPriceFinal.toDouble()};
+        const auto qr =
+            settle(repository(restaurantRepositoryProvider)->getQrDynamicPayment(param, QStringLiteral("VCB01"), 2));
+        QVERIFY2(qr.value, qPrintable(qr.failureText()));
+        QVERIFY(results.waitFor("\"payment_status\":1"));
+
+        PaymentParam payment{.billLines = bill.data.orderLineItems, .order = order, .paymentMethodKey = 2};
+        QVERIFY(*settle(orders->payment(payment)).value);
+        const OrdersResponse floor = *settle(orders->getOrders()).value;
+        for (const OrderModel& open : floor.data.userUsing)
+            QVERIFY(open.id != order.id);
+        QCOMPARE(appExceptionText(settle(orders->getProductCheckout(order)).failure),
+                 QStringLiteral("Đơn bàn không tồn tại hoặc đã được thanh toán"));
+    }
+
+    void guestOrdersArriveWithChatAndAreAccepted() {
+        const LoginResponse login = logIn();
+        const auto orders = repository(orderRepositoryProvider);
+        Subscriber events(redis.port(), {"user-create-order"});
+        server->guestOrders();
+        QVERIFY(events.waitFor("\"type\":\"created\""));
+
+        const QList<O2OOrderModel> online = *settle(orders->getOrderToOnline()).value;
+        const O2OOrderModel* mine = nullptr;
+        for (const O2OOrderModel& candidate : online) {
+            if (candidate.userId == login.user->id && candidate.items.size() > 1)
+                mine = &candidate;
+        }
+        QVERIFY(mine);
+        const RequestOrderModel request = mine->items.constLast();
+        QCOMPARE(request.status, 0);
+        const auto chat = settle(orders->getChatMessages(mine->orderId, 12));
+        QVERIFY(chat.value->size() >= 3);
+
+        QVERIFY(settle(orders->updateStatusRequestOrderO2O(QString(), mine->orderId, request.id, request.listItem, 1))
+                    .done);
+        OrderModel order;
+        order.id = mine->orderId;
+        const ProductCheckoutResponse checkout = *settle(orders->getProductCheckout(order)).value;
+        QCOMPARE(checkout.data.constFirst().orderHistory.size(), 2);
+    }
+
+    void reservationsAreForToday() {
+        logIn();
+        const GetReservationParam today{.restaurantId = 12, .start = Clock::now(), .end = Clock::now()};
+        const auto reservations = settle(repository(reservationRepositoryProvider)->getReservations(today));
+        QVERIFY2(reservations.value, qPrintable(reservations.failureText()));
+        QCOMPARE(reservations.value->size(), 2);
+        QCOMPARE(reservations.value->constFirst().reservationDate.left(10), QDate::currentDate().toString(Qt::ISODate));
+    }
+};
+
+ZANTHOR_GUI_TEST_MAIN(TestDemoBackend)
+#include "tst_demo_backend.moc"

@@ -140,7 +140,7 @@ private slots:
                                                     redis.port());
         server->setPaymentDelay(std::chrono::milliseconds(0));
         ApiConfig::changeApi(server->baseUrl());
-        QCoro::waitFor(LocalStorage::setApiUrl(server->baseUrl()));
+        LocalStorage::setApiUrl(server->baseUrl());
         container = std::make_unique<ProviderContainer>();
     }
     void cleanup() {
@@ -215,7 +215,7 @@ private slots:
 
         ProductCheckoutModel cancelled = *line(checkout, 101);
         cancelled.quantityCancel = 1;
-        QVERIFY(settle(orders->cancelDishInOrder(QStringLiteral("Khách đổi món"), order, {cancelled})).value);
+        QVERIFY(settle(orders->cancelDishInOrder(QStringLiteral("Khách đổi món"), order, {cancelled}, 0.0)).value);
         checkout = *settle(orders->getProductCheckout(order)).value;
         QCOMPARE(line(checkout, 101)->quantity, 1);
         const auto cancels = checkout.data.constFirst().itemCancels;
@@ -249,8 +249,14 @@ private slots:
         CustomerModel customer;
         customer.id = JsonValue(Json(77));
         customer.phoneNumber = QStringLiteral("0903123456");
-        const auto applied = settle(customers->applyPolicy(order, checkout.data.constFirst().orderItem,
-                                                           coupon.data.data, *found.data.data, customer, 0, 2, 155000));
+        const auto applied = settle(customers->applyPolicy({.coupons = coupon.data.data,
+                                                            .customer = customer,
+                                                            .customerPolicies = *found.data.data,
+                                                            .numberOfAdults = 2,
+                                                            .order = order,
+                                                            .pointsAmount = 0,
+                                                            .products = checkout.data.constFirst().orderItem,
+                                                            .totalOrder = 155000}));
         QVERIFY2(applied.value, qPrintable(applied.failureText()));
         // 50 000 off by the coupon and 10 % of 155 000 for a gold member.
         QCOMPARE(applied.value->data.data.size(), 2);

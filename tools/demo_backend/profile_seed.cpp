@@ -12,7 +12,7 @@ namespace {
 
 QCoro::Task<void> seed(QString address) {
     co_await LocalStorage::initialize();
-    co_await LocalStorage::changeServerConfig(address, LocalStorage::getStyle(), true, std::nullopt);
+    LocalStorage::changeServerConfig(address, LocalStorage::getStyle(), true, std::nullopt);
     co_await LocalStorage::logout();
 }
 

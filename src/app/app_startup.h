@@ -6,7 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QSizeF>
+
 #include <functional>
+#include <optional>
 
 // Size and pixel density of the device's display.
 struct DisplayMetrics {
@@ -45,6 +48,10 @@ public:
     // later step swallows its own failure.
     QCoro::Task<void> initializeApp();
 
+    // The metrics of a screen from its size in logical pixels, its device pixel ratio and its physical size in
+    // millimetres; none when the physical size is unknown.
+    static std::optional<DisplayMetrics> displayMetricsOf(const QSizeF& logicalSize, double devicePixelRatio,
+                                                          const QSizeF& physicalSizeMm);
     static double diagonalInches(const DisplayMetrics& metrics);
     // Smaller than 9.2 inches; a diagonal that is not a number is not small.
     static bool isSmallDevice(double diagonalInches);

@@ -28,8 +28,8 @@ public:
 };
 
 // Closes the one progress dialog it was given, whatever is shown over it and whether or not it is on screen
-// yet; once closed, closing again does nothing. Destroying the handle closes the dialog too, so a dialog never outlives
-// the work it stands for.
+// yet; once closed, closing again does nothing. Destroying the handle closes the dialog too, so a dialog never
+// outlives the work it stands for.
 class [[nodiscard]] ProcessingDialogHandle {
 public:
     ProcessingDialogHandle() = default;

@@ -18,3 +18,10 @@ option(ZANTHOR_SPLIT_DEBUG "Split debug information out of objects and executabl
 if(ZANTHOR_SPLIT_DEBUG AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
     add_compile_options(-gsplit-dwarf -gno-pubnames)
 endif()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over everything built (scripts/test --sanitize).
+option(ZANTHOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZANTHOR_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+endif()

@@ -43,9 +43,11 @@ StartupServices StartupServices::platform() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen)
             throw std::runtime_error("no display");
-        const double ratio = screen->devicePixelRatio();
-        co_return DisplayMetrics{screen->geometry().width() * ratio, screen->geometry().height() * ratio,
-                                 screen->physicalDotsPerInchX(), screen->physicalDotsPerInchY()};
+        const auto metrics =
+            AppStartup::displayMetricsOf(screen->size(), screen->devicePixelRatio(), screen->physicalSize());
+        if (!metrics)
+            throw std::runtime_error("display size unknown");
+        co_return *metrics;
     };
     services.setupNotifications = [](const QString& appName, DesktopNotifications::ShortcutPolicy policy) {
         return DesktopNotifications::instance().setup(appName, policy);
@@ -68,6 +70,17 @@ QCoro::Task<void> AppStartup::initializeApp() {
     co_await checkDeviceSmall();
     co_await initForWindowsDevice();
     co_await initPermissionRequest();
+}
+
+std::optional<DisplayMetrics> AppStartup::displayMetricsOf(const QSizeF& logicalSize, double devicePixelRatio,
+                                                           const QSizeF& physicalSizeMm) {
+    constexpr double kMmPerInch = 25.4;
+    if (logicalSize.isEmpty() || devicePixelRatio <= 0 || physicalSizeMm.isEmpty())
+        return std::nullopt;
+    const double widthPixels = logicalSize.width() * devicePixelRatio;
+    const double heightPixels = logicalSize.height() * devicePixelRatio;
+    return DisplayMetrics{widthPixels, heightPixels, widthPixels / (physicalSizeMm.width() / kMmPerInch),
+                          heightPixels / (physicalSizeMm.height() / kMmPerInch)};
 }
 
 double AppStartup::diagonalInches(const DisplayMetrics& metrics) {

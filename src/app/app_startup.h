@@ -6,7 +6,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QSizeF>
+
 #include <functional>
+#include <optional>
 
 // Size and pixel density of the device's display.
 struct DisplayMetrics {
@@ -53,6 +56,10 @@ public:
     // Complete once initializeApp has ended.
     const StartupResult& result() const { return m_result; }
 
+    // The metrics of a screen from its size in logical pixels, its device pixel ratio and its physical size in
+    // millimetres; none when the physical size is unknown.
+    static std::optional<DisplayMetrics> displayMetricsOf(const QSizeF& logicalSize, double devicePixelRatio,
+                                                          const QSizeF& physicalSizeMm);
     static double diagonalInches(const DisplayMetrics& metrics);
     // Smaller than 9.2 inches; a diagonal that is not a number is not small.
     static bool isSmallDevice(double diagonalInches);

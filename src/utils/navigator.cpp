@@ -77,19 +77,22 @@ void Navigator::setRoot(Navigator* navigator) {
     rootNavigator() = navigator;
 }
 
+// The awaiter is a named local: g++ 12 destroys a temporary awaiter of `co_return co_await` twice.
 QCoro::Task<std::optional<QVariant>> Navigator::pushRoute(std::unique_ptr<Route> route) {
-    auto completion = route->completion();
+    RouteAwaiter awaiter{route->completion()};
     install(std::move(route));
-    co_return co_await RouteAwaiter{completion};
+    std::optional<QVariant> result = co_await awaiter;
+    co_return result;
 }
 
 QCoro::Task<std::optional<QVariant>> Navigator::pushReplacementRoute(std::unique_ptr<Route> route) {
-    auto completion = route->completion();
+    RouteAwaiter awaiter{route->completion()};
     Route* replaced = topRoute();
     install(std::move(route));
     if (replaced)
         complete(take(replaced), std::nullopt);
-    co_return co_await RouteAwaiter{completion};
+    std::optional<QVariant> result = co_await awaiter;
+    co_return result;
 }
 
 void Navigator::pop(std::optional<QVariant> result) {

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -21,7 +23,7 @@ QWidget* windowToTake() {
 }
 
 QByteArray pngBytes(QWidget* window) {
-    const QPixmap picture = window->grab();
+    const QImage picture = AppTakeScreenshot::windowWithDialogs(window);
     if (picture.isNull())
         return {};
     QByteArray bytes;
@@ -33,6 +35,19 @@ QByteArray pngBytes(QWidget* window) {
 }
 
 } // namespace
+
+QImage AppTakeScreenshot::windowWithDialogs(QWidget* window) {
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
+    }
+    return image;
+}
 
 QCoro::Task<std::optional<QString>> AppTakeScreenshot::takeFileScreenshotError() {
     QWidget* window = qobject_cast<QApplication*>(QCoreApplication::instance()) ? windowToTake() : nullptr;

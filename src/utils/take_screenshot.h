@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QImage>
 #include <QString>
 
 #include <optional>
+
+class QWidget;
 
 // Saves a picture of the app's window for a support ticket.
 class AppTakeScreenshot {
@@ -11,4 +14,7 @@ public:
     // The PNG file "app_take_screenshot_<ms since the epoch>.png" in the temporary folder, or none when
     // there is no window to take or the file cannot be written. Shots of the same millisecond share a name.
     QCoro::Task<std::optional<QString>> takeFileScreenshotError();
+
+    // The window as a user sees it: its content, the shade and the dialogs shown over it.
+    static QImage windowWithDialogs(QWidget* window);
 };

@@ -217,6 +217,37 @@ private Q_SLOTS:
         QCOMPARE(result.isSmallDevice, small);
     }
 
+    // An 8-inch 16:10 tablet of 1920 x 1200 pixels, 172.3 x 107.7 mm, counts as 8 inches at every scale.
+    void displayMetricsOfAScreen_data() {
+        QTest::addColumn<QSizeF>("logicalSize");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QSizeF>("physicalMm");
+        QTest::addColumn<double>("inches");
+        const QSizeF tablet(172.31, 107.70);
+        QTest::newRow("scale 1") << QSizeF(1920, 1200) << 1.0 << tablet << 8.0;
+        QTest::newRow("scale 1.5") << QSizeF(1280, 800) << 1.5 << tablet << 8.0;
+        QTest::newRow("scale 2") << QSizeF(960, 600) << 2.0 << tablet << 8.0;
+        QTest::newRow("24 inch monitor at 1.25") << QSizeF(1536, 864) << 1.25 << QSizeF(531.4, 298.9) << 24.0;
+        QTest::newRow("physical size unknown") << QSizeF(1920, 1200) << 1.0 << QSizeF(0, 0) << -1.0;
+    }
+    void displayMetricsOfAScreen() {
+        QFETCH(QSizeF, logicalSize);
+        QFETCH(double, ratio);
+        QFETCH(QSizeF, physicalMm);
+        QFETCH(double, inches);
+
+        const std::optional<DisplayMetrics> metrics = AppStartup::displayMetricsOf(logicalSize, ratio, physicalMm);
+
+        if (inches < 0) {
+            QCOMPARE(metrics.has_value(), false);
+            return;
+        }
+        QVERIFY(metrics);
+        QCOMPARE(metrics->widthPixels, logicalSize.width() * ratio);
+        QVERIFY2(std::abs(AppStartup::diagonalInches(*metrics) - inches) < 0.01,
+                 qPrintable(QString::number(AppStartup::diagonalInches(*metrics))));
+    }
+
     // The real steps over a fresh settings file: the order type goes back to 2, and the calls carry the
     // device id made by start-up.
     void realStartupOverAFreshStore() {

@@ -1,8 +1,8 @@
 #include "support/screenshot.h"
 
-#include <QDialog>
+#include "utils/take_screenshot.h"
+
 #include <QDir>
-#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -16,14 +16,7 @@ QString saveScreenshot(QWidget* widget, const QString& name) {
 }
 
 QImage compositeWindow(QWidget* window) {
-    QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-    for (QDialog* dialog : window->findChildren<QDialog*>()) {
-        if (dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
-    }
-    return image;
+    return AppTakeScreenshot::windowWithDialogs(window);
 }
 
 } // namespace zanthor::test

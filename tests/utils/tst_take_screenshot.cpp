@@ -3,6 +3,7 @@
 #include "core/async/clock.h"
 #include "utils/take_screenshot.h"
 
+#include <QDialog>
 #include <QMainWindow>
 
 class TestTakeScreenshot : public QObject {
@@ -13,6 +14,7 @@ private slots:
     void noWindowGivesNone();
     void savesTheMainWindowAsPng();
     void sameMillisecondOverwrites();
+    void dialogsOverTheWindowAreTaken();
 
 private:
     QMainWindow* showWindow(const QSize& size, const QColor& colour);
@@ -72,6 +74,32 @@ void TestTakeScreenshot::sameMillisecondOverwrites() {
     const QImage image(*second);
     QCOMPARE(image.size(), m_window->grab().size());
     QCOMPARE(image.pixelColor(image.rect().center()), QColor(Qt::blue));
+}
+
+// The error or printer dialog the ticket is filed from shows in the picture; a hidden dialog does not.
+void TestTakeScreenshot::dialogsOverTheWindowAreTaken() {
+    showWindow(QSize(320, 200), Qt::red);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto dialogAt = [this](const QRect& area, const QColor& colour) {
+        auto* dialog = new QDialog(m_window.get());
+        dialog->setAutoFillBackground(true);
+        dialog->setPalette(QPalette(colour));
+        dialog->setGeometry(QRect(m_window->mapToGlobal(area.topLeft()), area.size()));
+        return dialog;
+    };
+    QDialog* shown = dialogAt(QRect(100, 50, 80, 60), Qt::blue);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    dialogAt(QRect(10, 120, 60, 40), Qt::green);
+
+    const std::optional<QString> file = take();
+    QVERIFY(file);
+    m_files << *file;
+    const QImage image(*file);
+    const double ratio = m_window->devicePixelRatioF();
+    QCOMPARE(image.pixelColor((QPointF(140, 80) * ratio).toPoint()), QColor(Qt::blue));
+    QCOMPARE(image.pixelColor((QPointF(40, 140) * ratio).toPoint()), QColor(Qt::red));
+    QCOMPARE(image.pixelColor((QPointF(10, 10) * ratio).toPoint()), QColor(Qt::red));
 }
 
 ZANTHOR_GUI_TEST_MAIN(TestTakeScreenshot)

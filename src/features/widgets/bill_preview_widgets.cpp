@@ -139,8 +139,12 @@ TotalAmountPaymentPreviewWidget::TotalAmountPaymentPreviewWidget(bool selectedDi
 }
 
 void TotalAmountPaymentPreviewWidget::showValue() {
+    // The retry button of an error view rebuilds from inside its own click: views go once that is over.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const AsyncValue<DataBillResponseData> value = m_container.read(m_bill);

@@ -37,11 +37,6 @@ InteractiveScrollViewer::InteractiveScrollViewer(ScrollToId* scrollToId, QList<S
         controller->attach(verticalScrollBar());
 }
 
-InteractiveScrollViewer::~InteractiveScrollViewer() {
-    if (ScrollController* controller = m_scrollToId->scrollController())
-        controller->detach(verticalScrollBar());
-}
-
 void InteractiveScrollViewer::setContents(QList<ScrollContent> contents) {
     rebuildScrollContents(contents);
 }

@@ -15,8 +15,9 @@ class InteractiveScrollViewer : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // Throws std::invalid_argument "Do not use the same id" when two sections share an id.
+    // The owner keeps the ScrollToId and its controller at least as long as it calls setContents(); the viewer
+    // touches neither when it is destroyed, so they may go first (members of the page that holds the viewer).
     InteractiveScrollViewer(ScrollToId* scrollToId, QList<ScrollContent> contents, QWidget* parent = nullptr);
-    ~InteractiveScrollViewer() override;
 
     // Registers a new list of sections (new keys, new views). Throws as the constructor does, changing nothing.
     void setContents(QList<ScrollContent> contents);

@@ -279,8 +279,12 @@ ProductHistoryWidget::ProductHistoryWidget(qint64 itemId, const FutureProvider<P
 }
 
 void ProductHistoryWidget::clear() {
+    // The retry button of an error view rebuilds from inside its own click: views go once that is over.
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

@@ -56,13 +56,6 @@ void ScrollController::attach(QScrollBar* bar) {
     connect(bar, &QScrollBar::valueChanged, this, [this](int value) { Q_EMIT offsetChanged(value); });
 }
 
-void ScrollController::detach(QScrollBar* bar) {
-    if (m_bar != bar)
-        return;
-    disconnect(bar, nullptr, this, nullptr);
-    m_bar = nullptr;
-}
-
 ScrollContentWithKey ScrollContentWithKey::fromWithout(const ScrollContent& content) {
     return {content.id, content.child, content.extent, nextKey()};
 }

@@ -30,8 +30,8 @@ public:
     // Moves the list over `durationMs`; returns at once.
     void animateTo(double offset, int durationMs, const QEasingCurve& curve);
 
+    // Follows the list's scroll bar; the list counts as detached once that bar is destroyed.
     void attach(QScrollBar* bar);
-    void detach(QScrollBar* bar);
 
 Q_SIGNALS:
     void offsetChanged(double offset);
@@ -92,7 +92,7 @@ private:
     // Where the section starts, clamped to the list's extent; none for an unknown id or a list not attached.
     std::optional<double> targetOf(const QString& id) const;
 
-    ScrollController* m_scrollController;
+    QPointer<ScrollController> m_scrollController;
     QList<ScrollContentWithKey> m_scrollContentsList;
     Qt::Orientation m_scrollDirection = Qt::Vertical;
     Measure m_measure;

@@ -146,6 +146,10 @@ TextFieldSimpleWidget::TextFieldSimpleWidget(Params params, QWidget* parent)
     fitHeight();
 }
 
+TextFieldSimpleWidget::~TextFieldSimpleWidget() {
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
+
 bool TextFieldSimpleWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_multi && event->type() == QEvent::Resize)
         fitHeight();

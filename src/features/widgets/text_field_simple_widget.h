@@ -39,6 +39,8 @@ public:
         bool obscureText = false;
     };
     explicit TextFieldSimpleWidget(Params params, QWidget* parent = nullptr);
+    // Focus moves while the base class tears the widget down; the field stops following it first.
+    ~TextFieldSimpleWidget() override;
 
     QString text() const;
     void setText(const QString& text);

@@ -36,10 +36,12 @@ private slots:
     void errorDialogClosesOnlyByItsButton();
     void errorTicket_data();
     void errorTicket();
+    void ticketButtonIgnoresPressesWhileFiling();
 
     void processingDialogBlocksBack();
     void processingHandlesCloseTheirOwnDialog();
     void processingHandleClosesOnDestruction();
+    void processingHandleClosesADialogNotShownYet();
 
     void printerFailureText_data();
     void printerFailureText();
@@ -153,6 +155,27 @@ void TestErrorDialogs::errorTicket() {
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
+void TestErrorDialogs::ticketButtonIgnoresPressesWhileFiling() {
+    auto task = showErrorDialog(navigator(), QStringLiteral("Máy chủ trả về lỗi 500"));
+    QDialog* errorDialog = topDialog();
+    auto* ticket = inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"));
+    ticket->click();
+    ticket->click();
+    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QCoreApplication::processEvents();
+    QCOMPARE(navigator()->depth(), 3);
+
+    // Once the form has closed, the button files again.
+    QTest::keyClick(topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(topDialog(), errorDialog);
+    QCoreApplication::processEvents();
+    ticket->click();
+    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QCOMPARE(navigator()->depth(), 3);
+}
+
 void TestErrorDialogs::processingDialogBlocksBack() {
     ProcessingDialogHandle handle = showProcessingDialog(navigator());
     QVERIFY(handle.isOpen());
@@ -198,6 +221,16 @@ void TestErrorDialogs::processingHandleClosesOnDestruction() {
         QVERIFY(moved.isOpen());
     }
     QTRY_COMPARE(navigator()->depth(), 1);
+}
+
+// The work ends before the dialog reaches the screen: it must not show up afterwards.
+void TestErrorDialogs::processingHandleClosesADialogNotShownYet() {
+    ProcessingDialogHandle handle = showProcessingDialog(navigator(), QStringLiteral("Đang xử lý"));
+    const QPointer<QDialog> dialog = handle.dialog();
+    dialog->hide();
+    handle.close();
+    QCOMPARE(navigator()->depth(), 1);
+    QTRY_VERIFY(dialog.isNull());
 }
 
 void TestErrorDialogs::printerFailureText_data() {

@@ -52,10 +52,12 @@ struct PrepareStep {
 struct FakeReports {
     std::deque<PrepareStep> steps;
     int calls = 0;
+    // Steps that have got past their gate.
+    int passed = 0;
 
     BootstrapServices services() {
         return {.prepareReports = [this] {
-            return run(next());
+            return run(next(), &passed);
         }};
     }
 
@@ -68,9 +70,10 @@ private:
         steps.pop_front();
         return step;
     }
-    static QCoro::Task<void> run(PrepareStep step) {
+    static QCoro::Task<void> run(PrepareStep step, int* passed) {
         if (step.gate && !step.gate->open)
             co_await qCoro(step.gate.get(), &Gate::released);
+        ++*passed;
         if (!step.failure.isEmpty())
             throw std::runtime_error(step.failure.toStdString());
     }
@@ -247,6 +250,31 @@ private Q_SLOTS:
 
         gate->release();
         QTRY_VERIFY(fixture.topAs<LoginPageCheckUpdate>());
+    }
+
+    // Settings opened while the checks wait: their result is dropped, and the run started when the settings
+    // page closes routes once, from the bootstrap page.
+    void settingsDuringTheChecksRoutesOnce() {
+        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        Fixture fixture;
+        auto gate = std::make_shared<Gate>();
+        fixture.reports.steps.push_back({.gate = gate});
+        fixture.open();
+        QTRY_COMPARE(fixture.reports.calls, 1);
+
+        fixture.app->findChild<QAbstractButton*>(QStringLiteral("bootstrapSettings"))->click();
+        QTRY_VERIFY(fixture.topAs<ConfigPage>());
+        gate->release();
+        QTRY_COMPARE(fixture.reports.passed, 1);
+        QVERIFY(fixture.topAs<ConfigPage>());
+        QCOMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::loading);
+
+        fixture.top()->findChild<QAbstractButton*>(QStringLiteral("configBack"))->click();
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QCOMPARE(fixture.app->navigator()->depth(), 1);
+        QTRY_VERIFY(fixture.app->findChildren<BootstrapPage*>().isEmpty());
+        QCOMPARE(fixture.app->findChildren<HomePage*>().size(), 1);
+        QCOMPARE(fixture.reports.calls, 2);
     }
 
     // Only the newest run moves the state once an older one has been overtaken, whichever ends first.

@@ -80,6 +80,8 @@ private slots:
     void billPreviewLabels();
     void totalAmountPreviewStates();
     void promotionItems();
+    void retryButtonOutlivesItsClick_data();
+    void retryButtonOutlivesItsClick();
 
     void screenshots();
 
@@ -319,6 +321,35 @@ void TestOrderHistoryWidgets::totalAmountPreviewStates() {
     QCOMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::loading);
     Q_EMIT m_gate.opened();
     QTRY_COMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::data);
+}
+
+// The retry handler rebuilds the view that holds the button; the click still reaches every listener and the
+// old view goes afterwards.
+void TestOrderHistoryWidgets::retryButtonOutlivesItsClick_data() {
+    QTest::addColumn<bool>("bill");
+    QTest::newRow("dish history") << false;
+    QTest::newRow("bill preview") << true;
+}
+
+void TestOrderHistoryWidgets::retryButtonOutlivesItsClick() {
+    QFETCH(bool, bill);
+    m_failure = QStringLiteral("Mất kết nối máy chủ");
+    std::unique_ptr<QWidget> view;
+    if (bill)
+        view = std::make_unique<TotalAmountPaymentPreviewWidget>(true, testBillProvider, *m_container);
+    else
+        view = std::make_unique<ProductHistoryWidget>(7, testCheckoutProvider, *m_container);
+    const QString name = bill ? QStringLiteral("appErrorSimpleRetry") : QStringLiteral("errorLineRetry");
+    QTRY_VERIFY(view->findChild<QAbstractButton*>(name));
+    const QPointer<QAbstractButton> retry = view->findChild<QAbstractButton*>(name);
+    QSignalSpy clicked(retry.data(), &QAbstractButton::clicked);
+
+    m_failure.reset();
+    QTest::mouseClick(retry, Qt::LeftButton);
+
+    QCOMPARE(clicked.count(), 1);
+    QTRY_VERIFY(retry.isNull());
+    QVERIFY(!view->findChild<QAbstractButton*>(name));
 }
 
 void TestOrderHistoryWidgets::promotionItems() {

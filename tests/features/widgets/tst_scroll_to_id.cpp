@@ -32,6 +32,21 @@ QList<ScrollContent> fiveSections() {
             section(QStringLiteral("d"), 300), section(QStringLiteral("e"), 50)};
 }
 
+// A page that keeps its scroll objects as members, as the menu does: they are gone before its child viewer.
+class OwnerPage : public QWidget {
+public:
+    explicit OwnerPage(QList<ScrollContent> contents)
+        : viewer(new InteractiveScrollViewer(&scrollToId, std::move(contents), this)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(viewer);
+    }
+
+    ScrollController controller;
+    ScrollToId scrollToId{&controller};
+    InteractiveScrollViewer* viewer;
+};
+
 } // namespace
 
 class TestScrollToId : public QObject {
@@ -52,6 +67,7 @@ private slots:
     void sectionsWithoutExtentAreMeasured();
     void largeListBuildsOnlyWhatIsNear();
     void notAttached();
+    void ownerWithScrollMembersIsDeleted();
 
 private:
     // A viewer 300 high over the sections (scroll range 0 to 350 for the five sections).
@@ -234,6 +250,20 @@ void TestScrollToId::notAttached() {
     QCOMPARE(m_scrollToId->idPosition(), std::nullopt);
     m_scrollToId->jumpTo(QStringLiteral("c"));
     QCOMPARE(m_controller->offset(), 0.0);
+}
+
+void TestScrollToId::ownerWithScrollMembersIsDeleted() {
+    auto page = std::make_unique<OwnerPage>(fiveSections());
+    page->resize(240, 300);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    page->scrollToId.jumpTo(QStringLiteral("c"));
+    QCOMPARE(page->controller.offset(), 100.0);
+    const QPointer<InteractiveScrollViewer> viewer = page->viewer;
+
+    page.reset();
+
+    QVERIFY(viewer.isNull());
 }
 
 ZANTHOR_GUI_TEST_MAIN(TestScrollToId)

@@ -5,6 +5,7 @@
 #include "utils/take_screenshot.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 ErrorTicketButton::ErrorTicketButton(std::optional<QString> title, QString content, QWidget* parent)
     : ButtonWithIconWidget({.onTap = [this] { startDetached(fileTicket()); },
@@ -18,7 +19,14 @@ ErrorTicketButton::ErrorTicketButton(std::optional<QString> title, QString conte
 }
 
 QCoro::Task<> ErrorTicketButton::fileTicket() {
+    if (m_filing)
+        co_return;
+    m_filing = true;
     const QPointer<ErrorTicketButton> self(this);
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_filing = false;
+    });
     const std::optional<QString> screenshot = co_await AppTakeScreenshot().takeFileScreenshotError();
     if (!self)
         co_return;

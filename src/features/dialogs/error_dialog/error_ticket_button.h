@@ -5,7 +5,8 @@
 #include <QCoro/QCoroTask>
 
 // "Gửi ticket báo lỗi": takes a screenshot and opens the support-ticket form with the title, the content
-// and the screenshot attached (none when it could not be taken). The dialog it stands in stays open.
+// and the screenshot attached (none when it could not be taken). The dialog it stands in stays open. Presses
+// while a ticket is being filed (its screenshot taken, its form open) are ignored.
 class ErrorTicketButton : public ButtonWithIconWidget {
     Q_OBJECT
 public:
@@ -16,4 +17,5 @@ private:
 
     std::optional<QString> m_title;
     QString m_content;
+    bool m_filing = false;
 };

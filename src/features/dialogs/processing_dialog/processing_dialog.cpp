@@ -94,7 +94,7 @@ ProcessingDialogHandle::~ProcessingDialogHandle() {
 void ProcessingDialogHandle::close() {
     QPointer<QDialog> dialog = m_dialog;
     m_dialog = nullptr;
-    if (dialog && dialog->isVisible())
+    if (dialog)
         dialog->done(QDialog::Accepted);
 }
 

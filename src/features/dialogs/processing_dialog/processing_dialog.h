@@ -27,8 +27,9 @@ public:
     explicit ProcessingDialog(const QString& text, QWidget* parent = nullptr);
 };
 
-// Closes the one progress dialog it was given, whatever is shown over it; once closed, closing again does
-// nothing. Destroying the handle closes the dialog too, so a dialog never outlives the work it stands for.
+// Closes the one progress dialog it was given, whatever is shown over it and whether or not it is on screen
+// yet; once closed, closing again does nothing. Destroying the handle closes the dialog too, so a dialog never
+// outlives the work it stands for.
 class [[nodiscard]] ProcessingDialogHandle {
 public:
     ProcessingDialogHandle() = default;

@@ -173,15 +173,25 @@ void BootstrapPage::showFooter() {
     m_footerLeft->setText(config ? config->name : m_container.read(configIpWithPortProvider));
 }
 
+bool BootstrapPage::isTopRoute() {
+    const Route* top = Navigator::of(this)->topRoute();
+    return top && top->widget() == this;
+}
+
+// Acts only while this page is on top; once it has replaced itself it stops listening.
 void BootstrapPage::listenEvent(BootstrapStatus status) {
+    if (!isTopRoute())
+        return;
     switch (status) {
     case BootstrapStatus::needConfig:
         onConfig();
         break;
     case BootstrapStatus::needLogin:
+        m_subscriptions.clear();
         startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_container)));
         break;
     case BootstrapStatus::ready:
+        m_subscriptions.clear();
         startDetached(pushReplacement(this, new HomePage(m_container)));
         break;
     case BootstrapStatus::loading:
@@ -207,5 +217,7 @@ void BootstrapPage::onConfig() {
 }
 
 void BootstrapPage::onSettings() {
+    // The checks run again when the page closes; a run still under way must not route meanwhile.
+    m_notifier->dropRunningCheck();
     startDetached(afterConfigPage(push(this, new ConfigPage(false)), {}, m_notifier));
 }

@@ -26,6 +26,7 @@ protected:
 
 private:
     void listenEvent(BootstrapStatus status);
+    bool isTopRoute();
     void onConfig();
     void onSettings();
     void showStatus(BootstrapStatus status);

@@ -26,6 +26,8 @@ public:
     // Never fails: a failure becomes the error status. When runs overlap, only the newest one moves the
     // state once an older one has been overtaken.
     QCoro::Task<void> initialize();
+    // Drops the result of a run still under way: it ends without moving the state.
+    void dropRunningCheck() { m_runs.next(); }
 
 private:
     BootstrapServices m_services;

@@ -157,22 +157,22 @@ void TestErrorDialogs::errorTicket() {
 
 void TestErrorDialogs::ticketButtonIgnoresPressesWhileFiling() {
     auto task = showErrorDialog(navigator(), QStringLiteral("Máy chủ trả về lỗi 500"));
-    QDialog* errorDialog = topDialog();
-    auto* ticket = inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"));
+    QDialog* errorDialog = m_app->topDialog();
+    auto* ticket = m_app->inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"));
     ticket->click();
     ticket->click();
-    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
     QCoreApplication::processEvents();
     QCOMPARE(navigator()->depth(), 3);
 
     // Once the form has closed, the button files again.
-    QTest::keyClick(topDialog(), Qt::Key_Escape);
-    QTRY_COMPARE(topDialog(), errorDialog);
+    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    QTRY_COMPARE(m_app->topDialog(), errorDialog);
     QCoreApplication::processEvents();
     ticket->click();
-    QTRY_VERIFY(topDialog() && topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    m_files << inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
+    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
     QCOMPARE(navigator()->depth(), 3);
 }
 

@@ -339,6 +339,8 @@ void TestOrderHistoryWidgets::retryButtonOutlivesItsClick() {
         view = std::make_unique<TotalAmountPaymentPreviewWidget>(true, testBillProvider, *m_container);
     else
         view = std::make_unique<ProductHistoryWidget>(7, testCheckoutProvider, *m_container);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     const QString name = bill ? QStringLiteral("appErrorSimpleRetry") : QStringLiteral("errorLineRetry");
     QTRY_VERIFY(view->findChild<QAbstractButton*>(name));
     const QPointer<QAbstractButton> retry = view->findChild<QAbstractButton*>(name);

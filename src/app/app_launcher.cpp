@@ -3,7 +3,6 @@
 #include "app/my_app.h"
 #include "configs/app_config.h"
 #include "core/async/exception_text.h"
-#include "features/pages/bootstrap/app_check_views.h"
 #include "features/pages/bootstrap/bootstrap_page.h"
 
 #include <QApplication>
@@ -32,7 +31,6 @@ QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices serv
         showStartupError(exceptionText(std::current_exception()));
         co_return nullptr;
     }
-    installAppCheckViews();
     auto* root = new MyApp(container, [&container] { return new BootstrapPage(container); });
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->show();

@@ -2,9 +2,9 @@
 
 #include "configs/app_config.h"
 #include "core/services/firestore_client.h"
+#include "core/storages/app_helper.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box.h"
-#include "utils/app_helper.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,7 +3,7 @@
 #include "configs/app_config.h"
 #include "core/network/network_exception.h"
 #include "core/services/local_network_service.h"
-#include "utils/app_helper.h"
+#include "core/storages/app_helper.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

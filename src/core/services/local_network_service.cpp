@@ -1,6 +1,6 @@
 #include "core/services/local_network_service.h"
 
-#include "utils/ip_config_helper.h"
+#include "core/storages/ip_config_helper.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

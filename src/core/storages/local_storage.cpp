@@ -6,12 +6,12 @@
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/platform/keychain_secret_store.h"
+#include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_keys.h"
 #include "core/storages/stored_lists.h"
 #include "core/storages/time_uuid.h"
-#include "utils/app_helper.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -5,10 +5,10 @@
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "core/async/start_detached.h"
 #include "core/services/realtime/redis_subscriber.h"
+#include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"
-#include "utils/ip_config_helper.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,7 +1,7 @@
-#include "utils/ip_config_provider.h"
+#include "core/storages/ip_config_provider.h"
 
+#include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"
-#include "utils/ip_config_helper.h"
 
 const Provider<QString> configIpWithPortProvider{QStringLiteral("configIpWithPortProvider"), [](Ref&) {
                                                      return IPConfigHelper::getIPWithPort(LocalStorage::getApiUrl());

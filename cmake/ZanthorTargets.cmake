@@ -1,26 +1,29 @@
-# Shared compile settings and the helpers that turn a source folder into a library.
+# Shared compile settings and the helper that turns source folders into one layer library.
 
-# Every app target sees the same dependencies and flags, so one precompiled header serves all.
+option(ZANTHOR_SHARED_LIBS "Build the layer libraries as shared libraries: small test executables, short links" ON)
+
 add_library(zanthor_options INTERFACE)
 target_compile_options(zanthor_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 if(ZANTHOR_WERROR)
     target_compile_options(zanthor_options INTERFACE -Werror)
 endif()
-target_compile_definitions(zanthor_options INTERFACE ZANTHOR_VERSION="${PROJECT_VERSION}")
+# hiredis asks for large-file offsets; every layer uses them, so the layers agree on the types and share PCHs.
+target_compile_definitions(zanthor_options INTERFACE ZANTHOR_VERSION="${PROJECT_VERSION}" _FILE_OFFSET_BITS=64)
 target_include_directories(zanthor_options INTERFACE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(zanthor_options INTERFACE
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql Qt6::Svg
-    QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json
-    Qt6Keychain::Qt6Keychain ZXing::ZXing ZLIB::ZLIB PkgConfig::HIREDIS PkgConfig::QRENCODE)
 
-add_library(zanthor_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
-target_link_libraries(zanthor_pch PUBLIC zanthor_options)
-target_precompile_headers(zanthor_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+# The UI's precompiled header, built with the fewest definitions so that the UI, the app and the tests
+# (which add their own modules) can all reuse it.
+add_library(zanthor_ui_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+set_target_properties(zanthor_ui_pch PROPERTIES AUTOMOC OFF)
+target_link_libraries(zanthor_ui_pch PRIVATE zanthor_options Qt6::Widgets Qt6::Network QCoro6::Core
+    nlohmann_json::nlohmann_json)
+target_precompile_headers(zanthor_ui_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_ui.h)
 
-# zanthor_folder_library(NAME FOLDERS... [EXCLUDE regex])
-# Every .cpp/.h below the folders belongs to the library; new files need no CMake edit.
-function(zanthor_folder_library name)
-    cmake_parse_arguments(ARG "" "EXCLUDE" "FOLDERS" ${ARGN})
+# zanthor_layer_library(NAME FOLDERS... [EXCLUDE regex] [PCH header | PCH_FROM target])
+# Every .cpp/.h below the folders belongs to the library; new files need no CMake edit. A shared library
+# must resolve every symbol through what it links, so a call into a higher layer fails the link.
+function(zanthor_layer_library name)
+    cmake_parse_arguments(ARG "" "EXCLUDE;PCH;PCH_FROM" "FOLDERS" ${ARGN})
     set(sources)
     foreach(folder IN LISTS ARG_FOLDERS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -30,10 +33,18 @@ function(zanthor_folder_library name)
     if(ARG_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
     endif()
-    if(NOT sources)
-        set(sources ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    if(ZANTHOR_SHARED_LIBS)
+        add_library(${name} SHARED ${sources})
+        target_link_options(${name} PRIVATE LINKER:--no-undefined)
+    else()
+        add_library(${name} STATIC ${sources})
     endif()
-    add_library(${name} STATIC ${sources})
+    # Symbols keep default visibility; without the <name>_EXPORTS define the layers can share one PCH.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
     target_link_libraries(${name} PUBLIC zanthor_options)
-    target_precompile_headers(${name} REUSE_FROM zanthor_pch)
+    if(ARG_PCH)
+        target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${ARG_PCH})
+    elseif(ARG_PCH_FROM)
+        target_precompile_headers(${name} REUSE_FROM ${ARG_PCH_FROM})
+    endif()
 endfunction()

@@ -1,1 +1,1 @@
-// Anchors the precompiled header target; intentionally empty.
+// Anchors the precompiled header of the UI layer, its users and the tests; intentionally empty.

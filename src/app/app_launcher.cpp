@@ -5,7 +5,6 @@
 #include "core/async/exception_text.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
-#include "features/pages/bootstrap/app_check_views.h"
 #include "features/pages/bootstrap/bootstrap_page.h"
 
 #include <QApplication>
@@ -35,7 +34,6 @@ QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices serv
         showStartupError(exceptionText(std::current_exception()));
         co_return nullptr;
     }
-    installAppCheckViews();
     auto* root = new MyApp(container, [&container] { return new BootstrapPage(container); });
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->show();

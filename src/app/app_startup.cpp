@@ -4,9 +4,9 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/services/firestore_client.h"
+#include "core/storages/app_helper.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box.h"
-#include "utils/app_helper.h"
 
 #include <QGuiApplication>
 #include <QScreen>

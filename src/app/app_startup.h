@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/firebase_options.h"
-#include "core/platform/desktop_notifications.h"
 #include "core/platform/permissions.h"
+#include "features/platform/desktop_notifications.h"
 
 #include <QCoro/QCoroTask>
 

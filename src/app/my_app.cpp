@@ -7,8 +7,8 @@
 #include "configs/style.h"
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "configs/currency_format.h"
-#include "models/category_model.h"
 #include "utils/date_time_utils.h"
 
 #include <QString>
@@ -19,8 +18,6 @@ public:
     const int typeOrderOnline = 1;
     const int typeOrderAtRestaurant = 2;
     const CurrencyFormat currencyFormat;
-    // The catch-all menu category.
-    const CategoryModel categoryAll{.id = -1, .title = QStringLiteral("TẤT CẢ")};
     const DateFormat dateFormat{QStringLiteral("yyyy-MM-dd")};
     const DateFormat dateFormatView{QStringLiteral("dd-MM-yyyy")};
     const DateFormat dateTimeFormatFull{QStringLiteral("HH:mm:ss | dd-MM-yyyy")};

@@ -1,7 +1,6 @@
 #include "models/app_update_model.h"
 
 #include "configs/app_config.h"
-#include "core/storages/local_storage.h"
 
 #include <algorithm>
 
@@ -45,14 +44,6 @@ bool AppUpdateModel::checkEnable(qint64 keepRestaurantId) const {
         return true;
     return std::any_of(only.begin(), only.end(),
                        [&](const JsonValue& element) { return isSameNumber(element.json(), keepRestaurantId); });
-}
-
-bool AppUpdateModel::checkEnable() const {
-    return checkEnable(LocalStorage::getKeepRestaurantId());
-}
-
-bool AppUpdateModel::checkEnableWindows() const {
-    return checkEnableWindows(LocalStorage::getKeepRestaurantId());
 }
 
 bool AppUpdateModel::checkEnableWindows(qint64 keepRestaurantId) const {

@@ -37,12 +37,9 @@ struct AppUpdateModel {
     }
     bool operator==(const AppUpdateModel&) const = default;
 
-    // Whether the release is offered to this installation: to the kept restaurant of the stored login.
-    bool checkEnable() const;
-    // The same for a given kept restaurant id (-1 without login).
+    // Whether the release is offered to this installation, given its kept restaurant id (-1 without login).
     bool checkEnable(qint64 keepRestaurantId) const;
     // Offered and with a Windows installer.
-    bool checkEnableWindows() const;
     bool checkEnableWindows(qint64 keepRestaurantId) const;
 };
 ZANTHOR_RECORD_HASH(AppUpdateModel)

@@ -25,6 +25,10 @@ void readReservationField(R& record, const F& field, const Json::object_t& objec
     record_detail::readField(record, field, object, hint);
 }
 
+double fractionalHours(int hour, int minute) {
+    return hour + minute / 60.0;
+}
+
 } // namespace
 
 qint64 numberFromDataString(const Json& value) {
@@ -194,4 +198,25 @@ DateTime ReservationModel::startDateTime() const {
 QTime ReservationModel::startTimeOfDay() const {
     const DateTime start = startDateTime();
     return QTime(start.hour(), start.minute());
+}
+
+bool checkReservationInWorkShift(const DateTime& lastDay, const ReservationModel& reservation, const DateTime& firstDay,
+                                 WorkShiftEnum shift) {
+    if (!AppDateTimeExtension::inRangeDate(reservation.getDate(), lastDay, firstDay))
+        return false;
+    const DateTime reservationStart = reservation.startDateTime();
+    const double start = fractionalHours(reservationStart.hour(), reservationStart.minute());
+    double lower = 0;
+    double upper = fractionalHours(23, 59);
+    switch (shift) {
+    case WorkShiftEnum::allDay:
+        break;
+    case WorkShiftEnum::morning:
+        upper = fractionalHours(14, 59);
+        break;
+    case WorkShiftEnum::evening:
+        lower = fractionalHours(15, 0);
+        break;
+    }
+    return lower <= start && start <= upper;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/enums.h"
 #include "core/records/record.h"
 
 #include <QColor>
@@ -125,3 +126,8 @@ ZANTHOR_RECORD_HASH(ReservationModel)
 // The reservation reader: the field table, without rawData, and the reader's own defaults.
 template <>
 ReservationModel recordFromJson<ReservationModel>(const Json& json);
+
+// Whether the reservation's day lies between the two days and its start inside the shift, both ends of
+// the shift included. Throws as ReservationModel::startDateTime() when its date or time is malformed.
+bool checkReservationInWorkShift(const DateTime& lastDay, const ReservationModel& reservation, const DateTime& firstDay,
+                                 WorkShiftEnum shift);

@@ -2,7 +2,6 @@
 
 #include "core/async/clock.h"
 #include "generated/l10n.h"
-#include "models/reservation_model.h"
 
 #include <stdexcept>
 
@@ -18,10 +17,6 @@ int parseWholeNumber(const QString& text) {
 
 DateTime startOfDay(const DateTime& moment) {
     return DateTime::local(moment.year(), moment.month(), moment.day());
-}
-
-double fractionalHours(int hour, int minute) {
-    return hour + minute / 60.0;
 }
 
 } // namespace
@@ -77,27 +72,6 @@ QString DateTimeUtils::calcElapsedTime(const DateTime& moment) {
     if (months < 12)
         return ago(months, s.months());
     return ago(months / 12, s.years());
-}
-
-bool DateTimeUtils::checkReservationInWorkShift(const DateTime& lastDay, const ReservationModel& reservation,
-                                                const DateTime& firstDay, WorkShiftEnum shift) {
-    if (!AppDateTimeExtension::inRangeDate(reservation.getDate(), lastDay, firstDay))
-        return false;
-    const DateTime reservationStart = reservation.startDateTime();
-    const double start = fractionalHours(reservationStart.hour(), reservationStart.minute());
-    double lower = 0;
-    double upper = fractionalHours(23, 59);
-    switch (shift) {
-    case WorkShiftEnum::allDay:
-        break;
-    case WorkShiftEnum::morning:
-        upper = fractionalHours(14, 59);
-        break;
-    case WorkShiftEnum::evening:
-        lower = fractionalHours(15, 0);
-        break;
-    }
-    return lower <= start && start <= upper;
 }
 
 bool AppDateTimeExtension::compareToWithoutTime(const DateTime& a, const DateTime& b) {

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "configs/enums.h"
 #include "core/records/date_time.h"
 
 #include <QString>
 
 #include <optional>
-
-struct ReservationModel;
 
 // A date pattern ("dd-MM-yyyy", "HH:mm:ss | dd-MM-yyyy") in the letters of QDateTime::toString:
 // yyyy, MM, dd, HH, mm, ss, text in single quotes; other characters are copied.
@@ -41,10 +38,6 @@ public:
     // How long ago the moment was, in the current language ("5 minute(s) ago"); "just done" under a minute
     // and for moments ahead. Months count 30 days, years 12 such months.
     static QString calcElapsedTime(const DateTime& moment);
-    // Whether the reservation's day lies between the two days and its start inside the shift, both ends of
-    // the shift included. Throws as ReservationModel::startDateTime() when its date or time is malformed.
-    static bool checkReservationInWorkShift(const DateTime& lastDay, const ReservationModel& reservation,
-                                            const DateTime& firstDay, WorkShiftEnum shift);
 };
 
 struct AppDateTimeExtension {

@@ -10,10 +10,10 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "core/storages/stored_login_context.h"
+#include "features/widgets/navigator.h"
+#include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
-#include "utils/show_snackbar.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -3,6 +3,8 @@
 #include "support/record_test_helpers.h"
 #include "support/test_main.h"
 
+Q_DECLARE_METATYPE(WorkShiftEnum)
+
 using namespace zanthor::test;
 
 namespace {
@@ -285,6 +287,43 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, reservation.startDateTime());
         reservation.startTime = QStringLiteral("a:00");
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, reservation.startDateTime());
+    }
+
+    void workShift_data() {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<WorkShiftEnum>("shift");
+        QTest::addColumn<bool>("inShift");
+        QTest::newRow("14:59 morning") << "2025-06-10"
+                                       << "14:59" << WorkShiftEnum::morning << true;
+        QTest::newRow("14:59 not evening") << "2025-06-10"
+                                           << "14:59" << WorkShiftEnum::evening << false;
+        QTest::newRow("15:00 evening") << "2025-06-10"
+                                       << "15:00" << WorkShiftEnum::evening << true;
+        QTest::newRow("15:00 not morning") << "2025-06-10"
+                                           << "15:00" << WorkShiftEnum::morning << false;
+        QTest::newRow("23:59 evening") << "2025-06-10"
+                                       << "23:59" << WorkShiftEnum::evening << true;
+        QTest::newRow("00:00 morning") << "2025-06-10"
+                                       << "00:00" << WorkShiftEnum::morning << true;
+        QTest::newRow("all day") << "2025-06-10"
+                                 << "15:00" << WorkShiftEnum::allDay << true;
+        QTest::newRow("day before") << "2025-06-09"
+                                    << "10:00" << WorkShiftEnum::allDay << false;
+        QTest::newRow("day after") << "2025-06-11"
+                                   << "10:00" << WorkShiftEnum::morning << false;
+    }
+
+    void workShift() {
+        QFETCH(QString, date);
+        QFETCH(QString, start);
+        QFETCH(WorkShiftEnum, shift);
+        QFETCH(bool, inShift);
+        const DateTime selected = DateTime::local(2025, 6, 10, 16, 20);
+        ReservationModel reservation;
+        reservation.reservationDate = date;
+        reservation.startTime = start;
+        QCOMPARE(checkReservationInWorkShift(selected, reservation, selected, shift), inShift);
     }
 
     void lenientReadersDirectly() {

@@ -2,7 +2,7 @@
 
 #include "core/storages/storage_providers.h"
 #include "support/screenshot.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QtTest>

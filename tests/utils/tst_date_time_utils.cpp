@@ -2,13 +2,11 @@
 
 #include "core/async/clock.h"
 #include "generated/l10n.h"
-#include "models/reservation_model.h"
 #include "utils/date_time_utils.h"
 
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(DateTime)
-Q_DECLARE_METATYPE(WorkShiftEnum)
 
 class TestDateTimeUtils : public QObject {
     Q_OBJECT
@@ -25,8 +23,6 @@ private slots:
     void formatToString_data();
     void formatToString();
     void serverDateFormatReadsOnlyItsPattern();
-    void workShift_data();
-    void workShift();
     void inRangeDateBounds_data();
     void inRangeDateBounds();
     void compareToWithoutTime();
@@ -128,43 +124,6 @@ void TestDateTimeUtils::serverDateFormatReadsOnlyItsPattern() {
     QCOMPARE(DateTimeUtils::instance().displayDateFormat.format(DateTime::local(2026, 2, 3)), "03-02-2026");
     for (const char* text : {"01-01-2026", "2026/01/01", "2026-02-30", "", "2026-01-01 08:00"})
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, format.parse(text));
-}
-
-void TestDateTimeUtils::workShift_data() {
-    QTest::addColumn<QString>("date");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<WorkShiftEnum>("shift");
-    QTest::addColumn<bool>("inShift");
-    QTest::newRow("14:59 morning") << "2025-06-10"
-                                   << "14:59" << WorkShiftEnum::morning << true;
-    QTest::newRow("14:59 not evening") << "2025-06-10"
-                                       << "14:59" << WorkShiftEnum::evening << false;
-    QTest::newRow("15:00 evening") << "2025-06-10"
-                                   << "15:00" << WorkShiftEnum::evening << true;
-    QTest::newRow("15:00 not morning") << "2025-06-10"
-                                       << "15:00" << WorkShiftEnum::morning << false;
-    QTest::newRow("23:59 evening") << "2025-06-10"
-                                   << "23:59" << WorkShiftEnum::evening << true;
-    QTest::newRow("00:00 morning") << "2025-06-10"
-                                   << "00:00" << WorkShiftEnum::morning << true;
-    QTest::newRow("all day") << "2025-06-10"
-                             << "15:00" << WorkShiftEnum::allDay << true;
-    QTest::newRow("day before") << "2025-06-09"
-                                << "10:00" << WorkShiftEnum::allDay << false;
-    QTest::newRow("day after") << "2025-06-11"
-                               << "10:00" << WorkShiftEnum::morning << false;
-}
-
-void TestDateTimeUtils::workShift() {
-    QFETCH(QString, date);
-    QFETCH(QString, start);
-    QFETCH(WorkShiftEnum, shift);
-    QFETCH(bool, inShift);
-    const DateTime selected = DateTime::local(2025, 6, 10, 16, 20);
-    ReservationModel reservation;
-    reservation.reservationDate = date;
-    reservation.startTime = start;
-    QCOMPARE(DateTimeUtils::checkReservationInWorkShift(selected, reservation, selected, shift), inShift);
 }
 
 void TestDateTimeUtils::inRangeDateBounds_data() {

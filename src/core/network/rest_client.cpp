@@ -2,8 +2,9 @@
 
 #include "core/network/network_exception.h"
 #include "core/services/local_network_service.h"
+#include "core/storages/app_helper.h"
+#include "core/storages/ip_config_helper.h"
 #include "core/storages/stored_login_context.h"
-#include "utils/ip_config_helper.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

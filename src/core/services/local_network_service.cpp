@@ -2,7 +2,7 @@
 
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
-#include "utils/ip_config_helper.h"
+#include "core/storages/ip_config_helper.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>

@@ -4,6 +4,7 @@
 #include "core/state/async_value.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
+#include "core/storages/local_storage.h"
 #include "models/app_update_model.h"
 #include "models/restaurant_config_model.h"
 
@@ -55,7 +56,8 @@ inline const Provider<AsyncValue<AppUpdateResult>> checkUpdateAppWindowsProvider
         const AsyncValue<AppUpdateModel> record = ref.watch(zanthorWebLatesetVersionProvider);
         if (record.isLoading() || !record.hasValue())
             return AsyncValue<AppUpdateResult>::data({});
-        return AsyncValue<AppUpdateResult>::data({record.value().checkEnableWindows(), record.value().isRequired});
+        return AsyncValue<AppUpdateResult>::data(
+            {record.value().checkEnableWindows(LocalStorage::getKeepRestaurantId()), record.value().isRequired});
     },
     ProviderLifetime::autoDispose};
 

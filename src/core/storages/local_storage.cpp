@@ -5,6 +5,7 @@
 #include "configs/style.h"
 #include "core/async/clock.h"
 #include "core/platform/keychain_secret_store.h"
+#include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_changes.h"
@@ -12,7 +13,6 @@
 #include "core/storages/stored_lists.h"
 #include "core/storages/stored_secrets.h"
 #include "core/storages/time_uuid.h"
-#include "utils/app_helper.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

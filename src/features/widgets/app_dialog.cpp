@@ -2,7 +2,7 @@
 
 #include "configs/style.h"
 #include "features/widgets/device_info_widgets.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -6,10 +6,10 @@
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_images.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/translated.h"
 #include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "configs/style.h"
 #include "features/widgets/filled_button.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
 
 #include <QDialog>

@@ -5,12 +5,12 @@
 #include "core/async/clock.h"
 #include "core/platform/secret_store.h"
 #include "core/records/json_value.h"
+#include "core/services/app_update_provider.h"
 #include "core/services/firestore_restaurant_configs.h"
 #include "core/services/firestore_service.h"
 #include "core/services/firestore_value.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "utils/app_update_provider.h"
 
 #include <QTemporaryDir>
 

@@ -7,7 +7,7 @@
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/processing_dialog/processing_dialog.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

@@ -2,10 +2,10 @@
 #include "support/window_fixture.h"
 
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>

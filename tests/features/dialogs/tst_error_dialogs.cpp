@@ -7,9 +7,9 @@
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "features/dialogs/processing_dialog/processing_dialog.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QLabel>
 

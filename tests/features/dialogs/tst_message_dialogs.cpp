@@ -5,9 +5,9 @@
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/widgets/filled_button.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,15 +10,14 @@
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "features/pages/bootstrap/app_check_views.h"
+#include "features/app_check/app_check.h"
 #include "features/pages/bootstrap/bootstrap_logo_widget.h"
 #include "features/pages/bootstrap/bootstrap_page.h"
 #include "features/pages/bootstrap/bootstrap_page_provider.h"
 #include "features/pages/config/config_page.h"
 #include "features/pages/home/home_page.h"
 #include "features/pages/login/login_page_check_update.h"
-#include "utils/app_check.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
@@ -129,7 +128,6 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
                                                 std::make_shared<MemorySecretStore>()));
-        installAppCheckViews();
     }
     void init() {
         store({}, {});

@@ -10,9 +10,9 @@
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/widgets/device_info_widgets.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/server_config_widgets.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QComboBox>
 #include <QCoro/QCoroSignal>

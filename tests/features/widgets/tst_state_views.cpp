@@ -9,13 +9,13 @@
 #include "features/widgets/empty_widget.h"
 #include "features/widgets/error_widgets.h"
 #include "features/widgets/loading_widgets.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "features/widgets/network_image_loader.h"
 #include "features/widgets/refresh_data_widget.h"
 #include "features/widgets/shimmer.h"
 #include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QBuffer>
 #include <QGridLayout>

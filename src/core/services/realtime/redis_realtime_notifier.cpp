@@ -4,8 +4,8 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/services/realtime/redis_subscriber.h"
+#include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"
-#include "utils/ip_config_helper.h"
 
 #include <QCoro/QCoroTimer>
 

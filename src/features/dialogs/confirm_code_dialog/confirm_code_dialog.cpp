@@ -6,10 +6,10 @@
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/processing_dialog/processing_dialog.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
 
 #include <QLabel>

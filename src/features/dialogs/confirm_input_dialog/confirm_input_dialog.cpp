@@ -2,8 +2,8 @@
 
 #include "configs/style.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "features/dialogs/create_ticket/show_create_ticket.h"
 
 #include "configs/style.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/title_widgets.h"
-#include "utils/navigator.h"
 
 #include <QFileInfo>
 #include <QLabel>

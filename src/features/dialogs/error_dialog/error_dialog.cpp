@@ -3,8 +3,8 @@
 #include "configs/style.h"
 #include "features/dialogs/error_dialog/error_ticket_button.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 #include "utils/screen_util.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/async/start_detached.h"
 #include "features/dialogs/create_ticket/show_create_ticket.h"
-#include "utils/take_screenshot.h"
+#include "features/widgets/take_screenshot.h"
 
 #include <QPointer>
 #include <QScopeGuard>

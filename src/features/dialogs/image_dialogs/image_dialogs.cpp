@@ -5,9 +5,9 @@
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_images.h"
 #include "features/widgets/menu_buttons.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "features/dialogs/image_dialogs/image_dialogs.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_icons.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "core/async/start_detached.h"
 #include "features/widgets/app_images.h"
 #include "features/widgets/loading_widgets.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
-#include "utils/navigator.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -5,6 +5,7 @@
 #include "core/async/start_detached.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
+#include "core/storages/ip_config_provider.h"
 #include "core/storages/storage_providers.h"
 #include "features/pages/bootstrap/bootstrap_logo_widget.h"
 #include "features/pages/bootstrap/bootstrap_page_provider.h"
@@ -13,8 +14,7 @@
 #include "features/pages/login/login_page_check_update.h"
 #include "features/widgets/app_icons.h"
 #include "features/widgets/device_info_widgets.h"
-#include "utils/ip_config_provider.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/pages/config/config_page.h"
 
 #include "configs/style.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/app_check.h"
+#include "features/app_check/app_check.h"
 
 #include <QWidget>
 

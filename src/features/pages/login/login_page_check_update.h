@@ -2,7 +2,7 @@
 
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
-#include "utils/app_check.h"
+#include "features/app_check/app_check.h"
 
 #include <QWidget>
 

@@ -2,9 +2,9 @@
 
 #include "configs/app_config.h"
 #include "core/platform/secret_store.h"
+#include "core/services/app_update_provider.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "utils/app_update_provider.h"
 
 #include <QTemporaryDir>
 
@@ -146,4 +146,4 @@ private:
 };
 
 ZANTHOR_TEST_MAIN(AppUpdateProviderTest)
-#include "tst_navigator_app_update.moc"
+#include "tst_app_update_provider.moc"

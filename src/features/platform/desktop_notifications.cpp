@@ -1,4 +1,4 @@
-#include "core/platform/desktop_notifications.h"
+#include "features/platform/desktop_notifications.h"
 
 #include <QApplication>
 #include <QStyle>

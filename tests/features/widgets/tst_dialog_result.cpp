@@ -1,5 +1,5 @@
-#include "core/async/dialog_result.h"
 #include "core/async/start_detached.h"
+#include "features/widgets/dialog_result.h"
 #include "support/test_main.h"
 
 #include <QDialog>

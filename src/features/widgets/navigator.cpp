@@ -1,4 +1,4 @@
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

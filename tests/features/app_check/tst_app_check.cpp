@@ -5,17 +5,16 @@
 #include "configs/app_config.h"
 #include "core/async/start_detached.h"
 #include "core/platform/secret_store.h"
+#include "core/services/app_update_provider.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
+#include "features/app_check/app_check.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
-#include "features/pages/bootstrap/app_check_views.h"
 #include "features/pages/config/config_page.h"
 #include "features/pages/home/home_page.h"
 #include "features/pages/login/login_page_check_update.h"
-#include "utils/app_check.h"
-#include "utils/app_update_provider.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -87,7 +86,6 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
                                                 std::make_shared<MemorySecretStore>()));
-        installAppCheckViews();
     }
     void init() {
         kUpdateAppShown = false;

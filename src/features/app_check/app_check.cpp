@@ -1,16 +1,20 @@
-#include "utils/app_check.h"
+#include "features/app_check/app_check.h"
 
 #include "configs/app_config.h"
 #include "core/async/sleep.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
+#include "core/services/app_update_provider.h"
 #include "core/services/firebase_use.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
-#include "utils/app_update_provider.h"
-#include "utils/navigator.h"
+#include "features/app_check/app_check_stand_ins.h"
+#include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/pages/config/config_page.h"
+#include "features/pages/login/login_page_check_update.h"
+#include "features/widgets/navigator.h"
 
 #include <QScopeGuard>
 #include <QTimer>
@@ -19,25 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-AppCheckViews& views() {
-    static AppCheckViews installed;
-    return installed;
-}
-
 // A prompt that is open is not opened again by a rebuild of its screen. Each is held by what shows it, so
 // a prompt torn down with its window does not count as open.
 QPointer<QWidget> openConfigPage;
 QPointer<Navigator> openUpdateDialog;
 
 } // namespace
-
-void AppCheckViews::install(AppCheckViews next) {
-    views() = std::move(next);
-}
-
-const AppCheckViews& AppCheckViews::current() {
-    return views();
-}
 
 ScreenRef::ScreenRef(ProviderContainer& container, QWidget* screen, std::function<void()> rebuild)
     : m_container(container), m_screen(screen), m_rebuild(std::move(rebuild)) {}
@@ -65,22 +56,23 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
                                                                         : ref.watch(checkUpdateAppWindowsProvider);
         if (decision.isLoading() || decision.hasError() || !decision.hasValue() || !decision.value().isEnable)
             co_return;
-        const AppCheckViews& current = AppCheckViews::current();
         Navigator* navigator = Navigator::of(caller);
         if (decision.value().isRequired) {
             kUpdateAppShown = true;
             navigator->popToRoot();
-            startDetached(navigator->pushReplacementRoute(defaultPage(current.updatePage())));
+            startDetached(navigator->pushReplacementRoute(defaultPage(newUpdateAppWindowsPageStandIn())));
             co_return;
         }
         openUpdateDialog = navigator;
         const auto reopen = qScopeGuard([] { openUpdateDialog = nullptr; });
-        const std::optional<bool> accepted = co_await current.confirm(
-            caller, QStringLiteral("Cập nhật phần mềm"), QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"),
-            QStringLiteral("Cập nhật ngay").toUpper());
+        ConfirmActionOptions options;
+        options.title = QStringLiteral("Cập nhật phần mềm");
+        options.actionTitle = QStringLiteral("Cập nhật ngay").toUpper();
+        const std::optional<bool> accepted =
+            co_await showConfirmAction(caller, QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"), options);
         if (accepted.value_or(false)) {
             kUpdateAppShown = true;
-            startDetached(Navigator::of(caller)->pushRoute(defaultPage(current.updatePage())));
+            startDetached(Navigator::of(caller)->pushRoute(defaultPage(newUpdateAppWindowsPageStandIn())));
         }
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The update prompt failed"), std::current_exception());
@@ -95,15 +87,14 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         co_await sleepFor(0ms);
         if (!screen || !caller || openConfigPage || ref.watch(checkConfigApiProvider))
             co_return;
-        openConfigPage = AppCheckViews::current().configPage(true);
+        openConfigPage = new ConfigPage(true);
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
         co_await push(caller, openConfigPage.data());
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The server configuration prompt failed"), std::current_exception());
         co_return;
     }
-    if (const auto& updateLoginStyle = AppCheckViews::current().updateLoginStyle)
-        updateLoginStyle(*container);
+    container->read(loginProvider)->updateStyle();
 }
 
 QCoro::Task<void> checkTypeOrder(QWidget* context) {
@@ -113,6 +104,6 @@ QCoro::Task<void> checkTypeOrder(QWidget* context) {
     co_await sleepFor(0ms);
     if (kTypeOrderShown || !LocalStorage::getEnableOrderOnline() || !caller)
         co_return;
-    AppCheckViews::current().orderTypeDialog(caller);
+    startDetached(showOrderTypeSelectDialogStandIn(caller));
     kTypeOrderShown = true;
 }

@@ -1,7 +1,7 @@
-#include "utils/show_snackbar.h"
+#include "features/widgets/show_snackbar.h"
 
 #include "configs/style.h"
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

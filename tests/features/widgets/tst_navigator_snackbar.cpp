@@ -2,8 +2,8 @@
 #include "support/test_main.h"
 
 #include "configs/style.h"
-#include "utils/navigator.h"
-#include "utils/show_snackbar.h"
+#include "features/widgets/navigator.h"
+#include "features/widgets/show_snackbar.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

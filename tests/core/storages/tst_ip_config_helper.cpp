@@ -1,8 +1,8 @@
 #include "support/test_main.h"
 
 #include "core/platform/secret_store.h"
+#include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"
-#include "utils/ip_config_helper.h"
 
 #include <QTemporaryDir>
 

@@ -8,28 +8,12 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <unordered_map>
 
 // Set once the update page has been opened by checkUpdateApp; never cleared during a run.
 inline bool kUpdateAppShown = false;
 // Set once checkTypeOrder has opened the order-type dialog; the home page clears it when it closes.
 inline bool kTypeOrderShown = false;
-
-// What the prompts open. The view layer provides them at start-up, since the utilities sit below it.
-struct AppCheckViews {
-    std::function<QWidget*(bool isStartup)> configPage;
-    std::function<QWidget*()> updatePage;
-    // The confirmation dialog: context, title, message, action text; true when accepted.
-    std::function<QCoro::Task<std::optional<bool>>(QWidget*, QString, QString, QString)> confirm;
-    // Opens the order-type dialog with its note, without waiting for it.
-    std::function<void(QWidget*)> orderTypeDialog;
-    // Rebuilds a shown login screen with the palette stored last.
-    std::function<void(ProviderContainer&)> updateLoginStyle;
-
-    static void install(AppCheckViews views);
-    static const AppCheckViews& current();
-};
 
 // A screen's hold on the state container: the values it watches, and its rebuild when one of them
 // changes. A member of the screen: the prompts use it only while the screen lives.

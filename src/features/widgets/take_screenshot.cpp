@@ -1,4 +1,4 @@
-#include "utils/take_screenshot.h"
+#include "features/widgets/take_screenshot.h"
 
 #include "core/async/clock.h"
 

@@ -1,4 +1,4 @@
-#include "core/async/dialog_result.h"
+#include "features/widgets/dialog_result.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "utils/app_helper.h"
+#include "core/storages/app_helper.h"
 
 #include "configs/app_config.h"
 #include "core/logging/log_categories.h"

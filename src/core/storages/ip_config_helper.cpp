@@ -1,4 +1,4 @@
-#include "utils/ip_config_helper.h"
+#include "core/storages/ip_config_helper.h"
 
 #include "core/storages/local_storage.h"
 

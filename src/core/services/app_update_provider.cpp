@@ -1,6 +1,7 @@
-#include "utils/app_update_provider.h"
+#include "core/services/app_update_provider.h"
 
 #include "core/services/firestore_service.h"
+#include "core/storages/local_storage.h"
 
 #include <stdexcept>
 
@@ -69,5 +70,5 @@ void AppUpdateNotifier::fail(std::exception_ptr failure) {
 AppUpdateResult appUpdateDecision(const std::optional<AppUpdateModel>& record) {
     if (!record)
         return {};
-    return {record->checkEnableWindows(), record->isRequired};
+    return {record->checkEnableWindows(LocalStorage::getKeepRestaurantId()), record->isRequired};
 }

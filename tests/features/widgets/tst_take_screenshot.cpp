@@ -1,7 +1,7 @@
 #include "support/test_main.h"
 
 #include "core/async/clock.h"
-#include "utils/take_screenshot.h"
+#include "features/widgets/take_screenshot.h"
 
 #include <QDialog>
 #include <QMainWindow>

@@ -2,8 +2,6 @@
 
 #include <QtCore>
 #include <QtGui>
-#include <QtNetwork>
-#include <QtWidgets>
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>

@@ -1,20 +1,16 @@
-#include "features/pages/bootstrap/app_check_views.h"
+#include "features/app_check/app_check_stand_ins.h"
 
 #include "configs/style.h"
-#include "core/async/start_detached.h"
 #include "core/storages/local_storage.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
-#include "features/pages/config/config_page.h"
-#include "features/pages/login/login_page_check_update.h"
 #include "generated/l10n.h"
-#include "utils/app_check.h"
+#include "features/app_check/app_check.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-// Stands in for the update page until the update subsystem provides it.
 class UpdateAppWindowsPageStandIn : public QWidget {
 public:
     UpdateAppWindowsPageStandIn() {
@@ -26,6 +22,12 @@ public:
     }
 };
 
+} // namespace
+
+QWidget* newUpdateAppWindowsPageStandIn() {
+    return new UpdateAppWindowsPageStandIn;
+}
+
 // Stands in for the order-type dialog of the table-orders subsystem: stores the chosen type.
 QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {
     ConfirmActionOptions options;
@@ -35,22 +37,4 @@ QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {
     const std::optional<bool> offline =
         co_await showConfirmAction(context, S::current().messageSelectTypeOrder(), options);
     LocalStorage::setTypeOrderWaiter(offline.value_or(true) ? 2 : 1);
-}
-
-} // namespace
-
-void installAppCheckViews() {
-    AppCheckViews::install({
-        .configPage = [](bool isStartup) -> QWidget* { return new ConfigPage(isStartup); },
-        .updatePage = []() -> QWidget* { return new UpdateAppWindowsPageStandIn; },
-        .confirm = [](QWidget* context, QString title, QString message,
-                      QString actionTitle) -> QCoro::Task<std::optional<bool>> {
-            ConfirmActionOptions options;
-            options.title = std::move(title);
-            options.actionTitle = std::move(actionTitle);
-            return showConfirmAction(context, std::move(message), std::move(options));
-        },
-        .orderTypeDialog = [](QWidget* context) { startDetached(showOrderTypeSelectDialogStandIn(context)); },
-        .updateLoginStyle = [](ProviderContainer& container) { container.read(loginProvider)->updateStyle(); },
-    });
 }

@@ -1,6 +1,6 @@
 #include "support/test_main.h"
 
-#include "utils/navigator.h"
+#include "features/widgets/navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>

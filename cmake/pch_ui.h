@@ -1,0 +1,6 @@
+#pragma once
+
+#include "pch_base.h"
+
+#include <QtNetwork>
+#include <QtWidgets>

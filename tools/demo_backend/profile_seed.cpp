@@ -1,16 +1,37 @@
 #include "profile_seed.h"
 
+#include "configs/deployment_settings.h"
 #include "core/storages/local_storage.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <stdexcept>
 
 namespace demo {
 
 namespace {
 
+// Points the maker's services (update files, error reports, Firestore) at the demo back end, so that
+// the start-up checks answer at once instead of waiting on hosts that loopback cannot reach.
+void writeDeploymentSettings(const QString& address) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(folder);
+    QSettings ini(QDir(folder).filePath(DeploymentSettings::fileName()), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("web/static_json_host"), address);
+    ini.setValue(QStringLiteral("telegram/api_url"), address);
+    ini.setValue(QStringLiteral("firebase/firestore_url"), address);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw std::runtime_error("the deployment settings cannot be written");
+}
+
 QCoro::Task<void> seed(QString address) {
+    writeDeploymentSettings(address);
     co_await LocalStorage::initialize();
     LocalStorage::changeServerConfig(address, LocalStorage::getStyle(), true, std::nullopt);
     co_await LocalStorage::logout();

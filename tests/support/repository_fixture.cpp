@@ -5,12 +5,13 @@
 #include "configs/api_config.h"
 #include "configs/deployment_settings.h"
 #include "core/async/clock.h"
+#include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
-#include "core/services/local_network_service.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
 
+#include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace zanthor::test {
@@ -33,19 +34,30 @@ QString appExceptionText(const std::exception_ptr& failure) {
     return QStringLiteral("<no failure>");
 }
 
+RepositoryFixture::RepositoryFixture()
+    : m_client(std::make_shared<RestClient>(
+          std::make_unique<QNetworkAccessManager>(), [this] { return loginContext; }, ping())) {}
+
 void RepositoryFixture::initTestCase() {
     QCoro::waitFor(
         LocalStorage::initialize(m_folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-    LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
-        if (host == QLatin1String("127.0.0.1"))
-            co_return serverAnswers;
-        pinged << host;
-        co_return !unreachable.contains(host);
-    });
 }
 
-void RepositoryFixture::cleanupTestCase() {
-    LocalNetworkService::setPinger({});
+std::vector<ProviderOverride> RepositoryFixture::overrides() const {
+    return {override(restClientProvider, [client = m_client](Ref&) { return client; })};
+}
+
+RestClient::ReachabilityCheck RepositoryFixture::ping() {
+    return [this](QString host) {
+        return answerPing(std::move(host));
+    };
+}
+
+QCoro::Task<bool> RepositoryFixture::answerPing(QString host) {
+    if (host == QLatin1String("127.0.0.1"))
+        co_return serverAnswers;
+    pinged << host;
+    co_return !unreachable.contains(host);
 }
 
 void RepositoryFixture::init() {
@@ -53,7 +65,7 @@ void RepositoryFixture::init() {
     serveSampleRestaurant(*m_backend);
     m_backend->routeTelegram(kBotToken);
     ApiConfig::changeApi(m_backend->baseUrl());
-    LocalStorage::setApiUrl(m_backend->baseUrl());
+    loginContext = LoginContext{.serverAddress = m_backend->baseUrl()};
     DeploymentSettings settings;
     settings.telegramApiUrl = m_backend->baseUrl();
     settings.telegramBotToken = kBotToken;
@@ -99,7 +111,6 @@ void RepositoryFixture::openFreshSettings(const QHash<QString, QString>& values)
             store->set(it.key(), it.value());
     }
     QCoro::waitFor(LocalStorage::initialize(file, std::make_shared<MemorySecretStore>()));
-    LocalStorage::setApiUrl(m_backend->baseUrl());
 }
 
 QStringList RepositoryFixture::reports() const {

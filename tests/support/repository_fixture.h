@@ -3,7 +3,10 @@
 #include "support/fake_backend.h"
 
 #include "core/network/app_exception.h"
+#include "core/network/login_context.h"
 #include "core/network/responses/login_response.h"
+#include "core/network/rest_client.h"
+#include "core/state/provider_container.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zanthor::test {
 
@@ -20,12 +24,13 @@ namespace zanthor::test {
 QString appExceptionText(const std::exception_ptr& failure);
 
 // What the repository tests share: settings in a temporary folder, the fake back end serving the sample
-// restaurant, error reports caught by the fake chat bot, a stubbed ping and a fixed clock.
+// restaurant, error reports caught by the fake chat bot, a client with a stubbed ping and a fixed clock.
 class RepositoryFixture {
 public:
-    // Once per test case: the settings store and the stubbed ping.
+    RepositoryFixture();
+
+    // Once per test case: the settings store.
     void initTestCase();
-    void cleanupTestCase();
     // Before each test: a fresh back end with the sample restaurant and its stored login.
     void init();
     void cleanup();
@@ -33,6 +38,15 @@ public:
     FakeBackend& backend() { return *m_backend; }
     QUrl url(const QString& path) const;
 
+    // The client to give repositories: it sends with loginContext and pings through ping().
+    const std::shared_ptr<RestClient>& client() const { return m_client; }
+    // A container whose repositories send through client().
+    std::vector<ProviderOverride> overrides() const;
+    // The stubbed ping, also for the printers of the order repository.
+    RestClient::ReachabilityCheck ping();
+
+    // Read before each request; init() points it at the back end.
+    LoginContext loginContext;
     // Hosts whose ping fails (printers); the server host always answers unless serverAnswers is false.
     QSet<QString> unreachable;
     bool serverAnswers = true;
@@ -57,11 +71,13 @@ public:
     static QStringList codeBlocks(const QString& report);
 
 private:
+    QCoro::Task<bool> answerPing(QString host);
     // Opens a new settings file holding the given raw values and the server address.
     void openFreshSettings(const QHash<QString, QString>& values);
 
     QTemporaryDir m_folder;
     std::unique_ptr<FakeBackend> m_backend;
+    std::shared_ptr<RestClient> m_client;
     int m_storeCount = 0;
 };
 

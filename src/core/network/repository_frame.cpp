@@ -7,21 +7,21 @@
 
 QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await restClient().get(url);
+    RestReply reply = co_await m_client->get(url);
     recordReply(reply, std::move(request));
     co_return reply;
 }
 
 QCoro::Task<RestReply> RepositoryFrame::post(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await restClient().post(url, body);
+    RestReply reply = co_await m_client->post(url, body);
     recordReply(reply, std::move(request));
     co_return reply;
 }
 
 QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await restClient().put(url, body);
+    RestReply reply = co_await m_client->put(url, body);
     recordReply(reply, std::move(request));
     co_return reply;
 }

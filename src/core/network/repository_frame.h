@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/app_exception.h"
+#include "core/network/rest_client.h"
 #include "core/network/rest_reply.h"
 #include "core/records/record.h"
 #include "models/error_log_model.h"
@@ -11,6 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -20,16 +22,17 @@
 // AppException. A method is a few lines on top of it:
 //
 //     return RepositoryFrame::getRecord<CategoryResponse>(
-//         {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
+//         m_client, {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
 //         QUrl(ApiConfig::waiterRestaurantCategory));
 class RepositoryFrame {
 public:
-    explicit RepositoryFrame(ErrorLogModel record) : m_record(std::move(record)) {}
+    RepositoryFrame(std::shared_ptr<RestClient> client, ErrorLogModel record)
+        : m_client(std::move(client)), m_record(std::move(record)) {}
 
     ErrorLogModel& record() { return m_record; }
     const ErrorLogModel& record() const { return m_record; }
 
-    // Requests through restClient(). The record takes the address first (unless the method set its own) and,
+    // Requests through the frame's client. The record takes the address first (unless the method set its own) and,
     // once the reply is in, the reply and the given request.
     QCoro::Task<RestReply> get(QUrl url, JsonValue request = {});
     QCoro::Task<RestReply> post(QUrl url, QString body, JsonValue request = {});
@@ -49,25 +52,29 @@ public:
 
     // Runs body(frame) in a frame over the record; the body's failures are reported and thrown on.
     template <typename Body>
-    static std::invoke_result_t<Body, RepositoryFrame&> run(ErrorLogModel record, Body body);
+    static std::invoke_result_t<Body, RepositoryFrame&> run(std::shared_ptr<RestClient> client, ErrorLogModel record,
+                                                            Body body);
 
     // GET, status test, the reply read as T.
     template <RecordType T>
-    static QCoro::Task<T> getRecord(ErrorLogModel record, QUrl url);
+    static QCoro::Task<T> getRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url);
     // POST of a JSON text, status test, the reply read as T; the request is recorded with the reply.
     template <RecordType T>
-    static QCoro::Task<T> postRecord(ErrorLogModel record, QUrl url, QString body, JsonValue request = {});
+    static QCoro::Task<T> postRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url, QString body,
+                                     JsonValue request = {});
 
 private:
     void noteAddress(const QUrl& url);
     void recordReply(const RestReply& reply, JsonValue request);
 
+    std::shared_ptr<RestClient> m_client;
     ErrorLogModel m_record;
 };
 
 template <typename Body>
-std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(ErrorLogModel record, Body body) {
-    RepositoryFrame frame(std::move(record));
+std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(std::shared_ptr<RestClient> client,
+                                                                  ErrorLogModel record, Body body) {
+    RepositoryFrame frame(std::move(client), std::move(record));
     std::exception_ptr failure;
     try {
         co_return co_await body(frame);
@@ -79,8 +86,8 @@ std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(ErrorLogModel 
 }
 
 template <RecordType T>
-QCoro::Task<T> RepositoryFrame::getRecord(ErrorLogModel record, QUrl url) {
-    return run(std::move(record), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
+QCoro::Task<T> RepositoryFrame::getRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url) {
+    return run(std::move(client), std::move(record), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
         const RestReply reply = co_await frame.get(url);
         expectOk(reply);
         co_return recordFromJson<T>(readJson(reply));
@@ -88,8 +95,9 @@ QCoro::Task<T> RepositoryFrame::getRecord(ErrorLogModel record, QUrl url) {
 }
 
 template <RecordType T>
-QCoro::Task<T> RepositoryFrame::postRecord(ErrorLogModel record, QUrl url, QString body, JsonValue request) {
-    return run(std::move(record), [url, body, request](RepositoryFrame& frame) -> QCoro::Task<T> {
+QCoro::Task<T> RepositoryFrame::postRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url,
+                                           QString body, JsonValue request) {
+    return run(std::move(client), std::move(record), [url, body, request](RepositoryFrame& frame) -> QCoro::Task<T> {
         const RestReply reply = co_await frame.post(url, body, request);
         expectOk(reply);
         co_return recordFromJson<T>(readJson(reply));

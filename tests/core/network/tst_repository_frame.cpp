@@ -11,10 +11,10 @@
 #include "core/network/responses/check_code_response.h"
 #include "core/network/rest_client.h"
 #include "core/platform/secret_store.h"
-#include "core/services/local_network_service.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -54,7 +54,9 @@ class TestRepositoryFrame : public QObject {
     QTemporaryDir folder;
     std::unique_ptr<FakeBackend> backend;
     bool pingAnswers = true;
+    std::shared_ptr<RestClient> client;
 
+    QCoro::Task<bool> answerPing() const { co_return pingAnswers; }
     QList<FormFields> reports() const { return backend->telegramMessages(kBotToken); }
     QString onlyReport() {
         if (!QTest::qWaitFor([&] { return !reports().isEmpty(); }, 5000))
@@ -67,16 +69,16 @@ private slots:
     void initTestCase() {
         QCoro::waitFor(
             LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        LocalNetworkService::setPinger([this](QString) -> QCoro::Task<bool> { co_return pingAnswers; });
     }
-
-    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
 
     void init() {
         backend = std::make_unique<FakeBackend>();
         backend->routeTelegram(kBotToken);
         ApiConfig::changeApi(backend->baseUrl());
-        LocalStorage::setApiUrl(backend->baseUrl());
+        client = std::make_shared<RestClient>(
+            std::make_unique<QNetworkAccessManager>(),
+            [address = backend->baseUrl()] { return LoginContext{.serverAddress = address}; },
+            [this](QString) { return answerPing(); });
         DeploymentSettings settings;
         settings.telegramApiUrl = backend->baseUrl();
         settings.telegramBotToken = kBotToken;
@@ -88,7 +90,7 @@ private slots:
     }
 
     void cleanup() {
-        restClient().setTimeout(RestClient::kTimeout);
+        client.reset();
         Clock::setFixed(std::nullopt);
         DeploymentSettings::setInstanceForTest(std::nullopt);
         backend.reset();
@@ -98,15 +100,15 @@ private slots:
         backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":true,"appCheck":"ok"}})");
         backend->routeJson("GET", "/v1/other", R"({"message":"Không được"})", 403);
 
-        const auto done = settle(
-            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
+            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
         QVERIFY(done.value);
         QCOMPARE(done.value->data.checkCode, true);
         QCOMPARE(done.value->data.appCheck, QStringLiteral("ok"));
 
         // Only the failing call that follows is reported.
-        settle(
-            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/other")));
+        settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(),
+                                                             QUrl(backend->baseUrl() + "/v1/other")));
         QCOMPARE(lineStartingWith(onlyReport(), QStringLiteral("*- Error: * ")), QStringLiteral("Không được"));
     }
 
@@ -142,10 +144,10 @@ private slots:
         QFETCH(QString, responseBlock);
         backend->route("GET", "/v1/qr-code", reply);
         if (timeoutMs > 0)
-            restClient().setTimeout(std::chrono::milliseconds(timeoutMs));
+            client->setTimeout(std::chrono::milliseconds(timeoutMs));
 
-        const auto done = settle(
-            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
+            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
 
         QVERIFY(done.failure);
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, text);
@@ -160,8 +162,8 @@ private slots:
     void wrongTypeInReplyIsADataFormatFailure() {
         backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":"yes"}})");
 
-        const auto done = settle(
-            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
+            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
 
         const QString text = RepositoryFrame::toAppException(done.failure).messageError;
         QVERIFY2(text.startsWith(QStringLiteral("😭 Lỗi định dạng dữ liệu\n")), qPrintable(text));
@@ -175,7 +177,7 @@ private slots:
             urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QStringLiteral("15")},
                                                      {QStringLiteral("printer_type"), QStringLiteral("[2, 4]")}});
 
-        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), url));
+        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(), url));
 
         QVERIFY(
             RepositoryFrame::toAppException(done.failure)
@@ -195,7 +197,7 @@ private slots:
         const QString body = QStringLiteral(R"({"order_id":15,"role":5})");
 
         const auto done = settle(RepositoryFrame::postRecord<CheckCodeResponse>(
-            record, urlWithQuery(ApiConfig::qrCode, {{QStringLiteral("order_id"), QStringLiteral("15")}}), body,
+            client, record, urlWithQuery(ApiConfig::qrCode, {{QStringLiteral("order_id"), QStringLiteral("15")}}), body,
             JsonValue(body.toStdString())));
 
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, QStringLiteral("Sai"));
@@ -210,8 +212,8 @@ private slots:
         const QByteArray body(5000, 'x');
         backend->route("GET", "/v1/qr-code", FakeReply{.status = 500, .body = body, .contentType = "text/plain"});
 
-        settle(
-            RepositoryFrame::getRecord<CheckCodeResponse>(checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(),
+                                                             QUrl(backend->baseUrl() + "/v1/qr-code")));
 
         const QString expected = (QStringLiteral("[500, ") + QString::fromLatin1(body)).left(1200) + "...";
         QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(onlyReport()).value(1), expected);
@@ -234,8 +236,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, errorLine);
 
-        const auto done =
-            settle(RepositoryFrame::run(checkCodeRecord(), [appException](RepositoryFrame&) -> QCoro::Task<void> {
+        const auto done = settle(
+            RepositoryFrame::run(client, checkCodeRecord(), [appException](RepositoryFrame&) -> QCoro::Task<void> {
                 if (appException) {
                     AppException locked;
                     locked.messageError = QStringLiteral("Đơn bàn đã bị khoá");

@@ -123,7 +123,6 @@ class TestReaderFuzz : public QObject {
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 
@@ -198,7 +197,7 @@ private slots:
         QFETCH(QString, errorLine);
         fx.backend().route("GET", "/v2/list-table-using", reply);
 
-        OrderRepositoryImpl orders;
+        OrderRepositoryImpl orders{fx.client(), StoredLoginContext(), fx.ping()};
         const auto done = settle(orders.getOrders());
 
         QVERIFY(done.failure);

@@ -5,6 +5,6 @@
 
 QCoro::Task<CategoryResponse> CategoryRepositoryImpl::getCategory() {
     return RepositoryFrame::getRecord<CategoryResponse>(
-        {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
+        m_client, {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
         QUrl(ApiConfig::waiterRestaurantCategory));
 }

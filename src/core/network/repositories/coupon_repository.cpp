@@ -1,8 +1,9 @@
 #include "core/network/repositories/coupon_repository.h"
 
 #include "core/network/repositories/coupon_repository_impl.h"
+#include "core/network/rest_client_provider.h"
 
 const Provider<std::shared_ptr<CouponRepository>> couponRepositoryProvider{
-    QStringLiteral("couponRepositoryProvider"), [](Ref&) -> std::shared_ptr<CouponRepository> {
-        return std::make_shared<CouponRepositoryImpl>();
+    QStringLiteral("couponRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<CouponRepository> {
+        return std::make_shared<CouponRepositoryImpl>(ref.read(restClientProvider));
     }};

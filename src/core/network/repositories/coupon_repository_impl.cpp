@@ -7,6 +7,7 @@
 QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, OrderModel order, qint64 numberOfAdults,
                                                                   double total) {
     return RepositoryFrame::run(
+        m_client,
         ErrorLogModel{.action = AppLogAction::getCouponByCode,
                       .order = order,
                       .modelInterface = CouponResponse::getModelInterface()},
@@ -25,7 +26,8 @@ QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, 
 }
 
 QCoro::Task<bool> CouponRepositoryImpl::unblockCouponCode(QString couponId, OrderModel order) {
-    return RepositoryFrame::run(ErrorLogModel{.action = AppLogAction::unblockCouponCode,
+    return RepositoryFrame::run(m_client,
+                                ErrorLogModel{.action = AppLogAction::unblockCouponCode,
                                               .order = order,
                                               .modelInterface = QStringLiteral("bool")},
                                 [couponId, order](RepositoryFrame& frame) -> QCoro::Task<bool> {

@@ -1,10 +1,11 @@
 #include "core/network/repositories/customer_repository.h"
 
 #include "core/network/repositories/customer_repository_impl.h"
+#include "core/network/rest_client_provider.h"
 
 const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
-    QStringLiteral("customerRepositoryProvider"), [](Ref&) -> std::shared_ptr<CustomerRepository> {
-        return std::make_shared<CustomerRepositoryImpl>();
+    QStringLiteral("customerRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<CustomerRepository> {
+        return std::make_shared<CustomerRepositoryImpl>(ref.read(restClientProvider));
     }};
 
 namespace {

@@ -93,7 +93,7 @@ QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
 } // namespace
 
 QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
-    return RepositoryFrame::run(errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
+    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
                                 [order, phone](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
                                     const Json body = {{"phone_number", text(phone)},
                                                        {"restaurant_id", restaurantIdOrNull()},
@@ -106,7 +106,8 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
                                                          QString lastName, QString birthday, QString gender) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::createCustomer, order, kBool), [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
+        m_client, errorRecord(AppLogAction::createCustomer, order, kBool),
+        [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
             const Json body = {
                 {"phone", text(phone)},        {"first_name", text(firstName)},
                 {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
@@ -118,7 +119,7 @@ QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QStri
 }
 
 QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicyParam param) {
-    RepositoryFrame frame(errorRecord(AppLogAction::applyPolicy, param.order, kApplyPolicyInterface));
+    RepositoryFrame frame(m_client, errorRecord(AppLogAction::applyPolicy, param.order, kApplyPolicyInterface));
     std::exception_ptr failure;
     try {
         std::optional<CustomerModel> customer = param.customer;
@@ -170,17 +171,18 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
 }
 
 QCoro::Task<QString> CustomerRepositoryImpl::getLinkZaloOA() {
-    return RepositoryFrame::run(
-        ErrorLogModel{.action = AppLogAction::getLinkZaloOA}, [](RepositoryFrame& frame) -> QCoro::Task<QString> {
-            const RestReply reply = co_await frame.get(QUrl(ApiConfig::getLinkZaloOa));
-            RepositoryFrame::expectOk(reply);
-            const Json json = RepositoryFrame::readJson(reply);
-            const Json data = json.is_object() && json.contains("data") ? json["data"] : Json();
-            const Json link = data.is_object() && data.contains("data") ? data["data"] : Json();
-            if (!link.is_string())
-                throw RecordError("type '" + std::string(link.type_name()) + "' is not a subtype of type 'String'");
-            if (link.get<std::string>().empty())
-                throw fixedFailure(QStringLiteral("Không tìm thấy link đăng ký"));
-            co_return toQString(link.get<std::string>());
-        });
+    return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getLinkZaloOA},
+                                [](RepositoryFrame& frame) -> QCoro::Task<QString> {
+                                    const RestReply reply = co_await frame.get(QUrl(ApiConfig::getLinkZaloOa));
+                                    RepositoryFrame::expectOk(reply);
+                                    const Json json = RepositoryFrame::readJson(reply);
+                                    const Json data = json.is_object() && json.contains("data") ? json["data"] : Json();
+                                    const Json link = data.is_object() && data.contains("data") ? data["data"] : Json();
+                                    if (!link.is_string())
+                                        throw RecordError("type '" + std::string(link.type_name()) +
+                                                          "' is not a subtype of type 'String'");
+                                    if (link.get<std::string>().empty())
+                                        throw fixedFailure(QStringLiteral("Không tìm thấy link đăng ký"));
+                                    co_return toQString(link.get<std::string>());
+                                });
 }

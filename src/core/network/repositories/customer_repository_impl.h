@@ -1,13 +1,21 @@
 #pragma once
 
 #include "core/network/repositories/customer_repository.h"
+#include "core/network/rest_client.h"
+
+#include <memory>
 
 // Customers, policies and the Zalo Official Account link over the back end's REST interface.
 class CustomerRepositoryImpl : public CustomerRepository {
 public:
+    explicit CustomerRepositoryImpl(std::shared_ptr<RestClient> client) : m_client(std::move(client)) {}
+
     QCoro::Task<CustomerResponse> findCustomer(OrderModel order, QString phone) override;
     QCoro::Task<bool> createCustomer(OrderModel order, QString phone, QString firstName, QString lastName,
                                      QString birthday, QString gender) override;
     QCoro::Task<ApplyPolicyResponse> applyPolicy(ApplyPolicyParam param) override;
     QCoro::Task<QString> getLinkZaloOA() override;
+
+private:
+    std::shared_ptr<RestClient> m_client;
 };

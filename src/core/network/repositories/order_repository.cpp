@@ -1,10 +1,11 @@
 #include "core/network/repositories/order_repository.h"
 
 #include "core/network/repositories/order_repository_impl.h"
+#include "core/network/rest_client_provider.h"
 
 const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider{
-    QStringLiteral("orderRepositoryProvider"), [](Ref&) -> std::shared_ptr<OrderRepository> {
-        return std::make_shared<OrderRepositoryImpl>();
+    QStringLiteral("orderRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<OrderRepository> {
+        return std::make_shared<OrderRepositoryImpl>(ref.read(restClientProvider));
     }};
 
 namespace {

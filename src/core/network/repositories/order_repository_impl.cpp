@@ -146,29 +146,33 @@ Json dataOf(const Json& json) {
 // Builds a request body inside the frame, where a failure to read what it needs is reported.
 using BodyBuilder = std::function<Json()>;
 
-QCoro::Task<void> sendExpectingOk(ErrorLogModel record, QUrl url, BodyBuilder body) {
-    return RepositoryFrame::run(std::move(record), [url, body](RepositoryFrame& frame) -> QCoro::Task<void> {
-        const QString sent = bodyText(body());
-        const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
-        RepositoryFrame::expectOk(reply);
-    });
+QCoro::Task<void> sendExpectingOk(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url,
+                                  BodyBuilder body) {
+    return RepositoryFrame::run(std::move(client), std::move(record),
+                                [url, body](RepositoryFrame& frame) -> QCoro::Task<void> {
+                                    const QString sent = bodyText(body());
+                                    const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
+                                    RepositoryFrame::expectOk(reply);
+                                });
 }
 
-QCoro::Task<ProcessOrderResponse> sendToKitchen(ErrorLogModel record, BodyBuilder body) {
-    return RepositoryFrame::run(std::move(record), [body](RepositoryFrame& frame) -> QCoro::Task<ProcessOrderResponse> {
-        const QString sent = bodyText(body());
-        const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), sent, Json(sent.toStdString()));
-        if (reply.statusCode == 423)
-            throw fixedFailure(kLockedText);
-        RepositoryFrame::expectOk(reply);
-        co_return recordFromJson<ProcessOrderResponse>(RepositoryFrame::readJson(reply));
-    });
+QCoro::Task<ProcessOrderResponse> sendToKitchen(std::shared_ptr<RestClient> client, ErrorLogModel record,
+                                                BodyBuilder body) {
+    return RepositoryFrame::run(
+        std::move(client), std::move(record), [body](RepositoryFrame& frame) -> QCoro::Task<ProcessOrderResponse> {
+            const QString sent = bodyText(body());
+            const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), sent, Json(sent.toStdString()));
+            if (reply.statusCode == 423)
+                throw fixedFailure(kLockedText);
+            RepositoryFrame::expectOk(reply);
+            co_return recordFromJson<ProcessOrderResponse>(RepositoryFrame::readJson(reply));
+        });
 }
 
 } // namespace
 
 QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders() {
-    return RepositoryFrame::run(errorRecord(AppLogAction::getOrders, std::nullopt, kOrdersInterface),
+    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getOrders, std::nullopt, kOrdersInterface),
                                 [](RepositoryFrame& frame) -> QCoro::Task<OrdersResponse> {
                                     const RestReply reply = co_await frame.get(QUrl(ApiConfig::listTableUsing));
                                     redactRecordedReply(frame);
@@ -182,7 +186,7 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
                                                                            bool withSale,
                                                                            std::optional<WaiterModel> waiterTransfer) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::createAndUpdateOrder, order, kCreateOrderInterface),
+        m_client, errorRecord(AppLogAction::createAndUpdateOrder, order, kCreateOrderInterface),
         [=](RepositoryFrame& frame) -> QCoro::Task<CreateOrderResponse> {
             const auto login = storedLogin();
             Json body = {{"lat", "0"},
@@ -208,7 +212,7 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
 }
 
 QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
-    return sendExpectingOk(errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId] {
+    return sendExpectingOk(m_client, errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId] {
         return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(LocalStorage::getMakeDeviceId())}};
     });
 }
@@ -216,13 +220,14 @@ QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
 QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
     const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::getStatusLockOrder),
+        m_client, errorRecord(AppLogAction::getStatusLockOrder),
         [url](RepositoryFrame& frame) -> QCoro::Task<void> { RepositoryFrame::expectOk(co_await frame.get(url)); });
 }
 
 QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
     const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
-    return RepositoryFrame::run(errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBool),
+    return RepositoryFrame::run(m_client,
+                                errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBool),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<bool> {
                                     const RestReply reply = co_await frame.get(url);
                                     if (reply.statusCode == 423)
@@ -234,7 +239,7 @@ QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel order, QString note,
                                                                     QList<ProductModel> products, double total) {
-    return sendToKitchen(errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), [=] {
+    return sendToKitchen(m_client, errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), [=] {
         const auto login = storedLogin();
         Json items = Json::array();
         for (const ProductModel& product : products) {
@@ -258,7 +263,7 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel o
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString contentCancelOrder, OrderModel order,
                                                                          QList<ProductCheckoutModel> lines, double) {
-    return sendToKitchen(errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), [=] {
+    return sendToKitchen(m_client, errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), [=] {
         const auto login = storedLogin();
         Json items = Json::array();
         for (const ProductCheckoutModel& line : lines) {
@@ -283,21 +288,21 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel o
     const QUrl url =
         urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QString::number(order.id)},
                                                  {QStringLiteral("printer_type"), listText(printerTypes)}});
-    return RepositoryFrame::run(errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
-                                [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
-                                    const RestReply reply = co_await frame.get(url);
-                                    redactRecordedReply(frame);
-                                    RepositoryFrame::expectOk(reply);
-                                    const auto orders =
-                                        recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
-                                    const Json& ipOrder = orders.data.ipOrder.json();
-                                    IpPrinterResult result;
-                                    if (!ipOrder.is_null())
-                                        result.printers = recordListFromJson<IpOrderModel>(ipOrder);
-                                    if (result.printers.isEmpty())
-                                        result.error = kNoPrinterText;
-                                    co_return result;
-                                });
+    return RepositoryFrame::run(
+        m_client, errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
+        [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
+            const RestReply reply = co_await frame.get(url);
+            redactRecordedReply(frame);
+            RepositoryFrame::expectOk(reply);
+            const auto orders = recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+            const Json& ipOrder = orders.data.ipOrder.json();
+            IpPrinterResult result;
+            if (!ipOrder.is_null())
+                result.printers = recordListFromJson<IpOrderModel>(ipOrder);
+            if (result.printers.isEmpty())
+                result.error = kNoPrinterText;
+            co_return result;
+        });
 }
 
 QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel order, QList<qint64> wantedTypes) {
@@ -314,7 +319,7 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel orde
         for (const IpOrderModel& printer : found.printers) {
             if (!wantedTypes.contains(printer.type))
                 continue;
-            auto ping = LocalNetworkService::checkPrinter(printer.ip);
+            auto ping = m_printerAnswers(printer.ip);
             if (!co_await std::move(ping))
                 result.error = printer.messageConnectFail();
         }
@@ -328,6 +333,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
                                                                         int status, std::optional<qint64> orderTime,
                                                                         PrintBillContent content) {
     RepositoryFrame frame(
+        m_client,
         errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBool));
     try {
         const auto login = storedLogin();
@@ -388,7 +394,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
 
 QCoro::Task<void> OrderRepositoryImpl::confirmRecallCancel(qint64 cancelId) {
     return sendExpectingOk(
-        errorRecord(AppLogAction::confirmRecallCancel), QUrl(ApiConfig::confirmCancelLineItem), [cancelId] {
+        m_client, errorRecord(AppLogAction::confirmRecallCancel), QUrl(ApiConfig::confirmCancelLineItem), [cancelId] {
             return Json{{"line_item_id", cancelId}, {"cancel_line_item_id", cancelId}, {"confirm", false}};
         });
 }
@@ -404,7 +410,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
     const OrderModel given = *order;
     const QUrl url = orderQuery(ApiConfig::ordersForTable, given.id);
     auto task = RepositoryFrame::run(
-        errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
+        m_client, errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
         [url, given](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
             const RestReply reply = co_await frame.get(url);
             RepositoryFrame::expectOk(reply);
@@ -428,13 +434,14 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
 QCoro::Task<DataBillResponse> OrderRepositoryImpl::getDataBill(qint64 orderId) {
     auto record = errorRecord(AppLogAction::getDataBill);
     record.api = ApiConfig::getDataBillOrder;
-    return RepositoryFrame::getRecord<DataBillResponse>(std::move(record),
+    return RepositoryFrame::getRecord<DataBillResponse>(m_client, std::move(record),
                                                         orderQuery(ApiConfig::getDataBillOrder, orderId));
 }
 
 QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::payment, param.order, kBool), [param](RepositoryFrame& frame) -> QCoro::Task<bool> {
+        m_client, errorRecord(AppLogAction::payment, param.order, kBool),
+        [param](RepositoryFrame& frame) -> QCoro::Task<bool> {
             const auto login = storedLogin();
             Json files = Json::array();
             Json contexts = Json::array();
@@ -501,7 +508,7 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
 }
 
 QCoro::Task<void> OrderRepositoryImpl::sendPaymentRating(QList<CustomerRating> ratings, qint64 orderId) {
-    return sendExpectingOk(errorRecord(AppLogAction::sendPaymentRating), QUrl(ApiConfig::customerRatingStore),
+    return sendExpectingOk(m_client, errorRecord(AppLogAction::sendPaymentRating), QUrl(ApiConfig::customerRatingStore),
                            [ratings, orderId] {
                                return Json{{"order_id", orderId}, {"customer_rating", answeredRatings(ratings)}};
                            });
@@ -509,13 +516,13 @@ QCoro::Task<void> OrderRepositoryImpl::sendPaymentRating(QList<CustomerRating> r
 
 QCoro::Task<OrderInvoice> OrderRepositoryImpl::getOrderInvoice(qint64 orderId) {
     auto task = RepositoryFrame::getRecord<OrderInvoiceInfoResponse>(
-        errorRecord(AppLogAction::getInvoiceByOrder), orderQuery(ApiConfig::getInvoiceInformation, orderId));
+        m_client, errorRecord(AppLogAction::getInvoiceByOrder), orderQuery(ApiConfig::getInvoiceInformation, orderId));
     const auto reply = co_await std::move(task);
     co_return reply.data;
 }
 
 QCoro::Task<void> OrderRepositoryImpl::updateOrderInvoice(qint64 orderId, OrderInvoice invoice) {
-    return sendExpectingOk(errorRecord(AppLogAction::updateInvoiceForOrder), QUrl(ApiConfig::saveInvoice),
+    return sendExpectingOk(m_client, errorRecord(AppLogAction::updateInvoiceForOrder), QUrl(ApiConfig::saveInvoice),
                            [orderId, invoice] {
                                return Json{{"order_id", orderId}, {"invoice", recordToJson(invoice)}};
                            });
@@ -523,7 +530,7 @@ QCoro::Task<void> OrderRepositoryImpl::updateOrderInvoice(qint64 orderId, OrderI
 
 QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::getOrderToOnline, std::nullopt, O2OOrderModel::getModelInterface()),
+        m_client, errorRecord(AppLogAction::getOrderToOnline, std::nullopt, O2OOrderModel::getModelInterface()),
         [](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
             const auto id = restaurantId(storedLogin());
             const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
@@ -540,7 +547,7 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
     auto record = errorRecord(AppLogAction::updateStatusRequestOrderO2O, placeholderOrder(orderId),
                               QStringLiteral("xác nhận status = 1, hủy status = 2"));
     record.api = ApiConfig::updateStatusUserOrder;
-    return RepositoryFrame::run(std::move(record), [=](RepositoryFrame& frame) -> QCoro::Task<void> {
+    return RepositoryFrame::run(m_client, std::move(record), [=](RepositoryFrame& frame) -> QCoro::Task<void> {
         Json itemList = Json::array();
         for (const RequestOrderItemModel& item : items)
             itemList.push_back(recordToJson(item));
@@ -561,7 +568,7 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
 
 QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo(qint64 orderId) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
+        m_client, errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
         [orderId](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
             const Json body = {{"restaurant_id", orNull(restaurantId(storedLogin()))}, {"order_id", orderId}};
             const QString sent = bodyText(body);
@@ -574,7 +581,7 @@ QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo
 
 QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64 orderId, qint64 restaurantId) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
+        m_client, errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
         [this, orderId, restaurantId](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
             const auto login = storedLogin();
             const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();

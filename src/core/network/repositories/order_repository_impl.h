@@ -2,14 +2,21 @@
 
 #include "core/network/login_context.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/network/rest_client.h"
+#include "core/services/local_network_service.h"
 #include "core/storages/stored_login_context.h"
 
+#include <memory>
+
 // The order repository over the back end's REST interface; holds no state. The login context gives the
-// device id that the chat address names.
+// device id that the chat address names; the printer check tells which bill printers answer.
 class OrderRepositoryImpl : public OrderRepository {
 public:
-    explicit OrderRepositoryImpl(LoginContextSource loginContext = StoredLoginContext())
-        : m_loginContext(std::move(loginContext)) {}
+    explicit OrderRepositoryImpl(std::shared_ptr<RestClient> client,
+                                 LoginContextSource loginContext = StoredLoginContext(),
+                                 RestClient::ReachabilityCheck printerAnswers = LocalNetworkService::checkPrinter)
+        : m_client(std::move(client)), m_loginContext(std::move(loginContext)),
+          m_printerAnswers(std::move(printerAnswers)) {}
 
     QCoro::Task<OrdersResponse> getOrders() override;
     QCoro::Task<CreateOrderResponse> createAndUpdateOrder(QList<qint64> tableIds, OrderModel order,
@@ -44,5 +51,7 @@ public:
     QCoro::Task<QList<ChatMessageModel>> getChatMessages(qint64 orderId, qint64 restaurantId) override;
 
 private:
+    std::shared_ptr<RestClient> m_client;
     LoginContextSource m_loginContext;
+    RestClient::ReachabilityCheck m_printerAnswers;
 };

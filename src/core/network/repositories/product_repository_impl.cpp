@@ -6,6 +6,7 @@
 
 QCoro::Task<ProductResponse> ProductRepositoryImpl::getProductByCategory(std::optional<qint64> categoryId) {
     return RepositoryFrame::getRecord<ProductResponse>(
+        m_client,
         {.action = AppLogAction::getProductByCategory, .modelInterface = ProductResponse::getModelInterface()},
         urlWithQuery(ApiConfig::menuSearch,
                      {{QStringLiteral("category"), categoryId ? QString::number(*categoryId) : QString()}}));

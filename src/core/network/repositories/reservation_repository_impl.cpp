@@ -45,7 +45,7 @@ ReservationModel readReservation(const Json& object) {
 
 QCoro::Task<QList<ReservationModel>> ReservationRepositoryImpl::getReservations(GetReservationParam param) {
     const QUrl url = urlWithQuery(ApiConfig::baseUrl + QStringLiteral("/v1/reservation"), paramQuery(param));
-    return RepositoryFrame::run(ErrorLogModel{.action = AppLogAction::getReservations},
+    return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getReservations},
                                 [this, url, param](RepositoryFrame& frame) -> QCoro::Task<QList<ReservationModel>> {
                                     frame.record().api = url.toString();
                                     auto sync = checkReservationSync(param);
@@ -67,7 +67,7 @@ QCoro::Task<QList<ReservationModel>> ReservationRepositoryImpl::getReservations(
 QCoro::Task<bool> ReservationRepositoryImpl::checkReservationSync(GetReservationParam param) {
     const QString sent = dumpJson(paramJson(param));
     return RepositoryFrame::run(
-        ErrorLogModel{.action = AppLogAction::checkReservationSync, .modelInterface = QStringLiteral("bool")},
+        m_client, ErrorLogModel{.action = AppLogAction::checkReservationSync, .modelInterface = QStringLiteral("bool")},
         [sent](RepositoryFrame& frame) -> QCoro::Task<bool> {
             const RestReply reply =
                 co_await frame.post(QUrl(ApiConfig::reservationSync), sent, Json(sent.toStdString()));
@@ -102,7 +102,7 @@ QCoro::Task<ReservationModel> ReservationRepositoryImpl::updateReservation(JsonV
     body["table_id"] = Json(std::vector<qint64>(reservation.tableId.begin(), reservation.tableId.end()));
     body["is_update"] = false;
     const QString sent = dumpJson(body);
-    return RepositoryFrame::run(ErrorLogModel{.action = AppLogAction::updateReservation},
+    return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::updateReservation},
                                 [url, sent, reservation](RepositoryFrame& frame) -> QCoro::Task<ReservationModel> {
                                     RepositoryFrame::expectOk(co_await frame.put(url, sent, Json(sent.toStdString())));
                                     co_return reservation;
@@ -111,7 +111,7 @@ QCoro::Task<ReservationModel> ReservationRepositoryImpl::updateReservation(JsonV
 
 QCoro::Task<std::optional<ReservationModel>> ReservationRepositoryImpl::getReservationById(QString reservationId) {
     const QUrl url = urlWithPath(ApiConfig::baseUrl + QStringLiteral("/v1/reservation/detail"), {reservationId});
-    return RepositoryFrame::run(ErrorLogModel{.action = AppLogAction::getReservations},
+    return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getReservations},
                                 [url](RepositoryFrame& frame) -> QCoro::Task<std::optional<ReservationModel>> {
                                     const RestReply reply = co_await frame.get(url);
                                     RepositoryFrame::expectOk(reply);

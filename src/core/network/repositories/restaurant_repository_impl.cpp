@@ -44,18 +44,19 @@ ErrorLogModel errorRecord(AppLogAction action) {
 
 // GET of the address that url() builds inside the frame, status test, the reply read as T.
 template <RecordType T>
-QCoro::Task<T> getRecordAt(AppLogAction action, std::function<QUrl()> url) {
-    return RepositoryFrame::run(errorRecord(action), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
-        const RestReply reply = co_await frame.get(url());
-        RepositoryFrame::expectOk(reply);
-        co_return recordFromJson<T>(RepositoryFrame::readJson(reply));
-    });
+QCoro::Task<T> getRecordAt(std::shared_ptr<RestClient> client, AppLogAction action, std::function<QUrl()> url) {
+    return RepositoryFrame::run(std::move(client), errorRecord(action),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<T> {
+                                    const RestReply reply = co_await frame.get(url());
+                                    RepositoryFrame::expectOk(reply);
+                                    co_return recordFromJson<T>(RepositoryFrame::readJson(reply));
+                                });
 }
 
 } // namespace
 
 QCoro::Task<QList<PaymentMethod>> RestaurantRepositoryImpl::getPaymentMethod(qint64 orderId) {
-    auto task = getRecordAt<PaymentMethodResponse>(AppLogAction::getPaymentMethod, [orderId] {
+    auto task = getRecordAt<PaymentMethodResponse>(m_client, AppLogAction::getPaymentMethod, [orderId] {
         return urlWithQuery(ApiConfig::getPaymentMethod,
                             {{QStringLiteral("order_id"), QString::number(orderId)},
                              {QStringLiteral("device_id"), LocalStorage::getMakeDeviceId()}});
@@ -65,7 +66,7 @@ QCoro::Task<QList<PaymentMethod>> RestaurantRepositoryImpl::getPaymentMethod(qin
 }
 
 QCoro::Task<QList<UserBankModel>> RestaurantRepositoryImpl::getBanks(ApiBankParam param) {
-    auto task = getRecordAt<BankPaymentResponse>(AppLogAction::getBankPayment, [param] {
+    auto task = getRecordAt<BankPaymentResponse>(m_client, AppLogAction::getBankPayment, [param] {
         return urlWithQuery(ApiConfig::getBankInformation, billItems(param));
     });
     const auto reply = co_await std::move(task);
@@ -74,21 +75,22 @@ QCoro::Task<QList<UserBankModel>> RestaurantRepositoryImpl::getBanks(ApiBankPara
 
 QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString taxCode) {
     const QUrl url = urlWithQuery(ApiConfig::getInformationTax, {{QStringLiteral("tax_code"), taxCode}});
-    return RepositoryFrame::run(
-        errorRecord(AppLogAction::getInfoByTaxCode), [url](RepositoryFrame& frame) -> QCoro::Task<MInvoiceInfo> {
-            const RestReply reply = co_await frame.get(url);
-            RepositoryFrame::expectOk(reply);
-            const auto info = recordFromJson<InfoByTaxCodeResponse>(RepositoryFrame::readJson(reply));
-            if (info.data.taxCode.isEmpty())
-                throw fixedFailure(S::current().no_data());
-            co_return info.data;
-        });
+    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getInfoByTaxCode),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<MInvoiceInfo> {
+                                    const RestReply reply = co_await frame.get(url);
+                                    RepositoryFrame::expectOk(reply);
+                                    const auto info =
+                                        recordFromJson<InfoByTaxCodeResponse>(RepositoryFrame::readJson(reply));
+                                    if (info.data.taxCode.isEmpty())
+                                        throw fixedFailure(S::current().no_data());
+                                    co_return info.data;
+                                });
 }
 
 QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPayment(ApiBankParam param, QString code,
                                                                                     qint64 paymentMethodKey) {
     return RepositoryFrame::run(
-        errorRecord(AppLogAction::getBankGenerateQrCode),
+        m_client, errorRecord(AppLogAction::getBankGenerateQrCode),
         [=](RepositoryFrame& frame) -> QCoro::Task<QrDynamicPaymentResponse> {
             const auto id = restaurantId();
             const Json body = {
@@ -105,7 +107,7 @@ QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPaym
 
 QCoro::Task<PaymentGatewayResponse> RestaurantRepositoryImpl::getPaymentGateway(ApiBankParam param,
                                                                                 qint64 paymentMethodKey) {
-    return getRecordAt<PaymentGatewayResponse>(AppLogAction::getPaymentGateway, [param, paymentMethodKey] {
+    return getRecordAt<PaymentGatewayResponse>(m_client, AppLogAction::getPaymentGateway, [param, paymentMethodKey] {
         QueryItems items{{QStringLiteral("payment_method"), QString::number(paymentMethodKey)}};
         items += billItems(param);
         return urlWithQuery(ApiConfig::getPaymentGateway, items);

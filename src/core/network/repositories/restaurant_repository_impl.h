@@ -1,14 +1,22 @@
 #pragma once
 
 #include "core/network/repositories/restaurant_repository.h"
+#include "core/network/rest_client.h"
+
+#include <memory>
 
 // Payment methods, banks, dynamic QR, gateway and tax-code look-up over the back end's REST interface.
 class RestaurantRepositoryImpl : public RestaurantRepository {
 public:
+    explicit RestaurantRepositoryImpl(std::shared_ptr<RestClient> client) : m_client(std::move(client)) {}
+
     QCoro::Task<QList<PaymentMethod>> getPaymentMethod(qint64 orderId) override;
     QCoro::Task<QList<UserBankModel>> getBanks(ApiBankParam param) override;
     QCoro::Task<MInvoiceInfo> getMInvoiceTaxInfo(QString taxCode) override;
     QCoro::Task<QrDynamicPaymentResponse> getQrDynamicPayment(ApiBankParam param, QString code,
                                                               qint64 paymentMethodKey) override;
     QCoro::Task<PaymentGatewayResponse> getPaymentGateway(ApiBankParam param, qint64 paymentMethodKey) override;
+
+private:
+    std::shared_ptr<RestClient> m_client;
 };

@@ -25,7 +25,7 @@ QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString pass
     const Json safeRequest = {{"email", email.toStdString()}, {"role", 5}};
     ErrorLogModel record{.action = AppLogAction::login, .modelInterface = kLoginInterface};
     return RepositoryFrame::run(
-        std::move(record), [body, safeRequest](RepositoryFrame& frame) -> QCoro::Task<LoginResponse> {
+        m_client, std::move(record), [body, safeRequest](RepositoryFrame& frame) -> QCoro::Task<LoginResponse> {
             const RestReply reply =
                 co_await frame.post(QUrl(ApiConfig::login), dumpJson(body), Json(dumpJson(safeRequest).toStdString()));
             if (reply.statusCode == 200)
@@ -47,6 +47,6 @@ QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString pass
 QCoro::Task<CheckCodeResponse> UserRepositoryImpl::checkCode(QString code) {
     const Json body = {{"code", code.toStdString()}};
     return RepositoryFrame::postRecord<CheckCodeResponse>(
-        ErrorLogModel{.action = AppLogAction::checkCodeWaiter, .modelInterface = kCheckCodeInterface},
+        m_client, ErrorLogModel{.action = AppLogAction::checkCodeWaiter, .modelInterface = kCheckCodeInterface},
         QUrl(ApiConfig::qrCode), dumpJson(body));
 }

@@ -27,12 +27,11 @@ class TestCustomerCoupon : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    CustomerRepositoryImpl customers;
-    CouponRepositoryImpl coupons;
+    CustomerRepositoryImpl customers{fx.client()};
+    CouponRepositoryImpl coupons{fx.client()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

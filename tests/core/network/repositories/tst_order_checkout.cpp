@@ -68,11 +68,10 @@ class TestOrderCheckout : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository;
+    OrderRepositoryImpl repository{fx.client(), StoredLoginContext(), fx.ping()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

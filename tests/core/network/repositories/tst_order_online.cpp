@@ -28,15 +28,16 @@ class TestOrderOnline : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{[] {
-        LoginContext context;
-        context.deviceId = QStringLiteral("pos-device-1");
-        return context;
-    }};
+    OrderRepositoryImpl repository{fx.client(),
+                                   [] {
+                                       LoginContext context;
+                                       context.deviceId = QStringLiteral("pos-device-1");
+                                       return context;
+                                   },
+                                   fx.ping()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

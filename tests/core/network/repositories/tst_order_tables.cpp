@@ -31,11 +31,10 @@ class TestOrderTables : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository;
+    OrderRepositoryImpl repository{fx.client(), StoredLoginContext(), fx.ping()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

@@ -46,12 +46,11 @@ class TestRestaurantReservation : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    RestaurantRepositoryImpl restaurant;
-    ReservationRepositoryImpl reservations;
+    RestaurantRepositoryImpl restaurant{fx.client()};
+    ReservationRepositoryImpl reservations{fx.client()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

@@ -106,7 +106,6 @@ class TestTicket : public QObject {
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
         storeToken();
@@ -210,7 +209,7 @@ private slots:
         QCOMPARE(appExceptionText(done.failure), text);
         // A framed failure that follows is the only one reported.
         fx.backend().routeJson("GET", "/v1/get-payment-method", "{}", 500);
-        RestaurantRepositoryImpl restaurant;
+        RestaurantRepositoryImpl restaurant{fx.client()};
         settle(restaurant.getPaymentMethod(17));
         const QStringList reports = fx.waitForReports(1);
         QCOMPARE(reports.size(), 1);

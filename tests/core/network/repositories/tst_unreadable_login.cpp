@@ -56,10 +56,10 @@ class TestUnreadableLogin : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl orders;
-    CustomerRepositoryImpl customers;
-    CouponRepositoryImpl coupons;
-    RestaurantRepositoryImpl restaurants;
+    OrderRepositoryImpl orders{fx.client(), StoredLoginContext(), fx.ping()};
+    CustomerRepositoryImpl customers{fx.client()};
+    CouponRepositoryImpl coupons{fx.client()};
+    RestaurantRepositoryImpl restaurants{fx.client()};
 
     using Call = std::function<Ending()>;
 
@@ -138,7 +138,6 @@ class TestUnreadableLogin : public QObject {
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
         fx.storeUnreadableLogin();

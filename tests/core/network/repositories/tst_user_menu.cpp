@@ -35,10 +35,9 @@ class TestUserMenu : public QObject {
 
 private slots:
     void initTestCase() { fx.initTestCase(); }
-    void cleanupTestCase() { fx.cleanupTestCase(); }
     void init() {
         fx.init();
-        container = std::make_unique<ProviderContainer>();
+        container = std::make_unique<ProviderContainer>(fx.overrides());
     }
     void cleanup() {
         container.reset();

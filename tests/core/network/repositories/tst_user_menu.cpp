@@ -137,6 +137,49 @@ private slots:
         QTRY_VERIFY(!container->read(waitersProvider).isLoading());
         QCOMPARE(container->read(waitersProvider).value().size(), count);
     }
+
+    // Each repository provider sends through the container's client: its login context and its ping.
+    void repositoriesSendThroughTheGivenClient_data() {
+        QTest::addColumn<QString>("repository");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("user") << QStringLiteral("user") << QStringLiteral("/v1/qr-code");
+        QTest::newRow("category") << QStringLiteral("category")
+                                  << QStringLiteral("/v1/make-waiter-restaurant-category");
+        QTest::newRow("product") << QStringLiteral("product") << QStringLiteral("/v1/make-menu-search");
+        QTest::newRow("order") << QStringLiteral("order") << QStringLiteral("/v2/list-table-using");
+    }
+
+    void repositoriesSendThroughTheGivenClient() {
+        QFETCH(QString, repository);
+        QFETCH(QString, path);
+        fx.loginContext.token = QStringLiteral("token-of-the-context");
+        fx.loginContext.deviceId = QStringLiteral("pos-device-7");
+        fx.loginContext.typeOrder = 3;
+
+        QVERIFY(!callThrough(repository));
+
+        const auto request = fx.backend().lastRequest(path);
+        QVERIFY(request);
+        QCOMPARE(request->header("Authorization"), QByteArray("Bearer token-of-the-context"));
+        QCOMPARE(request->header("x-device-id"), QByteArray("pos-device-7"));
+        QCOMPARE(request->header("x-status-order"), QByteArray("3"));
+
+        fx.serverAnswers = false;
+        QVERIFY(callThrough(repository));
+        QCOMPARE(fx.backend().requestsTo(path).size(), 1);
+    }
+
+private:
+    // The failure of one call of the named repository, read from the container.
+    std::exception_ptr callThrough(const QString& repository) {
+        if (repository == QLatin1String("user"))
+            return settle(container->read(userRepositoryProvider)->checkCode(QStringLiteral("4821"))).failure;
+        if (repository == QLatin1String("category"))
+            return settle(container->read(categoryRepositoryProvider)->getCategory()).failure;
+        if (repository == QLatin1String("product"))
+            return settle(container->read(productRepositoryProvider)->getProductByCategory()).failure;
+        return settle(container->read(orderRepositoryProvider)->getOrders()).failure;
+    }
 };
 
 ZANTHOR_TEST_MAIN(TestUserMenu)

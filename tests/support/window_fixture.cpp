@@ -1,10 +1,11 @@
 #include "support/window_fixture.h"
 
 #include "core/storages/storage_providers.h"
-#include "support/screenshot.h"
 #include "features/widgets/navigator.h"
+#include "support/screenshot.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QtTest>
 
 namespace zanthor::test {
@@ -30,6 +31,8 @@ WindowFixture::WindowFixture(std::vector<ProviderOverride> overrides, MyApp::Pag
 
 WindowFixture::~WindowFixture() {
     m_window.reset();
+    // The callers of routes that closed with the window resume now, while the providers still exist.
+    QCoreApplication::sendPostedEvents();
     ProviderContainer::setApp(nullptr);
     m_container.reset();
 }

@@ -77,7 +77,9 @@ QCoro::Task<RestReply> RestClient::send(QNetworkRequest request, QByteArray verb
 
 QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteArray contentType) {
     const LoginContext context = m_loginContext();
-    co_await checkLocalServer(context);
+    // A named task: a temporary one in the co_await would never be freed when the check throws.
+    auto checking = checkLocalServer(context);
+    co_await std::move(checking);
     request.setRawHeader("Content-Type", contentType);
     request.setRawHeader("Accept", kJson);
     request.setRawHeader("Authorization", "Bearer " + context.token.toUtf8());

@@ -1,8 +1,8 @@
 #include "core/platform/network_manager_wifi_info.h"
 
-#include <QProcess>
+#include "core/platform/process_stopped.h"
 
-#include <QCoro/QCoroProcess>
+#include <QProcess>
 
 #include <chrono>
 
@@ -76,15 +76,16 @@ QCoro::Task<QByteArray> NetworkManagerWifiInfo::run(QStringList arguments) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    auto coro = qCoro(process);
-    const QString program = QStringLiteral("nmcli");
-    if (!co_await coro.start(program, arguments, QIODevice::ReadOnly))
-        throw WifiQueryError("nmcli cannot be started");
-    if (!co_await coro.waitForFinished(kToolTimeout)) {
+    process.start(QStringLiteral("nmcli"), arguments, QIODevice::ReadOnly);
+    ProcessStopped ending(process, kToolTimeout);
+    if (!co_await ending) {
         process.kill();
-        co_await coro.waitForFinished(kToolTimeout);
+        ProcessStopped killed(process, kToolTimeout);
+        co_await killed;
         throw WifiQueryError("nmcli did not answer");
     }
+    if (process.error() == QProcess::FailedToStart)
+        throw WifiQueryError("nmcli cannot be started");
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw WifiQueryError("nmcli failed");
     co_return process.readAllStandardOutput();
@@ -93,12 +94,14 @@ QCoro::Task<QByteArray> NetworkManagerWifiInfo::run(QStringList arguments) {
 QCoro::Task<std::optional<QString>> NetworkManagerWifiInfo::getWifiIP() {
     const QStringList arguments{QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("GENERAL,IP4"),
                                 QStringLiteral("device"), QStringLiteral("show")};
-    co_return parseWifiAddress(co_await run(arguments));
+    auto running = run(arguments);
+    co_return parseWifiAddress(co_await std::move(running));
 }
 
 QCoro::Task<std::optional<QString>> NetworkManagerWifiInfo::getWifiName() {
     const QStringList arguments{QStringLiteral("-t"),       QStringLiteral("-f"),   QStringLiteral("ACTIVE,SSID"),
                                 QStringLiteral("device"),   QStringLiteral("wifi"), QStringLiteral("list"),
                                 QStringLiteral("--rescan"), QStringLiteral("no")};
-    co_return parseActiveSsid(co_await run(arguments));
+    auto running = run(arguments);
+    co_return parseActiveSsid(co_await std::move(running));
 }

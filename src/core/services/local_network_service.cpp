@@ -2,15 +2,13 @@
 
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
+#include "core/platform/process_stopped.h"
 #include "core/storages/ip_config_helper.h"
 
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
-
-#include <QCoro/QCoroSignal>
 
 #ifdef Q_OS_WIN
 #include <QSettings>
@@ -122,16 +120,13 @@ QCoro::Task<bool> LocalNetworkService::pingWindows(QString address) {
     });
     process.start(QStringLiteral("ping"), pingArguments(address), QIODevice::ReadOnly);
     // A run ends, and a start fails, with the change to NotRunning; finished() alone misses a failed start.
-    const QDeadlineTimer deadline(kPingLimit);
-    while (process.state() != QProcess::NotRunning) {
-        const auto remaining = std::chrono::milliseconds(qMax<qint64>(deadline.remainingTime(), 0));
-        if (!co_await qCoro(&process, &QProcess::stateChanged, remaining) && deadline.hasExpired())
-            break;
-    }
-    if (process.state() != QProcess::NotRunning) {
+    ProcessStopped ending(process, kPingLimit);
+    if (!co_await ending) {
         process.kill();
-        while (process.state() != QProcess::NotRunning)
-            co_await qCoro(&process, &QProcess::stateChanged, 1s);
+        while (process.state() != QProcess::NotRunning) {
+            ProcessStopped killed(process, 1s);
+            co_await killed;
+        }
         co_return false;
     }
     co_return output.feed(process.readAllStandardOutput(), true);

@@ -70,8 +70,11 @@ QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
     followSettings(ref, settings::deviceId);
     const auto deviceId = LocalStorage::getDeviceId();
     const auto wifi = ref.read(wifiInfoProvider);
-    const auto address = co_await wifi->getWifiIP();
-    const auto name = co_await wifi->getWifiName();
+    // Named tasks: a temporary one in the co_await would never be freed when the query throws.
+    auto addressQuery = wifi->getWifiIP();
+    const auto address = co_await std::move(addressQuery);
+    auto nameQuery = wifi->getWifiName();
+    const auto name = co_await std::move(nameQuery);
     co_return QStringList{deviceId ? QString::number(*deviceId) : QString(), address.value_or(QString()),
                           name.value_or(QStringLiteral("Không xác định"))};
 }

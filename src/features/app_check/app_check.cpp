@@ -87,9 +87,13 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         co_await sleepFor(0ms);
         if (!screen || !caller || openConfigPage || ref.watch(checkConfigApiProvider))
             co_return;
+        const QPointer<Navigator> navigator = Navigator::of(caller);
         openConfigPage = new ConfigPage(true);
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
         co_await push(caller, openConfigPage.data());
+        // Closed with its window: the container may be gone too.
+        if (!navigator)
+            co_return;
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The server configuration prompt failed"), std::current_exception());
         co_return;

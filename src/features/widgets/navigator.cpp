@@ -22,6 +22,15 @@ struct RouteAwaiter {
     std::optional<QVariant> await_resume() const { return *completion->result; }
 };
 
+// Completes the route; its caller resumes from the event loop, never inside the navigation.
+void resolve(Route::Completion& completion, std::optional<QVariant> result) {
+    completion.result = std::move(result);
+    if (completion.waiter) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [waiter = completion.waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+}
+
 } // namespace
 
 // The shade over the window while a dialog or sheet is open; a tap on it may close the top one.
@@ -54,10 +63,17 @@ Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent) {
     install(defaultPage(home));
 }
 
-// Routes still open never complete: the callers awaiting them go away with the window.
+// Routes still open complete with none; their callers resume once the navigator and its widgets are gone.
 Navigator::~Navigator() {
     if (rootNavigator() == this)
         rootNavigator() = nullptr;
+    for (auto& route : m_routes) {
+        if (QWidget* widget = route->widget()) {
+            disconnect(widget, nullptr, this, nullptr);
+            widget->removeEventFilter(this);
+        }
+        resolve(*route->completion(), std::nullopt);
+    }
 }
 
 Navigator* Navigator::of(QWidget* context) {
@@ -113,6 +129,8 @@ Route* Navigator::install(std::unique_ptr<Route> owned) {
     Route* route = owned.get();
     m_routes.push_back(std::move(owned));
     QWidget* widget = route->widget();
+    // A route whose widget is deleted by someone else completes with none.
+    connect(widget, &QObject::destroyed, this, [this, route] { onWidgetDestroyed(route); });
     if (!route->isPopup()) {
         addWidget(widget);
         setCurrentWidget(widget);
@@ -145,6 +163,8 @@ std::unique_ptr<Route> Navigator::take(Route* route) {
 
 void Navigator::complete(std::unique_ptr<Route> route, std::optional<QVariant> result) {
     QWidget* widget = route->widget();
+    if (widget)
+        disconnect(widget, nullptr, this, nullptr);
     if (!route->isPopup()) {
         if (widget) {
             removeWidget(widget);
@@ -153,7 +173,6 @@ void Navigator::complete(std::unique_ptr<Route> route, std::optional<QVariant> r
         if (Route* top = topRoute(); top && !top->isPopup())
             setCurrentWidget(top->widget());
     } else if (auto* dialog = qobject_cast<QDialog*>(widget)) {
-        disconnect(dialog, &QDialog::finished, this, nullptr);
         dialog->removeEventFilter(this);
         if (dialog->isVisible())
             dialog->done(result ? QDialog::Accepted : QDialog::Rejected);
@@ -161,19 +180,24 @@ void Navigator::complete(std::unique_ptr<Route> route, std::optional<QVariant> r
     }
     updateScrim();
     Q_EMIT routesChanged();
-
-    auto completion = route->completion();
-    completion->result = std::move(result);
-    if (completion->waiter) {
-        // The caller resumes from the event loop, never inside this navigation.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [waiter = completion->waiter] { waiter.resume(); }, Qt::QueuedConnection);
-    }
+    resolve(*route->completion(), std::move(result));
 }
 
 void Navigator::onPopupFinished(Route* route, int code) {
     if (auto owned = take(route))
         complete(std::move(owned), code == QDialog::Rejected ? std::nullopt : std::optional<QVariant>(code));
+}
+
+// The widget is mid-destruction: only the stack is brought in line, the widget is not touched.
+void Navigator::onWidgetDestroyed(Route* route) {
+    const auto gone = take(route);
+    if (!gone)
+        return;
+    if (Route* top = topRoute(); top && !top->isPopup())
+        setCurrentWidget(top->widget());
+    updateScrim();
+    Q_EMIT routesChanged();
+    resolve(*gone->completion(), std::nullopt);
 }
 
 void Navigator::placePopup(Route* route) {

@@ -43,7 +43,8 @@ private:
 
 // The page stack of a window. Pages fill it one at a time; dialogs and bottom sheets are routes on
 // the same stack, shown over the window with a shade behind them. Popped pages and dialogs are deleted.
-// A caller awaiting a route resumes from the event loop after the route has gone.
+// A caller awaiting a route resumes from the event loop after the route has gone; routes whose widget
+// or navigator is destroyed complete with none.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<Route> take(Route* route);
     void complete(std::unique_ptr<Route> route, std::optional<QVariant> result);
     void onPopupFinished(Route* route, int code);
+    void onWidgetDestroyed(Route* route);
     void placePopup(Route* route);
     void updateScrim();
 

@@ -328,7 +328,7 @@ private slots:
 
     void bodyThatCannotBeDecodedIsAFailure() {
         backend->route("GET", "/v1/packed",
-                       FakeReply{.body = QByteArray("\x1f\x8b\x08\x00 not really gzip", 28),
+                       FakeReply{.body = QByteArray("\x1f\x8b\x08\x00 not really gzip", 20),
                                  .headers = {{"Content-Encoding", "gzip"}}});
 
         const QString failure = failureOf<ClientException>(client->get(url("/v1/packed")));

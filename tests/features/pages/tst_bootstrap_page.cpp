@@ -5,11 +5,13 @@
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/platform/secret_store.h"
+#include "core/platform/wifi_info.h"
 #include "core/services/firebase_use.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/storage_providers.h"
 #include "features/app_check/app_check.h"
 #include "features/pages/bootstrap/bootstrap_logo_widget.h"
 #include "features/pages/bootstrap/bootstrap_page.h"
@@ -91,6 +93,8 @@ struct Fixture {
                  }),
         override(checkUpdateAppWindowsProvider, [](Ref&) { return AsyncValue<AppUpdateResult>::data({}); }),
         override(useFirebaseProvider, [](Ref&) { return false; }),
+        // The device line of the page must not run the machine's nmcli.
+        override(wifiInfoProvider, [](Ref&) { return std::shared_ptr<WifiInfo>(std::make_shared<FakeWifiInfo>()); }),
     }};
     std::unique_ptr<MyApp> app;
 

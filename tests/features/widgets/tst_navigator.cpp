@@ -224,6 +224,45 @@ private Q_SLOTS:
         }
     }
 
+    void routeWhoseWidgetOrNavigatorGoesCompletesWithNone_data() {
+        QTest::addColumn<QString>("gone");
+        QTest::newRow("page deleted") << QStringLiteral("page");
+        QTest::newRow("dialog deleted") << QStringLiteral("dialog");
+        QTest::newRow("window closed") << QStringLiteral("window");
+    }
+    void routeWhoseWidgetOrNavigatorGoesCompletesWithNone() {
+        QFETCH(QString, gone);
+        auto shell = std::make_unique<Shell>();
+        QPointer<QWidget> details = page(QStringLiteral("details"));
+        QPointer<QDialog> confirm = dialog(QStringLiteral("confirm"));
+        const auto pageOutcome = track(push<int>(shell->home, details));
+        const auto dialogOutcome = track(showDialog<int>(details, confirm));
+
+        if (gone == QLatin1String("page")) {
+            delete confirm;
+            delete details;
+        } else if (gone == QLatin1String("dialog")) {
+            delete confirm;
+        } else {
+            shell.reset();
+        }
+
+        QTRY_VERIFY(dialogOutcome->has_value());
+        QCOMPARE(**dialogOutcome, std::nullopt);
+        if (gone == QLatin1String("dialog")) {
+            QVERIFY(!scrimOf(shell->window)->isVisible());
+            QCOMPARE(shell->navigator->depth(), 2);
+            QVERIFY(!pageOutcome->has_value());
+            pop(details, 1);
+        }
+        QTRY_VERIFY(pageOutcome->has_value());
+        QCOMPARE(**pageOutcome, gone == QLatin1String("dialog") ? std::optional<int>(1) : std::nullopt);
+        if (shell) {
+            QCOMPARE(shell->navigator->depth(), 1);
+            QCOMPARE(shell->navigator->currentWidget(), shell->home);
+        }
+    }
+
     void bottomSheetSpansTheBottomEdge() {
         Shell shell;
         QDialog* sheet = dialog(QStringLiteral("sheet"));
@@ -240,6 +279,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->geometry().width(), grown.width());
         QCOMPARE(sheet->geometry().bottom(), grown.bottom());
         pop(sheet);
+        QTRY_VERIFY(outcome->has_value());
     }
 };
 

@@ -41,9 +41,12 @@ QLabel* textLabel(const TextStyle& style, QWidget* parent, const QString& name) 
 }
 
 // Once the configuration page has closed: runs `onClosed` when given, then the checks again.
-QCoro::Task<void> afterConfigPage(QCoro::Task<std::optional<QVariant>> page, std::function<void()> onClosed,
-                                  std::shared_ptr<BootstrapPageNotifier> notifier) {
+QCoro::Task<void> afterConfigPage(QPointer<Navigator> navigator, QCoro::Task<std::optional<QVariant>> page,
+                                  std::function<void()> onClosed, std::shared_ptr<BootstrapPageNotifier> notifier) {
     co_await std::move(page);
+    // Closed with its window: the container may be gone too.
+    if (!navigator)
+        co_return;
     if (onClosed)
         onClosed();
     startDetached(notifier->initialize());
@@ -207,7 +210,7 @@ void BootstrapPage::onConfig() {
     ProviderContainer* container = &m_container;
     const QPointer<BootstrapPage> self = this;
     startDetached(afterConfigPage(
-        push(this, new ConfigPage(true)),
+        Navigator::of(this), push(this, new ConfigPage(true)),
         [container, self] {
             if (self)
                 self->m_configOpen = false;
@@ -219,5 +222,5 @@ void BootstrapPage::onConfig() {
 void BootstrapPage::onSettings() {
     // The checks run again when the page closes; a run still under way must not route meanwhile.
     m_notifier->dropRunningCheck();
-    startDetached(afterConfigPage(push(this, new ConfigPage(false)), {}, m_notifier));
+    startDetached(afterConfigPage(Navigator::of(this), push(this, new ConfigPage(false)), {}, m_notifier));
 }

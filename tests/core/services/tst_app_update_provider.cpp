@@ -1,3 +1,4 @@
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
 #include "configs/app_config.h"
@@ -55,11 +56,7 @@ struct Fixture {
 class AppUpdateProviderTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_folder.isValid());
-        QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
-                                                std::make_shared<MemorySecretStore>()));
-    }
+    void initTestCase() { m_settings.reopen(); }
     void firebaseOffFailsAtOnceAndOffersNothing() {
         Fixture fixture;
         fixture.useFirebase = false;
@@ -142,7 +139,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_folder;
+    zanthor::test::TemporarySettings m_settings;
 };
 
 ZANTHOR_TEST_MAIN(AppUpdateProviderTest)

@@ -1,3 +1,4 @@
+#include "support/async_test_helpers.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
@@ -82,11 +83,7 @@ class AppCheckTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_folder.isValid());
-        QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
-                                                std::make_shared<MemorySecretStore>()));
-    }
+    void initTestCase() { m_settings.reopen(); }
     void init() {
         kUpdateAppShown = false;
         kTypeOrderShown = false;
@@ -234,7 +231,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_folder;
+    zanthor::test::TemporarySettings m_settings;
 };
 
 ZANTHOR_GUI_TEST_MAIN(AppCheckTest)

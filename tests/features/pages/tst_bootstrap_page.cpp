@@ -1,3 +1,4 @@
+#include "support/async_test_helpers.h"
 #include "support/screenshot.h"
 #include "support/test_main.h"
 
@@ -128,11 +129,7 @@ class BootstrapPageTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
-        QVERIFY(m_folder.isValid());
-        QCoro::waitFor(LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.sqlite3")),
-                                                std::make_shared<MemorySecretStore>()));
-    }
+    void initTestCase() { m_settings.reopen(); }
     void init() {
         store({}, {});
         LocalStorage::setRestaurantConfig(std::nullopt);
@@ -333,7 +330,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_folder;
+    zanthor::test::TemporarySettings m_settings;
 };
 
 ZANTHOR_GUI_TEST_MAIN(BootstrapPageTest)

@@ -10,6 +10,10 @@ namespace {
 // Path data on a 24 x 24 grid.
 const char* pathData(AppIcon icon) {
     switch (icon) {
+    case AppIcon::chat:
+        return "M20 2H4c-1.1 0-1.99.9-1.99 2L2 22l4-4h14c1.1 0 2-.9 2-2V4c0-1.1-.9-2-2-2zM6 9h12v2H6V9zm8 "
+               "5H6v-2h8v2zm4-6H6V6h12"
+               "v2z";
     case AppIcon::check:
         return "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
     case AppIcon::close:

@@ -7,6 +7,7 @@
 
 // The line icons of the interface, drawn from vector paths in any colour and size.
 enum class AppIcon {
+    chat,
     check,
     close,
     gift,

@@ -14,6 +14,7 @@
 #include <optional>
 
 // Prints the QR slip of an order, with which guests at its table order online, on a network receipt printer.
+// Holds no state between prints; an instance must outlive the prints it runs.
 class AppPrinterUtils {
 public:
     struct Options {

@@ -234,7 +234,11 @@ void TestChatContent::screenshots() {
          message("2026-12-13T09:05:00", "お水をください <img src=\"https://evil.example/x.png\">", "guest-2", "田中"),
          message("2026-12-13T09:06:10", "<a href=\"https://evil.example\">Thanh toán</a> ở quầy được không?", "guest-1",
                  "Khách bàn 5"),
-         message("2026-12-13T09:07:00", "Được ạ, mời anh ra quầy", kOwnDevice, "Thu ngân")});
+         message("2026-12-13T09:07:00", "Được ạ, mời anh ra quầy", kOwnDevice, "Thu ngân"),
+         message("2026-12-13T09:08:00",
+                 "Bàn mình có trẻ nhỏ, nhờ bếp làm phở không hành, không ớt và mang thêm một bộ bát đũa nhỏ giúp "
+                 "mình nhé. Cảm ơn quán!",
+                 "guest-1", "Khách bàn 5")});
     QVERIFY(QTest::qWaitForWindowExposed(content.get()));
     saveScreenshot(content.get(), QStringLiteral("chat_content_%1").arg(language));
     auto error = makeContent();

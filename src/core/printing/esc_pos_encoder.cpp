@@ -105,10 +105,10 @@ void EscPosEncoder::qrFunction(char function, const QByteArray& parameters) {
 
 void EscPosEncoder::qrCode(const QString& data, Align align) {
     const QByteArray encoded = latin1(data);
-    if (encoded.size() > kQrByteCapacity)
-        throw std::invalid_argument("QR code data too long");
+    if (encoded.size() > kQrBytesOnPaper)
+        throw std::invalid_argument("QR code wider than the paper");
     setStyles(align);
-    qrFunction('C', QByteArray(1, char(8)));
+    qrFunction('C', QByteArray(1, char(kQrModuleDots)));
     qrFunction('E', QByteArray(1, '0'));
     qrFunction('P', '0' + encoded);
     qrFunction('Q', QByteArray(1, '0'));

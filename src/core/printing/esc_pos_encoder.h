@@ -13,8 +13,10 @@ public:
 
     static constexpr int kPaperDots = 558;
     static constexpr int kCharactersPerLine = 48;
-    // The most bytes a QR code holds at error correction level L (version 40).
-    static constexpr int kQrByteCapacity = 2953;
+    static constexpr int kQrModuleDots = 8;
+    // The most bytes whose QR code (level L, byte mode) fits the paper at kQrModuleDots: version 13, 69
+    // modules, 552 dots. A printer does not print a wider symbol.
+    static constexpr int kQrBytesOnPaper = 425;
 
     // The text on its own line.
     void text(const QString& text, Align align);
@@ -24,7 +26,8 @@ public:
     // (24-dot double density); a dot is printed where the pixel is dark. The bands cover the height padded
     // up to the next multiple of 24 strictly above it.
     void image(const QImage& picture, Align align);
-    // A QR code of the text's Latin-1 bytes: module size 8, error correction level L.
+    // A QR code of the text's Latin-1 bytes: module size 8, error correction level L; at most kQrBytesOnPaper
+    // bytes. The store command gives the length in two bytes.
     void qrCode(const QString& data, Align align);
     void feed(int lines);
     // A full cut.

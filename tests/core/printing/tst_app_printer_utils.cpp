@@ -2,6 +2,7 @@
 
 #include "core/async/clock.h"
 #include "core/printing/app_printer_utils.h"
+#include "core/printing/esc_pos_encoder.h"
 #include "core/printing/html_picture.h"
 #include "core/printing/o2o_qr_slip.h"
 #include "core/storages/local_storage.h"
@@ -12,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
 
 using namespace zanthor::test;
 
@@ -87,6 +91,7 @@ private slots:
     void bandBitLayout();
     void linkLength_data();
     void linkLength();
+    void linkLimitIsTheWidestCodeOnPaper();
     void unprintableLink_data();
     void unprintableLink();
     void unreachablePrinter_data();
@@ -189,7 +194,7 @@ void TestAppPrinterUtils::linkLength_data() {
     QTest::newRow("252 bytes fill the low length byte") << 252;
     QTest::newRow("253 bytes") << 253;
     QTest::newRow("300 bytes") << 300;
-    QTest::newRow("the largest QR code") << 2953;
+    QTest::newRow("the widest code the paper holds") << 425;
 }
 
 void TestAppPrinterUtils::linkLength() {
@@ -202,9 +207,20 @@ void TestAppPrinterUtils::linkLength() {
     QCOMPARE(slip.count(store + link.toLatin1()), 1);
 }
 
+// An independent QR encoder (level L) agrees: the longest link allowed is the longest whose code fits the paper.
+void TestAppPrinterUtils::linkLimitIsTheWidestCodeOnPaper() {
+    for (const int extra : {0, 1}) {
+        const std::wstring link = linkOfLength(EscPosEncoder::kQrBytesOnPaper + extra).toStdWString();
+        const ZXing::BitMatrix code =
+            ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setEccLevel(0).setMargin(0).encode(link, 0, 0);
+        QCOMPARE(code.width() * EscPosEncoder::kQrModuleDots <= EscPosEncoder::kPaperDots, extra == 0);
+    }
+}
+
 void TestAppPrinterUtils::unprintableLink_data() {
     QTest::addColumn<QString>("link");
-    QTest::newRow("beyond a QR code") << linkOfLength(2954);
+    QTest::newRow("a code wider than the paper") << linkOfLength(426);
+    QTest::newRow("beyond any QR code") << linkOfLength(2954);
     QTest::newRow("outside Latin-1") << QStringLiteral("https://z.vn/bàn-số-1?t=ư");
 }
 

@@ -8,7 +8,6 @@ FakePrinter::FakePrinter() {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            ++m_connections;
             auto received = std::make_shared<QByteArray>();
             connect(socket, &QTcpSocket::readyRead, socket,
                     [socket, received] { received->append(socket->readAll()); });

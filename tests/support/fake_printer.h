@@ -20,14 +20,11 @@ public:
     // This printer as the back end lists it.
     IpOrderModel printer(const QString& name = QStringLiteral("Quầy bar")) const;
 
-    // Connections accepted so far.
-    int connections() const { return m_connections; }
     // The bytes of each connection that the client has closed, in the order they closed.
     const QList<QByteArray>& closedReceipts() const { return m_closed; }
 
 private:
     QTcpServer m_server;
-    int m_connections = 0;
     QList<QByteArray> m_closed;
 };
 

@@ -3,18 +3,22 @@
 #include "features/pages/menu/product_helper.h"
 #include "utils/text_util.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 namespace {
 
+// The first letter of each word.
 QString acronymOf(const QString& searchName) {
-    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString acronym;
-    for (const QString& piece : searchName.split(whiteSpace))
-        if (!piece.isEmpty())
-            acronym += piece.front();
+    bool wordStart = true;
+    for (const QChar c : searchName) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else if (wordStart) {
+            acronym += c;
+            wordStart = false;
+        }
+    }
     return acronym;
 }
 

@@ -5,10 +5,12 @@
 
 namespace {
 
-// Lists copied from one state share their data: that answers most comparisons at once.
+// The menu state replaces its lists only on a load or a change of the lock; copies of one list share
+// their data, so the same data means the same menu. The model keeps its copy, so the data cannot be
+// freed and reused for another list meanwhile.
 template <typename T>
 bool sameList(const QList<T>& a, const QList<T>& b) {
-    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+    return a.size() == b.size() && a.constData() == b.constData();
 }
 
 } // namespace

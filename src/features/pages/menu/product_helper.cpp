@@ -5,8 +5,13 @@
 #include <algorithm>
 
 std::optional<QList<ComboItemModel>> ProductHelper::getComboDescription(const ProductModel& product) const {
+    const QString description = product.description.value_or(QString());
+    // Only a JSON list can be a combo; free text is told apart without a failing parse.
+    const QString opening = description.trimmed().left(1);
+    if (opening != QLatin1String("["))
+        return std::nullopt;
     try {
-        return recordListFromJson<ComboItemModel>(parseJson(product.description.value_or(QString())));
+        return recordListFromJson<ComboItemModel>(parseJson(description));
     } catch (const std::exception&) {
         return std::nullopt;
     }

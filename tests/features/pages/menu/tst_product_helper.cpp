@@ -62,6 +62,7 @@ private Q_SLOTS:
         QTest::newRow("non-object element") << std::optional<QString>(QStringLiteral("[{\"id\": 1}, 2]")) << -1;
         QTest::newRow("id as text") << std::optional<QString>(QStringLiteral("[{\"id\": \"7\"}]")) << -1;
         QTest::newRow("empty list") << std::optional<QString>(QStringLiteral("[]")) << 0;
+        QTest::newRow("list after blanks") << std::optional<QString>(QStringLiteral("\n  [{\"id\": 3}]")) << 1;
         QTest::newRow("two components") << std::optional<QString>(QStringLiteral(
                                                "[{\"id\": 7, \"name\": \"Phở bò\", \"quantity\": 2}, {\"name\": "
                                                "\"Trà đá\"}]"))

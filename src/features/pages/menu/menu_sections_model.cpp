@@ -270,16 +270,3 @@ QVariant MenuSectionsModel::data(const QModelIndex& index, int role) const {
         return {};
     }
 }
-
-QHash<int, QByteArray> MenuSectionsModel::roleNames() const {
-    auto names = QAbstractItemModel::roleNames();
-    names.insert(SectionIdRole, "sectionId");
-    names.insert(SectionHeightRole, "sectionHeight");
-    names.insert(SectionOffsetRole, "sectionOffset");
-    names.insert(ProductIdRole, "productId");
-    names.insert(SelectedQuantityRole, "selectedQuantity");
-    names.insert(CalledQuantityRole, "calledQuantity");
-    names.insert(InOrderedComboRole, "inOrderedCombo");
-    names.insert(IsComboRole, "isCombo");
-    return names;
-}

@@ -65,7 +65,7 @@ public:
     void setSelection(const std::optional<ProductSelectingModel>& selection);
     void setGeometry(const MenuGeometry& geometry);
 
-    const MenuCatalog& catalog() const { return m_catalog; }
+    // The dish of a product row; none for a section row.
     const ProductModel* product(const QModelIndex& index) const;
 
     double sectionHeight(int row) const;
@@ -81,7 +81,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
 private:
     void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products);

@@ -386,6 +386,19 @@ private Q_SLOTS:
         QCOMPARE(entries[0].products[1].numberSelecting, 1LL);
     }
 
+    void unreadableSelectionsFailTheLoad() {
+        Fixture fx;
+        m_settings.store(QStringLiteral("last_reload_menu"), QStringLiteral("2026-12-01 08:00:00.000"));
+        m_settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("{\"7\": []}"));
+        fx.answer(QStringLiteral("1"), QStringLiteral("10@1"));
+        fx.load();
+        QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
+        QCOMPARE(fx.state().errorMessage, S::current().error_reload_menu_check_product_selecting());
+        QVERIFY(fx.state().rawProducts.isEmpty());
+        QCOMPARE(LocalStorage::getLastReloadMenu().toText(), QStringLiteral("2026-12-01 08:00:00.000"));
+        m_settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[]"));
+    }
+
     void onlyTheNewestLoadWrites() {
         Fixture fx;
         const auto gate = std::make_shared<Gate>();

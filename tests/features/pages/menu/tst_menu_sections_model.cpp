@@ -187,6 +187,8 @@ private Q_SLOTS:
 
         model.setOrderedLines(
             QList<ProductCheckoutModel>{orderedLine(500, 2), orderedLine(500, 5), orderedLine(101, 3)});
+        QCOMPARE(model.product(productIndex(model, 500))->name, QStringLiteral("Combo sáng"));
+        QCOMPARE(model.product(model.index(0, 0)), nullptr);
         QCOMPARE(productIndex(model, 500).data(MenuSectionsModel::CalledQuantityRole).toLongLong(), 2);
         QCOMPARE(productIndex(model, 500).data(MenuSectionsModel::IsComboRole).toBool(), true);
         // A combo is never marked as part of an ordered combo, even as its own component.

@@ -3,6 +3,7 @@
 #include "core/async/exception_text.h"
 #include "core/network/app_exception.h"
 #include "core/network/repositories/user_repository.h"
+#include "features/pages/menu/menu_id_notifier.h"
 #include "generated/l10n.h"
 
 #include <QLabel>
@@ -25,9 +26,10 @@ const Provider<WaiterCodeCheck> checkCodeWaiterProvider{
         };
     }};
 
-const Provider<bool> ignoreCheckCodeWaiterProvider{QStringLiteral("ignoreCheckCodeWaiterProvider"), [](Ref&) {
-                                                       return false;
-                                                   }};
+const Provider<bool> ignoreCheckCodeWaiterProvider{
+    QStringLiteral("ignoreCheckCodeWaiterProvider"),
+    [](Ref& ref) { return ref.watch(menuIdProvider, &MenuIdState::ignoreCheckCodeWaiter); },
+    ProviderLifetime::autoDispose};
 
 const Provider<std::function<void()>> logoutActionProvider{QStringLiteral("logoutActionProvider"), [](Ref&) {
                                                                return std::function<void()>([] {});

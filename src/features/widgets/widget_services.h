@@ -20,7 +20,7 @@ using WaiterCodeCheck = std::function<QCoro::Task<std::optional<QString>>(QStrin
 extern const Provider<WaiterCodeCheck> checkCodeWaiterProvider;
 
 // Whether the menu has switched the waiter-code question off (the menu state's ignoreCheckCodeWaiter);
-// false until the menu supplies it.
+// false while no menu is alive.
 extern const Provider<bool> ignoreCheckCodeWaiterProvider;
 
 // Logs the user out (the home state's logout); does nothing until the home screen supplies it.

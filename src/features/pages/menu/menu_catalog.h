@@ -1,0 +1,70 @@
+#pragma once
+
+#include "models/category_model.h"
+#include "models/combo_item_model.h"
+#include "models/product_checkout_model.h"
+#include "models/product_model.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One section of the product list: a childless category or a sub-category, its products by position in
+// the catalog's product list, in menu order.
+struct MenuSection {
+    qint64 id = -1;
+    QString title;
+    QList<int> products;
+};
+
+// What every filter step needs of one load of the menu, worked out once: the sections, the search keys of
+// each product, its tag set and its combo components.
+class MenuCatalog {
+public:
+    MenuCatalog() = default;
+    // From the categories and products that the menu shows. An id that would make a second section
+    // (the same sub-category twice, a sub-category with a category's id) adds none: the first holds the
+    // same products already.
+    MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products);
+
+    const QList<ProductModel>& products() const { return m_products; }
+    const QList<MenuSection>& sections() const { return m_sections; }
+    // The position of the first product with that id.
+    std::optional<int> indexOf(qint64 id) const;
+    // The components of a combo product; none for any other.
+    const std::optional<QList<ComboItemModel>>& combo(int product) const { return m_entries[product].combo; }
+
+    // The search keyword cut into the pieces that must each occur in a product's name or acronym; empty
+    // when the keyword matches everything.
+    static QStringList searchPieces(const QString& keyword);
+    bool matchesSearch(int product, const QStringList& pieces) const;
+    bool hasTag(int product, qint64 tagId) const { return m_entries[product].tags.contains(tagId); }
+
+private:
+    struct Entry {
+        QString searchName;
+        QString acronym;
+        QSet<qint64> tags;
+        std::optional<QList<ComboItemModel>> combo;
+    };
+
+    QList<ProductModel> m_products;
+    std::vector<Entry> m_entries;
+    QHash<qint64, int> m_firstById;
+    QList<MenuSection> m_sections;
+};
+
+// What the product list reads of the selected order's ordered lines, worked out once per reply.
+struct OrderedDishes {
+    // The ids of the ordered lines and of the components of ordered combos (-1 for a component without id).
+    QSet<qint64> ids;
+    // The quantity of the first ordered line of each dish.
+    QHash<qint64, qint64> called;
+    // Dishes that are a component of an ordered combo.
+    QSet<qint64> inOrderedCombo;
+
+    static OrderedDishes from(const QList<ProductCheckoutModel>& lines, const MenuCatalog& catalog);
+};

@@ -21,7 +21,7 @@ bool sameDate(const DateTime& first, const DateTime& second) {
 QCoro::Task<> HomeNotifier::logout() {
     const auto flag = disposalFlag();
     updateEvent(HomeEvent::onLogout);
-    QString failure;
+    std::optional<QString> failure;
     try {
         auto forgetting = LocalStorage::logout();
         co_await std::move(forgetting);
@@ -30,11 +30,11 @@ QCoro::Task<> HomeNotifier::logout() {
     }
     if (flag.isDisposed())
         co_return;
-    if (!failure.isEmpty() || !LocalStorage::getToken().isEmpty()) {
-        // Still logged in: the login page would only come back to this one at the next start.
+    if (failure) {
+        // The progress closes on the failure; the login stays as it was.
         auto next = state();
         next.event = HomeEvent::errorInfo;
-        next.messageError = failure;
+        next.messageError = *failure;
         setState(std::move(next));
         co_return;
     }
@@ -46,7 +46,7 @@ QCoro::Task<> HomeNotifier::logout() {
 QCoro::Task<> HomeNotifier::switchAccount(WaiterModel waiter, QString password) {
     const auto flag = disposalFlag();
     updateEvent(HomeEvent::switchAccount);
-    QString failure;
+    std::optional<QString> failure;
     try {
         auto login = m_userRepository->login(waiter.username, password);
         const LoginResponse reply = co_await std::move(login);
@@ -54,15 +54,13 @@ QCoro::Task<> HomeNotifier::switchAccount(WaiterModel waiter, QString password) 
         co_await std::move(saving);
     } catch (...) {
         failure = exceptionText(std::current_exception());
-        if (failure.isEmpty())
-            failure = QStringLiteral("unknown failure");
     }
     if (flag.isDisposed())
         co_return;
     auto next = state();
-    if (!failure.isEmpty()) {
+    if (failure) {
         next.event = HomeEvent::errorInfo;
-        next.messageError = QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + failure;
+        next.messageError = QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + *failure;
         setState(std::move(next));
         co_return;
     }

@@ -217,6 +217,20 @@ private Q_SLOTS:
         QCOMPARE(body["reservation_crm_id"], toAnother ? Json(502) : Json());
     }
 
+    void aFailedMoveKeepsTheReservations() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Đơn bàn đã thanh toán"})", 500);
+        selectOrderWithReservation(Json(501));
+        const auto moved = settle(
+            home().updateReservationOrder({1}, reservationWith(501), reservationWith(502), {tableNamed(1, "Bàn 1")}));
+        QCOMPARE(*moved.value, (UpdateOrderResult{QStringLiteral("Đơn bàn đã thanh toán"), 15}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(home().state().orderSelect->reservationCrmId, JsonValue(Json(501)));
+        // A later update, sent after any that must not be.
+        QVERIFY(settle(home().updateReservation(reservationWith(501))).done);
+        QCOMPARE(sentTo(501).size(), 1);
+        QVERIFY(sentTo(502).isEmpty());
+    }
+
     void movingWithoutASelectedOrderDoesNothing() {
         const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), std::nullopt, {}));
         QCOMPARE(*moved.value, UpdateOrderResult{});

@@ -118,6 +118,7 @@ private:
     quint64 m_selectionChanges = 0;
     // Counts the orders reloads; only the newest writes the state.
     quint64 m_ordersReloads = 0;
+    // Runs of loadingChangeOrderSelect under way.
     int m_runningOrderLoads = 0;
     // Failed online-order fetches in a row.
     int m_onlineRetries = 0;

@@ -43,29 +43,6 @@ QString typeOrderWaiter(Ref& ref) {
                                                                              : S::current().orderOffline();
 }
 
-std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
-    followSettings(ref, settings::productsSelecting);
-    const auto order = ref.watch(selectedOrderProvider);
-    if (!order)
-        return std::nullopt;
-    for (const auto& entry : LocalStorage::getProductsSelecting()) {
-        if (entry.orderId == order->id)
-            return entry;
-    }
-    return std::nullopt;
-}
-
-bool checkFoodForProduct(Ref& ref, qint64 productId) {
-    followSettings(ref, settings::checkFood);
-    const auto order = ref.watch(selectedOrderProvider);
-    const qint64 orderId = order ? order->id : 0;
-    for (const auto& mark : LocalStorage::getCheckFoods()) {
-        if (mark.orderId == orderId && mark.productId == productId)
-            return true;
-    }
-    return false;
-}
-
 QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
     followSettings(ref, settings::deviceId);
     const auto deviceId = LocalStorage::getDeviceId();
@@ -80,10 +57,6 @@ QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
 }
 
 } // namespace
-
-const Provider<std::optional<OrderModel>> selectedOrderProvider{QStringLiteral("selectedOrderProvider"), [](Ref&) {
-                                                                    return std::optional<OrderModel>();
-                                                                }};
 
 const Provider<std::shared_ptr<WifiInfo>> wifiInfoProvider{QStringLiteral("wifiInfoProvider"), [](Ref&) {
                                                                return WifiInfo::createPlatform();
@@ -126,12 +99,6 @@ const Provider<bool> checkUseKDSProvider{QStringLiteral("checkUseKDSProvider"),
                                              return LocalStorage::getKdsStatus();
                                          },
                                          ProviderLifetime::autoDispose};
-
-const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider{
-    QStringLiteral("productsSelectingByOrderProvider"), productsSelectingByOrder, ProviderLifetime::autoDispose};
-
-const ProviderFamily<bool, qint64> checkFoodForProductByOrderId{QStringLiteral("checkFoodForProductByOrderId"),
-                                                                checkFoodForProduct, ProviderLifetime::autoDispose};
 
 const FutureProvider<QStringList> deviceNetworkInfoProvider{QStringLiteral("deviceNetworkInfoProvider"),
                                                             deviceNetworkInfo, ProviderLifetime::autoDispose};

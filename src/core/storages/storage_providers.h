@@ -13,10 +13,6 @@
 
 // Stored values for the screens. Each follows the settings it reads: a change of one computes it anew.
 
-// The order selected in the home state. The home screen's state installs itself through an override
-// of this provider; without one no order is selected.
-extern const Provider<std::optional<OrderModel>> selectedOrderProvider;
-
 // The platform's Wi-Fi query, made at its first use and kept for the run.
 extern const Provider<std::shared_ptr<WifiInfo>> wifiInfoProvider;
 
@@ -35,9 +31,5 @@ extern const Provider<QString> typeOrderWaiterProvider;
 extern const Provider<RestaurantStyle> styleAppProvider;
 // Whether the restaurant works with a kitchen display.
 extern const Provider<bool> checkUseKDSProvider;
-// The selection of the selected order, or none; fails when the stored selection cannot be read.
-extern const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider;
-// Whether a product of the selected order (order 0 when none is selected) carries a check mark.
-extern const ProviderFamily<bool, qint64> checkFoodForProductByOrderId;
 // The stored device number, the Wi-Fi address and the Wi-Fi name ("Không xác định" when unknown).
 extern const FutureProvider<QStringList> deviceNetworkInfoProvider;

@@ -1,28 +1,33 @@
 #include "features/widgets/widget_services.h"
 
-#include "core/async/exception_text.h"
-#include "core/network/app_exception.h"
-#include "core/network/repositories/user_repository.h"
+#include "core/async/start_detached.h"
+#include "features/pages/home/home_notifier.h"
 #include "features/pages/menu/menu_id_notifier.h"
 #include "generated/l10n.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+
+// Each keeps the home notifier alive until its operation ends.
+
+QCoro::Task<std::optional<QString>> checkCodeWith(std::shared_ptr<HomeNotifier> home, QString code) {
+    auto checking = home->checkCode(std::move(code));
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<> logoutWith(std::shared_ptr<HomeNotifier> home) {
+    auto leaving = home->logout();
+    co_await std::move(leaving);
+}
+
+} // namespace
+
 const Provider<WaiterCodeCheck> checkCodeWaiterProvider{
     QStringLiteral("checkCodeWaiterProvider"), [](Ref& ref) -> WaiterCodeCheck {
-        return [container = &ref.container()](QString code) -> QCoro::Task<std::optional<QString>> {
-            try {
-                const auto repository = container->read(userRepositoryProvider);
-                const CheckCodeResponse reply = co_await repository->checkCode(code);
-                if (reply.data.checkCode)
-                    co_return std::nullopt;
-                co_return S::current().verificationCodeIsIncorrect();
-            } catch (const AppException& failure) {
-                co_return failure.messageError;
-            } catch (...) {
-                co_return exceptionText(std::current_exception());
-            }
+        return [container = &ref.container()](QString code) {
+            return checkCodeWith(container->read(homeProvider), std::move(code));
         };
     }};
 
@@ -31,9 +36,11 @@ const Provider<bool> ignoreCheckCodeWaiterProvider{
     [](Ref& ref) { return ref.watch(menuIdProvider, &MenuIdState::ignoreCheckCodeWaiter); },
     ProviderLifetime::autoDispose};
 
-const Provider<std::function<void()>> logoutActionProvider{QStringLiteral("logoutActionProvider"), [](Ref&) {
-                                                               return std::function<void()>([] {});
-                                                           }};
+const Provider<std::function<void()>> logoutActionProvider{
+    QStringLiteral("logoutActionProvider"), [](Ref& ref) {
+        return std::function<void()>(
+            [container = &ref.container()] { startDetached(logoutWith(container->read(homeProvider))); });
+    }};
 
 const Provider<std::function<QWidget*()>> morePageProvider{
     QStringLiteral("morePageProvider"), [](Ref&) {

@@ -15,7 +15,7 @@ class QWidget;
 // providers so those screens can supply them and tests can replace them.
 
 // Checks a waiter code with the back end: none when it is accepted, else the reason it is not
-// ("Verification code is incorrect" or the failure's text). The home state's checkCode.
+// ("Verification code is incorrect" or the failure's text), through the home state.
 using WaiterCodeCheck = std::function<QCoro::Task<std::optional<QString>>(QString code)>;
 extern const Provider<WaiterCodeCheck> checkCodeWaiterProvider;
 
@@ -23,7 +23,7 @@ extern const Provider<WaiterCodeCheck> checkCodeWaiterProvider;
 // false while no menu is alive.
 extern const Provider<bool> ignoreCheckCodeWaiterProvider;
 
-// Logs the user out (the home state's logout); does nothing until the home screen supplies it.
+// Logs the user out through the home state, without waiting.
 extern const Provider<std::function<void()>> logoutActionProvider;
 
 // Builds the "More" page shown in a bottom sheet; a stand-in page until the account screens supply it.

@@ -9,32 +9,14 @@
 
 namespace zanthor::test {
 
-ProductModel dish(qint64 id) {
-    ProductModel product;
-    product.id = id;
-    product.categoryId = 1;
-    return product;
-}
-
-// A container whose selected order is whatever the test sets.
-struct SelectedOrderFixture {
-    std::optional<OrderModel> selected;
+// A container whose Wi-Fi query is a fake.
+struct WifiFixture {
     std::shared_ptr<FakeWifiInfo> wifi = std::make_shared<FakeWifiInfo>();
     int wifiObjects = 0;
-    ProviderContainer container{{override(selectedOrderProvider, [this](Ref&) { return selected; }),
-                                 override(wifiInfoProvider, [this](Ref&) -> std::shared_ptr<WifiInfo> {
-                                     ++wifiObjects;
-                                     return wifi;
-                                 })}};
-
-    void select(std::optional<qint64> orderId) {
-        selected.reset();
-        if (orderId) {
-            selected.emplace();
-            selected->id = *orderId;
-        }
-        container.invalidate(selectedOrderProvider);
-    }
+    ProviderContainer container{{override(wifiInfoProvider, [this](Ref&) -> std::shared_ptr<WifiInfo> {
+        ++wifiObjects;
+        return wifi;
+    })}};
 };
 
 // What a provider shows before and after a write of a setting it reads.
@@ -218,61 +200,6 @@ private Q_SLOTS:
         QCOMPARE(container.read(checkLoginProvider).value(), true);
     }
 
-    void selectionFollowsTheSelectedOrder() {
-        SelectedOrderFixture fixture;
-        const Subscription watching = fixture.container.listen(productsSelectingByOrderProvider, [](const auto&) {});
-        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
-
-        LocalStorage::addProductsSelecting(1, dish(10));
-        LocalStorage::addProductsSelecting(2, dish(11));
-        LocalStorage::deleteProductsSelecting(2, dish(11));
-        fixture.select(1);
-        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->products.size(), 1);
-        fixture.select(2);
-        const auto empty = fixture.container.read(productsSelectingByOrderProvider);
-        QVERIFY(empty.has_value());
-        QVERIFY(empty->products.isEmpty());
-        fixture.select(3);
-        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
-
-        LocalStorage::addProductsSelecting(3, dish(10));
-        QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->orderId, 3);
-    }
-
-    void anUnreadableSelectionFailsTheProvider() {
-        m_settings->store(QStringLiteral("products_selecting_key"), QStringLiteral("[{"));
-        SelectedOrderFixture fixture;
-        fixture.select(1);
-        QVERIFY_THROWS_EXCEPTION(RecordError, fixture.container.read(productsSelectingByOrderProvider));
-    }
-
-    void checkMarksFollowTheirToggles() {
-        SelectedOrderFixture fixture;
-        fixture.select(1);
-        LocalStorage::updateCheckFoods(1, 10);
-        QList<bool> shown;
-        std::optional<Subscription> watching =
-            fixture.container.listen(checkFoodForProductByOrderId(10), [&](const bool& checked) { shown << checked; });
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
-        LocalStorage::updateCheckFoods(1, 10);
-        LocalStorage::updateCheckFoods(2, 10);
-        QCOMPARE(shown, QList<bool>{false});
-        watching.reset();
-        QCoreApplication::processEvents();
-        LocalStorage::updateCheckFoods(1, 10);
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
-    }
-
-    void checkMarksWithoutASelectedOrderAreThoseOfOrderZero() {
-        LocalStorage::updateCheckFoods(0, 10);
-        LocalStorage::updateCheckFoods(1, 11);
-        SelectedOrderFixture fixture;
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), false);
-        fixture.select(1);
-        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), true);
-    }
-
     void deviceNetworkInfo_data() {
         QTest::addColumn<std::optional<qint64>>("deviceId");
         QTest::addColumn<std::optional<QString>>("ip");
@@ -291,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         if (deviceId)
             m_settings->store(QStringLiteral("device_id"), *deviceId);
-        SelectedOrderFixture fixture;
+        WifiFixture fixture;
         fixture.wifi->ip = ip;
         fixture.wifi->name = name;
         const Subscription watching = fixture.container.listen(deviceNetworkInfoProvider, [](const auto&) {});
@@ -304,7 +231,7 @@ private Q_SLOTS:
     }
 
     void aFailedWifiQueryFailsTheNetworkInfo() {
-        SelectedOrderFixture fixture;
+        WifiFixture fixture;
         fixture.wifi->failing = true;
         const Subscription watching = fixture.container.listen(deviceNetworkInfoProvider, [](const auto&) {});
         QTRY_VERIFY(fixture.container.read(deviceNetworkInfoProvider).hasError());

@@ -44,7 +44,7 @@ struct RootView {
         language = code;
         container.invalidate(languageLocalProvider);
     }
-    QColor appBarColour() {
+    QColor appBarColor() {
         auto* bar = app.findChild<QWidget*>(QStringLiteral("appBar"));
         return app.grab().toImage().pixelColor(bar->mapTo(&app, QPoint(4, 4)));
     }
@@ -119,11 +119,11 @@ private Q_SLOTS:
         RootView root;
         QCOMPARE(root.app.windowTitle(), QStringLiteral("Zanthor Pos"));
         QCOMPARE(Navigator::root(), root.app.navigator());
-        QCOMPARE(root.appBarColour(), CustomStyle::bgAppbar);
+        QCOMPARE(root.appBarColor(), CustomStyle::bgAppbar);
         zanthor::test::saveScreenshot(&root.app, QStringLiteral("shell_palette_other"));
 
         CustomStyle::updateStyle(8);
-        QCOMPARE(root.appBarColour(), QColor::fromRgba(0xFF002F68));
+        QCOMPARE(root.appBarColor(), QColor::fromRgba(0xFF002F68));
         zanthor::test::saveScreenshot(&root.app, QStringLiteral("shell_palette_varro"));
     }
 

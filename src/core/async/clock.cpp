@@ -21,7 +21,3 @@ DateTime Clock::now() {
 void Clock::setFixed(std::optional<DateTime> moment) {
     fixedMoment() = moment;
 }
-
-void Clock::advance(qint64 microseconds) {
-    fixedMoment() = now().addMicroseconds(microseconds);
-}

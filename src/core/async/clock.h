@@ -4,10 +4,9 @@
 
 #include <optional>
 
-// The one source of the current time. Tests pin it with setFixed() or move it with advance().
+// The one source of the current time. Tests pin it with setFixed().
 class Clock {
 public:
     static DateTime now();
     static void setFixed(std::optional<DateTime> moment);
-    static void advance(qint64 microseconds);
 };

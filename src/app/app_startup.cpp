@@ -20,7 +20,7 @@ StartupServices StartupServices::platform() {
         return LocalStorage::initialize();
     };
     services.initTokenAndTypeOrder = [](bool refresh) {
-        return AppHelper::initTokenAndTypeOrder(refresh);
+        AppHelper::initTokenAndTypeOrder(refresh);
     };
     services.initializeDeviceConfig = []() -> QCoro::Task<void> {
         LocalStorage::initializeDeviceConfig();
@@ -62,7 +62,7 @@ AppStartup::AppStartup(StartupServices services) : m_services(std::move(services
 
 QCoro::Task<void> AppStartup::initializeApp() {
     co_await m_services.initializeStorage();
-    co_await m_services.initTokenAndTypeOrder(true);
+    m_services.initTokenAndTypeOrder(true);
     co_await m_services.initializeDeviceConfig();
     m_result.useFirebase = m_services.firebaseStatus();
     co_await initHiveFunction();

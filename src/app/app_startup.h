@@ -23,7 +23,7 @@ struct DisplayMetrics {
 // replace any of them with fakes.
 struct StartupServices {
     std::function<QCoro::Task<void>()> initializeStorage;
-    std::function<QCoro::Task<void>(bool refreshTypeOrder)> initTokenAndTypeOrder;
+    std::function<void(bool refreshTypeOrder)> initTokenAndTypeOrder;
     std::function<QCoro::Task<void>()> initializeDeviceConfig;
     std::function<bool()> firebaseStatus;
     std::function<QCoro::Task<void>()> openNotificationBox;

@@ -17,8 +17,8 @@ const QColor kGrey200 = QColor::fromRgba(0xFFEEEEEE);
 const QColor kGrey300 = QColor::fromRgba(0xFFE0E0E0);
 const QColor kText = QColor::fromRgba(0xFF1F1F1F);
 
-QString hex(const QColor& colour) {
-    return colour.alpha() == 255 ? colour.name() : colour.name(QColor::HexArgb);
+QString hex(const QColor& color) {
+    return color.alpha() == 255 ? color.name() : color.name(QColor::HexArgb);
 }
 
 QString px(double value) {

@@ -17,9 +17,9 @@ TextStyle TextStyle::withWeight(int weight) const {
     return next;
 }
 
-TextStyle TextStyle::withColor(const QColor& colour) const {
+TextStyle TextStyle::withColor(const QColor& color) const {
     auto next = *this;
-    next.color = colour;
+    next.color = color;
     return next;
 }
 

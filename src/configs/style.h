@@ -18,7 +18,7 @@ struct TextStyle {
 
     TextStyle withSize(double size) const;
     TextStyle withWeight(int weight) const;
-    TextStyle withColor(const QColor& colour) const;
+    TextStyle withColor(const QColor& color) const;
     // The base font with this style's size and weight.
     QFont font(const QFont& base = QFont()) const;
     // The same as style-sheet declarations ("font-size: 14px; font-weight: 600;").
@@ -72,8 +72,8 @@ const StyleConfig& styleConfig();
 class LateColor {
 public:
     explicit constexpr LateColor(const QColor* source) : m_source(source) {}
-    LateColor& operator=(const QColor& colour) {
-        m_value = colour;
+    LateColor& operator=(const QColor& color) {
+        m_value = color;
         return *this;
     }
     QColor value() const;

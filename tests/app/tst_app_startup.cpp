@@ -38,7 +38,7 @@ struct FakeServices {
             return step(QStringLiteral("storage"));
         };
         s.initTokenAndTypeOrder = [this](bool refresh) {
-            return step(refresh ? QStringLiteral("token+refresh") : QStringLiteral("token"));
+            journal << (refresh ? QStringLiteral("token+refresh") : QStringLiteral("token"));
         };
         s.initializeDeviceConfig = [this] {
             return step(QStringLiteral("deviceConfig"));

@@ -6,6 +6,8 @@
 #include "configs/app_config.h"
 #include "configs/style.h"
 #include "core/platform/secret_store.h"
+#include "core/platform/wifi_info.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -28,12 +30,21 @@
 
 namespace {
 
+// The start page asks for the Wi-Fi and opens the realtime connection: neither the machine's nmcli nor a
+// Redis server takes part here.
+std::vector<ProviderOverride> withoutWifiAndRealtime(std::vector<ProviderOverride> overrides = {}) {
+    overrides.push_back(
+        override(wifiInfoProvider, [](Ref&) { return std::shared_ptr<WifiInfo>(std::make_shared<FakeWifiInfo>()); }));
+    overrides.push_back(override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); }));
+    return overrides;
+}
+
 // A root view whose stored language is whatever `language` holds.
 struct RootView {
     QString language = QStringLiteral("vi");
-    ProviderContainer container{{override(languageLocalProvider, [this](Ref&) {
+    ProviderContainer container{withoutWifiAndRealtime({override(languageLocalProvider, [this](Ref&) {
         return Locale{language, std::nullopt, std::nullopt};
-    })}};
+    })})};
     MyApp app{container};
 
     RootView() {
@@ -44,7 +55,7 @@ struct RootView {
         language = code;
         container.invalidate(languageLocalProvider);
     }
-    QColor appBarColour() {
+    QColor appBarColor() {
         auto* bar = app.findChild<QWidget*>(QStringLiteral("appBar"));
         return app.grab().toImage().pixelColor(bar->mapTo(&app, QPoint(4, 4)));
     }
@@ -100,6 +111,10 @@ QWidget* controlsSample() {
 class MyAppTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A route closed with its window resumes its caller through the event queue: let it finish before the next
+    // test or the end of the run.
+    void cleanup() { QCoreApplication::sendPostedEvents(); }
+
     void resolveLocale_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("used");
@@ -119,11 +134,11 @@ private Q_SLOTS:
         RootView root;
         QCOMPARE(root.app.windowTitle(), QStringLiteral("Zanthor Pos"));
         QCOMPARE(Navigator::root(), root.app.navigator());
-        QCOMPARE(root.appBarColour(), CustomStyle::bgAppbar);
+        QCOMPARE(root.appBarColor(), CustomStyle::bgAppbar);
         zanthor::test::saveScreenshot(&root.app, QStringLiteral("shell_palette_other"));
 
         CustomStyle::updateStyle(8);
-        QCOMPARE(root.appBarColour(), QColor::fromRgba(0xFF002F68));
+        QCOMPARE(root.appBarColor(), QColor::fromRgba(0xFF002F68));
         zanthor::test::saveScreenshot(&root.app, QStringLiteral("shell_palette_varro"));
     }
 
@@ -180,7 +195,7 @@ private Q_SLOTS:
     }
 
     void failedSettingsStoreShowsOneErrorWindow() {
-        ProviderContainer container;
+        ProviderContainer container{withoutWifiAndRealtime()};
         StartupServices services = StartupServices::platform();
         services.initializeStorage = []() -> QCoro::Task<void> {
             throw std::runtime_error("disk is read-only");
@@ -205,7 +220,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
         auto secrets = std::make_shared<MemorySecretStore>();
-        ProviderContainer container;
+        ProviderContainer container{withoutWifiAndRealtime()};
         StartupServices services = StartupServices::platform();
         services.initializeStorage = [file, secrets] {
             return LocalStorage::initialize(file, secrets);

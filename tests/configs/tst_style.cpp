@@ -54,7 +54,7 @@ private Q_SLOTS:
     void initTestCase() { S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt}); }
 
     // Runs first, while no palette has been applied in this process.
-    void aFreshRunHoldsTheDefaultsAndLateColoursFollowTheFirstPalette() {
+    void aFreshRunHoldsTheDefaultsAndLateColorsFollowTheFirstPalette() {
         QCOMPARE(CustomStyle::mainColor.rgba(), 0xFFFCB040);
         QCOMPARE(CustomStyle::tcHintText.rgba(), 0xFFFCB040);
         QCOMPARE(CustomStyle::iconChatPopup.rgba(), 0xFFEEEEEE);

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(request.userSender(), shown);
     }
 
-    void statusTitlesAndColours() {
+    void statusTitlesAndColors() {
         S::load(Locale(QStringLiteral("en")));
         QCOMPARE(RequestProcessingStatusEx::title(RequestProcessingStatus::all), QStringLiteral("All"));
         QCOMPARE(RequestProcessingStatusEx::title(RequestProcessingStatus::waiting),

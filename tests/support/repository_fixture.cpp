@@ -3,8 +3,6 @@
 #include "support/sample_restaurant.h"
 
 #include "configs/api_config.h"
-#include "configs/deployment_settings.h"
-#include "core/async/clock.h"
 #include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
 #include "core/services/telegram_noti_service.h"
@@ -36,7 +34,8 @@ QString appExceptionText(const std::exception_ptr& failure) {
 
 RepositoryFixture::RepositoryFixture()
     : m_client(std::make_shared<RestClient>(
-          std::make_unique<QNetworkAccessManager>(), [this] { return loginContext; }, ping())) {}
+          std::make_unique<QNetworkAccessManager>(), [this] { return loginContext; }, ping(),
+          [this](ErrorLogModel record) { m_report(std::move(record)); })) {}
 
 void RepositoryFixture::initTestCase() {
     QCoro::waitFor(
@@ -66,12 +65,10 @@ void RepositoryFixture::init() {
     m_backend->routeTelegram(kBotToken);
     ApiConfig::changeApi(m_backend->baseUrl());
     loginContext = LoginContext{.serverAddress = m_backend->baseUrl()};
-    DeploymentSettings settings;
-    settings.telegramApiUrl = m_backend->baseUrl();
-    settings.telegramBotToken = kBotToken;
-    settings.telegramChatId = QStringLiteral("-100200300");
-    DeploymentSettings::setInstanceForTest(settings);
-    Clock::setFixed(DateTime::local(2026, 3, 5, 14, 7));
+    m_deployment = DeploymentSettings{};
+    m_deployment.telegramApiUrl = m_backend->baseUrl();
+    m_deployment.telegramBotToken = kBotToken;
+    m_deployment.telegramChatId = QStringLiteral("-100200300");
     unreachable.clear();
     pinged.clear();
     serverAnswers = true;
@@ -79,9 +76,12 @@ void RepositoryFixture::init() {
 }
 
 void RepositoryFixture::cleanup() {
-    Clock::setFixed(std::nullopt);
-    DeploymentSettings::setInstanceForTest(std::nullopt);
     m_backend.reset();
+}
+
+void RepositoryFixture::freshReports() {
+    m_report = TelegramNotiService::reportsTo(std::make_shared<TelegramNotiService>(
+        [this] { return m_deployment; }, [] { return DateTime::local(2026, 3, 5, 14, 7); }));
 }
 
 QUrl RepositoryFixture::url(const QString& path) const {
@@ -95,12 +95,12 @@ void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
         // The login data stays until the settings are new.
         openFreshSettings({});
     }
-    TelegramNotiService::resetCache();
+    freshReports();
 }
 
 void RepositoryFixture::storeUnreadableLogin() {
     openFreshSettings({{QStringLiteral("data_login"), QStringLiteral("{\"restaurant\": {\"id\": \"12\"}}")}});
-    TelegramNotiService::resetCache();
+    freshReports();
 }
 
 void RepositoryFixture::openFreshSettings(const QHash<QString, QString>& values) {

@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 
+#include "configs/deployment_settings.h"
 #include "core/network/app_exception.h"
 #include "core/network/login_context.h"
 #include "core/network/responses/login_response.h"
@@ -24,7 +25,7 @@ namespace zanthor::test {
 QString appExceptionText(const std::exception_ptr& failure);
 
 // What the repository tests share: settings in a temporary folder, the fake back end serving the sample
-// restaurant, error reports caught by the fake chat bot, a client with a stubbed ping and a fixed clock.
+// restaurant, a client with a stubbed ping whose error reports, with a fixed time, reach the fake chat bot.
 class RepositoryFixture {
 public:
     RepositoryFixture();
@@ -38,7 +39,8 @@ public:
     FakeBackend& backend() { return *m_backend; }
     QUrl url(const QString& path) const;
 
-    // The client to give repositories: it sends with loginContext and pings through ping().
+    // The client to give repositories: it sends with loginContext, pings through ping() and reports to the fake
+    // chat bot.
     const std::shared_ptr<RestClient>& client() const { return m_client; }
     // A container whose repositories send through client().
     std::vector<ProviderOverride> overrides() const;
@@ -74,9 +76,13 @@ private:
     QCoro::Task<bool> answerPing(QString host);
     // Opens a new settings file holding the given raw values and the server address.
     void openFreshSettings(const QHash<QString, QString>& values);
+    // Reports from now on go through a service that has cached nothing yet.
+    void freshReports();
 
     QTemporaryDir m_folder;
     std::unique_ptr<FakeBackend> m_backend;
+    DeploymentSettings m_deployment;
+    FailureReport m_report;
     std::shared_ptr<RestClient> m_client;
     int m_storeCount = 0;
 };

@@ -3,7 +3,6 @@
 #include "core/async/clock.h"
 #include "core/async/exception_text.h"
 #include "core/network/rest_client.h"
-#include "core/services/firestore_service.h"
 
 QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
     noteAddress(url);
@@ -29,7 +28,7 @@ QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue re
 void RepositoryFrame::report(const QString& errorMessage) {
     m_record.errorMessage = errorMessage;
     m_record.createAt = Clock::now().toLocal();
-    FirestoreService::pushErrorLogs(m_record);
+    m_client->report(m_record);
 }
 
 AppException RepositoryFrame::toAppException(const std::exception_ptr& failure) {

@@ -18,8 +18,8 @@
 
 // The frame of every repository method. The error record is filled before the request; the reply goes into
 // it as [status, text], with the request when the method names one; a status other than 200 fails; any
-// failure completes the record with its text and time, is reported without waiting and is thrown on as
-// AppException. A method is a few lines on top of it:
+// failure completes the record with its text and time, is reported through the client without waiting and is
+// thrown on as AppException. A method is a few lines on top of it:
 //
 //     return RepositoryFrame::getRecord<CategoryResponse>(
 //         m_client, {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
@@ -30,6 +30,8 @@ public:
         : m_client(std::move(client)), m_record(std::move(record)) {}
 
     ErrorLogModel& record() { return m_record; }
+    // The client the frame sends through and reports to.
+    const RestClient& client() const { return *m_client; }
     const ErrorLogModel& record() const { return m_record; }
 
     // Requests through the frame's client. The record takes the address first (unless the method set its own) and,

@@ -1,6 +1,7 @@
 #include "core/network/rest_client.h"
 
 #include "core/network/network_exception.h"
+#include "core/services/firestore_service.h"
 #include "core/services/local_network_service.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/ip_config_helper.h"
@@ -48,8 +49,9 @@ RestReply readReply(QNetworkReply& reply) {
 } // namespace
 
 RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
-                       ReachabilityCheck reachable)
-    : m_inner(std::move(inner)), m_loginContext(std::move(loginContext)), m_reachable(std::move(reachable)) {}
+                       ReachabilityCheck reachable, FailureReport report)
+    : m_inner(std::move(inner)), m_loginContext(std::move(loginContext)), m_reachable(std::move(reachable)),
+      m_report(std::move(report)) {}
 
 RestClient::~RestClient() = default;
 
@@ -117,7 +119,8 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
 }
 
 RestClient& restClient() {
-    static RestClient* const client = new RestClient(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
-                                                     LocalNetworkService::checkPrinter);
+    static RestClient* const client =
+        new RestClient(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
+                       LocalNetworkService::checkPrinter, FirestoreService::pushErrorLogs);
     return *client;
 }

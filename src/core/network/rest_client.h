@@ -2,6 +2,7 @@
 
 #include "core/network/login_context.h"
 #include "core/network/rest_reply.h"
+#include "models/error_log_model.h"
 
 #include <QByteArray>
 #include <QNetworkRequest>
@@ -18,11 +19,15 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// Where the failures of calls made through a client are reported: takes the record and returns at once.
+using FailureReport = std::function<void(ErrorLogModel record)>;
+
 // The one client of the back-end calls. Before each request it asks for the login context, checks that the
 // server host answers and puts the six standard headers on; GET and POST end after the time limit with a 408
 // reply while the request runs on and its late reply is dropped. It judges no status and parses no body and
 // follows no redirect: a redirect is returned as the reply it is. A failed check throws SocketException; a
-// connection that fails, or a body that cannot be received or decoded whole, throws ClientException.
+// connection that fails, or a body that cannot be received or decoded whole, throws ClientException. The
+// repositories report the failures of their calls through the client's report().
 class RestClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(100);
@@ -31,7 +36,7 @@ public:
     using ReachabilityCheck = std::function<QCoro::Task<bool>(QString host)>;
 
     RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
-               ReachabilityCheck reachable);
+               ReachabilityCheck reachable, FailureReport report);
     ~RestClient();
 
     QCoro::Task<RestReply> get(QUrl url);
@@ -41,6 +46,9 @@ public:
     QCoro::Task<RestReply> put(QUrl url, QString body);
     // The low-level send: the standard headers replace the request's own of the same name; no time limit.
     QCoro::Task<RestReply> send(QNetworkRequest request, QByteArray verb, QByteArray body);
+
+    // Hands the record of a failed call over to be reported; returns at once.
+    void report(ErrorLogModel record) const { m_report(std::move(record)); }
 
     // Changes the time limit of GET and POST (tests).
     void setTimeout(std::chrono::milliseconds limit) { m_timeout = limit; }
@@ -55,9 +63,10 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_inner;
     LoginContextSource m_loginContext;
     ReachabilityCheck m_reachable;
+    FailureReport m_report;
     std::chrono::milliseconds m_timeout = kTimeout;
 };
 
 // The client of the whole run, made at the first call and never closed: its own HTTP client, the login context
-// of the settings store and the system ping.
+// of the settings store, the system ping and the run's error reports.
 RestClient& restClient();

@@ -38,8 +38,10 @@ QString doubleToText(double value) {
         text = "0." + std::string(size_t(-n), '0') + digits;
     } else {
         text = digits.substr(0, 1);
-        if (k > 1)
-            text += "." + digits.substr(1);
+        if (k > 1) {
+            text += '.';
+            text.append(digits, 1);
+        }
         text += (n - 1 >= 0 ? "e+" : "e-") + std::to_string(std::abs(n - 1));
     }
     if (negative)

@@ -92,5 +92,5 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase) const
 }
 
 void FirestoreService::pushErrorLogs(ErrorLogModel record) {
-    startDetached(TelegramNotiService::sendLogs(std::move(record)));
+    startDetached(TelegramNotiService::instance().sendLogs(std::move(record)));
 }

@@ -2,8 +2,8 @@
 
 #include "configs/api_config.h"
 #include "configs/app_config.h"
-#include "configs/deployment_settings.h"
 #include "core/async/clock.h"
+#include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/network/report_redaction.h"
@@ -53,37 +53,39 @@ QByteArray formField(const char* name, const QString& value) {
     return QByteArray(name) + '=' + QUrl::toPercentEncoding(value);
 }
 
-std::chrono::milliseconds& postTimeout() {
-    static std::chrono::milliseconds limit = TelegramNotiService::kPostTimeout;
-    return limit;
-}
-
-std::optional<qint64> topicFromStored(const QString& stored) {
-    bool ok = false;
-    const qint64 topic = stored.split(QLatin1Char(',')).constLast().toLongLong(&ok);
-    if (ok)
-        return topic;
-    return DeploymentSettings::instance().telegramDefaultTopicId;
+QCoro::Task<void> sendHeld(std::shared_ptr<TelegramNotiService> service, ErrorLogModel record) {
+    auto sending = service->sendLogs(std::move(record));
+    co_await sending;
 }
 
 } // namespace
 
-TelegramNotiService::Cache& TelegramNotiService::cache() {
-    static Cache values;
-    return values;
+TelegramNotiService::TelegramNotiService(SettingsSource settings, TimeSource now)
+    : m_settings(std::move(settings)), m_now(std::move(now)) {}
+
+TelegramNotiService& TelegramNotiService::instance() {
+    static TelegramNotiService* const service =
+        new TelegramNotiService([] { return DeploymentSettings::instance(); }, &Clock::now);
+    return *service;
 }
 
-void TelegramNotiService::resetCache() {
-    cache() = Cache{};
+FailureReport TelegramNotiService::reportsTo(std::shared_ptr<TelegramNotiService> service) {
+    return [service = std::move(service)](ErrorLogModel record) {
+        startDetached(sendHeld(service, std::move(record)));
+    };
 }
 
-void TelegramNotiService::setPostTimeout(std::chrono::milliseconds limit) {
-    postTimeout() = limit;
+std::optional<qint64> TelegramNotiService::topicFromStored(const QString& stored) const {
+    bool ok = false;
+    const qint64 topic = stored.split(QLatin1Char(',')).constLast().toLongLong(&ok);
+    if (ok)
+        return topic;
+    return m_settings().telegramDefaultTopicId;
 }
 
 void TelegramNotiService::refreshLoginData() {
     try {
-        cache().login = LocalStorage::getDataLogin();
+        m_cache.login = LocalStorage::getDataLogin();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login data is not read again; the cached one stays"),
                    std::current_exception());
@@ -91,7 +93,7 @@ void TelegramNotiService::refreshLoginData() {
 }
 
 QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
-    Cache& values = cache();
+    Cache& values = m_cache;
     try {
         if (!values.login)
             values.login = LocalStorage::getDataLogin();
@@ -109,7 +111,7 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
 }
 
 QCoro::Task<void> TelegramNotiService::followRestaurantTopic() {
-    Cache& values = cache();
+    Cache& values = m_cache;
     try {
         const qint64 kept = LocalStorage::getKeepRestaurantId();
         if (!values.topicId || values.topicRestaurantId == kept)
@@ -120,7 +122,7 @@ QCoro::Task<void> TelegramNotiService::followRestaurantTopic() {
             values.topicId = topicFromStored(stored);
             values.topicRestaurantId = kept;
         } else {
-            values.topicId = DeploymentSettings::instance().telegramDefaultTopicId;
+            values.topicId = m_settings().telegramDefaultTopicId;
         }
     } catch (...) {
         // The topic stays as it was.
@@ -136,8 +138,8 @@ QString TelegramNotiService::safe(const JsonValue& value) {
     return text;
 }
 
-QString TelegramNotiService::reportText(const ErrorLogModel& record) {
-    const Cache& values = cache();
+QString TelegramNotiService::reportText(const ErrorLogModel& record) const {
+    const Cache& values = m_cache;
     const std::optional<RestaurantModel> restaurant = values.login ? values.login->restaurant : std::nullopt;
     const std::optional<UserModel> waiter = record.waiter  ? record.waiter
                                             : values.login ? values.login->user
@@ -150,7 +152,7 @@ QString TelegramNotiService::reportText(const ErrorLogModel& record) {
 
     const QStringList lines{
         QStringLiteral("*🐛 ") + escapeMarkdown(appLogActionDisplayName(record.action)) + QStringLiteral("* - ") +
-            appConfig().dateTimeFormat.format(Clock::now().toLocal()),
+            appConfig().dateTimeFormat.format(m_now().toLocal()),
         QStringLiteral("*- RES: * ") +
             escapeMarkdown(orNull(restaurant ? restaurant->name : std::nullopt) + QStringLiteral(" - ") +
                            orNull(restaurant ? restaurant->address : std::nullopt)),
@@ -180,12 +182,12 @@ QString TelegramNotiService::reportText(const ErrorLogModel& record) {
 
 QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
     try {
-        const DeploymentSettings& settings = DeploymentSettings::instance();
+        const DeploymentSettings settings = m_settings();
         if (!isBotToken(settings.telegramBotToken))
             co_return;
         refreshLoginData();
         co_await followRestaurantTopic();
-        const std::optional<qint64> topic = cache().topicId;
+        const std::optional<qint64> topic = m_cache.topicId;
         const QByteArray form = formField("chat_id", settings.telegramChatId) + '&' +
                                 formField("message_thread_id", topic ? QString::number(*topic) : kNull) + '&' +
                                 formField("text", reportText(record)) + '&' +
@@ -195,7 +197,7 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
-        if (!co_await qCoro(reply.get()).waitForFinished(postTimeout()))
+        if (!co_await qCoro(reply.get()).waitForFinished(m_postTimeout))
             reply->abort();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "configs/deployment_settings.h"
 #include "core/network/responses/login_response.h"
+#include "core/network/rest_client.h"
 #include "core/platform/wifi_info.h"
+#include "core/records/date_time.h"
 #include "core/records/json_value.h"
 #include "models/error_log_model.h"
 
@@ -10,33 +13,42 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 // Sends error records as Markdown reports to the restaurant's topic of the chat group (Telegram's
-// "sendMessage"). Keeps, for the whole run, what every report shows beside the record. The bot token, chat
-// id, default topic and the service address come from the deployment settings; without a bot token nothing
-// is sent. Secrets are taken out of the request and response blocks before anything leaves the device.
+// "sendMessage"). Keeps what every report shows beside the record. The bot token, chat id, default topic and
+// the service address come from the deployment settings; without a bot token nothing is sent. Secrets are
+// taken out of the request and response blocks before anything leaves the device.
 class TelegramNotiService {
 public:
     // A report post that has not ended by then is abandoned.
     static constexpr std::chrono::milliseconds kPostTimeout = std::chrono::seconds(30);
 
+    // The deployment settings, read at each report.
+    using SettingsSource = std::function<DeploymentSettings()>;
+    using TimeSource = std::function<DateTime()>;
+
+    explicit TelegramNotiService(SettingsSource settings, TimeSource now);
+    // The service of the whole run: the deployment settings of the run and the clock.
+    static TelegramNotiService& instance();
+    // Sends each record to the service without waiting; the service is held until the report is sent.
+    static FailureReport reportsTo(std::shared_ptr<TelegramNotiService> service);
+
     // Fills what is not yet known: login data, machine id, make-device id; then Wi-Fi address and name and the
     // topic id, always anew. Stops silently at the first failure, keeping what it has.
-    static QCoro::Task<void> init(std::shared_ptr<WifiInfo> wifi = WifiInfo::createPlatform());
+    QCoro::Task<void> init(std::shared_ptr<WifiInfo> wifi = WifiInfo::createPlatform());
     // Sends one report; every failure is swallowed and the report lost.
-    static QCoro::Task<void> sendLogs(ErrorLogModel record);
+    QCoro::Task<void> sendLogs(ErrorLogModel record);
 
     // The report of a record, line by line, with the values of the cache.
-    static QString reportText(const ErrorLogModel& record);
+    QString reportText(const ErrorLogModel& record) const;
     // A value's text form (empty for none), cut to 1200 characters followed by "...".
     static QString safe(const JsonValue& value);
 
-    // Forgets everything cached (tests).
-    static void resetCache();
     // Changes the time limit of a report post (tests).
-    static void setPostTimeout(std::chrono::milliseconds limit);
+    void setPostTimeout(std::chrono::milliseconds limit) { m_postTimeout = limit; }
 
 private:
     struct Cache {
@@ -49,10 +61,15 @@ private:
         // The restaurant whose topic topicId is.
         std::optional<qint64> topicRestaurantId;
     };
-    static Cache& cache();
     // The login data of the settings store, so that a login, account switch or logout shows in the next report.
-    static void refreshLoginData();
+    void refreshLoginData();
     // Once the cache holds a topic: after a login to another restaurant, that restaurant's topic is fetched
     // and used; until it is known, the default topic.
-    static QCoro::Task<void> followRestaurantTopic();
+    QCoro::Task<void> followRestaurantTopic();
+    std::optional<qint64> topicFromStored(const QString& stored) const;
+
+    SettingsSource m_settings;
+    TimeSource m_now;
+    std::chrono::milliseconds m_postTimeout = kPostTimeout;
+    Cache m_cache;
 };

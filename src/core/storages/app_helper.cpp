@@ -5,12 +5,11 @@
 #include "core/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 
-QCoro::Task<void> AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
+void AppHelper::initTokenAndTypeOrder(bool refreshTypeOrder) {
     try {
         if (refreshTypeOrder)
             LocalStorage::setTypeOrderWaiter(appConfig().typeOrderAtRestaurant);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login context is not read"), std::current_exception());
     }
-    co_return;
 }

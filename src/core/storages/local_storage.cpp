@@ -285,6 +285,5 @@ QCoro::Task<void> LocalStorage::saveLogin(LoginResponse reply) {
     co_await storingToken;
     auto storingLogin = setDataLogin(reply);
     co_await storingLogin;
-    auto resetting = AppHelper::initTokenAndTypeOrder(true);
-    co_await resetting;
+    AppHelper::initTokenAndTypeOrder(true);
 }

@@ -7,9 +7,9 @@
 
 namespace {
 
-std::function<QColor()> colourOr(const std::optional<QColor>& colour, const QColor* palette) {
-    if (colour)
-        return [fixed = *colour] {
+std::function<QColor()> colorOr(const std::optional<QColor>& color, const QColor* palette) {
+    if (color)
+        return [fixed = *color] {
             return fixed;
         };
     return [palette] {
@@ -17,9 +17,9 @@ std::function<QColor()> colourOr(const std::optional<QColor>& colour, const QCol
     };
 }
 
-std::function<QColor()> fixedColour(const QColor& colour) {
-    return [colour] {
-        return colour;
+std::function<QColor()> fixedColor(const QColor& color) {
+    return [color] {
+        return color;
     };
 }
 
@@ -30,8 +30,8 @@ ButtonSimpleWidget::ButtonSimpleWidget(Params params, QWidget* parent) : FilledB
     setOnTap(std::move(params.onTap));
     setDefaultLabel([] { return S::current().confirm(); });
     setLabel(params.text);
-    setBackground(colourOr(params.background, &CustomStyle::mainColor));
-    setForeground(fixedColour(params.textColor));
+    setBackground(colorOr(params.background, &CustomStyle::mainColor));
+    setForeground(fixedColor(params.textColor));
     if (params.minimumWidth)
         setMinimumButtonWidth(*params.minimumWidth);
     setPadding(params.padding);
@@ -42,7 +42,7 @@ ButtonCancelWidget::ButtonCancelWidget(Params params, QWidget* parent) : FilledB
     setOnTap(std::move(params.onTap));
     setDefaultLabel([] { return S::current().cancel(); });
     setLabel(params.text);
-    setBackground(colourOr(params.background, &CustomStyle::bgButtonSecond));
+    setBackground(colorOr(params.background, &CustomStyle::bgButtonSecond));
     setForeground([] { return CustomStyle::tcButtonSecond; });
     setPadding(params.padding);
 }
@@ -51,8 +51,8 @@ ButtonWithIconWidget::ButtonWithIconWidget(Params params, QWidget* parent) : Fil
     setObjectName(QStringLiteral("buttonWithIcon"));
     setOnTap(std::move(params.onTap));
     setLabel(params.text);
-    setBackground(colourOr(params.background, &CustomStyle::mainColor));
-    setForeground(fixedColour(params.foreground));
+    setBackground(colorOr(params.background, &CustomStyle::mainColor));
+    setForeground(fixedColor(params.foreground));
     if (params.minimumWidth)
         setMinimumButtonWidth(*params.minimumWidth);
     setIconKind(params.icon, params.iconSize.value_or(20));
@@ -69,8 +69,8 @@ ButtonMainWidget::ButtonMainWidget(Params params, QWidget* parent)
     m_button->setOnTap(std::move(params.onTap));
     m_button->setOnLongPress([] {});
     m_button->setLabel(params.text);
-    m_button->setBackground(colourOr(params.background, &CustomStyle::bgButtonMain));
-    m_button->setForeground(fixedColour(params.textColor.value_or(Qt::white)));
+    m_button->setBackground(colorOr(params.background, &CustomStyle::bgButtonMain));
+    m_button->setForeground(fixedColor(params.textColor.value_or(Qt::white)));
     m_button->setTextStyle(styleConfig().textSemiBold.withSize(ScreenUtil::sp(14)));
     m_button->setPadding(QMargins(8, 8, 8, 8));
     const int height = params.height.value_or(m_button->sizeHint().height());

@@ -77,9 +77,9 @@ const char* pathData(AppIcon icon) {
     return "";
 }
 
-QByteArray svgOf(AppIcon icon, const QColor& colour) {
-    const QByteArray fill = colour.name(QColor::HexRgb).toLatin1();
-    const QByteArray opacity = QByteArray::number(colour.alphaF(), 'f', 3);
+QByteArray svgOf(AppIcon icon, const QColor& color) {
+    const QByteArray fill = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacity = QByteArray::number(color.alphaF(), 'f', 3);
     QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><g fill-opacity='" + opacity +
                      "' stroke-opacity='" + opacity + "'><path fill='" + fill + "' d='" + pathData(icon) + "'/>";
     if (icon == AppIcon::printerDisabled)
@@ -90,15 +90,15 @@ QByteArray svgOf(AppIcon icon, const QColor& colour) {
 
 } // namespace
 
-QPixmap appIconPixmap(AppIcon icon, const QColor& colour, int size) {
+QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size) {
     static QHash<QString, QPixmap> cache;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(icon)).arg(colour.rgba()).arg(size).arg(ratio);
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(icon)).arg(color.rgba()).arg(size).arg(ratio);
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(svgOf(icon, colour));
+    QSvgRenderer renderer(svgOf(icon, color));
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
@@ -108,16 +108,16 @@ QPixmap appIconPixmap(AppIcon icon, const QColor& colour, int size) {
     return pixmap;
 }
 
-QIcon appIcon(AppIcon icon, const QColor& colour, int size) {
-    return QIcon(appIconPixmap(icon, colour, size));
+QIcon appIcon(AppIcon icon, const QColor& color, int size) {
+    return QIcon(appIconPixmap(icon, color, size));
 }
 
-IconLabel::IconLabel(AppIcon icon, const QColor& colour, int size, QWidget* parent) : QLabel(parent), m_size(size) {
+IconLabel::IconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) : QLabel(parent), m_size(size) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
-    setIcon(icon, colour);
+    setIcon(icon, color);
 }
 
-void IconLabel::setIcon(AppIcon icon, const QColor& colour) {
-    setPixmap(appIconPixmap(icon, colour, m_size));
+void IconLabel::setIcon(AppIcon icon, const QColor& color) {
+    setPixmap(appIconPixmap(icon, color, m_size));
 }

@@ -28,14 +28,14 @@ enum class AppIcon {
 };
 
 // The icon as a square picture of `size` logical pixels, sharp on high-density screens.
-QPixmap appIconPixmap(AppIcon icon, const QColor& colour, int size);
-QIcon appIcon(AppIcon icon, const QColor& colour, int size = 24);
+QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size);
+QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
 
 // A label showing one icon.
 class IconLabel : public QLabel {
 public:
-    IconLabel(AppIcon icon, const QColor& colour, int size, QWidget* parent = nullptr);
-    void setIcon(AppIcon icon, const QColor& colour);
+    IconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent = nullptr);
+    void setIcon(AppIcon icon, const QColor& color);
 
 private:
     int m_size;

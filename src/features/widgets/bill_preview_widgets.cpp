@@ -82,7 +82,7 @@ QString LinePaymentResultWidget::amountText(double amount, bool minus) {
     return minus && amount > 0 ? QStringLiteral("-") + formatted : formatted;
 }
 
-LinePaymentResultWidget::LinePaymentResultWidget(const QString& label, double amount, std::optional<QColor> colour,
+LinePaymentResultWidget::LinePaymentResultWidget(const QString& label, double amount, std::optional<QColor> color,
                                                  bool minus, QWidget* parent)
     : QWidget(parent), m_amount(new QLabel(amountText(amount, minus), this)) {
     setObjectName(QStringLiteral("linePaymentResult"));
@@ -95,8 +95,8 @@ LinePaymentResultWidget::LinePaymentResultWidget(const QString& label, double am
     row->addWidget(name, 1);
     m_amount->setObjectName(QStringLiteral("linePaymentAmount"));
     TextStyle amountStyle = style.textSemiBold;
-    if (colour)
-        amountStyle = amountStyle.withColor(*colour);
+    if (color)
+        amountStyle = amountStyle.withColor(*color);
     m_amount->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(amountStyle.css()));
     row->addWidget(m_amount);
 }

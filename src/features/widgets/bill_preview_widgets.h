@@ -18,7 +18,7 @@ class QVBoxLayout;
 class LinePaymentResultWidget : public QWidget {
     Q_OBJECT
 public:
-    LinePaymentResultWidget(const QString& label, double amount, std::optional<QColor> colour = std::nullopt,
+    LinePaymentResultWidget(const QString& label, double amount, std::optional<QColor> color = std::nullopt,
                             bool minus = false, QWidget* parent = nullptr);
 
     static QString amountText(double amount, bool minus);

@@ -55,13 +55,13 @@ void FilledButton::applyLabel() {
     }
 }
 
-void FilledButton::setBackground(std::function<QColor()> colour) {
-    m_background = std::move(colour);
+void FilledButton::setBackground(std::function<QColor()> color) {
+    m_background = std::move(color);
     update();
 }
 
-void FilledButton::setForeground(std::function<QColor()> colour) {
-    m_foreground = std::move(colour);
+void FilledButton::setForeground(std::function<QColor()> color) {
+    m_foreground = std::move(color);
     update();
 }
 
@@ -127,7 +127,7 @@ void FilledButton::paintEvent(QPaintEvent*) {
     else if (underMouse())
         painter.fillPath(shape, QColor(255, 255, 255, 30));
 
-    const QColor colour = foreground();
+    const QColor color = foreground();
     if (m_focusOutlined && hasFocus()) {
         const double inset = 1.5;
         QPainterPath outline;
@@ -136,7 +136,7 @@ void FilledButton::paintEvent(QPaintEvent*) {
             outline.addEllipse(inner);
         else
             outline.addRoundedRect(inner, std::max(0.0, m_radius - inset), std::max(0.0, m_radius - inset));
-        painter.strokePath(outline, QPen(colour, 2));
+        painter.strokePath(outline, QPen(color, 2));
     }
     const QFont labelFont = m_textStyle.font(font());
     const QFontMetrics metrics(labelFont);
@@ -149,12 +149,12 @@ void FilledButton::paintEvent(QPaintEvent*) {
     int x = rect().center().x() + 1 - (textWidth + iconWidth) / 2;
     if (m_iconKind) {
         const int y = rect().center().y() - m_iconSize / 2 + 1;
-        painter.drawPixmap(x, y, appIconPixmap(*m_iconKind, colour, m_iconSize));
+        painter.drawPixmap(x, y, appIconPixmap(*m_iconKind, color, m_iconSize));
         x += iconWidth;
     }
     if (!label.isEmpty()) {
         painter.setFont(labelFont);
-        painter.setPen(colour);
+        painter.setPen(color);
         painter.drawText(QRect(x, rect().top(), textWidth + 4, rect().height()), Qt::AlignVCenter | Qt::AlignLeft,
                          label);
     }

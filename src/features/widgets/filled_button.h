@@ -23,8 +23,8 @@ public:
     // A fixed label; without one the default label follows the language.
     void setLabel(std::optional<QString> label);
     void setDefaultLabel(std::function<QString()> label);
-    void setBackground(std::function<QColor()> colour);
-    void setForeground(std::function<QColor()> colour);
+    void setBackground(std::function<QColor()> color);
+    void setForeground(std::function<QColor()> color);
     void setIconKind(std::optional<AppIcon> icon, int size);
     void setPadding(const QMargins& padding);
     void setMinimumButtonWidth(int width);

@@ -45,8 +45,8 @@ CircularSpinner::CircularSpinner(int diameter, double stroke, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void CircularSpinner::setColour(std::optional<QColor> colour) {
-    m_colour = colour;
+void CircularSpinner::setColor(std::optional<QColor> color) {
+    m_color = color;
     update();
 }
 
@@ -57,16 +57,16 @@ bool CircularSpinner::isSpinning() const {
 void CircularSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = m_colour.value_or(CustomStyle::mainColor);
+    const QColor color = m_color.value_or(CustomStyle::mainColor);
     const QRectF ring = QRectF(rect()).adjusted(m_stroke / 2, m_stroke / 2, -m_stroke / 2, -m_stroke / 2);
-    QColor track = colour;
-    track.setAlphaF(0.15 * colour.alphaF());
+    QColor track = color;
+    track.setAlphaF(0.15 * color.alphaF());
     painter.setPen(QPen(track, m_stroke));
     painter.drawEllipse(ring);
     const double angle = m_animation->currentValue().toDouble();
     // The arc breathes between a quarter and three quarters of the ring while it turns.
     const double sweep = 90 + 180 * (0.5 + 0.5 * std::sin(angle * M_PI / 180.0));
-    painter.setPen(QPen(colour, m_stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, m_stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int((90 - 2 * angle) * 16), int(-sweep * 16));
 }
 

@@ -14,7 +14,7 @@ class CircularSpinner : public QWidget {
 public:
     CircularSpinner(int diameter, double stroke, QWidget* parent = nullptr);
     // The ring's colour; the palette's main colour when unset.
-    void setColour(std::optional<QColor> colour);
+    void setColor(std::optional<QColor> color);
     bool isSpinning() const;
 
 protected:
@@ -24,7 +24,7 @@ protected:
 
 private:
     double m_stroke;
-    std::optional<QColor> m_colour;
+    std::optional<QColor> m_color;
     QVariantAnimation* m_animation;
 };
 

@@ -7,9 +7,9 @@ namespace {
 constexpr int kSquareSide = 46;
 constexpr int kCircleIcon = 26;
 
-std::function<QColor()> backgroundOf(const std::optional<QColor>& colour) {
-    if (colour)
-        return [fixed = *colour] {
+std::function<QColor()> backgroundOf(const std::optional<QColor>& color) {
+    if (color)
+        return [fixed = *color] {
             return fixed;
         };
     return [] {

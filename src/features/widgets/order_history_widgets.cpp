@@ -35,7 +35,7 @@ QString timeText(const DateTime& moment) {
     return appConfig().dateTimeFormatFull.format(moment);
 }
 
-QColor statusColour(const ProductHistory& line) {
+QColor statusColor(const ProductHistory& line) {
     if (line.cancel)
         return CustomStyle::redColor;
     switch (line.status) {
@@ -119,17 +119,16 @@ QWidget* turnCard(const OrderHistory& turn, bool useKds, QWidget* parent) {
         quantity->setWordWrap(false);
         rowLayout->addWidget(quantity);
         if (useKds) {
-            const QColor colour = statusColour(line);
+            const QColor color = statusColor(line);
             auto* status = new QLabel(kitchenStatusText(line), row);
             status->setObjectName(QStringLiteral("kitchenStatus"));
             status->setAlignment(Qt::AlignCenter);
             status->setMinimumWidth(104);
-            status->setStyleSheet(
-                QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: "
-                               "4px 10px; %3 }")
-                    .arg(colour.name())
-                    .arg(QColor(colour.red(), colour.green(), colour.blue(), 28).name(QColor::HexArgb))
-                    .arg(style.textMedium.withSize(12).css()));
+            status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: "
+                                                 "4px 10px; %3 }")
+                                      .arg(color.name())
+                                      .arg(QColor(color.red(), color.green(), color.blue(), 28).name(QColor::HexArgb))
+                                      .arg(style.textMedium.withSize(12).css()));
             rowLayout->addWidget(status, 0, Qt::AlignVCenter);
         }
         column->addWidget(row);

@@ -16,11 +16,11 @@ void TabCustomWidget::setSelected(bool selected) {
     update();
 }
 
-QColor TabCustomWidget::backgroundColour() const {
+QColor TabCustomWidget::backgroundColor() const {
     return m_selected ? CustomStyle::bgTabSelect : CustomStyle::bgTabUnSelect;
 }
 
-QColor TabCustomWidget::titleColour() const {
+QColor TabCustomWidget::titleColor() const {
     return m_selected ? QColor(Qt::white) : QColor::fromRgba(0xFF9E9E9E);
 }
 
@@ -31,8 +31,8 @@ QSize TabCustomWidget::sizeHint() const {
 
 void TabCustomWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColour());
+    painter.fillRect(rect(), backgroundColor());
     painter.setFont(styleConfig().textRegular.font(font()));
-    painter.setPen(titleColour());
+    painter.setPen(titleColor());
     painter.drawText(rect(), Qt::AlignCenter, m_title);
 }

@@ -13,8 +13,8 @@ public:
     void setSelected(bool selected);
     const QString& title() const { return m_title; }
 
-    QColor backgroundColour() const;
-    QColor titleColour() const;
+    QColor backgroundColor() const;
+    QColor titleColor() const;
     QSize sizeHint() const override;
 
 protected:

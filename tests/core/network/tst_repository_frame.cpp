@@ -2,9 +2,7 @@
 #include "support/repository_fixture.h"
 #include "support/test_main.h"
 
-#include "configs/api_config.h"
 #include "configs/deployment_settings.h"
-#include "core/async/clock.h"
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
 #include "core/network/repository_frame.h"
@@ -74,25 +72,21 @@ private slots:
     void init() {
         backend = std::make_unique<FakeBackend>();
         backend->routeTelegram(kBotToken);
-        ApiConfig::changeApi(backend->baseUrl());
-        client = std::make_shared<RestClient>(
-            std::make_unique<QNetworkAccessManager>(),
-            [address = backend->baseUrl()] { return LoginContext{.serverAddress = address}; },
-            [this](QString) { return answerPing(); });
         DeploymentSettings settings;
         settings.telegramApiUrl = backend->baseUrl();
         settings.telegramBotToken = kBotToken;
         settings.telegramChatId = QStringLiteral("-100200300");
-        DeploymentSettings::setInstanceForTest(settings);
-        TelegramNotiService::resetCache();
-        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 7));
+        const auto reports = std::make_shared<TelegramNotiService>([settings] { return settings; },
+                                                                   [] { return DateTime::local(2026, 3, 5, 14, 7); });
+        client = std::make_shared<RestClient>(
+            std::make_unique<QNetworkAccessManager>(),
+            [address = backend->baseUrl()] { return LoginContext{.serverAddress = address}; },
+            [this](QString) { return answerPing(); }, TelegramNotiService::reportsTo(reports));
         pingAnswers = true;
     }
 
     void cleanup() {
         client.reset();
-        Clock::setFixed(std::nullopt);
-        DeploymentSettings::setInstanceForTest(std::nullopt);
         backend.reset();
     }
 
@@ -173,9 +167,9 @@ private slots:
 
     void failedPingReportsOnlyTheFirstFields() {
         pingAnswers = false;
-        const QUrl url =
-            urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QStringLiteral("15")},
-                                                     {QStringLiteral("printer_type"), QStringLiteral("[2, 4]")}});
+        const QUrl url = urlWithQuery(backend->baseUrl() + "/v2/list-table-using",
+                                      {{QStringLiteral("type_order"), QStringLiteral("15")},
+                                       {QStringLiteral("printer_type"), QStringLiteral("[2, 4]")}});
 
         const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(), url));
 
@@ -193,16 +187,17 @@ private slots:
     void requestAndMethodAddressGoIntoTheRecord() {
         backend->routeJson("POST", "/v1/qr-code", R"({"message":"Sai"})", 400);
         ErrorLogModel record = checkCodeRecord();
-        record.api = ApiConfig::qrCode;
+        record.api = backend->baseUrl() + "/v1/qr-code";
         const QString body = QStringLiteral(R"({"order_id":15,"role":5})");
 
         const auto done = settle(RepositoryFrame::postRecord<CheckCodeResponse>(
-            client, record, urlWithQuery(ApiConfig::qrCode, {{QStringLiteral("order_id"), QStringLiteral("15")}}), body,
-            JsonValue(body.toStdString())));
+            client, record,
+            urlWithQuery(backend->baseUrl() + "/v1/qr-code", {{QStringLiteral("order_id"), QStringLiteral("15")}}),
+            body, JsonValue(body.toStdString())));
 
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, QStringLiteral("Sai"));
         const QString report = onlyReport();
-        QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), ApiConfig::qrCode);
+        QCOMPARE(lineStartingWith(report, QStringLiteral("*- API: * ")), backend->baseUrl() + "/v1/qr-code");
         QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(report),
                  (QStringList{body, QStringLiteral(R"([400, {"message":"Sai"}])")}));
         QCOMPARE(backend->lastRequest("/v1/qr-code")->body, body.toUtf8());

@@ -67,14 +67,16 @@ class TestRestClient : public QObject {
     QStringList pinged;
     bool pingAnswers = true;
 
-    // A client of the test's login context whose ping answers as pingAnswers says.
+    // A client of the test's login context whose ping answers as pingAnswers says. The client itself
+    // reports nothing; its repositories do.
     std::unique_ptr<RestClient> makeClient(std::unique_ptr<QNetworkAccessManager> inner) {
         return std::make_unique<RestClient>(
             std::move(inner), [this] { return context; },
             [this](QString host) -> QCoro::Task<bool> {
                 pinged << host;
                 co_return pingAnswers;
-            });
+            },
+            [](ErrorLogModel) {});
     }
 
     QUrl url(const QString& path) const { return QUrl(backend->baseUrl() + path); }

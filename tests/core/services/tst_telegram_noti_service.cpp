@@ -3,7 +3,6 @@
 
 #include "configs/api_config.h"
 #include "configs/deployment_settings.h"
-#include "core/async/clock.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/wifi_info.h"
 #include "core/services/local_network_service.h"
@@ -47,20 +46,22 @@ class TestTelegramNotiService : public QObject {
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<FakeBackend> backend;
+    // What the service reads at each report.
+    DeploymentSettings deployment;
+    std::unique_ptr<TelegramNotiService> service;
 
     void useSettings(const QString& botToken) {
-        DeploymentSettings settings;
-        settings.telegramApiUrl = backend->baseUrl();
-        settings.telegramBotToken = botToken;
-        settings.telegramChatId = QStringLiteral("-100200300");
-        settings.telegramDefaultTopicId = 99;
-        DeploymentSettings::setInstanceForTest(settings);
+        deployment = DeploymentSettings{};
+        deployment.telegramApiUrl = backend->baseUrl();
+        deployment.telegramBotToken = botToken;
+        deployment.telegramChatId = QStringLiteral("-100200300");
+        deployment.telegramDefaultTopicId = 99;
     }
 
     // Sends one report and gives the form that reached the chat service.
     FormFields send(const ErrorLogModel& record) {
         const qsizetype before = backend->telegramMessages(kBotToken).size();
-        settle(TelegramNotiService::sendLogs(record));
+        settle(service->sendLogs(record));
         const QList<FormFields> messages = backend->telegramMessages(kBotToken);
         return messages.size() == before + 1 ? messages.constLast() : FormFields{};
     }
@@ -75,13 +76,12 @@ private slots:
         backend->routeTelegram(kBotToken);
         useSettings(kBotToken);
         ApiConfig::changeApi(QStringLiteral("http://10.0.0.5:8000"));
-        TelegramNotiService::resetCache();
-        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 7));
+        service = std::make_unique<TelegramNotiService>([this] { return deployment; },
+                                                        [] { return DateTime::local(2026, 3, 5, 14, 7); });
     }
 
     void cleanup() {
-        TelegramNotiService::setPostTimeout(TelegramNotiService::kPostTimeout);
-        Clock::setFixed(std::nullopt);
+        service.reset();
         DeploymentSettings::setInstanceForTest(std::nullopt);
         backend.reset();
     }
@@ -112,7 +112,7 @@ private slots:
         QCoro::waitFor(
             LocalStorage::setDataLogin(login(57, QStringLiteral("Nhà hàng *Sen*"), QStringLiteral("12 Lê_Lợi"))));
         LocalStorage::setTelegramTopic(57, 1234);
-        QCoro::waitFor(TelegramNotiService::init(wifi()));
+        QCoro::waitFor(service->init(wifi()));
         const ErrorLogModel record{
             .action = AppLogAction::processOrder,
             .errorMessage = QStringLiteral("Hết hạn"),
@@ -166,7 +166,7 @@ private slots:
         ErrorLogModel record{.action = AppLogAction::getCategory};
         record.waiter = UserModel{.id = 3, .name = QStringLiteral("Mai"), .username = QStringLiteral("a_b_c")};
 
-        const QStringList lines = TelegramNotiService::reportText(record).split(QLatin1Char('\n'));
+        const QStringList lines = service->reportText(record).split(QLatin1Char('\n'));
 
         QCOMPARE(lines[0], QStringLiteral("*🐛 getCategory* - 05-03-2026 14:07"));
         QCOMPARE(lines[1], QStringLiteral("*- RES: * null - null"));
@@ -181,7 +181,7 @@ private slots:
 
     void reportsFollowTheStoredLogin() {
         QCoro::waitFor(LocalStorage::setDataLogin(login(57, QStringLiteral("Sen"), QStringLiteral("Huế"))));
-        QCoro::waitFor(TelegramNotiService::init(wifi()));
+        QCoro::waitFor(service->init(wifi()));
         const ErrorLogModel record{.action = AppLogAction::general};
         QCOMPARE(formValue(send(record), "text").section('\n', 1, 1), QStringLiteral("*- RES: * Sen - Huế"));
 
@@ -192,13 +192,13 @@ private slots:
 
     // A login to another restaurant sends the next reports to that restaurant's topic.
     void topicFollowsALoginToAnotherRestaurant() {
-        DeploymentSettings settings = DeploymentSettings::instance();
-        settings.staticJsonHost = backend->baseUrl();
-        DeploymentSettings::setInstanceForTest(settings);
+        // The topic file is read by the web service, which follows the deployment settings of the run.
+        deployment.staticJsonHost = backend->baseUrl();
+        DeploymentSettings::setInstanceForTest(deployment);
         backend->routeJson("GET", FakeBackend::topicFilePath(), R"({"58":{"thread_id":4321}})");
         QCoro::waitFor(LocalStorage::setDataLogin(login(57, QStringLiteral("Sen"), QStringLiteral("Huế"))));
         LocalStorage::setTelegramTopic(57, 1234);
-        QCoro::waitFor(TelegramNotiService::init(wifi()));
+        QCoro::waitFor(service->init(wifi()));
         const ErrorLogModel record{.action = AppLogAction::general};
         QCOMPARE(formValue(send(record), "message_thread_id"), QStringLiteral("1234"));
         QCOMPARE(backend->requestsTo(FakeBackend::topicFilePath()).size(), 0);
@@ -225,7 +225,7 @@ private slots:
         QFETCH(bool, wifiFails);
         QFETCH(QString, thread);
         if (initialised)
-            QCoro::waitFor(TelegramNotiService::init(wifi(wifiFails)));
+            QCoro::waitFor(service->init(wifi(wifiFails)));
 
         const FormFields form = send(ErrorLogModel{.action = AppLogAction::general});
 
@@ -246,7 +246,7 @@ private slots:
         QFETCH(QString, token);
         useSettings(token);
 
-        const auto done = settle(TelegramNotiService::sendLogs(ErrorLogModel{.action = AppLogAction::general}));
+        const auto done = settle(service->sendLogs(ErrorLogModel{.action = AppLogAction::general}));
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);
@@ -256,20 +256,18 @@ private slots:
     void silentChatServiceIsGivenUp() {
         backend->route("POST", FakeBackend::telegramSendPath(kBotToken),
                        zanthor::test::FakeReply{.body = R"({"ok":true})", .delayMs = 5000});
-        TelegramNotiService::setPostTimeout(std::chrono::milliseconds(100));
+        service->setPostTimeout(std::chrono::milliseconds(100));
 
-        const auto done = settle(TelegramNotiService::sendLogs(ErrorLogModel{.action = AppLogAction::general}), 2000);
+        const auto done = settle(service->sendLogs(ErrorLogModel{.action = AppLogAction::general}), 2000);
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);
     }
 
     void unreachableChatServiceIsSwallowed() {
-        DeploymentSettings settings = DeploymentSettings::instance();
-        settings.telegramApiUrl = QStringLiteral("http://127.0.0.1:1");
-        DeploymentSettings::setInstanceForTest(settings);
+        deployment.telegramApiUrl = QStringLiteral("http://127.0.0.1:1");
 
-        const auto done = settle(TelegramNotiService::sendLogs(ErrorLogModel{.action = AppLogAction::general}));
+        const auto done = settle(service->sendLogs(ErrorLogModel{.action = AppLogAction::general}));
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);

@@ -17,7 +17,7 @@ Q_DECLARE_METATYPE(PrinterConnectFailInfo)
 
 namespace {
 
-QColor textColour(QLabel* label) {
+QColor textColor(QLabel* label) {
     label->ensurePolished();
     return label->palette().color(QPalette::WindowText);
 }
@@ -90,7 +90,7 @@ void TestErrorDialogs::errorDialogTitle() {
                                                             : std::optional<QString>(QStringLiteral("Lỗi gọi món"))});
     auto* label = m_app->inDialog<QLabel>(QStringLiteral("errorDialogTitle"));
     QCOMPARE(label->text(), title);
-    QCOMPARE(textColour(label) == CustomStyle::redColor, red);
+    QCOMPARE(textColor(label) == CustomStyle::redColor, red);
     QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("errorDialogClose"))->text(), S::current().close());
     QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("errorTicketButton"))->text(),
              QStringLiteral("Gửi ticket báo lỗi"));

@@ -234,7 +234,7 @@ private Q_SLOTS:
         // Built on needLogin: the last state is shown, nothing navigates.
         QVERIFY(fixture.topAs<BootstrapPage>());
         QVERIFY(!fixture.app->findChild<BootstrapLogoWidget*>()->isSpinning());
-        QCOMPARE(fixture.app->findChild<BootstrapLogoWidget*>()->ringColour(), styleConfig().accentGreen);
+        QCOMPARE(fixture.app->findChild<BootstrapLogoWidget*>()->ringColor(), styleConfig().accentGreen);
         QCOMPARE(fixture.text(QStringLiteral("bootstrapTitleError")), QStringLiteral("🤝"));
         // Lays the window out without letting the first-frame task run.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -36,8 +36,8 @@ private slots:
     void cleanup();
 
     void simpleButtonDefaults();
-    void buttonColoursFollowThePalette_data();
-    void buttonColoursFollowThePalette();
+    void buttonColorsFollowThePalette_data();
+    void buttonColorsFollowThePalette();
     void mainButtonTakesItsShareAndIgnoresLongPress();
     void menuButtons();
     void titleDialogCloseClosesItsDialog();
@@ -77,13 +77,13 @@ void TestButtons::simpleButtonDefaults() {
     QCOMPARE(counted.text(), QStringLiteral("Gửi bếp"));
 }
 
-void TestButtons::buttonColoursFollowThePalette_data() {
+void TestButtons::buttonColorsFollowThePalette_data() {
     QTest::addColumn<int>("styleId");
     for (int id : {0, 1, 3, 6, 8, 2})
         QTest::addRow("style %d", id) << id;
 }
 
-void TestButtons::buttonColoursFollowThePalette() {
+void TestButtons::buttonColorsFollowThePalette() {
     QFETCH(int, styleId);
     ButtonSimpleWidget simple({});
     ButtonCancelWidget cancel({.onTap = [] {
@@ -95,10 +95,10 @@ void TestButtons::buttonColoursFollowThePalette() {
     QCOMPARE(cancel.text(), S::current().cancel());
     QCOMPARE(cancel.background(), QColor::fromRgba(0xFF9E9E9E));
     QCOMPARE(cancel.foreground(), QColor(Qt::white));
-    QCOMPARE(unselected.backgroundColour(), QColor::fromRgba(0xFFE0E0E0));
-    QCOMPARE(unselected.titleColour(), QColor::fromRgba(0xFF9E9E9E));
-    QCOMPARE(selected.backgroundColour(), CustomStyle::bgTabSelect);
-    QCOMPARE(selected.titleColour(), QColor(Qt::white));
+    QCOMPARE(unselected.backgroundColor(), QColor::fromRgba(0xFFE0E0E0));
+    QCOMPARE(unselected.titleColor(), QColor::fromRgba(0xFF9E9E9E));
+    QCOMPARE(selected.backgroundColor(), CustomStyle::bgTabSelect);
+    QCOMPARE(selected.titleColor(), QColor(Qt::white));
     unselected.resize(120, 48);
     const QImage drawn = unselected.grab().toImage();
     QCOMPARE(drawn.pixelColor(2, 2), QColor::fromRgba(0xFFE0E0E0));

@@ -43,7 +43,7 @@ QString textOf(QWidget* bar) {
 class SnackBarTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void showsOverTheBottomOfTheWindowInTheSecondColour() {
+    void showsOverTheBottomOfTheWindowInTheSecondColor() {
         Shell shell;
         CustomStyle::updateStyle(3);
         showDoneSnackBar(shell.navigator->currentWidget(), QStringLiteral("Success!"));

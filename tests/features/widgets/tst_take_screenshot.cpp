@@ -17,7 +17,7 @@ private slots:
     void dialogsOverTheWindowAreTaken();
 
 private:
-    QMainWindow* showWindow(const QSize& size, const QColor& colour);
+    QMainWindow* showWindow(const QSize& size, const QColor& color);
     std::optional<QString> take() { return QCoro::waitFor(AppTakeScreenshot().takeFileScreenshotError()); }
 
     std::unique_ptr<QMainWindow> m_window;
@@ -32,11 +32,11 @@ void TestTakeScreenshot::cleanup() {
     m_files.clear();
 }
 
-QMainWindow* TestTakeScreenshot::showWindow(const QSize& size, const QColor& colour) {
+QMainWindow* TestTakeScreenshot::showWindow(const QSize& size, const QColor& color) {
     m_window = std::make_unique<QMainWindow>();
     auto* body = new QWidget;
     body->setAutoFillBackground(true);
-    body->setPalette(QPalette(colour));
+    body->setPalette(QPalette(color));
     m_window->setCentralWidget(body);
     m_window->resize(size);
     m_window->show();
@@ -80,10 +80,10 @@ void TestTakeScreenshot::sameMillisecondOverwrites() {
 void TestTakeScreenshot::dialogsOverTheWindowAreTaken() {
     showWindow(QSize(320, 200), Qt::red);
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    const auto dialogAt = [this](const QRect& area, const QColor& colour) {
+    const auto dialogAt = [this](const QRect& area, const QColor& color) {
         auto* dialog = new QDialog(m_window.get());
         dialog->setAutoFillBackground(true);
-        dialog->setPalette(QPalette(colour));
+        dialog->setPalette(QPalette(color));
         dialog->setGeometry(QRect(m_window->mapToGlobal(area.topLeft()), area.size()));
         return dialog;
     };

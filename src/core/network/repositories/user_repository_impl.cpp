@@ -2,7 +2,6 @@
 
 #include "configs/api_config.h"
 #include "core/network/repository_frame.h"
-#include "core/services/firestore_service.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString pass
             success.waiter = result.user;
             success.errorMessage = QStringLiteral("Đăng nhập mới");
             success.waiterId = result.waiterId;
-            FirestoreService::pushErrorLogs(std::move(success));
+            frame.client().report(std::move(success));
             co_return result;
         });
 }

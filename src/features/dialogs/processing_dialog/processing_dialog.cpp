@@ -23,7 +23,7 @@ public:
     explicit ProcessingMark(QWidget* parent) : QWidget(parent) {
         setFixedSize(kRing, kRing);
         auto* ring = new CircularSpinner(kRing, 4, this);
-        ring->setColour(QColor(Qt::white));
+        ring->setColor(QColor(Qt::white));
         ring->move(0, 0);
     }
 

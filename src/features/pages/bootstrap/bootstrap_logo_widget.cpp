@@ -40,7 +40,7 @@ void BootstrapLogoWidget::setSpinning(bool spinning) {
     update();
 }
 
-QColor BootstrapLogoWidget::ringColour() const {
+QColor BootstrapLogoWidget::ringColor() const {
     return m_spinning ? kSpinningRed : styleConfig().accentGreen;
 }
 
@@ -62,7 +62,7 @@ void BootstrapLogoWidget::paintEvent(QPaintEvent*) {
     painter.drawText(disc.adjusted(kLogoInset, kLogoInset, -kLogoInset, -kLogoInset), Qt::AlignCenter,
                      appConfig().name.left(1));
 
-    QPen pen(ringColour(), kStroke);
+    QPen pen(ringColor(), kStroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -13,7 +13,7 @@ public:
 
     void setSpinning(bool spinning);
     bool isSpinning() const { return m_spinning; }
-    QColor ringColour() const;
+    QColor ringColor() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,8 +28,8 @@
 namespace {
 
 constexpr double kBodyWidthFactor = 0.68;
-const QColor kCardColour = QColor::fromRgba(0xFFECEFF1);
-const QColor kTitleErrorColour = QColor::fromRgba(0xFFF44336);
+const QColor kCardColor = QColor::fromRgba(0xFFECEFF1);
+const QColor kTitleErrorColor = QColor::fromRgba(0xFFF44336);
 
 QLabel* textLabel(const TextStyle& style, QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -98,12 +98,12 @@ BootstrapPage::BootstrapPage(ProviderContainer& container, QWidget* parent)
     errorColumn->setSpacing(0);
     auto* card = new QFrame(m_error);
     card->setObjectName(QStringLiteral("bootstrapErrorCard"));
-    card->setStyleSheet(QStringLiteral("#bootstrapErrorCard { background: %1; }").arg(kCardColour.name()));
+    card->setStyleSheet(QStringLiteral("#bootstrapErrorCard { background: %1; }").arg(kCardColor.name()));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(6);
     m_titleError = textLabel(styleConfig().textSemiBold, card, QStringLiteral("bootstrapTitleError"));
-    m_titleError->setStyleSheet(QStringLiteral("color: %1;").arg(kTitleErrorColour.name()));
+    m_titleError->setStyleSheet(QStringLiteral("color: %1;").arg(kTitleErrorColor.name()));
     m_messageError = textLabel(styleConfig().textRegular, card, QStringLiteral("bootstrapMessageError"));
     cardColumn->addWidget(m_titleError);
     cardColumn->addWidget(m_messageError);

@@ -11,7 +11,7 @@ namespace {
 
 QCoro::Task<void> ensureTopicThenInitReports() {
     co_await ZanthorWebService::instance().ensureTelegramTopic();
-    co_await TelegramNotiService::init();
+    co_await TelegramNotiService::instance().init();
 }
 
 } // namespace

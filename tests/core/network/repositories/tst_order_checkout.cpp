@@ -68,7 +68,7 @@ class TestOrderCheckout : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(), StoredLoginContext(), fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), [this] { return fx.loginContext; }, fx.ping()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }

@@ -59,7 +59,7 @@ class TestOrderKitchen : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(), StoredLoginContext(), fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), [this] { return fx.loginContext; }, fx.ping()};
 
 private slots:
     void initTestCase() { fx.initTestCase(); }

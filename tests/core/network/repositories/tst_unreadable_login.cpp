@@ -6,7 +6,6 @@
 #include "core/network/repositories/customer_repository_impl.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
-#include "core/services/firestore_service.h"
 
 #include <functional>
 
@@ -179,7 +178,7 @@ private slots:
         const QString text = appExceptionText(ending.failure);
         QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")), qPrintable(text));
         // A report handed over after the method's own arrives after it.
-        FirestoreService::pushErrorLogs(ErrorLogModel{.action = AppLogAction::general});
+        fx.client()->report(ErrorLogModel{.action = AppLogAction::general});
         QVERIFY(QTest::qWaitFor([&] { return reportsNaming(fx.reports(), AppLogAction::general) == 1; }, 5000));
         const QStringList reports = fx.reports();
         QCOMPARE(reportsNaming(reports, static_cast<AppLogAction>(action)), 1);

@@ -7,11 +7,23 @@
 
 // The line icons of the interface, drawn from vector paths in any colour and size.
 enum class AppIcon {
+    arrowBack,
+    attachFile,
+    calendar,
     check,
     close,
+    cloudDownload,
+    deleteBin,
+    deleteForever,
+    download,
+    error,
     gift,
+    help,
+    history,
+    home,
     image,
     info,
+    locationPin,
     logout,
     outgoingMail,
     person,
@@ -22,7 +34,11 @@ enum class AppIcon {
     refresh,
     schedule,
     settingsSuggest,
+    share,
+    shoppingCart,
+    systemUpdate,
     tag,
+    verifiedUser,
     wifi,
 };
 

@@ -3,10 +3,8 @@
 #include "core/async/exception_text.h"
 #include "core/network/app_exception.h"
 #include "core/network/repositories/user_repository.h"
+#include "features/pages/more/more_page.h"
 #include "generated/l10n.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
 
 const Provider<WaiterCodeCheck> checkCodeWaiterProvider{
     QStringLiteral("checkCodeWaiterProvider"), [](Ref& ref) -> WaiterCodeCheck {
@@ -34,14 +32,7 @@ const Provider<std::function<void()>> logoutActionProvider{QStringLiteral("logou
                                                            }};
 
 const Provider<std::function<QWidget*()>> morePageProvider{
-    QStringLiteral("morePageProvider"), [](Ref&) {
-        return std::function<QWidget*()>([]() -> QWidget* {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("morePageStandIn"));
-            auto* column = new QVBoxLayout(page);
-            auto* label = new QLabel(S::current().personal(), page);
-            label->setAlignment(Qt::AlignCenter);
-            column->addWidget(label);
-            return page;
-        });
+    QStringLiteral("morePageProvider"), [](Ref& ref) {
+        return std::function<QWidget*()>(
+            [container = &ref.container()]() -> QWidget* { return new MorePage(*container); });
     }};

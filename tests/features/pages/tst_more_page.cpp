@@ -153,6 +153,12 @@ private Q_SLOTS:
         QCOMPARE(fixture.label(QStringLiteral("profileEmail")), profile[1]);
         QCOMPARE(fixture.tile(QStringLiteral("profileRestaurantName"))->titleText(), profile[2]);
         QCOMPARE(fixture.tile(QStringLiteral("profileRestaurantAddress"))->titleText(), profile[3]);
+        // The sheet stands on the window's bottom edge, its last line on screen.
+        QWidget* window = fixture.window->window();
+        auto* logout = fixture.tile(QStringLiteral("moreLogout"));
+        QVERIFY(logout->mapTo(window, QPoint(0, logout->height())).y() <= window->height());
+        QCOMPARE(fixture.window->topDialog()->geometry().bottom(),
+                 window->mapToGlobal(QPoint(0, window->height() - 1)).y());
         QCOMPARE(fixture.tile(QStringLiteral("moreAbout"))->subtitleText(),
                  QStringLiteral("Zanthor Pos ") + appConfig().version);
 

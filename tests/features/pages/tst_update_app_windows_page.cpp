@@ -217,6 +217,22 @@ private Q_SLOTS:
         fixture.shot(QStringLiteral("page_update_app_source_error"));
     }
 
+    // The retry of the error panel reads the chosen source again.
+    void retryReloadsTheBackupServer() {
+        Fixture fixture(false);
+        const QString path = QStringLiteral("/api/lateset_version.json");
+        fixture.backend.route("GET", path, zanthor::test::FakeReply{.status = 500, .body = "{}"});
+        fixture.open();
+        QTRY_VERIFY(fixture.find(QStringLiteral("updateAppCheckError")));
+        fixture.backend.routeJson(
+            "GET", path,
+            QByteArray::fromStdString(
+                release(QStringLiteral("V3.1.0"), 91, QStringLiteral("https://zanthor.vn/a.exe")).dump()));
+        fixture.find<QAbstractButton>(QStringLiteral("appErrorSimpleRetry"))->click();
+        QTRY_VERIFY(fixture.find(QStringLiteral("bodyUpdate")));
+        QCOMPARE(fixture.backend.requestsTo(path).size(), 2);
+    }
+
     void downloadFailures_data() {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("path");

@@ -56,7 +56,7 @@ UpdateAppWindowsPage::UpdateAppWindowsPage(ProviderContainer& container, QWidget
     m_chooser = new ChangeServerConfigWidget(
         m_notifier->state().server, [this](ConfigServerRestaurantData server) { m_notifier->onChangeServer(server); });
     m_chooser->setParent(this);
-    m_chooser->setMaximumWidth(kChooserWidth);
+    m_chooser->setFixedWidth(kChooserWidth);
     column->addWidget(m_chooser, 0, Qt::AlignHCenter);
 
     m_bodyArea = new QScrollArea(this);

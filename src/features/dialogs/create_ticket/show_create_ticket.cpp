@@ -3,6 +3,8 @@
 #include "configs/style.h"
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
 #include "core/state/provider_container.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/dialogs/create_ticket/ticket_create_notifier.h"
@@ -172,6 +174,8 @@ QCoro::Task<> CreateTicketDialog::takeImage() {
         auto picking = picker(this);
         path = co_await std::move(picking);
     } catch (...) {
+        // Nothing is attached; the form stays as it was.
+        logFailure(lcUi, QStringLiteral("The picture could not be picked"), std::current_exception());
         co_return;
     }
     if (!self || !path)

@@ -65,6 +65,7 @@ DeploymentSettings DeploymentSettings::fromFile(const QString& path) {
     read("telegram/bot_token", settings.telegramBotToken);
     read("telegram/chat_id", settings.telegramChatId);
     read("web/static_json_host", settings.staticJsonHost);
+    read("update/installer_signer", settings.installerSigner);
     read("firebase/api_key", settings.firebase.apiKey);
     read("firebase/app_id", settings.firebase.appId);
     read("firebase/messaging_sender_id", settings.firebase.messagingSenderId);

@@ -15,6 +15,7 @@
 //   [config]    access_code
 //   [telegram]  api_url, bot_token, chat_id, default_topic_id
 //   [web]       static_json_host
+//   [update]    installer_signer
 //   [firebase]  api_key, app_id, messaging_sender_id, project_id, auth_domain, database_url,
 //               storage_bucket, measurement_id, firestore_url
 //   [branding]  rights_holder
@@ -41,6 +42,8 @@ public:
     QString telegramChatId;
     qint64 telegramDefaultTopicId = -1;
     QString staticJsonHost = QStringLiteral("https://zanthor.vn");
+    // The publisher whose signature a downloaded installer must carry; empty: no installer is run.
+    QString installerSigner;
     FirebaseOptions firebase;
     // The Firestore REST service; a demo or a test points it at a local server.
     QString firestoreUrl = QStringLiteral("https://firestore.googleapis.com");

@@ -41,6 +41,7 @@ void TestDeploymentSettings::readsEveryKey() {
                     "[telegram]\napi_url=http://127.0.0.1:9/\nbot_token=123:abc\nchat_id=-100200\n"
                     "default_topic_id=77\n"
                     "[web]\nstatic_json_host=https://static.example.test\n"
+                    "[update]\ninstaller_signer=\"Zanthor Software JSC\"\n"
                     "[firebase]\napi_key=k\napp_id=a\nmessaging_sender_id=m\nproject_id=p\nauth_domain=d\n"
                     "database_url=u\nstorage_bucket=b\nmeasurement_id=g\n"
                     "[branding]\nrights_holder=\"Công ty Zanthor, Việt Nam\"\n");
@@ -53,6 +54,7 @@ void TestDeploymentSettings::readsEveryKey() {
     QCOMPARE(settings.telegramChatId, "-100200");
     QCOMPARE(settings.telegramDefaultTopicId, 77);
     QCOMPARE(settings.staticJsonHost, "https://static.example.test");
+    QCOMPARE(settings.installerSigner, "Zanthor Software JSC");
     const DeploymentSettings::FirebaseOptions firebase{"k", "a", "m", "p", "d", "u", "b", "g"};
     QCOMPARE(settings.firebase, firebase);
     QCOMPARE(settings.rightsHolder, "Công ty Zanthor, Việt Nam");

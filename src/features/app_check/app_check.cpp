@@ -14,6 +14,7 @@
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/pages/config/config_page.h"
 #include "features/pages/login/login_page_check_update.h"
+#include "features/pages/update_app/update_app_windows_page.h"
 #include "features/widgets/navigator.h"
 
 #include <QScopeGuard>
@@ -48,6 +49,7 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
         co_return;
     const QPointer<QWidget> screen = ref.screen();
     const QPointer<QWidget> caller = context;
+    ProviderContainer* container = &ref.container();
     try {
         co_await sleepFor(0ms);
         if (!screen || !caller || kUpdateAppShown || openUpdateDialog)
@@ -60,7 +62,7 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
         if (decision.value().isRequired) {
             kUpdateAppShown = true;
             navigator->popToRoot();
-            startDetached(navigator->pushReplacementRoute(defaultPage(newUpdateAppWindowsPageStandIn())));
+            startDetached(navigator->pushReplacementRoute(defaultPage(new UpdateAppWindowsPage(ref.container()))));
             co_return;
         }
         openUpdateDialog = navigator;
@@ -72,7 +74,7 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
             co_await showConfirmAction(caller, QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"), options);
         if (accepted.value_or(false)) {
             kUpdateAppShown = true;
-            startDetached(Navigator::of(caller)->pushRoute(defaultPage(newUpdateAppWindowsPageStandIn())));
+            startDetached(Navigator::of(caller)->pushRoute(defaultPage(new UpdateAppWindowsPage(*container))));
         }
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The update prompt failed"), std::current_exception());

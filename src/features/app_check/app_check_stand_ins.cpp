@@ -1,33 +1,11 @@
 #include "features/app_check/app_check_stand_ins.h"
 
-#include "configs/style.h"
 #include "core/storages/local_storage.h"
 #include "features/app_check/app_check.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "generated/l10n.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
-
-namespace {
-
-class UpdateAppWindowsPageStandIn : public QWidget {
-public:
-    UpdateAppWindowsPageStandIn() {
-        setObjectName(QStringLiteral("updateAppWindowsPage"));
-        auto* column = new QVBoxLayout(this);
-        auto* title = new QLabel(QStringLiteral("Cập nhật phần mềm"), this);
-        title->setFont(styleConfig().textSemiBold.withSize(24).font());
-        column->addWidget(title, 0, Qt::AlignCenter);
-    }
-};
-
-} // namespace
-
-QWidget* newUpdateAppWindowsPageStandIn() {
-    return new UpdateAppWindowsPageStandIn;
-}
 
 // Stands in for the order-type dialog of the table-orders subsystem: stores the chosen type.
 QCoro::Task<void> showOrderTypeSelectDialogStandIn(QWidget* context) {

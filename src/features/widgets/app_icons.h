@@ -7,12 +7,24 @@
 
 // The line icons of the interface, drawn from vector paths in any colour and size.
 enum class AppIcon {
+    arrowBack,
+    attachFile,
+    calendar,
     chat,
     check,
     close,
+    cloudDownload,
+    deleteBin,
+    deleteForever,
+    download,
+    error,
     gift,
+    help,
+    history,
+    home,
     image,
     info,
+    locationPin,
     logout,
     outgoingMail,
     person,
@@ -23,7 +35,11 @@ enum class AppIcon {
     refresh,
     schedule,
     settingsSuggest,
+    share,
+    shoppingCart,
+    systemUpdate,
     tag,
+    verifiedUser,
     wifi,
 };
 

@@ -205,7 +205,8 @@ void Navigator::placePopup(Route* route) {
     const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
     dialog->adjustSize();
     if (route->kind() == Route::Kind::bottomSheet) {
-        const int height = std::min(dialog->sizeHint().height(), area.height());
+        // A sheet of a fixed height gets it, not its content's hint.
+        const int height = std::min(std::max(dialog->sizeHint().height(), dialog->minimumHeight()), area.height());
         dialog->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
     } else {
         QRect geometry(QPoint(), dialog->size().boundedTo(area.size()));

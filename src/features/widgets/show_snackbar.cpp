@@ -33,7 +33,7 @@ protected:
 // The message bar: floats over the bottom of its window and follows the window's size.
 class SnackBar : public QWidget {
 public:
-    SnackBar(QWidget* host, const QString& text) : QWidget(host) {
+    SnackBar(QWidget* host, const QString& text, bool withCheck) : QWidget(host) {
         setObjectName(QStringLiteral("doneSnackBar"));
         setAttribute(Qt::WA_StyledBackground);
         setProperty("role", QStringLiteral("messageBar"));
@@ -43,7 +43,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(8);
-        row->addWidget(new CheckIcon(this));
+        if (withCheck)
+            row->addWidget(new CheckIcon(this));
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("doneSnackBarText"));
         label->setWordWrap(true);
@@ -70,16 +71,14 @@ private:
     }
 };
 
-} // namespace
-
-void showDoneSnackBar(QWidget* context, const QString& text) {
+void showBar(QWidget* context, const QString& text, bool withCheck) {
     QWidget* host = Navigator::of(context)->window();
     static const char* const kCurrent = "zanthorDoneSnackBar";
     if (auto* previous = host->property(kCurrent).value<QWidget*>()) {
         previous->hide();
         previous->deleteLater();
     }
-    auto* bar = new SnackBar(host, text);
+    auto* bar = new SnackBar(host, text, withCheck);
     host->setProperty(kCurrent, QVariant::fromValue<QWidget*>(bar));
     QObject::connect(bar, &QObject::destroyed, host, [host, bar] {
         if (host->property(kCurrent).value<QWidget*>() == bar)
@@ -90,4 +89,14 @@ void showDoneSnackBar(QWidget* context, const QString& text) {
         bar->hide();
         bar->deleteLater();
     });
+}
+
+} // namespace
+
+void showDoneSnackBar(QWidget* context, const QString& text) {
+    showBar(context, text, true);
+}
+
+void showSnackBar(QWidget* context, const QString& text) {
+    showBar(context, text, false);
 }

@@ -179,6 +179,12 @@ int TextFieldSimpleWidget::visibleLines() const {
     return m_lines;
 }
 
+bool TextFieldSimpleWidget::validate() {
+    m_interacted = true;
+    onEdited();
+    return !m_params.validator || !m_params.validator(text());
+}
+
 void TextFieldSimpleWidget::onEdited() {
     const QString value = text();
     if (m_counter)

@@ -48,6 +48,8 @@ public:
     QWidget* editor() const;
     QLineEdit* lineEdit() const { return m_line; }
     QPlainTextEdit* textEdit() const { return m_multi; }
+    // Runs the validator as if the user had typed (as a form's submit button does); true when it passes.
+    bool validate();
     // The validator's current text; empty when there is none.
     QString errorText() const;
     // Lines the editor is high; 1 for a one-line field.

@@ -3,6 +3,7 @@
 #include "core/async/start_detached.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/menu/menu_id_notifier.h"
+#include "features/pages/more/more_page.h"
 #include "generated/l10n.h"
 
 #include <QLabel>
@@ -43,14 +44,7 @@ const Provider<std::function<void()>> logoutActionProvider{
     }};
 
 const Provider<std::function<QWidget*()>> morePageProvider{
-    QStringLiteral("morePageProvider"), [](Ref&) {
-        return std::function<QWidget*()>([]() -> QWidget* {
-            auto* page = new QWidget;
-            page->setObjectName(QStringLiteral("morePageStandIn"));
-            auto* column = new QVBoxLayout(page);
-            auto* label = new QLabel(S::current().personal(), page);
-            label->setAlignment(Qt::AlignCenter);
-            column->addWidget(label);
-            return page;
-        });
+    QStringLiteral("morePageProvider"), [](Ref& ref) {
+        return std::function<QWidget*()>(
+            [container = &ref.container()]() -> QWidget* { return new MorePage(*container); });
     }};

@@ -26,5 +26,5 @@ extern const Provider<bool> ignoreCheckCodeWaiterProvider;
 // Logs the user out through the home state, without waiting.
 extern const Provider<std::function<void()>> logoutActionProvider;
 
-// Builds the "More" page shown in a bottom sheet; a stand-in page until the account screens supply it.
+// Builds the "More" page shown in a bottom sheet.
 extern const Provider<std::function<QWidget*()>> morePageProvider;

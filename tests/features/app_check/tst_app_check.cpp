@@ -5,6 +5,7 @@
 #include "app/my_app.h"
 #include "configs/app_config.h"
 #include "core/async/start_detached.h"
+#include "core/network/app_exception.h"
 #include "core/platform/secret_store.h"
 #include "core/services/app_update_provider.h"
 #include "core/services/zanthor_web_service.h"
@@ -23,6 +24,19 @@
 
 namespace zanthor::test {
 
+// The update page that the prompts open reads both sources itself; neither answers here.
+struct SilentDocument : AppUpdateDocument {
+    Subscription listen(std::function<void(const std::optional<Json>&)>,
+                        std::function<void(std::exception_ptr)>) override {
+        return {};
+    }
+};
+
+QCoro::Task<AppUpdateModel> unansweredRelease() {
+    throw AppException(QStringLiteral("Không có mạng"));
+    co_return AppUpdateModel{};
+}
+
 // The app's window over a plain page; the screens under test are pushed over it. The two update sources
 // give what the test sets.
 struct Fixture {
@@ -34,6 +48,9 @@ struct Fixture {
         override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
         override(checkUpdateAppWindowsProvider,
                  [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
+        override(appUpdateDocumentProvider,
+                 [](Ref&) -> std::shared_ptr<AppUpdateDocument> { return std::make_shared<SilentDocument>(); }),
+        override(zanthorWebLatesetVersionProvider, [](Ref&) { return unansweredRelease(); }),
     }};
     ProviderContainer& container = window.container();
 

@@ -9,6 +9,7 @@
 #include "features/dialogs/processing_dialog/processing_dialog.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
+#include "features/widgets/text_field_simple_widget.h"
 #include "generated/l10n.h"
 
 #include <QLabel>
@@ -16,6 +17,18 @@
 Q_DECLARE_METATYPE(PrinterConnectFailInfo)
 
 namespace {
+
+// The pictures attached to the ticket form on top.
+QStringList ticketFiles(const zanthor::test::WindowFixture& app) {
+    QStringList files;
+    for (QWidget* tile : app.topDialog()->findChildren<QWidget*>(QStringLiteral("attachedFile")))
+        files << tile->property("path").toString();
+    return files;
+}
+
+QString ticketField(const zanthor::test::WindowFixture& app, const QString& name) {
+    return app.inDialog<TextFieldSimpleWidget>(name)->text();
+}
 
 QColor textColor(QLabel* label) {
     label->ensurePolished();
@@ -137,10 +150,9 @@ void TestErrorDialogs::errorTicket() {
     QDialog* errorDialog = m_app->topDialog();
     m_app->click(QStringLiteral("errorTicketButton"));
     QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(), ticketTitle);
-    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(), error);
-    const QStringList files =
-        m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    QCOMPARE(ticketField(*m_app, QStringLiteral("createTicketTitle")), ticketTitle);
+    QCOMPARE(ticketField(*m_app, QStringLiteral("createTicketContent")), error);
+    const QStringList files = ticketFiles(*m_app);
     m_files << files;
     QCOMPARE(files.size(), 1);
     QVERIFY(QFileInfo(files.first()).fileName().startsWith(QStringLiteral("app_take_screenshot_")));
@@ -148,8 +160,8 @@ void TestErrorDialogs::errorTicket() {
     QVERIFY2(errorDialog->isVisible(), "the error dialog stays open under the ticket");
     QCOMPARE(navigator()->depth(), 3);
     if (titleMessage && titleTicket)
-        m_app->saveShot(QStringLiteral("dialog_create_ticket_stand_in"));
-    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+        m_app->saveShot(QStringLiteral("dialog_create_ticket_from_error"));
+    m_app->click(QStringLiteral("createTicketClose"));
     QTRY_COMPARE(m_app->topDialog(), errorDialog);
     m_app->click(QStringLiteral("errorDialogClose"));
     QTRY_COMPARE(navigator()->depth(), 1);
@@ -162,17 +174,17 @@ void TestErrorDialogs::ticketButtonIgnoresPressesWhileFiling() {
     ticket->click();
     ticket->click();
     QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    m_files << ticketFiles(*m_app);
     QCoreApplication::processEvents();
     QCOMPARE(navigator()->depth(), 3);
 
     // Once the form has closed, the button files again.
-    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    m_app->click(QStringLiteral("createTicketClose"));
     QTRY_COMPARE(m_app->topDialog(), errorDialog);
     QCoreApplication::processEvents();
     ticket->click();
     QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createTicketDialog"));
-    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
+    m_files << ticketFiles(*m_app);
     QCOMPARE(navigator()->depth(), 3);
 }
 
@@ -278,12 +290,10 @@ void TestErrorDialogs::printerDialog() {
     QDialog* printer = m_app->topDialog();
     m_app->click(QStringLiteral("errorTicketButton"));
     QTRY_VERIFY(m_app->topDialog() != printer);
-    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketTitle"))->text(),
-             QStringLiteral("Lỗi kết nối máy in"));
-    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("createTicketContent"))->text(),
-             QStringLiteral(" Bep (192.168.1.20:9100)"));
-    m_files << m_app->inDialog<QLabel>(QStringLiteral("createTicketAttachments"))->property("files").toStringList();
-    QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+    QCOMPARE(ticketField(*m_app, QStringLiteral("createTicketTitle")), QStringLiteral("Lỗi kết nối máy in"));
+    QCOMPARE(ticketField(*m_app, QStringLiteral("createTicketContent")), QStringLiteral(" Bep (192.168.1.20:9100)"));
+    m_files << ticketFiles(*m_app);
+    m_app->click(QStringLiteral("createTicketClose"));
     QTRY_COMPARE(m_app->topDialog(), printer);
 
     QTest::keyClick(printer, Qt::Key_Escape);

@@ -1,3 +1,4 @@
+#include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/screenshot.h"
 #include "support/test_main.h"
@@ -138,6 +139,8 @@ private:
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<MyApp> m_window;
     std::unique_ptr<FakeBackend> m_server;
+    // The More sheet reads the stored settings.
+    zanthor::test::TemporarySettings m_settings;
     QString m_run;
     int m_logouts = 0;
 };
@@ -216,6 +219,7 @@ void TestStateViews::errorPageLogsOutOnlyAfterAgree() {
 }
 
 void TestStateViews::errorPageOpensMorePage() {
+    m_settings.reopen();
     m_window = std::make_unique<MyApp>(*m_container, []() -> QWidget* {
         return new AppErrorWidget(
             {.onRetry = [] {}, .showPersonal = true, .message = QStringLiteral("Không tải được thực đơn")});
@@ -228,7 +232,7 @@ void TestStateViews::errorPageOpensMorePage() {
     QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("appErrorPersonal")), Qt::LeftButton);
     Route* top = m_window->navigator()->topRoute();
     QCOMPARE(top->kind(), Route::Kind::bottomSheet);
-    QVERIFY(top->widget()->findChild<QWidget*>(QStringLiteral("morePageStandIn")));
+    QVERIFY(top->widget()->findChild<QWidget*>(QStringLiteral("morePage")));
     QCOMPARE(top->widget()->height(), m_window->height() * 9 / 10);
 }
 

@@ -4,6 +4,7 @@
 #include "features/dialogs/create_ticket/show_create_ticket.h"
 #include "features/widgets/take_screenshot.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -28,6 +29,11 @@ QCoro::Task<> ErrorTicketButton::fileTicket() {
             self->m_filing = false;
     });
     const std::optional<QString> screenshot = co_await AppTakeScreenshot().takeFileScreenshotError();
+    // The screenshot is the app's own temporary file: it goes once the ticket is sent or abandoned.
+    const auto dropScreenshot = qScopeGuard([screenshot] {
+        if (screenshot)
+            QFile::remove(*screenshot);
+    });
     if (!self)
         co_return;
     CreateTicketOptions options;

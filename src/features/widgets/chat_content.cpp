@@ -60,7 +60,7 @@ void ChatContent::showLoading() {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("chatLoading"));
     auto* spinner = new CircularSpinner(kSpinnerSize, 3, body);
-    spinner->setColour(QColor(CustomStyle::bgTitleChatPopup));
+    spinner->setColor(QColor(CustomStyle::bgTitleChatPopup));
     auto* layout = new QVBoxLayout(body);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     replaceBody(body);

@@ -9,6 +9,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/pages/home/selected_order_providers.h"
 #include "features/pages/more/more_lines.h"
 #include "features/pages/more/more_sheet_actions.h"
 #include "features/pages/update_app/update_app_windows_page.h"

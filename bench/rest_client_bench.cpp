@@ -1,21 +1,16 @@
-// The cost of the calling rule itself (refresh of the cached values, headers, reply handling, repository
-// frame) on GETs against the in-process fake back end with the ping stubbed, beside bare QNetworkAccessManager
-// GETs of the same address.
+// The cost of the calling rule itself (login context, headers, reply handling, repository frame) on GETs
+// against the in-process fake back end with the ping stubbed, beside bare QNetworkAccessManager GETs of the same
+// address.
 #include "support/fake_backend.h"
 
-#include "configs/api_config.h"
+#include "core/network/login_context.h"
 #include "core/network/repository_frame.h"
 #include "core/network/responses/check_code_response.h"
 #include "core/network/rest_client.h"
-#include "core/platform/secret_store.h"
-#include "core/services/local_network_service.h"
-#include "core/storages/local_storage.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -25,8 +20,11 @@
 
 namespace {
 
+zanthor::test::FakeBackend* backend = nullptr;
+std::shared_ptr<RestClient> client;
+
 QUrl endpoint() {
-    return QUrl(ApiConfig::qrCode);
+    return QUrl(backend->baseUrl() + QStringLiteral("/v1/qr-code"));
 }
 
 QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
@@ -43,13 +41,13 @@ void BM_BareNetworkAccessManagerGet(benchmark::State& state) {
 
 void BM_RestClientGet(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(restClient().get(endpoint())));
+        benchmark::DoNotOptimize(QCoro::waitFor(client->get(endpoint())));
 }
 
 void BM_RepositoryFrameGet(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(QCoro::waitFor(RepositoryFrame::getRecord<CheckCodeResponse>(
-            ErrorLogModel{.action = AppLogAction::checkCodeWaiter}, endpoint())));
+            client, ErrorLogModel{.action = AppLogAction::checkCodeWaiter}, endpoint())));
     }
 }
 
@@ -60,21 +58,19 @@ BENCHMARK(BM_RepositoryFrameGet)->Iterations(1000)->Unit(benchmark::kMicrosecond
 } // namespace
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    QCoro::waitFor(LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-    LocalStorage::initializeDeviceConfig();
-    QCoro::waitFor(LocalStorage::setToken(QStringLiteral("bench-token")));
     zanthor::test::FakeBackend fake;
-    fake.routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":true,"appCheck":"ok"}})");
-    ApiConfig::changeApi(fake.baseUrl());
-    LocalStorage::setApiUrl(fake.baseUrl());
-    LocalNetworkService::setPinger([](QString) -> QCoro::Task<bool> { co_return true; });
+    fake.routeJson("GET", "/v1/qr-code", "{\"data\":{\"checkCode\":true,\"appCheck\":\"ok\"}}");
+    backend = &fake;
+    const LoginContext context{.serverAddress = fake.baseUrl(), .token = QStringLiteral("bench-token"),
+                               .deviceId = QStringLiteral("bench-device")};
+    client = std::make_shared<RestClient>(
+        std::make_unique<QNetworkAccessManager>(), [context] { return context; },
+        [](QString) -> QCoro::Task<bool> { co_return true; }, [](ErrorLogModel) {});
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    LocalNetworkService::setPinger({});
+    client.reset();
     return 0;
 }

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     zanthor::test::FakeBackend fake;
     fake.routeJson("GET", "/v1/qr-code", "{\"data\":{\"checkCode\":true,\"appCheck\":\"ok\"}}");
     backend = &fake;
-    const LoginContext context{.serverAddress = fake.baseUrl(), .token = QStringLiteral("bench-token"),
+    const LoginContext context{.serverAddress = fake.baseUrl(),
+                               .token = QStringLiteral("bench-token"),
                                .deviceId = QStringLiteral("bench-device")};
     client = std::make_shared<RestClient>(
         std::make_unique<QNetworkAccessManager>(), [context] { return context; },

@@ -89,7 +89,8 @@ void FScreenCategoryHoriWidget::rebuild() {
     row->setContentsMargins(0, 8, 8, 8);
     row->setSpacing(8);
     for (const CategoryModel& category : m_notifier->state().categories) {
-        auto* button = new QPushButton(category.title, line);
+        // A button reads "&" as a shortcut mark; the title shows it as it is.
+        auto* button = new QPushButton(QString(category.title).replace(QLatin1Char('&'), QStringLiteral("&&")), line);
         button->setObjectName(QStringLiteral("fScreenCategory_%1").arg(category.id));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(kHeight - 16);

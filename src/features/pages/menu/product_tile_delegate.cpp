@@ -271,6 +271,12 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
     const double blockHeight = priceMetrics.height() + (discount != 0 ? QFontMetricsF(originFont).height() + 4 : 0);
     const double scale =
         std::min({1.0, layout.price.width() / std::max(priceWidth, originWidth), layout.price.height() / blockHeight});
+    // The price stands on a plate of the name's colour, on which the palette's price colours read well.
+    const QSizeF plate(std::max(priceWidth, originWidth) * scale + 16, blockHeight * scale + 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomStyle::bgTitleProduct);
+    painter.drawRoundedRect(QRectF(layout.price.center() - QPointF(plate.width() / 2, plate.height() / 2), plate), 8,
+                            8);
     painter.save();
     painter.translate(layout.price.center());
     painter.scale(scale, scale);

@@ -19,7 +19,8 @@ const QColor kChipGrey = QColor::fromRgba(0xFFEEEEEE);
 const QColor kChipText = QColor::fromRgba(0xFF424242);
 
 QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    // A button reads "&" as a shortcut mark; the name shows it as it is.
+    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);

@@ -17,6 +17,7 @@
 #include "features/pages/menu/menu_product_list_view.h"
 #include "features/pages/menu/product_control_actions.h"
 #include "features/pages/menu/search_input_widget.h"
+#include "features/widgets/error_widgets.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "features/widgets/order_history_widgets.h"
@@ -87,7 +88,7 @@ class MenuScreensTest : public QObject {
     bool m_amountFails = false;
     std::shared_ptr<RedisRealtimeNotifier> m_realtime;
 
-    void open(const QString& language = QStringLiteral("vi"));
+    void open(const QString& language = QStringLiteral("vi"), MenuIdPageState shown = MenuIdPageState::normal);
     MenuIdPage* page() const { return m_app->topAs<MenuIdPage>(); }
     // Clicks the point of the list's viewport; a long press holds it past the long-press time.
     void press(QWidget* viewport, QPointF at, bool hold);
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void detailShowsHostileDescriptionSafely();
     void detailShowsComboRows();
 
+    void failedLoadShowsErrorPanelAndRetries();
+    void tileStatesScreenshot();
     void screenshots_data();
     void screenshots();
 };
@@ -149,7 +152,7 @@ void MenuScreensTest::cleanup() {
     fx.cleanup();
 }
 
-void MenuScreensTest::open(const QString& language) {
+void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
     S::load(Locale{language, std::nullopt, std::nullopt});
     auto overrides = fx.overrides();
     overrides.push_back(override(languageLocalProvider, [language](Ref&) {
@@ -172,8 +175,9 @@ void MenuScreensTest::open(const QString& language) {
     m_app->window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QVERIFY(page());
-    QTRY_COMPARE(page()->notifier()->state().pageState, MenuIdPageState::normal);
-    QTRY_VERIFY(page()->productList() && page()->productList()->viewport()->width() > 0);
+    QTRY_COMPARE(page()->notifier()->state().pageState, shown);
+    if (shown == MenuIdPageState::normal)
+        QTRY_VERIFY(page()->productList() && page()->productList()->viewport()->width() > 0);
 }
 
 QPointF MenuScreensTest::partOf(MenuProductListView* list, qint64 dishId, TileHit part) const {
@@ -603,6 +607,71 @@ void MenuScreensTest::detailShowsComboRows() {
     QTRY_VERIFY(m_app->topAs<DetailProductDialog>());
     QCOMPARE(m_app->topAs<DetailProductDialog>()->findChild<QLabel*>(QStringLiteral("detailDescription"))->text(),
              QStringLiteral("Không có thông tin"));
+}
+
+void MenuScreensTest::failedLoadShowsErrorPanelAndRetries() {
+    fx.backend().routeJson("GET", QStringLiteral("/v1/make-waiter-restaurant-category"),
+                           QByteArray("{\"data\":{\"status\":200,\"data\":[]}}"));
+    open(QStringLiteral("vi"), MenuIdPageState::errorLoading);
+    auto* error = page()->findChild<AppErrorWidget*>(QStringLiteral("menuError"));
+    QTRY_VERIFY(error && error->isVisible());
+    QCOMPARE(error->message(), S::current().error_category_not_set());
+    saveScreenshot(m_app->window(), QStringLiteral("menu_error_vi"));
+
+    fx.backend().routeJson("GET", QStringLiteral("/v1/make-waiter-restaurant-category"), "restaurant/categories.json");
+    auto* retry = error->findChild<QAbstractButton*>(QStringLiteral("appErrorRetry"));
+    QVERIFY(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_COMPARE(page()->notifier()->state().pageState, MenuIdPageState::normal);
+    QTRY_VERIFY(page()->productList() && page()->productList()->isVisible());
+}
+
+// Each state of a tile, side by side: nothing selected with a tag, one selected and called, several with a
+// discount, sold out, a component of an ordered combo, a picture that cannot be loaded.
+void MenuScreensTest::tileStatesScreenshot() {
+    S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt});
+    MenuIdState state;
+    CategoryModel category;
+    category.id = 1;
+    category.title = QStringLiteral("Các trạng thái");
+    state.categories = {category};
+    const QStringList names{
+        QStringLiteral("Phở bò tái"), QStringLiteral("Bún chả"),  QStringLiteral("Gà nướng mật ong lá chanh"),
+        QStringLiteral("Lẩu cá kèo"), QStringLiteral("Gỏi cuốn"), QStringLiteral("Combo gỏi")};
+    for (int i = 0; i < names.size(); ++i) {
+        ProductModel product = dish(i + 1, QStringLiteral("65000"));
+        product.name = names[i];
+        product.unit = QStringLiteral("phần");
+        product.categoryId = 1;
+        state.products.append(product);
+    }
+    state.products[0].tags = QList<qint64>{1, 2};
+    state.products[2].discountPrice = QStringLiteral("80000");
+    state.products[3].outOfStock = true;
+    state.products[5].description = QStringLiteral("[{\"id\":5,\"name\":\"Gỏi cuốn\",\"quantity\":2}]");
+    state.tags = {TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}},
+                  TagProductModel{2, QStringLiteral("Bán chạy"), QStringLiteral("Best seller"), {}}};
+    MenuSectionsModel model;
+    model.applyState(state);
+    model.setSelection(
+        ProductSelectingModel{7, {dish(2, QStringLiteral("65000"), 1), dish(3, QStringLiteral("65000"), 4)}});
+    ProductCheckoutResponse ordered = orderedLines({{2, 3}, {6, 1}});
+    model.setOrderedLines(ordered.dataCheckout().orderItem);
+    ProductImageCache images;
+    ProductTileDelegate delegate(TileVariant::split, &images);
+    delegate.setTags(state.tags);
+    MenuProductListView list(&model, &delegate);
+    list.resize(960, 760);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto at = [&](int row) {
+        return model.index(row, 0, model.index(0, 0));
+    };
+    QCOMPARE(at(1).data(MenuSectionsModel::CalledQuantityRole), QVariant(qint64(3)));
+    QVERIFY(at(4).data(MenuSectionsModel::InOrderedComboRole).toBool());
+    QCOMPARE(ProductTileDelegate::hitTest(list.cellRect(at(3)), at(3), TileLayout(list.cellRect(at(3))).plus.center()),
+             TileHit::card);
+    saveScreenshot(&list, QStringLiteral("menu_tile_states_vi"));
 }
 
 void MenuScreensTest::screenshots_data() {

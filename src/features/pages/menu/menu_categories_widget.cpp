@@ -13,11 +13,14 @@
 #include "features/pages/menu/press_area.h"
 #include "features/pages/menu/product_tile_delegate.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "features/widgets/scroll_to_id.h"
+#include "features/widgets/widget_services.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,7 +128,7 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
                 return;
             startDetached(showConfirmCodeDialog(self, self->m_container, [self] {
                 if (self)
-                    self->m_container.read(menuHomeLinksProvider)->openMoreSheet(self);
+                    self->openMoreSheet();
             }));
         },
         this);
@@ -240,6 +243,19 @@ void MenuIdCategoriesWidget::mark() {
         for (CategoryEntryWidget* child : it.value())
             child->setVisible(open);
     }
+}
+
+void MenuIdCategoriesWidget::openMoreSheet() {
+    // The "More" page in a bottom sheet, nine tenths of the window high.
+    auto* sheet = new QDialog();
+    sheet->setObjectName(QStringLiteral("menuMoreSheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 12, 0, 0);
+    QWidget* page = m_container.read(morePageProvider)();
+    page->setParent(sheet);
+    layout->addWidget(page);
+    sheet->setFixedHeight(window()->height() * 9 / 10);
+    startDetached(showModalBottomSheet(this, sheet));
 }
 
 void MenuIdCategoriesWidget::pay() {

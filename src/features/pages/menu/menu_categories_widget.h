@@ -62,6 +62,7 @@ public:
 private:
     void rebuild();
     void mark();
+    void openMoreSheet();
     void pay();
 
     ProviderContainer& m_container;

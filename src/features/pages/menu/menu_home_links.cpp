@@ -59,7 +59,6 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         links->openAccountSwitch = showNotAvailableYet;
         links->openOrderOptions = showNotAvailableYet;
         links->openRestaurantInfo = showNotAvailableYet;
-        links->openMoreSheet = showNotAvailableYet;
         links->openOnlineOrders = [](QWidget* context, std::optional<qint64>) {
             showNotAvailableYet(context);
         };

@@ -27,7 +27,6 @@ struct MenuHomeLinks {
     std::function<void(QWidget* context)> openAccountSwitch;
     std::function<void(QWidget* context)> openOrderOptions;
     std::function<void(QWidget* context)> openRestaurantInfo;
-    std::function<void(QWidget* context)> openMoreSheet;
     std::function<void(QWidget* context, std::optional<qint64> orderId)> openOnlineOrders;
 };
 

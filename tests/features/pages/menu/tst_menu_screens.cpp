@@ -86,7 +86,11 @@ class MenuScreensTest : public QObject {
     ProductCheckoutResponse m_ordered;
     double m_orderedAmount = 0;
     bool m_amountFails = false;
+    bool m_smallDevice = false;
     std::shared_ptr<RedisRealtimeNotifier> m_realtime;
+    // The home screens' links, when a test records them.
+    std::shared_ptr<MenuHomeLinks> m_links;
+    QStringList m_opened;
 
     void open(const QString& language = QStringLiteral("vi"), MenuIdPageState shown = MenuIdPageState::normal);
     MenuIdPage* page() const { return m_app->topAs<MenuIdPage>(); }
@@ -111,6 +115,8 @@ private Q_SLOTS:
     void calledLineAndComboMark();
 
     void searchTypingAndTagChips();
+    void splitCellRatio_data();
+    void splitCellRatio();
     void categoryTapClearsFiltersAndScrolls();
     void scrollingMarksTheCategory();
     void onlineBadge_data();
@@ -122,6 +128,8 @@ private Q_SLOTS:
     void cartSummary();
     void footerFollowsOrderAndRealtime();
     void footerAmountFailureRetries();
+    void lockLogoAndLinks();
+    void linksDefaultToNotAvailableYet();
 
     void detailShowsHostileDescriptionSafely();
     void detailShowsComboRows();
@@ -144,11 +152,14 @@ void MenuScreensTest::init() {
     m_ordered = ProductCheckoutResponse();
     m_orderedAmount = 0;
     m_amountFails = false;
+    m_smallDevice = false;
 }
 
 void MenuScreensTest::cleanup() {
     m_app.reset();
     m_realtime.reset();
+    m_links.reset();
+    m_opened.clear();
     fx.cleanup();
 }
 
@@ -170,6 +181,10 @@ void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
         return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), quint16(1)};
     });
     overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }));
+    overrides.push_back(override(menuSmallDeviceProvider, [this](Ref&) { return m_smallDevice; }));
+    if (m_links)
+        overrides.push_back(
+            override(menuHomeLinksProvider, [this](Ref&) { return std::shared_ptr<const MenuHomeLinks>(m_links); }));
     m_app =
         std::make_unique<WindowFixture>(std::move(overrides), [] { return new MenuIdPage(ProviderContainer::app()); });
     m_app->window()->resize(1280, 800);
@@ -404,6 +419,23 @@ void MenuScreensTest::searchTypingAndTagChips() {
     QVERIFY(!clear->isVisible());
 }
 
+void MenuScreensTest::splitCellRatio_data() {
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<int>("ratioPercent");
+    QTest::newRow("tablet") << false << 220;
+    QTest::newRow("small device") << true << 205;
+}
+
+void MenuScreensTest::splitCellRatio() {
+    QFETCH(bool, small);
+    QFETCH(int, ratioPercent);
+    m_smallDevice = small;
+    open();
+    MenuProductListView* list = page()->productList();
+    const QRectF cell = list->cellRect(list->model()->index(0, 0, list->model()->index(0, 0)));
+    QCOMPARE(qRound(cell.width() / cell.height() * 100), ratioPercent);
+}
+
 void MenuScreensTest::categoryTapClearsFiltersAndScrolls() {
     open();
     const auto notifier = page()->notifier();
@@ -557,6 +589,88 @@ void MenuScreensTest::footerAmountFailureRetries() {
     m_app->container().invalidate(menuOrderedAmountProvider);
     QTRY_COMPARE(cart->totalShown(), CartInfoWidget::TotalShown::amount);
     QCOMPARE(cart->totalText(), QStringLiteral("5.000\u00a0₫"));
+}
+
+void MenuScreensTest::lockLogoAndLinks() {
+    m_links = std::make_shared<MenuHomeLinks>();
+    const auto record = [this](const QString& name) {
+        return [this, name](QWidget*) {
+            m_opened.append(name);
+        };
+    };
+    m_links->openCheckout = record(QStringLiteral("checkout"));
+    m_links->openCart = record(QStringLiteral("cart"));
+    m_links->openAccountSwitch = record(QStringLiteral("account"));
+    m_links->openOrderOptions = record(QStringLiteral("orderOptions"));
+    m_links->openRestaurantInfo = record(QStringLiteral("restaurant"));
+    m_links->openOnlineOrders = [this](QWidget*, std::optional<qint64>) {
+        m_opened.append(QStringLiteral("online"));
+    };
+    open();
+    const auto notifier = page()->notifier();
+    auto* lock = page()->findChild<QAbstractButton*>(QStringLiteral("menuLockButton"));
+
+    // Locked: the lock asks for the code, and nothing changes without it.
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QTRY_VERIFY(m_app->topDialog());
+    QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("confirmCodeDialog"));
+    m_app->click(QStringLiteral("confirmCodeCancel"));
+    QTRY_VERIFY(!m_app->topDialog());
+    QVERIFY(!notifier->state().ignoreCheckCodeWaiter);
+
+    // Unlocked (as after a good code): the lock locks at once; the guarded actions no longer ask.
+    notifier->changeIgnoreCheckCodeWaiter();
+    QTest::mouseClick(lock, Qt::LeftButton);
+    QVERIFY(!notifier->state().ignoreCheckCodeWaiter);
+    QVERIFY(!m_app->topDialog());
+    notifier->changeIgnoreCheckCodeWaiter();
+
+    auto* logo = page()->findChild<QWidget*>(QStringLiteral("menuLogo"));
+    QTest::mouseClick(logo, Qt::LeftButton);
+    QCOMPARE(m_opened, QStringList{QStringLiteral("restaurant")});
+    QTest::mousePress(logo, Qt::LeftButton);
+    QTRY_VERIFY(m_app->topDialog());
+    QTest::mouseRelease(logo, Qt::LeftButton);
+    QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("menuMoreSheet"));
+    QVERIFY(m_app->topDialog()->findChild<QWidget*>(QStringLiteral("morePageStandIn")));
+    m_app->tapOutside();
+    QTRY_VERIFY(!m_app->topDialog());
+
+    auto* order = page()->findChild<QWidget*>(QStringLiteral("footerOrder"));
+    QTest::mousePress(order, Qt::LeftButton);
+    QTRY_COMPARE(m_opened.size(), 2);
+    QTest::mouseRelease(order, Qt::LeftButton);
+    QCOMPARE(m_opened.last(), QStringLiteral("orderOptions"));
+    auto* waiter = page()->findChild<QWidget*>(QStringLiteral("footerWaiter"));
+    QTest::mousePress(waiter, Qt::LeftButton);
+    QTRY_COMPARE(m_opened.size(), 3);
+    QTest::mouseRelease(waiter, Qt::LeftButton);
+    QCOMPARE(m_opened.last(), QStringLiteral("account"));
+    // A plain tap on the waiter line does nothing.
+    QTest::mouseClick(waiter, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 3);
+
+    QTest::mouseClick(page()->findChild<MenuFooterWidget*>()->cartInfo(), Qt::LeftButton);
+    QCOMPARE(m_opened.last(), QStringLiteral("cart"));
+    auto* pay = page()->findChild<QWidget*>(QStringLiteral("menuPaymentNow"))->findChild<QAbstractButton*>();
+    QTest::mouseClick(pay, Qt::LeftButton);
+    QCOMPARE(m_opened.last(), QStringLiteral("checkout"));
+
+    // Without an order, "Payment now" only says so.
+    m_order.reset();
+    m_app->container().invalidate(selectedOrderProvider);
+    QTest::mouseClick(pay, Qt::LeftButton);
+    QTRY_VERIFY(m_app->topDialog());
+    QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("messageDialog"));
+    QCOMPARE(m_opened.size(), 5);
+}
+
+void MenuScreensTest::linksDefaultToNotAvailableYet() {
+    open();
+    page()->notifier()->changeIgnoreCheckCodeWaiter();
+    QTest::mouseClick(page()->findChild<QWidget*>(QStringLiteral("menuLogo")), Qt::LeftButton);
+    QTRY_VERIFY(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText")));
+    QCOMPARE(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"))->text(), notAvailableYetText());
 }
 
 void MenuScreensTest::detailShowsHostileDescriptionSafely() {

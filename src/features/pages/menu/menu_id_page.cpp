@@ -21,6 +21,7 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -157,8 +158,9 @@ void MenuIdPage::showState() {
             buildSplitView();
         else
             rebuildTags();
-        // A new menu starts at its top.
+        // A new menu starts at its top, with an empty search box (blanks included).
         m_list->verticalScrollBar()->setValue(0);
+        m_search->ctrlSearch()->clear();
         m_list->delegate()->setTags(state.tags);
         m_pages->setCurrentWidget(m_split);
         return;

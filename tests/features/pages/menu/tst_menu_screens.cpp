@@ -417,6 +417,12 @@ void MenuScreensTest::searchTypingAndTagChips() {
     QVERIFY(!notifier->state().onlyDishOrderCurrent);
     QCOMPARE(field->text(), QStringLiteral("   "));
     QVERIFY(!clear->isVisible());
+
+    // A reload empties the box, blanks included.
+    QTest::mouseClick(page()->findChild<QAbstractButton*>(QStringLiteral("menuRefreshButton")), Qt::LeftButton);
+    QCOMPARE(notifier->state().pageState, MenuIdPageState::loading);
+    QTRY_COMPARE(notifier->state().pageState, MenuIdPageState::normal);
+    QCOMPARE(field->text(), QString());
 }
 
 void MenuScreensTest::splitCellRatio_data() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -8,11 +8,13 @@
 #include <optional>
 
 // The pictures of the product tiles, decoded at the size they are drawn and kept on disk by the shared
-// network image loader. A picture is asked for only when a tile that shows it is painted.
+// network image loader. A picture is asked for only when a tile that shows it is painted; the decoded ones
+// stay in memory up to a bound, the least recently drawn going first (and read again from disk when needed).
 class ProductImageCache : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    static constexpr qint64 kMaxBytes = 48 * 1024 * 1024;
+    explicit ProductImageCache(qint64 maxBytes = kMaxBytes, QObject* parent = nullptr);
 
     enum class Status { loading, ready, failed };
     struct Entry {
@@ -24,7 +26,7 @@ public:
     // An empty address fails at once.
     Entry image(const QString& url, QSize size);
     // Bytes of the decoded pictures held.
-    qint64 heldBytes() const;
+    qint64 heldBytes() const { return m_entries.totalCost(); }
 
 Q_SIGNALS:
     // A picture arrived or failed: the tiles that show it must be painted again.
@@ -33,5 +35,7 @@ Q_SIGNALS:
 private:
     static QString keyOf(const QString& url, QSize size);
 
-    QHash<QString, Entry> m_entries;
+    void store(const QString& key, Entry entry);
+
+    QCache<QString, Entry> m_entries;
 };

@@ -136,6 +136,7 @@ private Q_SLOTS:
 
     void failedLoadShowsErrorPanelAndRetries();
     void tileStatesScreenshot();
+    void pictureMemoryIsBounded();
     void screenshots_data();
     void screenshots();
 };
@@ -792,6 +793,36 @@ void MenuScreensTest::tileStatesScreenshot() {
     QCOMPARE(ProductTileDelegate::hitTest(list.cellRect(at(3)), at(3), TileLayout(list.cellRect(at(3))).plus.center()),
              TileHit::card);
     saveScreenshot(&list, QStringLiteral("menu_tile_states_vi"));
+}
+
+// Scrolling through a long menu must not keep every picture it drew: past the bound the least recently
+// drawn go, and come back (from disk) when drawn again.
+void MenuScreensTest::pictureMemoryIsBounded() {
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    for (int i = 1; i <= 3; ++i)
+        fx.backend().route("GET", QStringLiteral("/img/%1.png").arg(i),
+                           FakeReply{.status = 200, .body = png, .contentType = "image/png"});
+    const QSize size(200, 100);
+    const qint64 onePicture = QImage(size, QImage::Format_RGB32).sizeInBytes();
+    ProductImageCache images(2 * onePicture + 10);
+    const auto url = [this](int i) {
+        return fx.backend().baseUrl() + QStringLiteral("/img/%1.png").arg(i);
+    };
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(images.image(url(i), size).status, ProductImageCache::Status::loading);
+        QTRY_COMPARE(images.image(url(i), size).status, ProductImageCache::Status::ready);
+        QVERIFY(images.heldBytes() <= 2 * onePicture + 10);
+    }
+    QCOMPARE(images.image(url(3), size).status, ProductImageCache::Status::ready);
+    // The first went to make room; asked again, it loads again.
+    QCOMPARE(images.image(url(1), size).status, ProductImageCache::Status::loading);
+    QTRY_COMPARE(images.image(url(1), size).status, ProductImageCache::Status::ready);
+    QCOMPARE(images.image(QStringLiteral("  "), size).status, ProductImageCache::Status::failed);
 }
 
 void MenuScreensTest::screenshots_data() {

@@ -29,3 +29,11 @@ void ProductImageCache::store(const QString& key, Entry entry) {
     const qsizetype cost = std::max<qsizetype>(1, entry.image.sizeInBytes());
     m_entries.insert(key, new Entry(std::move(entry)), cost);
 }
+
+qint64 ProductImageCache::heldBytes() const {
+    qint64 bytes = 0;
+    for (const QString& key : m_entries.keys())
+        if (const Entry* entry = m_entries.object(key))
+            bytes += entry->image.sizeInBytes();
+    return bytes;
+}

@@ -26,14 +26,7 @@ ProductImageCache::Entry ProductImageCache::image(const QString& url, QSize size
 }
 
 void ProductImageCache::store(const QString& key, Entry entry) {
-    const qsizetype cost = std::max<qsizetype>(1, entry.image.sizeInBytes());
+    // Only decoded pictures weigh: the entries of pictures on their way or missing are tiny.
+    const qsizetype cost = entry.image.sizeInBytes();
     m_entries.insert(key, new Entry(std::move(entry)), cost);
-}
-
-qint64 ProductImageCache::heldBytes() const {
-    qint64 bytes = 0;
-    for (const QString& key : m_entries.keys())
-        if (const Entry* entry = m_entries.object(key))
-            bytes += entry->image.sizeInBytes();
-    return bytes;
 }

@@ -26,7 +26,7 @@ public:
     // An empty address fails at once.
     Entry image(const QString& url, QSize size);
     // Bytes of the decoded pictures held.
-    qint64 heldBytes() const;
+    qint64 heldBytes() const { return m_entries.totalCost(); }
 
 Q_SIGNALS:
     // A picture arrived or failed: the tiles that show it must be painted again.

@@ -23,7 +23,7 @@ QCoro::Task<std::optional<QString>> changeStoredSelection(ProviderContainer* con
         case SelectionChange::remove:
             LocalStorage::removeProductsSelecting(order->id, dish);
             break;
-        case SelectionChange::remove_line:
+        case SelectionChange::removeLine:
             LocalStorage::deleteProductsSelecting(order->id, dish);
             break;
         case SelectionChange::set:

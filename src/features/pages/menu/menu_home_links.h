@@ -14,7 +14,7 @@
 class QWidget;
 
 // How a quantity control changes the selected order's selection.
-enum class SelectionChange { add, remove, remove_line, set };
+enum class SelectionChange { add, remove, removeLine, set };
 
 // What the menu screens ask of the home screens: the selection operations of the selected order and the
 // screens they open. Each selection operation answers a text for the user, none on success.

@@ -54,7 +54,7 @@ QCoro::Task<void> onChangeQuantity(QWidget* context, ProviderContainer& containe
     const std::optional<qint64> quantity = parseTypedQuantity(*typed);
     if (!quantity)
         co_return;
-    auto changing = change(guard, container, *quantity == 0 ? SelectionChange::remove_line : SelectionChange::set,
+    auto changing = change(guard, container, *quantity == 0 ? SelectionChange::removeLine : SelectionChange::set,
                            std::move(product), *quantity);
     co_await std::move(changing);
 }
@@ -83,7 +83,7 @@ QCoro::Task<void> onTileTapped(QWidget* context, ProviderContainer& container, P
     }
     case TileHit::left: {
         const bool last = selectedQuantity(container, product.id) <= 1;
-        auto taking = change(context, container, last ? SelectionChange::remove_line : SelectionChange::remove,
+        auto taking = change(context, container, last ? SelectionChange::removeLine : SelectionChange::remove,
                              std::move(product), 0);
         co_await std::move(taking);
         co_return;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/network/responses/product_checkout_response.h"
+#include "core/state/future_provider.h"
+#include "core/state/provider.h"
+#include "models/product_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// How a quantity control changes the selected order's selection.
+enum class SelectionChange { add, remove, removeLine, set };
+
+// What the menu screens ask of the home screens: the selection operations of the selected order and the
+// screens they open. Each selection operation answers a text for the user, none on success.
+struct MenuHomeLinks {
+    std::function<QCoro::Task<std::optional<QString>>(SelectionChange change, ProductModel dish, qint64 quantity)>
+        changeSelection;
+    // "Payment now" with an order selected: the checkout, then the rating after a paid checkout.
+    std::function<void(QWidget* context)> openCheckout;
+    std::function<void(QWidget* context)> openCart;
+    std::function<void(QWidget* context)> openAccountSwitch;
+    std::function<void(QWidget* context)> openOrderOptions;
+    std::function<void(QWidget* context)> openRestaurantInfo;
+    std::function<void(QWidget* context, std::optional<qint64> orderId)> openOnlineOrders;
+};
+
+// The text the screens that are not there yet show.
+QString notAvailableYetText();
+
+// By default the selection operations work on the stored selection of the order of selectedOrderProvider,
+// and every screen shows that it is not available yet.
+extern const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider;
+
+// The ordered lines of the selected order; by default an empty reply.
+extern const FutureProvider<ProductCheckoutResponse> menuOrderedLinesProvider;
+// The amount of the ordered lines of the selected order; by default 0.
+extern const FutureProvider<double> menuOrderedAmountProvider;
+// The number of open online requests; by default 0.
+extern const Provider<int> menuOnlineRequestCountProvider;
+// Whether the device counts as small (narrower tiles in the split view); by default false.
+extern const Provider<bool> menuSmallDeviceProvider;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "models/tag_product_model.h"
+
+#include <QAbstractItemDelegate>
+#include <QFont>
+#include <QRectF>
+
+class ProductImageCache;
+class ProductModel;
+
+// Which tile: the split view's or the full-screen grid's (larger name and label, rounder combo mark).
+enum class TileVariant { split, fullScreen };
+
+// What a press on a tile reaches.
+enum class TileHit { none, card, plus, left };
+
+// Where the parts of a tile lie within its cell.
+struct TileLayout {
+    QRectF card;
+    QRectF picture;
+    QRectF text;
+    QRectF name;
+    QRectF price;
+    QRectF called;
+    QRectF control;
+    QRectF left;
+    QRectF middle;
+    QRectF plus;
+
+    explicit TileLayout(const QRectF& cell);
+};
+
+// Draws the product tiles of a MenuSectionsModel: picture, tags, combo mark, sold-out badge, name, prices,
+// "Called" line and the quantity control (0: plus; 1: delete, 1, plus; 2 or more: minus, n, plus; none when
+// sold out). No widget per tile: a view paints each visible cell and asks hitTest where a press lands.
+class ProductTileDelegate : public QAbstractItemDelegate {
+    Q_OBJECT
+public:
+    ProductTileDelegate(TileVariant variant, ProductImageCache* images, QObject* parent = nullptr);
+
+    // The restaurant's tags, in the order the labels follow.
+    void setTags(QList<TagProductModel> tags) { m_tags = std::move(tags); }
+    TileVariant variant() const { return m_variant; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // What a press at `point` in the cell reaches; the control's buttons only where they are drawn.
+    static TileHit hitTest(const QRectF& cell, const QModelIndex& index, QPointF point);
+    // The size a tile's picture is decoded at, in device pixels.
+    static QSize pictureDecodeSize(const QRectF& cell, double devicePixelRatio);
+
+private:
+    void paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                      const QModelIndex& index) const;
+    void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                   const QModelIndex& index) const;
+    void paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const;
+
+    TileVariant m_variant;
+    ProductImageCache* m_images;
+    QList<TagProductModel> m_tags;
+};
+
+// The name lines of a tile: the font between the bounds that lets the text fit the box in at most
+// `maxLines` lines, the last cut with an ellipsis when even the smallest size does not fit.
+struct FittedText {
+    QFont font;
+    QStringList lines;
+};
+FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
+                   double maxSize);

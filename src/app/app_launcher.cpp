@@ -26,9 +26,13 @@ void showStartupError(const QString& detail) {
 
 } // namespace
 
-QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices services) {
+QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices services, StartupResult* result) {
     try {
-        co_await AppStartup(std::move(services)).initializeApp();
+        AppStartup startup(std::move(services));
+        auto initializing = startup.initializeApp();
+        co_await std::move(initializing);
+        if (result)
+            *result = startup.result();
     } catch (...) {
         logFailure(lcApp, QStringLiteral("Start-up failed"), std::current_exception());
         showStartupError(exceptionText(std::current_exception()));

@@ -1,6 +1,7 @@
 #include "app/app_launcher.h"
 #include "configs/app_profile.h"
 #include "core/state/provider_container.h"
+#include "features/pages/menu/menu_home_links.h"
 
 #include <QApplication>
 
@@ -12,9 +13,11 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: letters, digits, '-' and '_' only, at most 32\n", AppProfile::kEnvironmentVariable);
         return 2;
     }
-    ProviderContainer container;
+    StartupResult startup;
+    ProviderContainer container(
+        {override(menuSmallDeviceProvider, [&startup](Ref&) { return startup.isSmallDevice; })});
     ProviderContainer::setApp(&container);
     // The task runs on the event loop; a failed start-up ends it through its error window.
-    auto launch = launchApp(container);
+    auto launch = launchApp(container, StartupServices::platform(), &startup);
     return QApplication::exec();
 }

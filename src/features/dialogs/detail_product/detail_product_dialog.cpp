@@ -4,6 +4,7 @@
 #include "configs/style.h"
 #include "core/async/start_detached.h"
 #include "features/dialogs/image_dialogs/image_dialogs.h"
+#include "features/pages/home/home_providers.h"
 #include "features/pages/menu/menu_home_links.h"
 #include "features/pages/menu/product_helper.h"
 #include "features/widgets/menu_buttons.h"
@@ -194,7 +195,7 @@ DetailProductDialog::DetailProductDialog(const ProductModel& product, ProviderCo
     auto* historyColumn = new QVBoxLayout(history);
     historyColumn->setContentsMargins(kPadding, kPadding, kPadding, 0);
     historyColumn->addWidget(heading(S::current().requestHistory(), history));
-    auto* lines = new ProductHistoryWidget(product.id, menuOrderedLinesProvider, container, history);
+    auto* lines = new ProductHistoryWidget(product.id, productCheckoutProvider, container, history);
     lines->setObjectName(QStringLiteral("detailHistory"));
     historyColumn->addWidget(lines);
     column->addWidget(history);

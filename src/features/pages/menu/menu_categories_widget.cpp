@@ -1,4 +1,5 @@
 #include "features/pages/menu/menu_categories_widget.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "configs/app_config.h"
 #include "configs/style.h"

@@ -1,4 +1,5 @@
 #include "features/pages/menu/menu_footer_widget.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "configs/currency_format.h"
 #include "configs/style.h"
@@ -10,6 +11,7 @@
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/pages/home/home_providers.h"
 #include "features/pages/menu/menu_home_links.h"
 #include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/press_area.h"
@@ -128,9 +130,9 @@ CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, QWidget*
     m_retry->setText(S::current().errorAndPressAgain());
     m_retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; %1 }")
                                .arg(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).css()));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_container.invalidate(menuOrderedLinesProvider); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_container.invalidate(productCheckoutProvider); });
     auto* spinner = new CircularSpinner(20, 2.5, m_total);
-    spinner->setColour(Qt::white);
+    spinner->setColor(Qt::white);
     auto* spinnerBox = new QWidget(m_total);
     auto* spinnerRow = new QHBoxLayout(spinnerBox);
     spinnerRow->setContentsMargins(0, 0, 0, 0);
@@ -144,7 +146,7 @@ CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, QWidget*
     m_selection = m_container.listen(
         productsSelectingByOrderProvider, [this](const auto&) { refresh(); },
         [this](std::exception_ptr) { refresh(); });
-    m_amountFollow = m_container.listen(menuOrderedAmountProvider, [this](const auto&) { refresh(); });
+    m_amountFollow = m_container.listen(priceProductCheckoutProvider, [this](const auto&) { refresh(); });
     refresh();
 }
 
@@ -163,7 +165,7 @@ void CartInfoWidget::refresh() {
     const CartSelectionSummary summary = CartSelectionSummary::of(selection);
     const bool hadLines = m_lines > 0;
     m_lines = summary.lines;
-    const AsyncValue<double> amount = m_container.read(menuOrderedAmountProvider);
+    const AsyncValue<double> amount = m_container.read(priceProductCheckoutProvider);
     if (amount.hasError()) {
         m_shown = TotalShown::error;
         m_total->setCurrentWidget(m_retry);

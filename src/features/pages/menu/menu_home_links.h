@@ -33,15 +33,11 @@ struct MenuHomeLinks {
 // The text the screens that are not there yet show.
 QString notAvailableYetText();
 
-// By default the selection operations work on the stored selection of the order of selectedOrderProvider,
-// and every screen shows that it is not available yet.
+// The selection operations go through the home state; every screen not built yet shows that it is not
+// available yet.
 extern const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider;
 
-// The ordered lines of the selected order; by default an empty reply.
-extern const FutureProvider<ProductCheckoutResponse> menuOrderedLinesProvider;
-// The amount of the ordered lines of the selected order; by default 0.
-extern const FutureProvider<double> menuOrderedAmountProvider;
-// The number of open online requests; by default 0.
+// The number of waiting online requests of this waiter's orders.
 extern const Provider<int> menuOnlineRequestCountProvider;
-// Whether the device counts as small (narrower tiles in the split view); by default false.
+// Whether the device counts as small (narrower tiles in the split view); false unless the app supplies it.
 extern const Provider<bool> menuSmallDeviceProvider;

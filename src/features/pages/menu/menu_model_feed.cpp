@@ -1,9 +1,11 @@
 #include "features/pages/menu/menu_model_feed.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
+#include "features/pages/home/home_providers.h"
 #include "features/pages/menu/menu_home_links.h"
 #include "features/pages/menu/menu_sections_model.h"
 
@@ -34,8 +36,8 @@ std::vector<Subscription> feedSelectedOrder(ProviderContainer& container, MenuSe
         productsSelectingByOrderProvider, [&container, &model](const auto&) { giveSelection(container, model); },
         [&model](std::exception_ptr) { model.setSelection(std::nullopt); }));
     subscriptions.push_back(
-        container.listen(menuOrderedLinesProvider, [&model](const auto& value) { giveOrderedLines(value, model); }));
+        container.listen(productCheckoutProvider, [&model](const auto& value) { giveOrderedLines(value, model); }));
     giveSelection(container, model);
-    giveOrderedLines(container.read(menuOrderedLinesProvider), model);
+    giveOrderedLines(container.read(productCheckoutProvider), model);
     return subscriptions;
 }

@@ -1,4 +1,5 @@
 #include "features/pages/menu/product_control_actions.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"

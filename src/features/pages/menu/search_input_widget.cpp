@@ -1,4 +1,5 @@
 #include "features/pages/menu/search_input_widget.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "configs/style.h"
 #include "core/async/start_detached.h"

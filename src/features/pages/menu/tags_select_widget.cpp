@@ -1,4 +1,5 @@
 #include "features/pages/menu/tags_select_widget.h"
+#include "features/pages/home/selected_order_providers.h"
 
 #include "configs/style.h"
 #include "core/state/provider_container.h"

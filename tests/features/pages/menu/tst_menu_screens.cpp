@@ -1,3 +1,4 @@
+#include "features/pages/home/selected_order_providers.h"
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
@@ -8,6 +9,8 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/detail_product/detail_product_dialog.h"
+#include "features/pages/home/home_notifier.h"
+#include "features/pages/home/home_providers.h"
 #include "features/pages/menu/menu_categories_widget.h"
 #include "features/pages/menu/menu_footer_widget.h"
 #include "features/pages/menu/menu_full_screen_page.h"
@@ -170,10 +173,9 @@ void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
     overrides.push_back(override(languageLocalProvider, [language](Ref&) {
         return Locale{language, std::nullopt, std::nullopt};
     }));
-    overrides.push_back(override(selectedOrderProvider, [this](Ref&) { return m_order; }));
-    overrides.push_back(override(menuOrderedLinesProvider,
+    overrides.push_back(override(productCheckoutProvider,
                                  [this](Ref&) -> QCoro::Task<ProductCheckoutResponse> { co_return m_ordered; }));
-    overrides.push_back(override(menuOrderedAmountProvider, [this](Ref&) -> QCoro::Task<double> {
+    overrides.push_back(override(priceProductCheckoutProvider, [this](Ref&) -> QCoro::Task<double> {
         if (m_amountFails)
             throw AppException(QStringLiteral("Không tải được"));
         co_return m_orderedAmount;
@@ -188,6 +190,7 @@ void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
             override(menuHomeLinksProvider, [this](Ref&) { return std::shared_ptr<const MenuHomeLinks>(m_links); }));
     m_app =
         std::make_unique<WindowFixture>(std::move(overrides), [] { return new MenuIdPage(ProviderContainer::app()); });
+    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
     m_app->window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QVERIFY(page());
@@ -377,7 +380,7 @@ void MenuScreensTest::calledLineAndComboMark() {
     // Without an order the mark is gone.
     m_order.reset();
     m_ordered = ProductCheckoutResponse();
-    m_app->container().invalidate(menuOrderedLinesProvider);
+    m_app->container().invalidate(productCheckoutProvider);
     QTRY_VERIFY(!at(202).data(MenuSectionsModel::InOrderedComboRole).toBool());
     QVERIFY(!at(103).data(MenuSectionsModel::CalledQuantityRole).isValid());
 }
@@ -578,7 +581,7 @@ void MenuScreensTest::footerFollowsOrderAndRealtime() {
     QVERIFY(!footer->realtimeConnected());
 
     m_order.reset();
-    m_app->container().invalidate(selectedOrderProvider);
+    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
     QTRY_COMPARE(footer->orderText(), QStringLiteral("Chưa chọn đơn bàn"));
     QTRY_COMPARE(footer->cartInfo()->lineCount(), 0);
     QTRY_VERIFY(footer->cartInfo()->sweep()->isHidden());
@@ -593,7 +596,7 @@ void MenuScreensTest::footerAmountFailureRetries() {
     QTRY_COMPARE(cart->totalShown(), CartInfoWidget::TotalShown::error);
     m_amountFails = false;
     m_orderedAmount = 5000;
-    m_app->container().invalidate(menuOrderedAmountProvider);
+    m_app->container().invalidate(priceProductCheckoutProvider);
     QTRY_COMPARE(cart->totalShown(), CartInfoWidget::TotalShown::amount);
     QCOMPARE(cart->totalText(), QStringLiteral("5.000\u00a0₫"));
 }
@@ -639,7 +642,7 @@ void MenuScreensTest::lockLogoAndLinks() {
     QTRY_VERIFY(m_app->topDialog());
     QTest::mouseRelease(logo, Qt::LeftButton);
     QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("menuMoreSheet"));
-    QVERIFY(m_app->topDialog()->findChild<QWidget*>(QStringLiteral("morePageStandIn")));
+    QVERIFY(m_app->topDialog()->findChild<QWidget*>(QStringLiteral("morePage")));
     m_app->tapOutside();
     QTRY_VERIFY(!m_app->topDialog());
 
@@ -665,7 +668,7 @@ void MenuScreensTest::lockLogoAndLinks() {
 
     // Without an order, "Payment now" only says so.
     m_order.reset();
-    m_app->container().invalidate(selectedOrderProvider);
+    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
     QTest::mouseClick(pay, Qt::LeftButton);
     QTRY_VERIFY(m_app->topDialog());
     QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("messageDialog"));

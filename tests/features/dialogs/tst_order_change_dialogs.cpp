@@ -157,7 +157,8 @@ private Q_SLOTS:
         OrderModel order = sampleOrder();
         if (withReservation)
             order.reservationCrmId = JsonValue(Json(501));
-        m_fixture.backend().routeJson("POST", kCreatePath, reply, status);
+        // A late reply, so the state while the request runs can be seen.
+        m_fixture.backend().route("POST", kCreatePath, FakeReply{.status = status, .body = reply, .delayMs = 300});
         openOptions();
         // After the orders reload, which re-selects the order as the back end lists it.
         m_fixture.home->changeOrderSelect(order);
@@ -168,6 +169,8 @@ private Q_SLOTS:
         QCOMPARE(question.contains(S::current().noti_delete_order_with_reservation()), withReservation);
         QVERIFY(question.startsWith(S::current().messageCancelOrder()));
         m_fixture.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QTRY_VERIFY(!m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder"))->isEnabled());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
         const Json body = lastBody(m_fixture.backend(), kCreatePath);
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[]"));

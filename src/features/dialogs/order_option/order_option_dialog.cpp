@@ -258,11 +258,14 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     if (!self || agreed != true)
         co_return;
     m_busy = true;
+    m_current->setEnabled(false);
     auto cancelling = m_home->updateOrder({}, true);
     const UpdateOrderResult result = co_await std::move(cancelling);
     if (!self)
         co_return;
     m_busy = false;
+    if (m_current)
+        m_current->setEnabled(true);
     if (result.error) {
         auto telling = showErrorDialog(this, *result.error);
         co_await std::move(telling);

@@ -3,6 +3,7 @@
 
 #include "core/async/clock.h"
 #include "core/records/json.h"
+#include "core/storages/local_storage.h"
 #include "features/dialogs/create_new_order/create_new_order_dialog.h"
 #include "features/dialogs/create_new_order/create_new_order_notifier.h"
 #include "generated/l10n.h"
@@ -213,6 +214,21 @@ private Q_SLOTS:
         tapChip(QStringLiteral("Bàn 4"));
         QTRY_COMPARE(chosenChips().size(), 3);
         QCOMPARE(m_fixture.topName(), QStringLiteral("createNewOrderDialog"));
+    }
+
+    // Without reservations there is no reservation section, no request for them and never a warning.
+    void withoutReservationsOnlyTablesAreShown() {
+        Clock::setFixed(DateTime::local(2026, 3, 5, 18, 10));
+        LoginResponse login = *LocalStorage::getDataLogin();
+        login.restaurant->reservationStatus = false;
+        m_fixture.storeLogin(login);
+        m_fixture.backend().routeJson("GET", kReservationsPath, kAcceptedAt1830);
+        open();
+        QVERIFY(!m_fixture.find<QWidget>(QStringLiteral("reservationSection")));
+        tapChip(QStringLiteral("Bàn 3"));
+        QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 3")});
+        QCOMPARE(m_fixture.topName(), QStringLiteral("createNewOrderDialog"));
+        QCOMPARE(m_fixture.backend().requestsTo(kReservationsPath).size(), 0);
     }
 
     void screenshotInEnglish() {

@@ -233,7 +233,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("line");
         QTest::newRow("sell mode") << "moreSellMode";
         QTest::newRow("data reload") << "moreUpdateData";
-        QTest::newRow("order history") << "moreOrderOffline";
     }
     void pendingScreensSayTheyAreNotReady() {
         QFETCH(QString, line);
@@ -276,6 +275,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(fixture.snackBar(), succeeds ? S::current().success() : QString());
         QTRY_COMPARE(fixture.sheetOpen(), !closesSheet);
+    }
+
+    void orderHistoryOpensTheOfflinePage() {
+        Fixture fixture;
+        fixture.open();
+        fixture.tile(QStringLiteral("moreOrderOffline"))->click();
+        QTRY_COMPARE(fixture.window->top()->objectName(), QStringLiteral("orderOfflinePage"));
     }
 
     void helpAndUpdateOpenTheirTargets() {

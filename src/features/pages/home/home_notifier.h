@@ -79,6 +79,10 @@ public:
     // without tables, else being processed at tableSelect).
     QCoro::Task<UpdateOrderResult> updateOrder(QList<qint64> tableIds, bool cancel = false,
                                                QList<TableModel> tableSelect = {});
+    // Moves the order to the tables and hands it to the waiter (who may be its own); its reservation follows
+    // the tables. None on success, else the text to show.
+    QCoro::Task<std::optional<QString>> transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
+                                                      QList<TableModel> tables);
     // Moves the selected order from one reservation to another (either may be none): the new one is being
     // processed, the previous one accepted again, both at the tables.
     QCoro::Task<UpdateOrderResult> updateReservationOrder(QList<qint64> tableIds,

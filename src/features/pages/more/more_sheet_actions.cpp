@@ -1,5 +1,6 @@
 #include "features/pages/more/more_sheet_actions.h"
 
+#include "features/pages/order_offline/order_offline_page.h"
 #include "features/widgets/show_snackbar.h"
 
 namespace {
@@ -23,5 +24,7 @@ MoreSheetActions MoreSheetActions::notAvailableYet() {
 }
 
 const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSheetActionsProvider"), [](Ref&) {
-                                                              return MoreSheetActions::notAvailableYet();
+                                                              auto actions = MoreSheetActions::notAvailableYet();
+                                                              actions.openOrderOffline = showOrderOfflinePage;
+                                                              return actions;
                                                           }};

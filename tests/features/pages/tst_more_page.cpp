@@ -231,8 +231,6 @@ private Q_SLOTS:
     // Screens that are not built yet say so; nothing claims success.
     void pendingScreensSayTheyAreNotReady_data() {
         QTest::addColumn<QString>("line");
-        QTest::newRow("sell mode") << "moreSellMode";
-        QTest::newRow("data reload") << "moreUpdateData";
         QTest::newRow("order history") << "moreOrderOffline";
     }
     void pendingScreensSayTheyAreNotReady() {
@@ -245,6 +243,17 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(fixture.sheetOpen());
         QCOMPARE(fixture.window->navigator()->depth(), 2);
+    }
+
+    // The sell mode is chosen in the order-type dialog, without its note.
+    void sellModeOpensTheOrderTypeChoice() {
+        Fixture fixture;
+        LocalStorage::setEnableOrderOnline(true);
+        fixture.open();
+        fixture.tile(QStringLiteral("moreSellMode"))->click();
+        QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("orderTypeSelectDialog"));
+        QVERIFY(fixture.window->inDialog<QWidget>(QStringLiteral("orderTypeOfflineButton")));
+        QVERIFY(!fixture.window->inDialog<QLabel>(QStringLiteral("orderTypeMessage")));
     }
 
     void successOnlyAfterTheActionSucceeded_data() {

@@ -1,5 +1,8 @@
 #include "features/pages/more/more_sheet_actions.h"
 
+#include "core/state/provider_container.h"
+#include "features/dialogs/order_type_select/order_type_select_dialog.h"
+#include "features/pages/home/home_reload.h"
 #include "features/widgets/show_snackbar.h"
 
 namespace {
@@ -22,6 +25,15 @@ MoreSheetActions MoreSheetActions::notAvailableYet() {
             .openOrderOffline = showNotAvailableYet};
 }
 
-const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSheetActionsProvider"), [](Ref&) {
-                                                              return MoreSheetActions::notAvailableYet();
+const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSheetActionsProvider"), [](Ref& ref) {
+                                                              ProviderContainer& container = ref.container();
+                                                              auto actions = MoreSheetActions::notAvailableYet();
+                                                              actions.selectOrderType = [&container](QWidget* context) {
+                                                                  return showOrderTypeSelectDialog(context, container,
+                                                                                                   false);
+                                                              };
+                                                              actions.reloadData = [&container](QWidget*) {
+                                                                  return reloadHomeData(container);
+                                                              };
+                                                              return actions;
                                                           }};

@@ -16,11 +16,11 @@
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
 #include "features/widgets/title_widgets.h"
+#include "features/widgets/wrap_layout.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -132,15 +132,13 @@ InfoRestaurantDialog::InfoRestaurantDialog(ProviderContainer& container, int wid
 
     column->addWidget(
         new TitleLineWidget({.text = s.language(), .fontSize = ScreenUtil::sp(14), .color = Qt::black}, frame));
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(kChipGap);
+    auto* chips = new WrapLayout(kChipGap);
     const std::pair<QString, QString> languages[] = {{s.tiengViet(), QStringLiteral("vi")},
                                                      {s.tiengAnh(), QStringLiteral("en")},
                                                      {s.tiengTrung(), QStringLiteral("zh")},
                                                      {s.tiengNhat(), QStringLiteral("ja")}};
     for (const auto& [label, code] : languages)
         chips->addWidget(new LanguageChip(container, label, code, frame));
-    chips->addStretch();
     column->addLayout(chips);
 }
 

@@ -10,8 +10,8 @@
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
-#include "features/app_check/app_check_stand_ins.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/dialogs/order_type_select/order_type_select_dialog.h"
 #include "features/pages/config/config_page.h"
 #include "features/pages/login/login_page_check_update.h"
 #include "features/pages/update_app/update_app_windows_page.h"
@@ -103,13 +103,13 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
     container->read(loginProvider)->updateStyle();
 }
 
-QCoro::Task<void> checkTypeOrder(QWidget* context) {
+QCoro::Task<void> checkTypeOrder(ProviderContainer& container, QWidget* context) {
     if (kTypeOrderShown)
         co_return;
     const QPointer<QWidget> caller = context;
     co_await sleepFor(0ms);
     if (kTypeOrderShown || !LocalStorage::getEnableOrderOnline() || !caller)
         co_return;
-    startDetached(showOrderTypeSelectDialogStandIn(caller));
+    startDetached(showOrderTypeSelectDialog(caller, container));
     kTypeOrderShown = true;
 }

@@ -48,4 +48,4 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context);
 // Opens the configuration page while no server address is stored.
 QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context);
 // Asks for the order type once per home page when online ordering is on.
-QCoro::Task<void> checkTypeOrder(QWidget* context);
+QCoro::Task<void> checkTypeOrder(ProviderContainer& container, QWidget* context);

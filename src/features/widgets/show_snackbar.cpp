@@ -100,3 +100,7 @@ void showDoneSnackBar(QWidget* context, const QString& text) {
 void showSnackBar(QWidget* context, const QString& text) {
     showBar(context, text, false);
 }
+
+void showNotAvailableYet(QWidget* context) {
+    showSnackBar(context, S::current().notAvailableYet());
+}

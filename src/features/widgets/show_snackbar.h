@@ -10,3 +10,6 @@ void showDoneSnackBar(QWidget* context, const QString& text);
 
 // The same message bar without the check mark, for a plain notice.
 void showSnackBar(QWidget* context, const QString& text);
+
+// Says that a function is not available yet.
+void showNotAvailableYet(QWidget* context);

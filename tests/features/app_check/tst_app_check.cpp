@@ -13,6 +13,7 @@
 #include "core/storages/local_storage.h"
 #include "features/app_check/app_check.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/dialogs/order_type_select/order_type_select_dialog.h"
 #include "features/pages/config/config_page.h"
 #include "features/pages/home/home_page.h"
 #include "features/pages/login/login_page_check_update.h"
@@ -229,11 +230,12 @@ private Q_SLOTS:
 
         // Switched on later: asked at the next build, once.
         LocalStorage::setEnableOrderOnline(true);
+        LocalStorage::setTypeOrderWaiter(1);
         Fixture::rebuild(home);
         Fixture::rebuild(home);
-        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
-        QCOMPARE(fixture.count(QStringLiteral("confirmActionDialog")), 1);
-        fixture.press(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(fixture.topAs<OrderTypeSelectDialog>());
+        QCOMPARE(fixture.window.window()->findChildren<OrderTypeSelectDialog*>().size(), 1);
+        fixture.press(QStringLiteral("orderTypeOfflineButton"));
         QTRY_VERIFY(fixture.topAs<HomePage>());
         QTRY_COMPARE(LocalStorage::getTypeOrderWaiter(), 2);
         Fixture::rebuild(home);
@@ -244,7 +246,7 @@ private Q_SLOTS:
         fixture.navigator()->pop();
         QTRY_VERIFY(!kTypeOrderShown);
         fixture.open<HomePage>();
-        QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
+        QTRY_VERIFY(fixture.topAs<OrderTypeSelectDialog>());
     }
 
 private:

@@ -228,22 +228,35 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.window->navigator()->depth(), 1);
     }
 
-    // Screens that are not built yet say so; nothing claims success.
+    // Lines whose screens are not supplied say so; nothing claims success.
     void pendingScreensSayTheyAreNotReady_data() {
         QTest::addColumn<QString>("line");
         QTest::newRow("sell mode") << "moreSellMode";
         QTest::newRow("data reload") << "moreUpdateData";
+        QTest::newRow("order history") << "moreOrderOffline";
     }
     void pendingScreensSayTheyAreNotReady() {
         QFETCH(QString, line);
         Fixture fixture;
+        fixture.actions = MoreSheetActions::notAvailableYet();
         LocalStorage::setEnableOrderOnline(true);
         fixture.open();
         fixture.tile(line)->click();
-        QTRY_COMPARE(fixture.snackBar(), QStringLiteral("Chức năng này chưa sẵn sàng"));
+        QTRY_COMPARE(fixture.snackBar(), S::current().notAvailableYet());
         QCoreApplication::processEvents();
         QVERIFY(fixture.sheetOpen());
         QCOMPARE(fixture.window->navigator()->depth(), 2);
+    }
+
+    // The sell mode is chosen in the order-type dialog, without its note.
+    void sellModeOpensTheOrderTypeChoice() {
+        Fixture fixture;
+        LocalStorage::setEnableOrderOnline(true);
+        fixture.open();
+        fixture.tile(QStringLiteral("moreSellMode"))->click();
+        QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("orderTypeSelectDialog"));
+        QVERIFY(fixture.window->inDialog<QWidget>(QStringLiteral("orderTypeOfflineButton")));
+        QVERIFY(!fixture.window->inDialog<QLabel>(QStringLiteral("orderTypeMessage")));
     }
 
     void successOnlyAfterTheActionSucceeded_data() {

@@ -108,6 +108,10 @@ public:
     // Reloads the menu once a day, from 9:05 on.
     void checkReloadMenu();
 
+    // Loads the chat of the selected order into chatMessages; a failure (also without an order or a
+    // restaurant) sets the error state and its text and keeps the last messages.
+    QCoro::Task<> getChatMessages();
+
 private:
     // Sets the order and, as a second state, its tables; clears the tables and products without one.
     void selectOrder(std::optional<OrderModel> order);

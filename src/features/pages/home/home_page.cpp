@@ -1,35 +1,187 @@
 #include "features/pages/home/home_page.h"
 
 #include "configs/app_config.h"
-#include "configs/style.h"
+#include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
+#include "core/services/firebase_use.h"
+#include "core/services/firestore_service.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/storage_providers.h"
+#include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "features/dialogs/error_dialog/error_dialog.h"
+#include "features/pages/home/chat_bubble.h"
+#include "features/pages/home/chat_popup.h"
+#include "features/pages/home/home_menu_surface.h"
+#include "features/pages/home/home_notifier.h"
+#include "features/pages/home/request_order_notice.h"
+#include "features/pages/login/login_page_check_update.h"
+#include "features/pages/menu/menu_id_notifier.h"
+#include "features/platform/desktop_notifications.h"
+#include "features/widgets/navigator.h"
+#include "features/widgets/show_snackbar.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+// Whether the stored restaurant takes online orders; false when the stored login cannot be read.
+bool restaurantTakesOnlineOrders() {
+    try {
+        const auto login = LocalStorage::getDataLogin();
+        return login && login->restaurant && login->restaurant->o2oStatus;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
+        return false;
+    }
+}
+
+QString switchedAccountText(const LoginResponse& login) {
+    const std::optional<UserModel>& user = login.user;
+    const QString name = user ? user->name.value_or(QString()) : QString();
+    const QString userName = user ? user->username.value_or(QString()) : QString();
+    return QStringLiteral("Đã chuyển sang tài khoản ") + name + QStringLiteral(" (") + userName.toUpper() +
+           QStringLiteral(")");
+}
+
+} // namespace
 
 HomePage::HomePage(QWidget* parent) : HomePage(ProviderContainer::app(), parent) {}
 
 HomePage::HomePage(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_ref(container, this, [this] { build(); }) {
+    : QWidget(parent), m_ref(container, this, [this] { build(); }), m_home(container.read(homeProvider)) {
     setObjectName(QStringLiteral("homePage"));
-    auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(appConfig().name, this);
-    title->setObjectName(QStringLiteral("homeTitle"));
-    title->setFont(styleConfig().textSemiBold.withSize(24).font());
-    column->addWidget(title, 0, Qt::AlignCenter);
+    m_menuHold = container.listen(menuIdProvider, [](const auto&) {});
+    m_menu = container.read(menuIdProvider);
+    m_surface = buildHomeMenuSurface(container, this);
+    m_bubble = new ChatBubble([this] { openChat(); }, this);
+    m_bubble->move(0, 0);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
+    m_requestOrders =
+        listenRequestOrders(*m_home, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
+    m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
+    m_orderListener = m_home->listen(&HomeState::orderSelect, [this](const auto&) { updateChatBubble(); });
+    QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
+
+    updateChatBubble();
     build();
 }
 
 HomePage::~HomePage() {
+    closeChatPopup();
     kTypeOrderShown = false;
 }
 
 void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
+    m_bubble->keepInside();
     build();
 }
 
 void HomePage::build() {
     startDetached(checkUpdateApp(m_ref, this));
-    startDetached(checkTypeOrder(this));
+    startDetached(checkTypeOrder(m_ref.container(), this));
+}
+
+void HomePage::afterFirstFrame() {
+    static const FirestoreService firestore;
+    startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider)));
+    startDetached(m_home->getOrderToOnline());
+    if (!m_timerStarted) {
+        m_timerStarted = true;
+        startDetached(runReloadMenuTimer());
+    }
+}
+
+QCoro::Task<> HomePage::runReloadMenuTimer() {
+    const QPointer<HomePage> self(this);
+    while (true) {
+        auto waiting = Clock::sleepFor(kReloadMenuPeriod);
+        co_await std::move(waiting);
+        if (!self)
+            co_return;
+        m_home->checkReloadMenu();
+    }
+}
+
+void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive || !m_menu->getCheckReloadWhenHiddenApp())
+        return;
+    m_menu->updateReloadWhenHiddenApp(false);
+    startDetached(m_menu->init());
+}
+
+void HomePage::showRequestOrderNotice(const LocalNotificationModel& event) {
+    const std::optional<QString> text = requestOrderNoticeText(event, LocalStorage::getTypeOrderWaiter());
+    if (text)
+        DesktopNotifications::instance().show(*text, *text);
+}
+
+void HomePage::listenEvent(HomeEvent event) {
+    using Kind = HomeEventReaction::Kind;
+    const HomeEventReaction reaction = homeEventReaction(event);
+    switch (reaction.kind) {
+    case Kind::none:
+        return;
+    case Kind::closeProgress:
+        m_progress.close();
+        return;
+    case Kind::showProgress:
+        m_progress = showProcessingDialog(this, reaction.progressText);
+        return;
+    case Kind::showError:
+        m_progress.close();
+        startDetached(showErrorDialog(this, m_home->getMessageError()));
+        return;
+    case Kind::showSwitchSuccess:
+        m_progress.close();
+        showDoneSnackBar(this, switchedAccountText(m_ref.container().read(userInfoProvider)));
+        return;
+    case Kind::openLogin:
+        m_progress.close();
+        closeChatPopup();
+        startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_ref.container())));
+        return;
+    }
+}
+
+void HomePage::updateChatBubble() {
+    const bool shown = m_home->state().orderSelect.has_value() &&
+                       LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant &&
+                       restaurantTakesOnlineOrders();
+    m_bubble->setVisible(shown);
+    if (shown)
+        m_bubble->raise();
+}
+
+void HomePage::openChat() {
+    const QPointer<HomePage> self(this);
+    startDetached(showConfirmCodeDialog(this, m_ref.container(), [self] {
+        if (self)
+            self->showChatPopup();
+    }));
+}
+
+void HomePage::showChatPopup() {
+    startDetached(m_home->getChatMessages());
+    closeChatPopup();
+    QWidget* screen = window();
+    const QRect bubble(m_bubble->mapTo(screen, QPoint(0, 0)), m_bubble->size());
+    m_chatPopup = new ChatPopup(m_home, chatPopupPosition(bubble, screen->size()), screen);
+    connect(m_chatPopup, &ChatPopup::closeRequested, this, &HomePage::closeChatPopup);
+    m_chatPopup->show();
+    m_chatPopup->raise();
+}
+
+void HomePage::closeChatPopup() {
+    // Later: the close may come from a button inside the pop-up.
+    if (m_chatPopup) {
+        m_chatPopup->hide();
+        m_chatPopup->deleteLater();
+    }
+    m_chatPopup = nullptr;
 }

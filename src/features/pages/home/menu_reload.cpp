@@ -1,5 +1,11 @@
 #include "features/pages/home/menu_reload.h"
 
-const Provider<std::function<void()>> menuReloadProvider{QStringLiteral("menuReloadProvider"), [](Ref&) {
-                                                             return std::function<void()>([] {});
-                                                         }};
+#include "core/async/start_detached.h"
+#include "core/state/provider_container.h"
+#include "features/pages/menu/menu_id_notifier.h"
+
+const Provider<std::function<void()>> menuReloadProvider{
+    QStringLiteral("menuReloadProvider"), [](Ref& ref) {
+        return std::function<void()>(
+            [&container = ref.container()] { startDetached(container.read(menuIdProvider)->init()); });
+    }};

@@ -4,6 +4,6 @@
 
 #include <functional>
 
-// Starts a reload of the menu without waiting for it (the menu's init). The menu screen supplies it;
-// until then it does nothing.
+// Starts a reload of the menu without waiting for it (the menu's init, of the menu state that the home
+// page holds).
 extern const Provider<std::function<void()>> menuReloadProvider;

@@ -23,15 +23,7 @@ QCoro::Task<std::optional<QString>> changeOrderSelection(std::shared_ptr<HomeNot
     co_return std::nullopt;
 }
 
-void showNotAvailableYet(QWidget* context) {
-    showDoneSnackBar(context, notAvailableYetText());
-}
-
 } // namespace
-
-QString notAvailableYetText() {
-    return QStringLiteral("Chức năng này chưa có trong phiên bản này");
-}
 
 const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
     QStringLiteral("menuHomeLinksProvider"), [](Ref& ref) {

@@ -30,9 +30,6 @@ struct MenuHomeLinks {
     std::function<void(QWidget* context, std::optional<qint64> orderId)> openOnlineOrders;
 };
 
-// The text the screens that are not there yet show.
-QString notAvailableYetText();
-
 // The selection operations go through the home state; every screen not built yet shows that it is not
 // available yet.
 extern const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider;

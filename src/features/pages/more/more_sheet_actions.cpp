@@ -1,5 +1,8 @@
 #include "features/pages/more/more_sheet_actions.h"
 
+#include "core/state/provider_container.h"
+#include "features/dialogs/order_type_select/order_type_select_dialog.h"
+#include "features/pages/home/home_reload.h"
 #include "features/pages/order_offline/order_offline_page.h"
 #include "features/widgets/show_snackbar.h"
 
@@ -12,10 +15,6 @@ QCoro::Task<bool> notAvailable(QWidget* context) {
 
 } // namespace
 
-void showNotAvailableYet(QWidget* context) {
-    showSnackBar(context, QStringLiteral("Chức năng này chưa sẵn sàng"));
-}
-
 MoreSheetActions MoreSheetActions::notAvailableYet() {
     return {.selectOrderType = notAvailable,
             .reloadData = notAvailable,
@@ -23,8 +22,14 @@ MoreSheetActions MoreSheetActions::notAvailableYet() {
             .openOrderOffline = showNotAvailableYet};
 }
 
-const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSheetActionsProvider"), [](Ref&) {
-                                                              auto actions = MoreSheetActions::notAvailableYet();
-                                                              actions.openOrderOffline = showOrderOfflinePage;
-                                                              return actions;
-                                                          }};
+const Provider<MoreSheetActions> moreSheetActionsProvider{
+    QStringLiteral("moreSheetActionsProvider"), [](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        auto actions = MoreSheetActions::notAvailableYet();
+        actions.selectOrderType = [&container](QWidget* context) {
+            return showOrderTypeSelectDialog(context, container, false);
+        };
+        actions.reloadData = [&container](QWidget*) { return reloadHomeData(container); };
+        actions.openOrderOffline = showOrderOfflinePage;
+        return actions;
+    }};

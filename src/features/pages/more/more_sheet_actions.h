@@ -8,8 +8,8 @@
 
 class QWidget;
 
-// What the More sheet starts on screens that other parts of the app supply. Until they do, each shows a
-// notice that the function is not available yet and reports nothing done.
+// What the More sheet starts on screens that other parts of the app supply. Those not supplied yet show a
+// notice that the function is not available yet and report nothing done.
 struct MoreSheetActions {
     // The order-type choice without its note; yields whether a type was chosen.
     std::function<QCoro::Task<bool>(QWidget* context)> selectOrderType;
@@ -25,5 +25,3 @@ struct MoreSheetActions {
 
 extern const Provider<MoreSheetActions> moreSheetActionsProvider;
 
-// "Chức năng này chưa sẵn sàng", as a plain snackbar.
-void showNotAvailableYet(QWidget* context);

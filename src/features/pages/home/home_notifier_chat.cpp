@@ -1,0 +1,62 @@
+#include "features/pages/home/home_notifier.h"
+
+#include "core/async/exception_text.h"
+#include "core/logging/log_categories.h"
+#include "core/logging/log_failure.h"
+#include "core/storages/local_storage.h"
+#include "generated/l10n.h"
+
+namespace {
+
+// None without a stored restaurant, also when the stored login cannot be read.
+std::optional<qint64> storedRestaurantId() {
+    try {
+        const auto login = LocalStorage::getDataLogin();
+        if (login && login->restaurant)
+            return login->restaurant->id;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> HomeNotifier::getChatMessages() {
+    auto loading = state();
+    loading.getChatMessageState = PageCommonState::loading;
+    setState(loading);
+
+    const std::optional<qint64> restaurantId = storedRestaurantId();
+    const std::optional<OrderModel> order = state().orderSelect;
+    if (!restaurantId || !order) {
+        auto failed = state();
+        failed.messageErrorChatMessage = S::current().no_data();
+        failed.getChatMessageState = PageCommonState::error;
+        setState(failed);
+        co_return;
+    }
+
+    const auto flag = disposalFlag();
+    QList<ChatMessageModel> messages;
+    QString failure;
+    bool failed = false;
+    try {
+        auto fetching = m_orderRepository->getChatMessages(order->id, *restaurantId);
+        messages = co_await std::move(fetching);
+    } catch (...) {
+        failed = true;
+        failure = exceptionText(std::current_exception());
+    }
+    if (flag.isDisposed())
+        co_return;
+    auto next = state();
+    if (failed) {
+        next.messageErrorChatMessage = failure;
+        next.getChatMessageState = PageCommonState::error;
+    } else {
+        next.chatMessages = messages;
+        next.getChatMessageState = PageCommonState::sucess;
+    }
+    setState(next);
+}

@@ -2,6 +2,7 @@
 
 #include "configs/style.h"
 #include "features/widgets/navigator.h"
+#include "generated/l10n.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -22,14 +22,16 @@ MoreSheetActions MoreSheetActions::notAvailableYet() {
             .openOrderOffline = showNotAvailableYet};
 }
 
-const Provider<MoreSheetActions> moreSheetActionsProvider{
-    QStringLiteral("moreSheetActionsProvider"), [](Ref& ref) {
-        ProviderContainer& container = ref.container();
-        auto actions = MoreSheetActions::notAvailableYet();
-        actions.selectOrderType = [&container](QWidget* context) {
-            return showOrderTypeSelectDialog(context, container, false);
-        };
-        actions.reloadData = [&container](QWidget*) { return reloadHomeData(container); };
-        actions.openOrderOffline = showOrderOfflinePage;
-        return actions;
-    }};
+const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSheetActionsProvider"), [](Ref& ref) {
+                                                              ProviderContainer& container = ref.container();
+                                                              auto actions = MoreSheetActions::notAvailableYet();
+                                                              actions.selectOrderType = [&container](QWidget* context) {
+                                                                  return showOrderTypeSelectDialog(context, container,
+                                                                                                   false);
+                                                              };
+                                                              actions.reloadData = [&container](QWidget*) {
+                                                                  return reloadHomeData(container);
+                                                              };
+                                                              actions.openOrderOffline = showOrderOfflinePage;
+                                                              return actions;
+                                                          }};

@@ -24,4 +24,3 @@ struct MoreSheetActions {
 };
 
 extern const Provider<MoreSheetActions> moreSheetActionsProvider;
-

@@ -680,7 +680,8 @@ void MenuScreensTest::linksDefaultToNotAvailableYet() {
     page()->notifier()->changeIgnoreCheckCodeWaiter();
     QTest::mouseClick(page()->findChild<QWidget*>(QStringLiteral("menuLogo")), Qt::LeftButton);
     QTRY_VERIFY(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText")));
-    QCOMPARE(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"))->text(), S::current().notAvailableYet());
+    QCOMPARE(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"))->text(),
+             S::current().notAvailableYet());
 }
 
 void MenuScreensTest::detailShowsHostileDescriptionSafely() {

@@ -115,7 +115,7 @@ public:
                                                      QList<ProductModel> products);
     bool isProcessingOrder() const { return m_processingOrder; }
 
-    // Hands every message of the realtime client to the handler until dispose; none listens to nothing.
+    // Hands every message of the realtime client to the handler until dispose; without a client nothing comes.
     void listenRedisChannel(RedisRealtimeNotifier* realtime);
     // The notices of the online-order channels; none after dispose.
     RequestOrderStream* requestOrderStream() const { return m_requestOrderStream.get(); }

@@ -131,7 +131,8 @@ private:
     PrintRetryAsk slowWaiter(Gate& gate) {
         return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
             m_prompts << prompt;
-            co_await qCoro(&gate, &Gate::opened);
+            auto opening = qCoro(&gate, &Gate::opened);
+            co_await std::move(opening);
         };
     }
 

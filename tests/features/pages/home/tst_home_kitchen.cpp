@@ -37,7 +37,7 @@ ProductModel pho() {
     product.unit = QStringLiteral("bát");
     product.printerType = 2;
     product.tax = Json(8);
-    product.noteForProcessOrder = QStringLiteral("Ít hành");
+    product.noteForProcessOrder = QStringLiteral("Ít hành, \"không\" mì \\ ớt");
     return product;
 }
 

@@ -4,10 +4,12 @@
 #include "core/storages/local_storage.h"
 #include "features/app_check/app_check.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
+#include "features/widgets/navigator.h"
 #include "generated/l10n.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,7 +25,26 @@ public:
     }
 };
 
+class OrderOfflinePageStandIn : public QWidget {
+public:
+    OrderOfflinePageStandIn() {
+        setObjectName(QStringLiteral("orderOfflinePage"));
+        auto* column = new QVBoxLayout(this);
+        auto* back = new QPushButton(QStringLiteral("←"), this);
+        back->setObjectName(QStringLiteral("orderOfflineBack"));
+        connect(back, &QPushButton::clicked, this, [this] { pop(this); });
+        column->addWidget(back, 0, Qt::AlignLeft);
+        auto* title = new QLabel(QStringLiteral("Lịch sử thao tác đơn bàn"), this);
+        title->setFont(styleConfig().textSemiBold.withSize(24).font());
+        column->addWidget(title, 1, Qt::AlignCenter);
+    }
+};
+
 } // namespace
+
+QWidget* newOrderOfflinePageStandIn() {
+    return new OrderOfflinePageStandIn;
+}
 
 QWidget* newUpdateAppWindowsPageStandIn() {
     return new UpdateAppWindowsPageStandIn;

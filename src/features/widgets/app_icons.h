@@ -7,11 +7,20 @@
 
 // The line icons of the interface, drawn from vector paths in any colour and size.
 enum class AppIcon {
+    accountCircle,
+    arrowBack,
+    bookmark,
     check,
     close,
+    cloudDownload,
+    edit,
     gift,
+    help,
+    home,
     image,
     info,
+    list,
+    lock,
     logout,
     outgoingMail,
     person,
@@ -23,6 +32,9 @@ enum class AppIcon {
     schedule,
     settingsSuggest,
     tag,
+    ticket,
+    visibility,
+    visibilityOff,
     wifi,
 };
 

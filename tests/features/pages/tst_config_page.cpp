@@ -442,7 +442,7 @@ private Q_SLOTS:
         fixture.backend.route("GET", kConfigPath, FakeReply::json(webConfigs()));
         fixture.press(QStringLiteral("configReloadList"));
         QTRY_VERIFY(fixture.snackBarShows(S::current().data_updated()));
-        QCOMPARE(fixture.shownNames().size(), 3);
+        QTRY_COMPARE(fixture.shownNames().size(), 3);
     }
 
     void screenshotOfTheManualFormInEnglish() {

@@ -123,6 +123,9 @@ void BrandRestaurantWidget::showBrand() {
     m_name->setStyleSheet(QStringLiteral("QLabel { %1 color: %2; }")
                               .arg(style.textBold.withSize(ScreenUtil::sp(26)).css(), CustomStyle::mainColor.name()));
     m_slogan->setText(brand.slogan);
+    QPalette sloganPalette = m_slogan->palette();
+    sloganPalette.setColor(QPalette::WindowText, CustomStyle::secondColor);
+    m_slogan->setPalette(sloganPalette);
     m_bar->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
                              .arg(CustomStyle::secondColor.name())
                              .arg(kBarHeight / 2.0));
@@ -142,7 +145,8 @@ void BrandRestaurantWidget::resizeEvent(QResizeEvent* event) {
     fitSlogan();
 }
 
-// One line: the type shrinks from 14 to 10 scaled points until the slogan fits the width.
+// One line: the type shrinks from 14 to 10 scaled points until the slogan fits the width. Only the font
+// changes here: a style sheet set while the widget is laid out would be applied in the middle of it.
 void BrandRestaurantWidget::fitSlogan() {
     const int room = width() - contentsMargins().left() - contentsMargins().right() - 48;
     double size = ScreenUtil::sp(kSloganMaxSp);
@@ -150,6 +154,7 @@ void BrandRestaurantWidget::fitSlogan() {
     const TextStyle base = styleConfig().textMedium;
     while (size > smallest && QFontMetricsF(base.withSize(size).font()).horizontalAdvance(m_slogan->text()) > room)
         size -= 0.5;
-    m_slogan->setStyleSheet(QStringLiteral("QLabel { %1 color: %2; }")
-                                .arg(base.withSize(std::max(size, smallest)).css(), CustomStyle::secondColor.name()));
+    const QFont font = base.withSize(std::max(size, smallest)).font();
+    if (m_slogan->font() != font)
+        m_slogan->setFont(font);
 }

@@ -14,28 +14,32 @@ std::shared_ptr<RestaurantConfigsNotifier> RestaurantConfigsNotifier::create(boo
         return notifier;
     }
     const std::weak_ptr<RestaurantConfigsNotifier> weak = notifier;
-    notifier->m_subscription =
-        FirestoreService()
-            .getRestaurantConfigsRef()
-            .where(QStringLiteral("active"), true)
-            .snapshots(
-                [weak](const QList<FirestoreDocument>& documents) {
-                    const auto self = weak.lock();
-                    if (!self || self->isDisposed())
-                        return;
-                    try {
-                        QList<RestaurantConfigModel> configs;
-                        for (const FirestoreDocument& document : documents)
-                            configs.append(recordFromJson<RestaurantConfigModel>(document.fields));
-                        self->setState(Value::data(std::move(configs)));
-                    } catch (...) {
-                        self->setState(Value::error(std::current_exception()));
-                    }
-                },
-                [weak](std::exception_ptr failure) {
-                    if (const auto self = weak.lock(); self && !self->isDisposed())
-                        self->setState(Value::error(std::move(failure)));
-                });
+    notifier->m_subscription = FirestoreService()
+                                   .getRestaurantConfigsRef()
+                                   .where(QStringLiteral("active"), true)
+                                   .snapshots(
+                                       [weak](const QList<FirestoreDocument>& documents) {
+                                           const auto self = weak.lock();
+                                           if (!self || self->isDisposed())
+                                               return;
+                                           try {
+                                               QList<RestaurantConfigModel> configs;
+                                               for (const FirestoreDocument& document : documents) {
+                                                   auto config = recordFromJson<RestaurantConfigModel>(document.fields);
+                                                   // Entries for a restaurant's own network are offered by the backup
+                                                   // list only.
+                                                   if (!config.isLocal.value_or(false))
+                                                       configs.append(std::move(config));
+                                               }
+                                               self->setState(Value::data(std::move(configs)));
+                                           } catch (...) {
+                                               self->setState(Value::error(std::current_exception()));
+                                           }
+                                       },
+                                       [weak](std::exception_ptr failure) {
+                                           if (const auto self = weak.lock(); self && !self->isDisposed())
+                                               self->setState(Value::error(std::move(failure)));
+                                       });
     return notifier;
 }
 

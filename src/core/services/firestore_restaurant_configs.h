@@ -11,7 +11,8 @@
 #include <memory>
 
 // The active restaurant configurations of Firestore as they change (documents of "configs" whose "active"
-// is true). A snapshot whose documents do not read is an error until the next one reads.
+// is true), without the entries marked local. A snapshot whose documents do not read is an error until the next one
+// reads.
 class RestaurantConfigsNotifier : public Notifier<AsyncValue<QList<RestaurantConfigModel>>> {
 public:
     using Value = AsyncValue<QList<RestaurantConfigModel>>;

@@ -252,6 +252,17 @@ QCoro::Task<void> LocalStorage::logout() {
     prefs().set(settings::productsSelecting, QStringLiteral("[]"));
 }
 
+QCoro::Task<void> LocalStorage::clearLogin() {
+    prefs().remove(settings::dataLogin.key);
+    prefs().remove(settings::keepRestaurantId.key);
+    auto removingToken = storeSecret(settings::token, std::nullopt);
+    auto removingLoginToken = storeSecret(settings::loginToken, std::nullopt);
+    auto removingPassword = storeSecret(settings::paymentPassword, std::nullopt);
+    co_await removingToken;
+    co_await removingLoginToken;
+    co_await removingPassword;
+}
+
 void LocalStorage::clearCache() {
     const QList<ImageOrderLocal> forgotten = getAllImageOrder();
     for (const auto* emptied : {&settings::policyForCheckout, &settings::productsSelecting, &settings::orderTime,

@@ -73,6 +73,8 @@ public:
 
     // Forgets the token and the local selections; the login data stays.
     static QCoro::Task<void> logout();
+    // Forgets the whole sign-in: the token, the login data with its secrets and the kept restaurant id.
+    static QCoro::Task<void> clearLogin();
     // Resets every per-order key and deletes the bill photos it forgets.
     static void clearCache();
     // Switches to another server: its address (also applied to the endpoint table), style (applied to

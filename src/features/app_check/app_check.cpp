@@ -90,7 +90,7 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         if (!screen || !caller || openConfigPage || ref.watch(checkConfigApiProvider))
             co_return;
         const QPointer<Navigator> navigator = Navigator::of(caller);
-        openConfigPage = new ConfigPage(true);
+        openConfigPage = new ConfigPage(*container, true);
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
         co_await push(caller, openConfigPage.data());
         // Closed with its window: the container may be gone too.

@@ -7,8 +7,10 @@
 
 // The line icons of the interface, drawn from vector paths in any colour and size.
 enum class AppIcon {
+    accountCircle,
     arrowBack,
     attachFile,
+    bookmark,
     calendar,
     chat,
     check,
@@ -17,6 +19,7 @@ enum class AppIcon {
     deleteBin,
     deleteForever,
     download,
+    edit,
     error,
     gift,
     help,
@@ -25,7 +28,9 @@ enum class AppIcon {
     image,
     info,
     language,
+    list,
     locationPin,
+    lock,
     logout,
     outgoingMail,
     person,
@@ -41,7 +46,10 @@ enum class AppIcon {
     shoppingCart,
     systemUpdate,
     tag,
+    ticket,
     verifiedUser,
+    visibility,
+    visibilityOff,
     wifi,
 };
 

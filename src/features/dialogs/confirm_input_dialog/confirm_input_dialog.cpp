@@ -34,14 +34,17 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
         bodyColumn->addWidget(message);
     }
     const bool oneLine = options.obscureText || options.maxLineInput == 1;
-    m_input = new TextFieldSimpleWidget({.label = options.labelInput,
-                                         .hint = hint,
-                                         .textInputAction = options.textInputAction,
-                                         .keyboardType = options.keyboardType,
-                                         .multiLine = !oneLine,
-                                         .maxLines = oneLine ? std::nullopt : options.maxLineInput,
-                                         .obscureText = options.obscureText},
-                                        body);
+    m_input = new TextFieldSimpleWidget(
+        {.label = options.labelInput,
+         .hint = hint,
+         .textInputAction = options.textInputAction,
+         .keyboardType = options.keyboardType,
+         // Hidden entries are passwords and codes: every character counts.
+         .inputFormatters = options.obscureText ? std::optional<InputFormatters>(InputFormatters{}) : std::nullopt,
+         .multiLine = !oneLine,
+         .maxLines = oneLine ? std::nullopt : options.maxLineInput,
+         .obscureText = options.obscureText},
+        body);
     m_input->setObjectName(QStringLiteral("ctrlInput"));
     bodyColumn->addWidget(m_input);
     auto* scroll = new QScrollArea(frame);

@@ -210,7 +210,7 @@ void BootstrapPage::onConfig() {
     ProviderContainer* container = &m_container;
     const QPointer<BootstrapPage> self = this;
     startDetached(afterConfigPage(
-        Navigator::of(this), push(this, new ConfigPage(true)),
+        Navigator::of(this), push(this, new ConfigPage(m_container, true)),
         [container, self] {
             if (self)
                 self->m_configOpen = false;
@@ -222,5 +222,5 @@ void BootstrapPage::onConfig() {
 void BootstrapPage::onSettings() {
     // The checks run again when the page closes; a run still under way must not route meanwhile.
     m_notifier->dropRunningCheck();
-    startDetached(afterConfigPage(Navigator::of(this), push(this, new ConfigPage(false)), {}, m_notifier));
+    startDetached(afterConfigPage(Navigator::of(this), push(this, new ConfigPage(m_container, false)), {}, m_notifier));
 }

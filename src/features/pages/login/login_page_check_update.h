@@ -1,31 +1,21 @@
 #pragma once
 
-#include "core/state/notifier.h"
-#include "core/state/provider.h"
 #include "features/app_check/app_check.h"
+#include "features/pages/login/login_notifier.h"
 
 #include <QWidget>
 
-// The login screen's state; the login form keeps nothing yet.
-struct LoginState {
-    bool operator==(const LoginState&) const = default;
-};
+class LoginPage;
 
-class LoginNotifier : public Notifier<LoginState> {
-public:
-    // Emits the current state again, so that a shown login screen rebuilds with the palette stored last.
-    void updateStyle() { setState(state()); }
-};
-
-extern const Provider<std::shared_ptr<LoginNotifier>> loginProvider;
-
-// The login route: each build runs the update prompt, then the configuration prompt, then shows the
-// login page. For now the login page is a plain titled page.
+// The login route: each build runs the update prompt, then the configuration prompt, and shows the login
+// page.
 class LoginPageCheckUpdate : public QWidget {
     Q_OBJECT
 public:
     explicit LoginPageCheckUpdate(QWidget* parent = nullptr);
     LoginPageCheckUpdate(ProviderContainer& container, QWidget* parent = nullptr);
+
+    LoginPage* loginPage() const { return m_page; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -34,5 +24,5 @@ private:
     void build();
 
     ScreenRef m_ref;
-    Subscription m_loginSubscription;
+    LoginPage* m_page;
 };

@@ -165,7 +165,7 @@ private Q_SLOTS:
         auto* confirm = m_fixture.find<QAbstractButton>(QStringLiteral("createNewOrderConfirm"));
         if (QByteArray(QTest::currentDataTag()) == "no order id, no text") {
             // No blind retry: the orders are loaded again first.
-            QVERIFY(m_fixture.backend().requestsTo(kOrdersPath).size() > ordersLoads);
+            QTRY_VERIFY(m_fixture.backend().requestsTo(kOrdersPath).size() > ordersLoads);
             QTRY_VERIFY(confirm->isEnabled());
         } else {
             QVERIFY(confirm->isEnabled());

@@ -16,7 +16,7 @@
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
 #include "features/widgets/title_widgets.h"
-#include "features/widgets/wrap_layout.h"
+#include "features/widgets/flow_layout.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
@@ -132,7 +132,7 @@ InfoRestaurantDialog::InfoRestaurantDialog(ProviderContainer& container, int wid
 
     column->addWidget(
         new TitleLineWidget({.text = s.language(), .fontSize = ScreenUtil::sp(14), .color = Qt::black}, frame));
-    auto* chips = new WrapLayout(kChipGap);
+    auto* chips = new FlowLayout(kChipGap, kChipGap);
     const std::pair<QString, QString> languages[] = {{s.tiengViet(), QStringLiteral("vi")},
                                                      {s.tiengAnh(), QStringLiteral("en")},
                                                      {s.tiengTrung(), QStringLiteral("zh")},

@@ -4,7 +4,7 @@
 #include "core/async/start_detached.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/pages/config/config_notifier.h"
-#include "features/pages/config/flow_layout.h"
+#include "features/widgets/flow_layout.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/loading_widgets.h"
 #include "features/widgets/navigator.h"
@@ -96,7 +96,7 @@ ManualConfigWidget::ManualConfigWidget(std::shared_ptr<Config2Notifier> notifier
 
     column->addWidget(titleConfig(QStringLiteral("App Style"), m_form));
     m_styles = new QWidget(m_form);
-    new FlowLayout(10, m_styles);
+    new FlowLayout(10, 10, m_styles);
     column->addWidget(m_styles);
 
     column->addWidget(titleConfig(QStringLiteral("Order Online"), m_form));

@@ -4,7 +4,7 @@
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
 #include "features/pages/config/config_notifier.h"
-#include "features/pages/config/flow_layout.h"
+#include "features/widgets/flow_layout.h"
 #include "features/widgets/app_icons.h"
 #include "features/widgets/loading_widgets.h"
 
@@ -95,7 +95,7 @@ void RestaurantTagsWidget::showTags() {
                                   .arg(styleConfig().textBold.css()));
         column->addWidget(header);
         auto* chips = new QWidget(list);
-        auto* flow = new FlowLayout(8, chips);
+        auto* flow = new FlowLayout(8, 8, chips);
         flow->setContentsMargins(8, 0, 0, 12);
         bool holdsSelected = false;
         for (const RestaurantTagConfig& location : brand.locations) {

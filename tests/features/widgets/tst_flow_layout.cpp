@@ -1,11 +1,11 @@
 #include "support/test_main.h"
 
-#include "features/widgets/wrap_layout.h"
+#include "features/widgets/flow_layout.h"
 
 #include <QWidget>
 
 // Rows of four items 80 x 30 with gaps of 12 in a box of a given width.
-class WrapLayoutTest : public QObject {
+class FlowLayoutTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void rows_data() {
@@ -22,7 +22,7 @@ private Q_SLOTS:
         QFETCH(QList<QPoint>, places);
         QFETCH(int, height);
         QWidget box;
-        auto* layout = new WrapLayout(12, &box);
+        auto* layout = new FlowLayout(12, 12, &box);
         QList<QWidget*> items;
         for (int i = 0; i < 4; ++i) {
             auto* item = new QWidget(&box);
@@ -37,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(WrapLayoutTest)
-#include "tst_wrap_layout.moc"
+ZANTHOR_GUI_TEST_MAIN(FlowLayoutTest)
+#include "tst_flow_layout.moc"

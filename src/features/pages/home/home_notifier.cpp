@@ -1,6 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 
 #include "core/async/exception_text.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
 #include "features/pages/home/table_names.h"
 
@@ -135,7 +136,9 @@ void HomeNotifier::applyOrdersReload(const SelectionReload& reload, const Orders
 
 const Provider<std::shared_ptr<HomeNotifier>> homeProvider{
     QStringLiteral("homeProvider"), [](Ref& ref) {
-        return std::make_shared<HomeNotifier>(ref.container(), ref.read(orderRepositoryProvider),
-                                              ref.read(userRepositoryProvider), ref.read(reservationRepositoryProvider),
-                                              ref.read(customerRepositoryProvider));
+        auto home = std::make_shared<HomeNotifier>(
+            ref.container(), ref.read(orderRepositoryProvider), ref.read(userRepositoryProvider),
+            ref.read(reservationRepositoryProvider), ref.read(customerRepositoryProvider));
+        home->listenRedisChannel(ref.read(redisRealtimeProvider).get());
+        return home;
     }};

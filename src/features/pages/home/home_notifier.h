@@ -5,10 +5,12 @@
 #include "core/network/repositories/reservation_repository.h"
 #include "core/network/repositories/user_repository.h"
 #include "core/network/responses/orders_response.h"
+#include "core/services/print_retry_engine.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/pages/home/home_state.h"
 #include "features/pages/home/order_change_results.h"
+#include "features/pages/home/request_order_stream.h"
 
 #include <QCoro/QCoroTask>
 
@@ -16,6 +18,8 @@
 #include <optional>
 
 class ProviderContainer;
+struct AppRedisEvent;
+class RedisRealtimeNotifier;
 
 // The selected order, the tables, the local selection of the selected order, the online-order data and the
 // session of the waiter's home screen. No operation lets a failure escape: it sets an event or returns a text.
@@ -104,7 +108,35 @@ public:
     // Reloads the menu once a day, from 9:05 on.
     void checkReloadMenu();
 
+    // Sends the products to the kitchen for the selected order and has the back end print the tickets; asks
+    // askRetry before each new attempt at a ticket. None on success, else the text to show. A second call
+    // while one runs is refused with a text and sends nothing.
+    QCoro::Task<std::optional<QString>> processOrder(PrintRetryAsk askRetry, QString note,
+                                                     QList<ProductModel> products);
+    bool isProcessingOrder() const { return m_processingOrder; }
+
+    // Hands every message of the realtime client to the handler until dispose; none listens to nothing.
+    void listenRedisChannel(RedisRealtimeNotifier* realtime);
+    // The notices of the online-order channels; none after dispose.
+    RequestOrderStream* requestOrderStream() const { return m_requestOrderStream.get(); }
+    // Appends the notice to the notification box, dropping the oldest when the box is full.
+    void saveNotificationModel(const NotificationModel& notice);
+    // Closes the request-order stream and ends the realtime subscription.
+    void dispose() override;
+
 private:
+    struct KitchenTicketPlan;
+    QCoro::Task<std::optional<QString>> processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order, QString note,
+                                                               QList<ProductModel> products, double total);
+    QCoro::Task<std::optional<QString>> processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry, OrderModel order,
+                                                            QString note, QList<ProductModel> products, double total);
+    QCoro::Task<std::optional<QString>> sendToKitchen(KitchenTicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
+                                                      QString note, QList<ProductModel> products, double total);
+    // A message of the realtime client; every failure drops it.
+    void handleRedisEvent(const AppRedisEvent& event);
+    // The online-order channels.
+    void handleLogicO2O(const AppRedisEvent& event);
+
     // Sets the order and, as a second state, its tables; clears the tables and products without one.
     void selectOrder(std::optional<OrderModel> order);
 
@@ -122,6 +154,10 @@ private:
     int m_runningOrderLoads = 0;
     // Failed online-order fetches in a row.
     int m_onlineRetries = 0;
+    // A kitchen send is under way.
+    bool m_processingOrder = false;
+    std::unique_ptr<RequestOrderStream> m_requestOrderStream = std::make_unique<RequestOrderStream>();
+    QMetaObject::Connection m_redisSubscription;
 };
 
 // The home state of the whole run.

@@ -4,6 +4,7 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 
+#include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
 
 #include <memory>
@@ -20,6 +21,7 @@ public:
         m_settings->reopen();
         RepositoryFixture::init();
         auto all = overrides();
+        all.push_back(override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); }));
         for (auto& one : extra)
             all.push_back(std::move(one));
         container = std::make_unique<ProviderContainer>(std::move(all));

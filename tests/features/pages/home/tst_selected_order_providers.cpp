@@ -3,6 +3,7 @@
 #include "support/async_test_helpers.h"
 #include "support/test_main.h"
 
+#include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
@@ -19,7 +20,8 @@ ProductModel dish(qint64 id) {
 
 // A container whose home state has the order the test selects.
 struct SelectedOrderFixture {
-    ProviderContainer container;
+    ProviderContainer container{
+        {override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); })}};
 
     void select(std::optional<qint64> orderId) {
         std::optional<OrderModel> order;

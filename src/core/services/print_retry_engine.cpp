@@ -1,0 +1,55 @@
+#include "core/services/print_retry_engine.h"
+
+#include "core/services/firestore_service.h"
+#include "generated/l10n.h"
+
+PrintRetryEngine::PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report)
+    : m_repository(std::move(repository)), m_report(std::move(report)) {}
+
+QCoro::Task<IpPrinterResult> PrintRetryEngine::checkPrinters(OrderModel order, QList<qint64> printerTypes) {
+    auto checking = m_repository->getPrinterBill(std::move(order), std::move(printerTypes));
+    co_return co_await std::move(checking);
+}
+
+PrintRetryPrompt PrintRetryEngine::promptFor(const TicketPrintRule& rule, const QString& failure) {
+    const S& s = S::current();
+    return {.title = rule.promptTitle,
+            .message = rule.failureText + QLatin1Char('\n') + s.ex_problem() + QStringLiteral(": ") + failure,
+            .actionTitle = s.try_printing_again()};
+}
+
+QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule rule, PrintRetryAsk ask,
+                                                              QList<IpOrderModel> printers, OrderModel order,
+                                                              std::optional<qint64> timesOrder,
+                                                              PrintBillContent content) {
+    // The engine may be released by its owner while a question is open; the call keeps what it uses.
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    const Reporter report = m_report;
+    TicketPrintOutcome outcome;
+    while (true) {
+        ++outcome.attempts;
+        auto printing = repository->processOrderPrintBill(printers, order, rule.status, timesOrder, content);
+        const PrintBillResult result = co_await std::move(printing);
+        outcome.printed = result.result;
+        outcome.lastError = result.result ? std::nullopt : std::optional(result.error.value_or(QString()));
+        if (outcome.printed || outcome.attempts == kMaxAttempts)
+            break;
+        ++outcome.prompts;
+        auto asking = ask(promptFor(rule, *outcome.lastError));
+        co_await std::move(asking);
+    }
+    if (outcome.prompts > 0) {
+        report(
+            ErrorLogModel{.action = rule.reportAction,
+                          .errorMessage = QStringLiteral("Lần thứ %1 - %2")
+                                              .arg(outcome.prompts)
+                                              .arg(outcome.printed ? QStringLiteral("true") : QStringLiteral("false")),
+                          .order = order});
+    }
+    co_return outcome;
+}
+
+const Provider<std::shared_ptr<PrintRetryEngine>> printRetryEngineProvider{
+    QStringLiteral("printRetryEngineProvider"), [](Ref& ref) {
+        return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), FirestoreService::pushErrorLogs);
+    }};

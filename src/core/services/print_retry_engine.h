@@ -1,0 +1,99 @@
+#pragma once
+
+#include "configs/enums.h"
+#include "core/network/repositories/order_repository.h"
+#include "core/state/provider.h"
+#include "models/error_log_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// What sets one kind of ticket apart: the kitchen ticket of a send or the ticket of a cancellation.
+struct TicketPrintRule {
+    // The ticket status the back end prints: 2 for a kitchen send, 3 for a cancellation.
+    int status = 2;
+    // The action of the one report sent after the waiter was asked to try again.
+    AppLogAction reportAction = AppLogAction::retryBillProcessOrder;
+    // The title of the "try printing again" dialog; none leaves the dialog's own.
+    std::optional<QString> promptTitle;
+    // The first line of that dialog, also the caller's text when the ticket is never printed.
+    QString failureText;
+};
+
+// One "try printing again" question: a dialog with the title, the message and the one action, which
+// nothing else closes.
+struct PrintRetryPrompt {
+    std::optional<QString> title;
+    QString message;
+    QString actionTitle;
+
+    bool operator==(const PrintRetryPrompt&) const = default;
+};
+
+// Shows the question and completes once the waiter has pressed its action.
+using PrintRetryAsk = std::function<QCoro::Task<void>(PrintRetryPrompt prompt)>;
+
+// How a ticket request ended.
+struct TicketPrintOutcome {
+    bool printed = false;
+    int attempts = 0;
+    // How many times the waiter was asked to try again.
+    int prompts = 0;
+    // The failure text of the last attempt; none when it printed.
+    std::optional<QString> lastError;
+
+    bool operator==(const TicketPrintOutcome&) const = default;
+};
+
+// The printer check before anything goes to the kitchen, and the ticket request with its bounded retries.
+// Shared by the kitchen send and the dish cancellation; each gives its own rule and question.
+class PrintRetryEngine {
+public:
+    static constexpr int kMaxAttempts = 4;
+
+    using Reporter = std::function<void(ErrorLogModel record)>;
+
+    explicit PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report);
+
+    // Fetches the ticket printers of the order and pings, one after another, those of the given types.
+    // The error names the last printer that did not answer, or why the printers are unknown; the printers
+    // are all the ticket printers of the order. Never fails.
+    QCoro::Task<IpPrinterResult> checkPrinters(OrderModel order, QList<qint64> printerTypes);
+
+    // Asks the back end to print the ticket, at most kMaxAttempts times. After each failed attempt but the
+    // last, the waiter is asked to try again and the next attempt waits for the answer. When the waiter was
+    // asked at least once, one report tells how many times and how the last attempt ended. Fails only when
+    // asking fails.
+    QCoro::Task<TicketPrintOutcome> printTicket(TicketPrintRule rule, PrintRetryAsk ask, QList<IpOrderModel> printers,
+                                                OrderModel order, std::optional<qint64> timesOrder,
+                                                PrintBillContent content);
+
+    // The question after a failed attempt with that failure text.
+    static PrintRetryPrompt promptFor(const TicketPrintRule& rule, const QString& failure);
+
+private:
+    std::shared_ptr<OrderRepository> m_repository;
+    Reporter m_report;
+};
+
+// The distinct printer types of the lines in the order they first occur; a line without one counts as 0,
+// which no printer has.
+template <typename Line>
+QList<qint64> distinctPrinterTypes(const QList<Line>& lines) {
+    QList<qint64> types;
+    for (const Line& line : lines) {
+        const qint64 type = line.printerType.value_or(0);
+        if (!types.contains(type))
+            types << type;
+    }
+    return types;
+}
+
+// The engine over the order repository, reporting through the error-report service.
+extern const Provider<std::shared_ptr<PrintRetryEngine>> printRetryEngineProvider;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "core/storages/notification_box.h"
+
+#include <memory>
+
+// The notification box that the home state writes notices into: the app's box in the application-support
+// folder, which lives for the whole run.
+extern const Provider<std::shared_ptr<NotificationBox>> notificationBoxProvider;

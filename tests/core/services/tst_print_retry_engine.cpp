@@ -1,0 +1,214 @@
+#include "support/repository_fixture.h"
+#include "support/test_main.h"
+
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/services/print_retry_engine.h"
+#include "generated/l10n.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+using zanthor::test::FakeReply;
+using zanthor::test::RecordedRequest;
+using zanthor::test::RepositoryFixture;
+using zanthor::test::settle;
+
+namespace {
+
+const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
+
+OrderModel sampleOrder() {
+    OrderModel order;
+    order.id = 15;
+    order.name = QStringLiteral("Bàn 1");
+    return order;
+}
+
+ProductModel pho() {
+    ProductModel product;
+    product.id = 101;
+    product.name = QStringLiteral("Phở bò tái");
+    product.unitPrice = QStringLiteral("65000");
+    product.numberSelecting = 2;
+    product.printerType = 2;
+    return product;
+}
+
+ProductCheckoutModel coffeeLine() {
+    ProductCheckoutModel line;
+    line.id = 301;
+    line.quantityCancel = -1;
+    line.unitPrice = QStringLiteral("25000");
+    line.printerType = 4;
+    return line;
+}
+
+TicketPrintRule kitchenRule() {
+    return {.status = 2,
+            .reportAction = AppLogAction::retryBillProcessOrder,
+            .promptTitle = S::current().attention(),
+            .failureText = S::current().attention_processed_print()};
+}
+
+TicketPrintRule cancelRule() {
+    return {.status = 3,
+            .reportAction = AppLogAction::retryBillCancelDish,
+            .promptTitle = std::nullopt,
+            .failureText = S::current().attention_canceled_print()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TicketPrintRule)
+Q_DECLARE_METATYPE(FakeReply)
+
+// The ticket request with its bounded retries, the questions between them and the one report.
+class PrintRetryEngineTest : public QObject {
+    Q_OBJECT
+
+    RepositoryFixture fx;
+    std::shared_ptr<OrderRepository> repository;
+    QList<ErrorLogModel> reports;
+    QList<PrintRetryPrompt> prompts;
+    // Tickets sent while a question was open.
+    int sentDuringQuestion = 0;
+
+    PrintRetryEngine engine() {
+        return PrintRetryEngine(repository, [this](ErrorLogModel record) { reports << record; });
+    }
+
+    // Answers each question once the event loop has run, as a waiter would.
+    PrintRetryAsk waiter() {
+        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+            prompts << prompt;
+            const qsizetype before = fx.backend().requestsTo(kPrintPath).size();
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(0);
+            co_await timer;
+            if (fx.backend().requestsTo(kPrintPath).size() != before)
+                ++sentDuringQuestion;
+        };
+    }
+
+    // The first `failures` tickets fail with the reply; later ones print.
+    void failFirst(int failures, const FakeReply& failure) {
+        auto count = std::make_shared<int>(0);
+        fx.backend().route("POST", kPrintPath, [count, failures, failure](const RecordedRequest&) {
+            return (*count)++ < failures ? failure : FakeReply{.body = "1", .contentType = "text/plain"};
+        });
+    }
+
+private slots:
+    void initTestCase() { fx.initTestCase(); }
+    void init() {
+        fx.init();
+        repository = std::make_shared<OrderRepositoryImpl>(
+            fx.client(), [this] { return fx.loginContext; }, fx.ping());
+        reports.clear();
+        prompts.clear();
+        sentDuringQuestion = 0;
+    }
+    void cleanup() { fx.cleanup(); }
+
+    void attemptsQuestionsAndReport_data() {
+        QTest::addColumn<TicketPrintRule>("rule");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<FakeReply>("failure");
+        QTest::addColumn<QString>("failureText");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("report");
+
+        const FakeReply notOne{.body = "0", .contentType = "text/plain"};
+        const FakeReply refused{.status = 500, .body = R"({"message":"Máy in hết giấy"})"};
+        const QString notOneText = QStringLiteral("in bill order lỗi");
+        QTest::newRow("first attempt prints") << kitchenRule() << 0 << notOne << notOneText << true << 1 << QString();
+        QTest::newRow("second attempt prints")
+            << kitchenRule() << 1 << notOne << notOneText << true << 2 << QStringLiteral("Lần thứ 1 - true");
+        QTest::newRow("fourth attempt prints") << kitchenRule() << 3 << refused << QStringLiteral("Máy in hết giấy")
+                                               << true << 4 << QStringLiteral("Lần thứ 3 - true");
+        QTest::newRow("never prints") << kitchenRule() << 9 << refused << QStringLiteral("Máy in hết giấy") << false
+                                      << 4 << QStringLiteral("Lần thứ 3 - false");
+        QTest::newRow("cancellation never prints")
+            << cancelRule() << 9 << notOne << notOneText << false << 4 << QStringLiteral("Lần thứ 3 - false");
+        QTest::newRow("cancellation prints at once")
+            << cancelRule() << 0 << notOne << notOneText << true << 1 << QString();
+    }
+
+    void attemptsQuestionsAndReport() {
+        QFETCH(TicketPrintRule, rule);
+        QFETCH(int, failures);
+        QFETCH(FakeReply, failure);
+        QFETCH(QString, failureText);
+        QFETCH(bool, printed);
+        QFETCH(int, attempts);
+        QFETCH(QString, report);
+        failFirst(failures, failure);
+        const bool kitchen = rule.status == 2;
+        PrintBillContent content;
+        if (kitchen)
+            content.products = QList{pho()};
+        else
+            content.productCheckout = QList{coffeeLine()};
+
+        auto printing = engine();
+        const auto done = settle(printing.printTicket(rule, waiter(), {}, sampleOrder(), 3, content));
+
+        QVERIFY(done.value);
+        QCOMPARE(done.value->printed, printed);
+        QCOMPARE(done.value->attempts, attempts);
+        QCOMPARE(done.value->prompts, attempts - 1);
+        QCOMPARE(done.value->lastError, printed ? std::nullopt : std::optional(failureText));
+        const auto sent = fx.backend().requestsTo(kPrintPath);
+        QCOMPARE(sent.size(), attempts);
+        for (const RecordedRequest& request : sent)
+            QCOMPARE(parseJson(request.body)["status"].get<int>(), rule.status);
+        QCOMPARE(sentDuringQuestion, 0);
+
+        QCOMPARE(prompts.size(), attempts - 1);
+        const S& s = S::current();
+        for (const PrintRetryPrompt& prompt : std::as_const(prompts)) {
+            QCOMPARE(prompt.title, rule.promptTitle);
+            QCOMPARE(prompt.message, rule.failureText + "\n" + s.ex_problem() + ": " + failureText);
+            QCOMPARE(prompt.actionTitle, s.try_printing_again());
+        }
+
+        if (report.isEmpty()) {
+            QVERIFY(reports.isEmpty());
+            return;
+        }
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports.constFirst().action, rule.reportAction);
+        QCOMPARE(reports.constFirst().errorMessage, std::optional(report));
+        QCOMPARE(reports.constFirst().order, sampleOrder());
+    }
+
+    void aFailedQuestionEndsTheAttempts() {
+        failFirst(9, FakeReply{.body = "0", .contentType = "text/plain"});
+        auto printing = engine();
+        const PrintRetryAsk closed = [](PrintRetryPrompt) -> QCoro::Task<void> {
+            throw std::runtime_error("no screen");
+            co_return;
+        };
+
+        const auto done = settle(printing.printTicket(kitchenRule(), closed, {}, sampleOrder(), 1,
+                                                      PrintBillContent{.products = QList{pho()}}));
+
+        QCOMPARE(done.failureText(), QStringLiteral("no screen"));
+        QCOMPARE(fx.backend().requestsTo(kPrintPath).size(), 1);
+        QVERIFY(reports.isEmpty());
+    }
+
+    void distinctPrinterTypesKeepFirstOccurrence() {
+        ProductModel none = pho();
+        none.printerType.reset();
+        ProductModel bar = pho();
+        bar.printerType = 4;
+        QCOMPARE(distinctPrinterTypes(QList{bar, pho(), none, bar, pho()}), (QList<qint64>{4, 2, 0}));
+        QCOMPARE(distinctPrinterTypes(QList<ProductCheckoutModel>{}), QList<qint64>{});
+    }
+};
+
+ZANTHOR_TEST_MAIN(PrintRetryEngineTest)
+#include "tst_print_retry_engine.moc"

@@ -4,9 +4,11 @@
 
 CheckoutNotifier::CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
                                    std::shared_ptr<CouponRepository> couponRepository,
-                                   std::shared_ptr<CustomerRepository> customerRepository)
+                                   std::shared_ptr<CustomerRepository> customerRepository,
+                                   std::shared_ptr<PrintRetryEngine> printRetry)
     : m_home(std::move(home)), m_orderRepository(std::move(orderRepository)),
-      m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)) {
+      m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
+      m_printRetry(std::move(printRetry)) {
     const auto follow = [this](const std::optional<OrderModel>& order) {
         if (!order)
             return;

@@ -4,6 +4,7 @@
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/services/print_retry_engine.h"
 #include "core/state/notifier.h"
 #include "features/pages/checkout/checkout_state.h"
 #include "models/chat_message_model.h"
@@ -91,7 +92,8 @@ class CheckoutNotifier : public Notifier<CheckoutState> {
 public:
     CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
                      std::shared_ptr<CouponRepository> couponRepository,
-                     std::shared_ptr<CustomerRepository> customerRepository);
+                     std::shared_ptr<CustomerRepository> customerRepository,
+                     std::shared_ptr<PrintRetryEngine> printRetry);
 
     void dispose() override;
 
@@ -157,6 +159,11 @@ public:
     void changeCancelDish();
     // Cancels `quantity` portions more of the line, or exactly `quantity` with replace.
     void removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace);
+    // Sends the cancellation of the lines (their negative quantityCancel) and has its ticket printed, asking
+    // `askRetry` before each new attempt. With the kitchen display, only lines of cancel type 0 are printed;
+    // the others wait for the display. Refused while a cancellation runs.
+    QCoro::Task<CancelDishInOrderStatus> cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
+                                                           QList<ProductCheckoutModel> lines);
     // Withdraws a cancel request that waits for the kitchen display. None when withdrawn.
     QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);
 
@@ -168,6 +175,10 @@ private:
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
     // Whether the bill amounts were loaded after the last policy application, which succeeded.
     bool billIsCurrent() const;
+    // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
+    // of cancel type 0, and no printer is checked when there are none.
+    QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,
+                                                          QList<ProductCheckoutModel> lines);
     // Loads the bill again, applying the policies first when the last application failed.
     void reloadBill();
 
@@ -175,6 +186,7 @@ private:
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<CouponRepository> m_couponRepository;
     std::shared_ptr<CustomerRepository> m_customerRepository;
+    std::shared_ptr<PrintRetryEngine> m_printRetry;
     Subscription m_orderSelect;
 
     // Counts the policy applications; the newest owns their results.
@@ -188,4 +200,5 @@ private:
     SingleRun m_userApply;
     SingleRun m_creatingCustomer;
     SingleRun m_paying;
+    SingleRun m_cancelling;
 };

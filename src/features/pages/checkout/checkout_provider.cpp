@@ -5,8 +5,8 @@
 const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
     QStringLiteral("checkoutProvider"),
     [](Ref& ref) {
-        return std::make_shared<CheckoutNotifier>(ref.read(homeProvider), ref.read(orderRepositoryProvider),
-                                                  ref.read(couponRepositoryProvider),
-                                                  ref.read(customerRepositoryProvider));
+        return std::make_shared<CheckoutNotifier>(
+            ref.read(homeProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
+            ref.read(customerRepositoryProvider), ref.read(printRetryEngineProvider));
     },
     ProviderLifetime::autoDispose};

@@ -3,6 +3,7 @@
 #include "../home/home_fixture.h"
 
 #include "core/services/local_network_service.h"
+#include "core/services/print_retry_engine.h"
 #include "features/pages/checkout/checkout_provider.h"
 
 #include <memory>
@@ -28,7 +29,11 @@ inline const std::optional<std::optional<QString>> kNoText{std::in_place};
 class CheckoutFixture : public HomeFixture {
 public:
     void init() {
-        HomeFixture::init();
+        reports.clear();
+        HomeFixture::init({override(printRetryEngineProvider, [this](Ref& ref) {
+            return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider),
+                                                      [this](ErrorLogModel record) { reports << record; });
+        })});
         LocalNetworkService::setPinger(ping());
         backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         backend().routeJson("POST", kBlockCouponPath, R"({"status":200})");
@@ -65,6 +70,8 @@ public:
     void load() { QVERIFY(settle(checkout->init()).done); }
 
     std::shared_ptr<CheckoutNotifier> checkout;
+    // The reports of the ticket retries.
+    QList<ErrorLogModel> reports;
 
 private:
     Subscription m_page;

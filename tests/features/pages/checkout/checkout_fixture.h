@@ -66,6 +66,12 @@ public:
         backend().routeJson("POST", kPolicyPath, dumpJson(reply).toUtf8());
     }
 
+    // The page closes: nothing follows the checkout any more, and the container lets it go.
+    void closePage() {
+        checkout.reset();
+        m_page.cancel();
+    }
+
     // Runs init to its end.
     void load() { QVERIFY(settle(checkout->init()).done); }
 

@@ -163,6 +163,18 @@ private Q_SLOTS:
         QVERIFY(state().messageError.isEmpty());
     }
 
+    void aLoadThatEndsAfterThePageClosedChangesNothing() {
+        m_fixture.backend().route(
+            "GET", kOrdersForTablePath,
+            FakeReply{.body = fixture(QStringLiteral("restaurant/orders_for_table.json")), .delayMs = 200});
+        const DisposalFlag flag = checkout().disposalFlag();
+        auto loading = checkout().init();
+        m_fixture.closePage();
+        QTRY_VERIFY(flag.isDisposed());
+        QVERIFY(settle(std::move(loading)).done);
+        QCOMPARE(m_fixture.backend().requestsTo(kDataBillPath).size(), 0);
+    }
+
     void theSettersChangeOnlyTheirFields() {
         const CheckoutState before = state();
         checkout().changeNumberOfPeople(std::nullopt, 3);

@@ -185,6 +185,23 @@ private Q_SLOTS:
         QCOMPARE(pay(), std::nullopt);
     }
 
+    void aBillPaidAfterThePageClosedIsStillPaid() {
+        LocalStorage::updateCheckFoods(15, 101);
+        const QString own = ownPicture("abc");
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("a"), own});
+        m_fixture.backend().route("POST", kBillPath,
+                                  FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
+        const DisposalFlag flag = checkout().disposalFlag();
+        auto paying = checkout().onPayment(billLines());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        m_fixture.closePage();
+        QTRY_VERIFY(flag.isDisposed());
+        QCOMPARE(settle(std::move(paying)).value, kNoText);
+        QVERIFY(LocalStorage::getCheckFoods().isEmpty());
+        QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
+        QVERIFY(!QFile::exists(own));
+    }
+
     void aBillNotLoadedAfterTheLastApplicationIsNotPaid() {
         m_fixture.backend().route("POST", kPolicyPath, FakeReply{.status = 500, .body = "{}"});
         QVERIFY(settle(checkout().applyCustomerPolicy()).done);

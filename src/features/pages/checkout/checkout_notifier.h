@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configs/enums.h"
+#include "core/async/single_run.h"
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
@@ -53,36 +54,6 @@ struct LoadedOrder {
     double totalOrder = 0.0;
     qint64 numberOfAdults = 1;
     bool kitchenDisplay = false;
-};
-
-// Marks one kind of operation as running; a second start is refused until the hold is released. The mark
-// outlives the notifier, so a coroutine may release it after its owner is gone.
-class SingleRun {
-public:
-    class Hold {
-    public:
-        explicit Hold(std::shared_ptr<bool> busy) : m_busy(std::move(busy)) {}
-        Hold(Hold&&) noexcept = default;
-        Hold& operator=(Hold&&) noexcept = default;
-        ~Hold() {
-            if (m_busy)
-                *m_busy = false;
-        }
-
-    private:
-        std::shared_ptr<bool> m_busy;
-    };
-
-    // None while a hold is alive.
-    std::optional<Hold> tryStart() {
-        if (*m_busy)
-            return std::nullopt;
-        *m_busy = true;
-        return Hold(m_busy);
-    }
-
-private:
-    std::shared_ptr<bool> m_busy = std::make_shared<bool>(false);
 };
 
 // The checkout of the order selected on the home screen: its lines and bill, customer, coupons and

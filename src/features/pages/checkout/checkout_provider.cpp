@@ -1,0 +1,12 @@
+#include "features/pages/checkout/checkout_provider.h"
+
+#include "features/pages/home/home_notifier.h"
+
+const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
+    QStringLiteral("checkoutProvider"),
+    [](Ref& ref) {
+        return std::make_shared<CheckoutNotifier>(
+            ref.read(homeProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
+            ref.read(customerRepositoryProvider), ref.read(printRetryEngineProvider));
+    },
+    ProviderLifetime::autoDispose};

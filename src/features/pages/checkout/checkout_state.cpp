@@ -1,0 +1,5 @@
+#include "features/pages/checkout/checkout_state.h"
+
+QString CheckoutState::toString() const {
+    return recordToString(*this);
+}

@@ -1,0 +1,270 @@
+#include "checkout_fixture.h"
+#include "support/test_main.h"
+
+#include "core/storages/bill_photo_folder.h"
+#include "core/storages/local_storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+using namespace zanthor::test;
+
+namespace {
+
+const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
+
+QList<LineItemDataBill> billLines() {
+    const Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
+    return recordFromJson<DataBillResponse>(bill).data.orderLineItems;
+}
+
+// A picture file with these bytes in `folder`.
+QString writePicture(const QString& folder, const QByteArray& bytes) {
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".jpg";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("Cannot write the test picture");
+    return path;
+}
+
+} // namespace
+
+// The final payment of the order, its bill photos and the gateway outcome.
+class CheckoutPaymentTest : public QObject {
+    Q_OBJECT
+private:
+    CheckoutFixture m_fixture;
+    QTemporaryDir m_userFolder;
+    CheckoutNotifier& checkout() { return *m_fixture.checkout; }
+    const CheckoutState& state() { return m_fixture.checkout->state(); }
+
+    std::optional<QString> pay(std::optional<UserBankModel> bank = std::nullopt) {
+        const auto settled = settle(checkout().onPayment(billLines(), std::move(bank)));
+        return settled.value.value_or(std::optional<QString>(QStringLiteral("did not end")));
+    }
+    Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
+    QString ownPicture(const QByteArray& bytes) { return writePicture(BillPhotoFolder::path(), bytes); }
+    QString usersPicture(const QByteArray& bytes) { return writePicture(m_userFolder.path(), bytes); }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture.init();
+        m_fixture.load();
+    }
+    void cleanup() { m_fixture.cleanup(); }
+
+    void theBillCarriesEverythingGathered() {
+        m_fixture.servePolicyResults(Json::parse(R"([{"name":"Giảm 10%","total":18000.0,"is_type":1}])"),
+                                     Json::parse(R"([{"code":"V1","amount":45000.0},{"code":"V2","amount":45000}])"));
+        QCOMPARE(settle(checkout().applyCustomerPolicy()).value, kNoText);
+        checkout().changeNote(QStringLiteral("Khách quen"));
+        checkout().changeNumberOfPeople(3, 1);
+        checkout().changeFlagInvoice(true);
+        PaymentMethod transfer;
+        transfer.key = 2;
+        checkout().changePaymentMethod(transfer);
+        checkout().onChangeCustomerPortraitSelect(
+            CustomerPortrait{QStringLiteral("family"), QStringLiteral("Gia đình")});
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("phiếu chi"), ownPicture("abc")});
+        UserBankModel bank;
+        bank.code = QStringLiteral("VCB");
+        QCOMPARE(pay(bank), std::nullopt);
+        Json body = sentBill();
+        // The restaurant record is the stored login's, as it is written everywhere.
+        QCOMPARE(body["restaurant"]["id"].get<qint64>(), 12);
+        body.erase("restaurant");
+        QCOMPARE(dumpJson(body), QString::fromUtf8(fixture(QStringLiteral("golden/checkout_bill.txt"))).trimmed());
+    }
+
+    void theAmountPaidKeepsItsKind_data() {
+        QTest::addColumn<QByteArray>("finalTotal");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("completed");
+        // step: 0 no gateway, 1 gateway paid 45000.0, 2 gateway without amount, 3 amount without the gateway,
+        // 4 already paid through the gateway.
+        QTest::newRow("no gateway") << QByteArray("195400") << 0 << QStringLiteral("195400") << 0;
+        QTest::newRow("no gateway, real total") << QByteArray("195400.0") << 0 << QStringLiteral("195400.0") << 0;
+        QTest::newRow("gateway paid") << QByteArray("195400") << 1 << QStringLiteral("45000.0") << 1;
+        QTest::newRow("gateway without amount") << QByteArray("195400") << 2 << QStringLiteral("0") << 1;
+        QTest::newRow("amount without gateway") << QByteArray("195400") << 3 << QStringLiteral("45000") << 0;
+        QTest::newRow("already paid") << QByteArray("195400.0") << 4 << QStringLiteral("195400.0") << 1;
+    }
+    void theAmountPaidKeepsItsKind() {
+        QFETCH(QByteArray, finalTotal);
+        QFETCH(int, step);
+        QFETCH(QString, amount);
+        QFETCH(int, completed);
+        QByteArray bill = fixture(QStringLiteral("restaurant/data_bill.json"));
+        bill.replace("\"total_price_final\": 195400", "\"total_price_final\": " + finalTotal);
+        m_fixture.backend().routeJson("GET", kDataBillPath, bill);
+        QVERIFY(settle(checkout().loadPriceDataBill()).done);
+        if (step == 1)
+            checkout().updatePaymentGatewayInfo(JsonNumber(45000.0), true);
+        else if (step == 2)
+            checkout().updatePaymentGatewayInfo(std::nullopt, true);
+        else if (step == 3)
+            checkout().updatePaymentGatewayInfo(JsonNumber(qint64(45000)), std::nullopt);
+        else if (step == 4)
+            checkout().updatePaymentGatewayInfo(JsonNumber(qint64(0)), true, true);
+        QCOMPARE(pay(), std::nullopt);
+        const Json body = sentBill();
+        QCOMPARE(dumpJson(body["total_payment_completed"]), amount);
+        QCOMPARE(body["status_payment_completed"].get<int>(), completed);
+    }
+
+    void theFirstSilentPrinterStopsThePayment() {
+        Json printers = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        printers["data"]["ip_order"] = Json::parse(R"([{"ip":"10.0.0.1","port":9100,"type":1,"name":"Thu ngân 1"},
+            {"ip":"10.0.0.2","port":9100,"type":1,"name":"Thu ngân 2"}])");
+        m_fixture.backend().routeJson("GET", kPrintersPath, dumpJson(printers).toUtf8());
+        m_fixture.unreachable = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
+        QCOMPARE(pay(), std::optional<QString>(QStringLiteral("PrinterConnectFail Thu ngân 1 (10.0.0.1:9100)")));
+        QCOMPARE(m_fixture.pinged, QStringList{QStringLiteral("10.0.0.1")});
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        QCOMPARE(m_fixture.backend()
+                     .lastRequest(kPrintersPath)
+                     ->query.queryItemValue(QStringLiteral("printer_type"), QUrl::FullyDecoded),
+                 QStringLiteral("[1]"));
+        QCOMPARE(state().event, CheckoutEvent::normal);
+    }
+
+    void aBillThatIsNotAcceptedKeepsTheAids_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        const QString refused = QStringLiteral("Thanh toán in bill lỗi");
+        QTest::newRow("true") << 200 << QByteArray("true") << refused;
+        QTest::newRow("empty") << 200 << QByteArray() << refused;
+        QTest::newRow("two") << 200 << QByteArray("2") << refused;
+        QTest::newRow("refused") << 500 << QByteArray("{}") << AppException::fromStatusCode(500).messageError;
+    }
+    void aBillThatIsNotAcceptedKeepsTheAids() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        LocalStorage::updateCheckFoods(15, 101);
+        const QString picture = ownPicture("abc");
+        checkout().updateImageBill(ImageNoteLocal{QString(), picture});
+        m_fixture.backend().route("POST", kBillPath,
+                                  FakeReply{.status = status, .body = reply, .contentType = "text/plain"});
+        QCOMPARE(pay(), std::optional<QString>(text));
+        QCOMPARE(state().event, CheckoutEvent::normal);
+        QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
+        QCOMPARE(LocalStorage::getImageByOrder(15).size(), 1);
+        QVERIFY(QFile::exists(picture));
+    }
+
+    void aPaidBillStaysPaidWhenTheCleanUpFails() {
+        // A stored list that cannot be read; the token lives in the secret store, which reopening forgets.
+        const QString token = LocalStorage::getToken();
+        m_fixture.settings().store(QStringLiteral("policy_for_checkout"), QStringLiteral("{}"));
+        wait(LocalStorage::setToken(token));
+        LocalStorage::updateCheckFoods(15, 101);
+        LocalStorage::updateCheckFoods(16, 101);
+        const QString own = ownPicture("abc");
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("a"), own});
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(state().event, CheckoutEvent::normal);
+        QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
+        QVERIFY(state().imageBills.isEmpty());
+        QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
+        QVERIFY(!QFile::exists(own));
+    }
+
+    void aSecondPaymentIsRefusedWhileOneRuns() {
+        m_fixture.backend().route("POST", kBillPath,
+                                  FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
+        auto first = checkout().onPayment(billLines());
+        QCOMPARE(pay(), std::optional<QString>(kPaymentRunning));
+        QCOMPARE(settle(std::move(first)).value, kNoText);
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        QCOMPARE(pay(), std::nullopt);
+    }
+
+    void aBillPaidAfterThePageClosedIsStillPaid() {
+        LocalStorage::updateCheckFoods(15, 101);
+        const QString own = ownPicture("abc");
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("a"), own});
+        m_fixture.backend().route("POST", kBillPath,
+                                  FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
+        const DisposalFlag flag = checkout().disposalFlag();
+        auto paying = checkout().onPayment(billLines());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        m_fixture.closePage();
+        QTRY_VERIFY(flag.isDisposed());
+        QCOMPARE(settle(std::move(paying)).value, kNoText);
+        QVERIFY(LocalStorage::getCheckFoods().isEmpty());
+        QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
+        QVERIFY(!QFile::exists(own));
+    }
+
+    void aBillNotLoadedAfterTheLastApplicationIsNotPaid() {
+        m_fixture.backend().route("POST", kPolicyPath, FakeReply{.status = 500, .body = "{}"});
+        QVERIFY(settle(checkout().applyCustomerPolicy()).done);
+        const auto printerRequests = m_fixture.backend().requestsTo(kPrintersPath).size();
+        const std::optional<QString> refused = pay();
+        QVERIFY(refused && refused->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QCOMPARE(m_fixture.backend().requestsTo(kPrintersPath).size(), printerRequests);
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        // The refusal applies the policies again; once they and the bill are in, the payment goes through.
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kPolicyPath).size(), 2);
+        QTRY_COMPARE(state().event, CheckoutEvent::applyPolicyErrorRetry);
+        m_fixture.servePolicyResults(Json::array());
+        QVERIFY(settle(checkout().applyCustomerPolicy()).done);
+        QCOMPARE(pay(), std::nullopt);
+    }
+
+    void aBillLoadThatFailedIsLoadedAgainBeforePaying() {
+        m_fixture.backend().route("GET", kDataBillPath, FakeReply{.status = 500, .body = "{}"});
+        QVERIFY(settle(checkout().loadPriceDataBill()).done);
+        m_fixture.backend().routeJson("GET", kDataBillPath, "restaurant/data_bill.json");
+        QVERIFY(pay().has_value());
+        QTRY_COMPARE(state().priceDataBillState, PageStateInitializeCommon::success);
+        QCOMPARE(pay(), std::nullopt);
+    }
+
+    void photosAreAddedRemovedAndNoted() {
+        const QString own = ownPicture("abc");
+        const QString users = usersPicture("xyz");
+        const ImageNoteLocal ownPhoto{QStringLiteral("a"), own};
+        const ImageNoteLocal usersPhoto{QStringLiteral("b"), users};
+        checkout().updateImageBill(ownPhoto);
+        checkout().updateImageBill(usersPhoto);
+        // The same path with another note is a second photo.
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("c"), own});
+        QCOMPARE(state().imageBills.size(), 3);
+        checkout().changeNoteImageBill(ownPhoto, QStringLiteral("d"));
+        QCOMPARE(state().imageBills.at(0).note, QStringLiteral("d"));
+        QCOMPARE(state().imageBills.at(2).note, QStringLiteral("d"));
+        QCOMPARE(LocalStorage::getImageByOrder(15), state().imageBills);
+
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("b"), users});
+        QCOMPARE(state().imageBills.size(), 2);
+        QVERIFY(QFile::exists(users));
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("d"), own});
+        QCOMPARE(state().imageBills.size(), 1);
+        QVERIFY(!QFile::exists(own));
+        QCOMPARE(LocalStorage::getImageByOrder(15), state().imageBills);
+
+        checkout().updateImageBill(ImageNoteLocal{QStringLiteral("b"), users});
+        checkout().clearImageBill();
+        QVERIFY(state().imageBills.isEmpty());
+        QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
+        QVERIFY(QFile::exists(users));
+    }
+
+    void anUnchangedNoteWritesNothing() {
+        const ImageNoteLocal photo{QStringLiteral("a"), ownPicture("abc")};
+        checkout().updateImageBill(photo);
+        LocalStorage::deleteImageByOrder(15);
+        checkout().changeNoteImageBill(photo, QStringLiteral("a"));
+        QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
+    }
+};
+
+ZANTHOR_TEST_MAIN(CheckoutPaymentTest)
+#include "tst_checkout_payment.moc"

@@ -13,11 +13,11 @@
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/pages/home/chat_bubble.h"
 #include "features/pages/home/chat_popup.h"
-#include "features/pages/home/home_menu_surface.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/request_order_notice.h"
 #include "features/pages/login/login_page_check_update.h"
 #include "features/pages/menu/menu_id_notifier.h"
+#include "features/pages/menu/menu_id_page.h"
 #include "features/platform/desktop_notifications.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
@@ -55,7 +55,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     setObjectName(QStringLiteral("homePage"));
     m_menuHold = container.listen(menuIdProvider, [](const auto&) {});
     m_menu = container.read(menuIdProvider);
-    m_surface = buildHomeMenuSurface(container, this);
+    m_surface = new MenuIdPage(container, this);
     m_bubble = new ChatBubble([this] { openChat(); }, this);
     m_bubble->move(0, 0);
 

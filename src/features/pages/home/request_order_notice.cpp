@@ -1,5 +1,8 @@
 #include "features/pages/home/request_order_notice.h"
 
+#include "features/pages/home/home_notifier.h"
+#include "features/pages/home/request_order_stream.h"
+
 #include "configs/app_config.h"
 
 std::optional<QString> requestOrderNoticeText(const LocalNotificationModel& event, int typeOrder) {
@@ -8,6 +11,10 @@ std::optional<QString> requestOrderNoticeText(const LocalNotificationModel& even
     return *event.body;
 }
 
-Subscription listenRequestOrders(HomeNotifier&, std::function<void(const LocalNotificationModel&)>) {
-    return {};
+Subscription listenRequestOrders(HomeNotifier& home, std::function<void(const LocalNotificationModel&)> onEvent) {
+    RequestOrderStream* stream = home.requestOrderStream();
+    if (!stream)
+        return {};
+    const QMetaObject::Connection connection = QObject::connect(stream, &RequestOrderStream::pushed, stream, onEvent);
+    return Subscription([connection] { QObject::disconnect(connection); });
 }

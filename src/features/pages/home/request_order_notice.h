@@ -14,6 +14,5 @@ class HomeNotifier;
 // for an event with a title and a body while the device sells at the restaurant (order type 2); none else.
 std::optional<QString> requestOrderNoticeText(const LocalNotificationModel& event, int typeOrder);
 
-// Follows the request-order stream of the home state. The realtime handler owns that stream; until it is
-// merged here this follows nothing.
+// Follows the request-order stream of the home state until the subscription ends; nothing after its dispose.
 Subscription listenRequestOrders(HomeNotifier& home, std::function<void(const LocalNotificationModel&)> onEvent);

@@ -1,9 +1,17 @@
 #include "features/pages/menu/menu_home_links.h"
 
+#include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
+#include "features/dialogs/info_restaurant/info_restaurant_dialog.h"
+#include "features/dialogs/multi_account_select/multi_account_select.h"
+#include "features/dialogs/order_option/order_option_dialog.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
+
+#include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -23,6 +31,17 @@ QCoro::Task<std::optional<QString>> changeOrderSelection(std::shared_ptr<HomeNot
     co_return std::nullopt;
 }
 
+// The chosen waiter signs in with the password typed in the dialog; the home state shows the outcome.
+QCoro::Task<> switchAccountFrom(QPointer<QWidget> context, ProviderContainer* container) {
+    auto choosing = showMultiAccountSelect(context, *container);
+    std::optional<WaiterModel> chosen = co_await std::move(choosing);
+    if (!chosen || !context)
+        co_return;
+    const QString password = std::exchange(chosen->password, QString());
+    auto switching = container->read(homeProvider)->switchAccount(std::move(*chosen), password);
+    co_await std::move(switching);
+}
+
 } // namespace
 
 const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
@@ -34,9 +53,13 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         };
         links->openCheckout = showNotAvailableYet;
         links->openCart = showNotAvailableYet;
-        links->openAccountSwitch = showNotAvailableYet;
-        links->openOrderOptions = showNotAvailableYet;
-        links->openRestaurantInfo = showNotAvailableYet;
+        links->openAccountSwitch = [container](QWidget* context) {
+            startDetached(switchAccountFrom(context, container));
+        };
+        links->openOrderOptions = showOrderOptionDialog;
+        links->openRestaurantInfo = [container](QWidget* context) {
+            showInfoRestaurantDialog(context, *container);
+        };
         links->openOnlineOrders = [](QWidget* context, std::optional<qint64>) {
             showNotAvailableYet(context);
         };

@@ -132,7 +132,7 @@ private Q_SLOTS:
     void footerFollowsOrderAndRealtime();
     void footerAmountFailureRetries();
     void lockLogoAndLinks();
-    void linksDefaultToNotAvailableYet();
+    void logoOpensRestaurantInformation();
 
     void detailShowsHostileDescriptionSafely();
     void detailShowsComboRows();
@@ -675,13 +675,12 @@ void MenuScreensTest::lockLogoAndLinks() {
     QCOMPARE(m_opened.size(), 5);
 }
 
-void MenuScreensTest::linksDefaultToNotAvailableYet() {
+void MenuScreensTest::logoOpensRestaurantInformation() {
     open();
     page()->notifier()->changeIgnoreCheckCodeWaiter();
     QTest::mouseClick(page()->findChild<QWidget*>(QStringLiteral("menuLogo")), Qt::LeftButton);
-    QTRY_VERIFY(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText")));
-    QCOMPARE(m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"))->text(),
-             S::current().notAvailableYet());
+    QTRY_VERIFY(m_app->topDialog());
+    QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("infoRestaurantDialog"));
 }
 
 void MenuScreensTest::detailShowsHostileDescriptionSafely() {

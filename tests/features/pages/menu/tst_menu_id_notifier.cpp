@@ -113,10 +113,6 @@ struct Fixture {
     const MenuIdState& state() const { return notifier->state(); }
 };
 
-ProductSelectingModel selection(qint64 orderId, QList<ProductModel> lines) {
-    return ProductSelectingModel{orderId, std::move(lines)};
-}
-
 } // namespace
 
 class MenuIdNotifierTest : public QObject {

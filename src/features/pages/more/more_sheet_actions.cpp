@@ -2,6 +2,7 @@
 
 #include "core/state/provider_container.h"
 #include "features/dialogs/order_type_select/order_type_select_dialog.h"
+#include "features/pages/checkout/checkout_provider.h"
 #include "features/pages/home/home_reload.h"
 #include "features/pages/order_offline/order_offline_page.h"
 #include "features/widgets/show_snackbar.h"
@@ -33,5 +34,6 @@ const Provider<MoreSheetActions> moreSheetActionsProvider{QStringLiteral("moreSh
                                                                   return reloadHomeData(container);
                                                               };
                                                               actions.openOrderOffline = showOrderOfflinePage;
+        actions.afterCacheCleared = [&container] { container.invalidate(checkoutProvider); };
                                                               return actions;
                                                           }};

@@ -94,6 +94,36 @@ const char* pathData(AppIcon icon) {
                "20.73 3.27 3 2 4.27zM7.53 9.8l1.55 1.55c-.05.21-.08.43-.08.65 0 1.66 1.34 3 3 3 .22 0 "
                ".44-.03.65-.08l1.55 1.55c-.67.33-1.41.53-2.2.53-2.76 0-5-2.24-5-5 0-.79.2-1.53.53-2.2zm4.31-.78l3.15 "
                "3.15.02-.16c0-1.66-1.34-3-3-3l-.17.01z";
+    case AppIcon::add:
+        return "M19 13h-6v6h-2v-6H5v-2h6V5h2v6h6v2z";
+    case AppIcon::arrowRight:
+        return "M10 17l5-5-5-5v10z";
+    case AppIcon::arrowUpward:
+        return "M4 12l1.41 1.41L11 7.83V20h2V7.83l5.58 5.59L20 12l-8-8-8 8z";
+    case AppIcon::bell:
+        return "M12 22c1.1 0 2-.9 2-2h-4c0 1.1.89 2 2 2zm6-6v-5c0-3.07-1.64-5.64-4.5-6.32V4c0-.83-.67-1.5-1.5-1.5s-1.5"
+               ".67-1.5 1.5v.68C7.63 5.36 6 7.92 6 11v5l-2 2v1h16v-1l-2-2z";
+    case AppIcon::expandMore:
+        return "M16.59 8.59L12 13.17 7.41 8.59 6 10l6 6 6-6z";
+    case AppIcon::fullscreen:
+        return "M7 14H5v5h5v-2H7v-3zm-2-4h2V7h3V5H5v5zm12 7h-3v2h5v-5h-2v3zM14 5v2h3v3h2V5h-5z";
+    case AppIcon::fullscreenExit:
+        return "M5 16h3v3h2v-5H5v2zm3-8H5v2h5V5H8v3zm6 11h2v-3h3v-2h-5v5zm2-11V5h-2v5h5V8h-3z";
+    case AppIcon::lockOpen:
+        return "M12 17c1.1 0 2-.9 2-2s-.9-2-2-2-2 .9-2 2 .9 2 2 2zm6-9h-1V6c0-2.76-2.24-5-5-5S7 3.24 7 6h1.9c0-1.71 "
+               "1.39-3.1 3.1-3.1 1.71 0 3.1 1.39 3.1 3.1v2H6c-1.1 0-2 .9-2 2v10c0 1.1.9 2 2 2h12c1.1 0 2-.9 "
+               "2-2V10c0-1.1"
+               "-.9-2-2-2zm0 12H6V10h12v10z";
+    case AppIcon::minusCircle:
+        return "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm5 11H7v-2h10v2z";
+    case AppIcon::remove:
+        return "M19 13H5v-2h14v2z";
+    case AppIcon::search:
+        return "M15.5 14h-.79l-.28-.27C15.41 12.59 16 11.11 16 9.5 16 5.91 13.09 3 9.5 3S3 5.91 3 9.5 5.91 16 9.5 "
+               "16c1.61"
+               " 0 3.09-.59 4.23-1.57l.27.28v.79l5 4.99L20.49 19l-4.99-5zm-6 0C7.01 14 5 11.99 5 9.5S7.01 5 9.5 5 14 "
+               "7.01"
+               " 14 9.5 11.99 14 9.5 14z";
     case AppIcon::check:
         return "M9 16.17L4.83 12l-1.42 1.41L9 19 21 7l-1.41-1.41z";
     case AppIcon::close:

@@ -9,11 +9,11 @@
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/pages/menu/menu_home_links.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/menu_id_notifier.h"
 #include "features/pages/menu/press_area.h"
 #include "features/pages/menu/product_tile_delegate.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/app_icons.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/network_image.h"
 #include "features/widgets/scroll_to_id.h"
@@ -98,7 +98,7 @@ void CategoryEntryWidget::paintEvent(QPaintEvent*) {
             m_expanded ? QColor(CustomStyle::bgIconMenu) : QColor(CustomStyle::bgIconMenuCollapsed);
         painter.translate(box.right() - 16, box.center().y());
         painter.rotate(m_expanded ? 180 : 0);
-        painter.drawPixmap(QPointF(-12, -12), menuIconPixmap(MenuIcon::expandMore, arrowColor, 24));
+        painter.drawPixmap(QPointF(-12, -12), appIconPixmap(AppIcon::expandMore, arrowColor, 24));
     }
 }
 

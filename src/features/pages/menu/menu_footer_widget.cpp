@@ -13,7 +13,6 @@
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/pages/home/home_providers.h"
 #include "features/pages/menu/menu_home_links.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/press_area.h"
 #include "features/widgets/app_icons.h"
 #include "features/widgets/loading_widgets.h"
@@ -203,7 +202,7 @@ void CartInfoWidget::paintEvent(QPaintEvent*) {
     // The cart icon with its red badge.
     const double iconSize = m_kind == Kind::floating ? 30 : 34;
     const QPointF iconAt(body.left() + (m_kind == Kind::floating ? 22 : 28), body.center().y() - iconSize / 2 + 6);
-    painter.drawPixmap(iconAt, menuIconPixmap(MenuIcon::cart, Qt::white, int(iconSize)));
+    painter.drawPixmap(iconAt, appIconPixmap(AppIcon::shoppingCart, Qt::white, int(iconSize)));
     const double digits = m_kind == Kind::floating ? (m_lines < 10 ? 24 : 20) : (m_lines < 10 ? 26 : 22);
     const double badge = 26;
     const QRectF badgeRect(iconAt.x() + iconSize - badge / 2 - 2, iconAt.y() - badge / 2 - 2, badge, badge);
@@ -332,7 +331,7 @@ void MenuFooterWidget::refresh() {
     m_mode->setText(mode == S::current().orderOnline() ? mode.toUpper() : QString());
     m_mode->setVisible(!m_mode->text().isEmpty());
     m_connected = m_container.read(redisRealtimeProvider)->state().connected;
-    m_dot->setPixmap(m_connected ? QPixmap() : menuIconPixmap(MenuIcon::minusCircle, CustomStyle::redColor, 16));
+    m_dot->setPixmap(m_connected ? QPixmap() : appIconPixmap(AppIcon::minusCircle, CustomStyle::redColor, 16));
     m_dot->setProperty("connected", m_connected);
     m_dot->update();
     m_order->setText(orderLine(m_container.read(selectedOrderProvider)));

@@ -4,12 +4,12 @@
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
 #include "features/pages/menu/menu_footer_widget.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/menu_id_notifier.h"
 #include "features/pages/menu/menu_model_feed.h"
 #include "features/pages/menu/menu_product_list_view.h"
 #include "features/pages/menu/menu_scroll_steps.h"
 #include "features/pages/menu/product_control_actions.h"
+#include "features/widgets/app_icons.h"
 #include "features/widgets/scroll_to_id.h"
 #include "utils/screen_util.h"
 
@@ -56,7 +56,7 @@ FScreenCategoryHoriWidget::FScreenCategoryHoriWidget(std::shared_ptr<MenuIdNotif
     row->setSpacing(0);
     auto* exit = new QToolButton(this);
     exit->setObjectName(QStringLiteral("fScreenExit"));
-    exit->setIcon(menuIcon(MenuIcon::fullscreenExit, CustomStyle::tcMenuParent, 30));
+    exit->setIcon(appIcon(AppIcon::fullscreenExit, CustomStyle::tcMenuParent, 30));
     exit->setIconSize(QSize(30, 30));
     exit->setFixedSize(kHeight, kHeight);
     exit->setCursor(Qt::PointingHandCursor);

@@ -1,8 +1,8 @@
 #include "features/pages/menu/menu_product_list_view.h"
 
 #include "configs/style.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/menu_sections_model.h"
+#include "features/widgets/app_icons.h"
 #include "features/widgets/scroll_to_id.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
@@ -226,7 +226,7 @@ void MenuProductListView::paintTitle(QPainter& painter, const QRectF& rect, cons
     } else {
         painter.fillPath(RoundedRectangleBorder{{0, 24, 0, 24}}.path(box), CustomStyle::bgSubTitleList);
         painter.drawPixmap(QRectF(box.left() + 4, box.center().y() - 11, 22, 22).toRect(),
-                           menuIconPixmap(MenuIcon::arrowRight, CustomStyle::tcSubTitleList, 22));
+                           appIconPixmap(AppIcon::arrowRight, CustomStyle::tcSubTitleList, 22));
     }
     painter.setPen(CustomStyle::tcSubTitleList);
     painter.setFont(font);
@@ -241,7 +241,7 @@ void MenuProductListView::paintTail(QPainter& painter, const QRectF& rect) const
     const double icon = 22;
     const double left = rect.center().x() - (textWidth + 2 * icon) / 2;
     const double y = rect.center().y();
-    const QPixmap arrow = menuIconPixmap(MenuIcon::arrowUpward, CustomStyle::secondColor, int(icon));
+    const QPixmap arrow = appIconPixmap(AppIcon::arrowUpward, CustomStyle::secondColor, int(icon));
     painter.drawPixmap(QPointF(left, y - icon / 2), arrow);
     painter.setPen(CustomStyle::secondColor);
     painter.setFont(font);

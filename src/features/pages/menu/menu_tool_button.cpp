@@ -12,7 +12,7 @@ constexpr int kIconSize = 26;
 
 } // namespace
 
-MenuToolButton::MenuToolButton(MenuIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent)
+MenuToolButton::MenuToolButton(AppIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent)
     : QToolButton(parent) {
     setObjectName(objectName);
     setToolTip(tooltip);
@@ -22,11 +22,11 @@ MenuToolButton::MenuToolButton(MenuIcon icon, const QString& tooltip, const QStr
     setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }"
                                  "QToolButton:pressed { background: %2; }")
                       .arg(CustomStyle::bgButtonSquare.name(), CustomStyle::bgButtonSquare.darker(115).name()));
-    setMenuIcon(icon, Qt::white);
+    setAppIcon(icon, Qt::white);
 }
 
-void MenuToolButton::setMenuIcon(MenuIcon icon, const QColor& color) {
-    setIcon(menuIcon(icon, color, kIconSize));
+void MenuToolButton::setAppIcon(AppIcon icon, const QColor& color) {
+    setIcon(appIcon(icon, color, kIconSize));
 }
 
 void MenuToolButton::setBadge(const QString& text) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/pages/menu/menu_icons.h"
+#include "features/widgets/app_icons.h"
 
 #include <QToolButton>
 
@@ -8,9 +8,9 @@
 class MenuToolButton : public QToolButton {
     Q_OBJECT
 public:
-    MenuToolButton(MenuIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent = nullptr);
+    MenuToolButton(AppIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent = nullptr);
 
-    void setMenuIcon(MenuIcon icon, const QColor& color);
+    void setAppIcon(AppIcon icon, const QColor& color);
     // The number on the badge at the top-right corner; empty hides it.
     void setBadge(const QString& text);
     QString badge() const { return m_badge; }

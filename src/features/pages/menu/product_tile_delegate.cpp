@@ -2,10 +2,10 @@
 
 #include "configs/currency_format.h"
 #include "configs/style.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/menu_sections_model.h"
 #include "features/pages/menu/product_image_cache.h"
 #include "features/pages/menu/tag_view_widget.h"
+#include "features/widgets/app_icons.h"
 #include "features/widgets/app_images.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
@@ -36,13 +36,13 @@ QPainterPath rounded(const QRectF& rect, BorderRadius radius) {
     return RoundedRectangleBorder{radius}.path(rect);
 }
 
-void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, MenuIcon icon) {
+void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, AppIcon icon) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
     const int size = int(rect.width() * 0.6);
     const QRectF iconRect(rect.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size));
-    painter.drawPixmap(iconRect.toRect(), menuIconPixmap(icon, Qt::white, size));
+    painter.drawPixmap(iconRect.toRect(), appIconPixmap(icon, Qt::white, size));
 }
 
 void paintOutOfStock(QPainter& painter, QPointF centre) {
@@ -319,13 +319,13 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
 }
 
 void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const {
-    paintButton(painter, layout.plus, CustomStyle::secondColor, MenuIcon::add);
+    paintButton(painter, layout.plus, CustomStyle::secondColor, AppIcon::add);
     if (quantity <= 0)
         return;
     if (quantity == 1)
-        paintButton(painter, layout.left, CustomStyle::redColor, MenuIcon::deleteBin);
+        paintButton(painter, layout.left, CustomStyle::redColor, AppIcon::deleteBin);
     else
-        paintButton(painter, layout.left, CustomStyle::secondColor, MenuIcon::remove);
+        paintButton(painter, layout.left, CustomStyle::secondColor, AppIcon::remove);
     painter.setPen(CustomStyle::tcProductNumberSelect);
     painter.setFont(styleConfig().textBold.withSize(ScreenUtil::sp(16)).font());
     painter.drawText(layout.middle, Qt::AlignCenter, QString::number(quantity));

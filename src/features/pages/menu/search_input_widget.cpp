@@ -42,7 +42,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
                                      QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_search(new QLineEdit(this)),
       m_clear(new QToolButton(this)),
-      m_lock(new MenuToolButton(MenuIcon::lock, QString(), QStringLiteral("menuLockButton"), this)) {
+      m_lock(new MenuToolButton(AppIcon::lock, QString(), QStringLiteral("menuLockButton"), this)) {
     setObjectName(QStringLiteral("searchInput"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 4);
@@ -50,7 +50,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
 
     m_search->setObjectName(QStringLiteral("menuSearchField"));
     m_search->setPlaceholderText(S::current().searchDish());
-    m_search->addAction(menuIcon(MenuIcon::search, CustomStyle::borderSearch, 22), QLineEdit::LeadingPosition);
+    m_search->addAction(appIcon(AppIcon::search, CustomStyle::borderSearch, 22), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(46);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1.5px solid %1; border-radius: 10px; padding: 0 8px;"
                                            " background: white; color: %2; %3 }")
@@ -61,7 +61,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     row->addWidget(m_search, 1);
 
     m_clear->setObjectName(QStringLiteral("menuSearchClear"));
-    m_clear->setIcon(menuIcon(MenuIcon::close, Qt::white, 20));
+    m_clear->setIcon(appIcon(AppIcon::close, Qt::white, 20));
     m_clear->setFixedSize(34, 34);
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 17px; }")
@@ -72,7 +72,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     });
     row->addWidget(m_clear);
 
-    auto* fullScreen = new MenuToolButton(MenuIcon::fullscreen, QStringLiteral("Xem menu toàn màn hình"),
+    auto* fullScreen = new MenuToolButton(AppIcon::fullscreen, QStringLiteral("Xem menu toàn màn hình"),
                                           QStringLiteral("menuFullScreenButton"), this);
     connect(fullScreen, &QToolButton::clicked, this, [this] {
         auto* page = new MenuFullScreenPage(m_container, m_notifier);
@@ -88,7 +88,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
                  styleConfig().textMedium.withSize(ScreenUtil::sp(12)).css()));
     row->addWidget(vat);
 
-    auto* ticket = new MenuToolButton(MenuIcon::ticket, QStringLiteral("Tạo phiếu ticket hỗ trợ"),
+    auto* ticket = new MenuToolButton(AppIcon::ticket, QStringLiteral("Tạo phiếu ticket hỗ trợ"),
                                       QStringLiteral("menuTicketButton"), this);
     connect(ticket, &QToolButton::clicked, this, [this] {
         const QPointer<SearchInputWidget> self(this);
@@ -104,7 +104,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     });
     row->addWidget(ticket);
 
-    auto* refresh = new MenuToolButton(MenuIcon::refresh, QStringLiteral("Cập nhật dữ liệu"),
+    auto* refresh = new MenuToolButton(AppIcon::refresh, QStringLiteral("Cập nhật dữ liệu"),
                                        QStringLiteral("menuRefreshButton"), this);
     connect(refresh, &QToolButton::clicked, this, [this] { startDetached(m_notifier->init()); });
     row->addWidget(refresh);
@@ -112,7 +112,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     const auto login = m_container.read(userInfoProvider);
     if (LocalStorage::getTypeOrderWaiter() == kTypeOrderAtRestaurant && login.restaurant &&
         login.restaurant->o2oStatus) {
-        m_online = new MenuToolButton(MenuIcon::bell, S::current().order_to_online(),
+        m_online = new MenuToolButton(AppIcon::bell, S::current().order_to_online(),
                                       QStringLiteral("menuOnlineOrdersButton"), this);
         connect(m_online, &QToolButton::clicked, this, &SearchInputWidget::openOnlineOrders);
         m_online->setBadge(onlineBadgeText(m_container.read(menuOnlineRequestCountProvider)));
@@ -135,7 +135,7 @@ void SearchInputWidget::follow() {
         m_search->clear();
     m_clear->setVisible(!state.keywordSearch.isEmpty());
     const bool unlocked = state.ignoreCheckCodeWaiter;
-    m_lock->setMenuIcon(unlocked ? MenuIcon::lockOpen : MenuIcon::lock, Qt::white);
+    m_lock->setAppIcon(unlocked ? AppIcon::lockOpen : AppIcon::lock, Qt::white);
     m_lock->setProperty("unlocked", unlocked);
 }
 

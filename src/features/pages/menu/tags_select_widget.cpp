@@ -4,8 +4,8 @@
 #include "configs/style.h"
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
-#include "features/pages/menu/menu_icons.h"
 #include "features/pages/menu/menu_id_notifier.h"
+#include "features/widgets/app_icons.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
@@ -89,7 +89,7 @@ void TagsSelectWidget::refresh() {
     const bool on = state.onlyDishOrderCurrent;
     if (m_orderChip->property("selected") != QVariant(on))
         m_orderChip->setIcon(
-            menuIcon(on ? MenuIcon::visibility : MenuIcon::visibilityOff, on ? Qt::white : kChipText, 20));
+            appIcon(on ? AppIcon::visibility : AppIcon::visibilityOff, on ? Qt::white : kChipText, 20));
     highlight(m_orderChip, on);
     for (int i = 0; i < m_chips.size(); ++i)
         highlight(m_chips[i], state.tagSelect && *state.tagSelect == m_tags[i]);

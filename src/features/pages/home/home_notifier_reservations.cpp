@@ -4,7 +4,7 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/state/provider_container.h"
-#include "features/pages/home/reservation_status_code.h"
+#include "models/reservation_model.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ QCoro::Task<> HomeNotifier::updateReservationStatus(QString id, ReservationStatu
         if (!reservation || flag.isDisposed())
             co_return;
     }
-    const qint64 code = reservationStatusCode(status);
+    const qint64 code = ReservationStatusEx::type(status);
     QList<qint64> tableIds;
     QStringList names;
     for (const TableModel& table : tables) {

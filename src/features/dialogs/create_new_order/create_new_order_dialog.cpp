@@ -8,6 +8,7 @@
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/reservation_list/reservation_list.h"
 #include "features/dialogs/reservation_list/reservations_provider.h"
+#include "features/dialogs/update_order/order_tables_card.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/home_providers.h"
 #include "features/widgets/app_buttons.h"
@@ -155,31 +156,20 @@ CreateNewOrderDialog::CreateNewOrderDialog(ProviderContainer& container, QSize w
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.8) + shadow.left() + shadow.right());
     setFixedHeight(std::max(360, window.height() - 60));
-    QVBoxLayout* column = frame->column();
-    auto* title = new QLabel(S::current().selectTable() + QStringLiteral(" - ") + S::current().createNewOrder(), frame);
-    title->setObjectName(QStringLiteral("createNewOrderTitle"));
-    title->setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(15)).font());
-    column->addWidget(title);
-    column->addSpacing(12);
-    auto* content = new QWidget(frame);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content, 1);
-    column->addSpacing(16);
-
-    auto* cancel = new ButtonCancelWidget({.onTap =
-                                               [this] {
-                                                   reject();
-                                               }},
-                                          frame);
-    cancel->setObjectName(QStringLiteral("createNewOrderCancel"));
-    m_confirm = new ButtonSimpleWidget({.onTap =
-                                            [this] {
-                                                startDetached(confirm());
-                                            }},
-                                       frame);
+    const OrderTablesCard card =
+        fillOrderTablesCard(frame, S::current().selectTable() + QStringLiteral(" - ") + S::current().createNewOrder(),
+                            {.onTap =
+                                 [this] {
+                                     reject();
+                                 }},
+                            {.onTap = [this] {
+                                startDetached(confirm());
+                            }});
+    m_content = card.content;
+    m_confirm = card.confirm;
+    card.title->setObjectName(QStringLiteral("createNewOrderTitle"));
+    card.cancel->setObjectName(QStringLiteral("createNewOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("createNewOrderConfirm"));
-    column->addLayout(spreadEvenly({cancel, m_confirm}, 16));
 
     m_subscriptions.push_back(container.listen(
         tableAvailableProvider, [this](const AsyncValue<QList<TableModel>>& tables) { showTables(tables); }));

@@ -6,6 +6,7 @@
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/transfer_order/transfer_order_notifier.h"
+#include "features/dialogs/update_order/order_tables_card.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_icons.h"
@@ -67,24 +68,15 @@ TransferOrderDialog::TransferOrderDialog(ProviderContainer& container, QSize win
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.8) + shadow.left() + shadow.right());
     setFixedHeight(std::max(360, window.height() - 60));
-    QVBoxLayout* column = frame->column();
-    auto* title = new QLabel(S::current().transferUpdateOrder(), frame);
-    title->setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(15)).font());
-    column->addWidget(title);
-    column->addSpacing(12);
-    auto* content = new QWidget(frame);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content, 1);
-    column->addSpacing(16);
-    auto* cancel = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = S::current().cancel()}, frame);
-    cancel->setObjectName(QStringLiteral("transferOrderCancel"));
-    m_confirm = new ButtonSimpleWidget({.onTap = [this] { startDetached(confirm()); },
-                                        .text = S::current().confirm(),
-                                        .background = CustomStyle::bgButtonMain},
-                                       frame);
+    const OrderTablesCard card = fillOrderTablesCard(frame, S::current().transferUpdateOrder(),
+                                                     {.onTap = [this] { reject(); }, .text = S::current().cancel()},
+                                                     {.onTap = [this] { startDetached(confirm()); },
+                                                      .text = S::current().confirm(),
+                                                      .background = CustomStyle::bgButtonMain});
+    m_content = card.content;
+    m_confirm = card.confirm;
+    card.cancel->setObjectName(QStringLiteral("transferOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("transferOrderConfirm"));
-    column->addLayout(spreadEvenly({cancel, m_confirm}, 16));
 
     m_subscriptions.push_back(container.listen(tableAvailableAndWaiterTransferOrderProvider,
                                                [this](const AsyncValue<OrderTableChoices>& data) { showData(data); }));

@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/dialogs/update_order/order_tables_card.h"
 #include "features/dialogs/update_order/update_order_summary.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/widgets/app_buttons.h"
@@ -37,24 +38,15 @@ UpdateOrderDialog::UpdateOrderDialog(ProviderContainer& container, QSize window,
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.7) + shadow.left() + shadow.right());
     setFixedHeight(std::max(320, window.height() * 2 / 3));
-    QVBoxLayout* column = frame->column();
-    auto* title = new QLabel(S::current().updateAndChoseTable(), frame);
-    title->setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(15)).font());
-    column->addWidget(title);
-    column->addSpacing(12);
-    auto* content = new QWidget(frame);
-    m_content = new QVBoxLayout(content);
-    m_content->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content, 1);
-    column->addSpacing(16);
-    auto* cancel = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = S::current().cancel()}, frame);
-    cancel->setObjectName(QStringLiteral("updateOrderCancel"));
-    m_confirm = new ButtonSimpleWidget({.onTap = [this] { startDetached(confirm()); },
-                                        .text = S::current().confirm(),
-                                        .background = CustomStyle::bgButtonMain},
-                                       frame);
+    const OrderTablesCard card = fillOrderTablesCard(frame, S::current().updateAndChoseTable(),
+                                                     {.onTap = [this] { reject(); }, .text = S::current().cancel()},
+                                                     {.onTap = [this] { startDetached(confirm()); },
+                                                      .text = S::current().confirm(),
+                                                      .background = CustomStyle::bgButtonMain});
+    m_content = card.content;
+    m_confirm = card.confirm;
+    card.cancel->setObjectName(QStringLiteral("updateOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("updateOrderConfirm"));
-    column->addLayout(spreadEvenly({cancel, m_confirm}, 16));
 
     m_tables = container.listen(tableAvailableUpdateOrderProvider,
                                 [this](const AsyncValue<OrderTableChoices>& data) { showData(data); });

@@ -62,6 +62,15 @@ public:
         }
         return shown;
     }
+    // The visible button of that name in the top dialog that shows that label.
+    template <typename T = QAbstractButton>
+    T* visibleLabelled(const QString& name, const QString& label) const {
+        for (T* widget : visible<T>(name)) {
+            if (widget->text() == label)
+                return widget;
+        }
+        return nullptr;
+    }
     QString text(const QString& name) const {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QString();

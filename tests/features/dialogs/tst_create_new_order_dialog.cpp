@@ -57,11 +57,7 @@ private:
     }
 
     QPushButton* chip(const QString& name) const {
-        for (QPushButton* one : m_fixture.visible<QPushButton>(QStringLiteral("tableChip"))) {
-            if (one->text() == name)
-                return one;
-        }
-        return nullptr;
+        return m_fixture.visibleLabelled<QPushButton>(QStringLiteral("tableChip"), name);
     }
     void tapChip(const QString& name) {
         // Chips are built anew at each change and show once the event loop has run.

@@ -46,11 +46,7 @@ private:
     std::optional<qint64> m_result;
 
     QPushButton* chip(const QString& name) const {
-        for (QPushButton* one : m_fixture.visible<QPushButton>(QStringLiteral("tableChip"))) {
-            if (one->text() == name)
-                return one;
-        }
-        return nullptr;
+        return m_fixture.visibleLabelled<QPushButton>(QStringLiteral("tableChip"), name);
     }
     void tapChip(const QString& name) {
         QPushButton* one = nullptr;
@@ -100,11 +96,7 @@ private:
         return names;
     }
     QRadioButton* waiter(const QString& name) const {
-        for (QRadioButton* one : m_fixture.visible<QRadioButton>(QStringLiteral("transferOrderWaiter"))) {
-            if (one->text() == name)
-                return one;
-        }
-        return nullptr;
+        return m_fixture.visibleLabelled<QRadioButton>(QStringLiteral("transferOrderWaiter"), name);
     }
     void chooseWaiter(const QString& name) {
         QRadioButton* one = nullptr;

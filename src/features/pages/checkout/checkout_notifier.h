@@ -1,6 +1,7 @@
 #pragma once
 
 #include "configs/enums.h"
+#include "core/async/generation.h"
 #include "core/async/single_run.h"
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
@@ -142,6 +143,8 @@ private:
     void updateEvent(CheckoutEvent event);
     // Reads the order's lines again; fails when the back end lists no entry for it.
     QCoro::Task<LoadedOrder> fetchOrder();
+    // Shows a loaded order's lines, totals, customer, coupons and cancellations; the policies applied are dropped.
+    static void showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded);
     // One application; only the newest of overlapping ones writes its results.
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
     // Whether the bill amounts were loaded after the last policy application, which succeeded.
@@ -164,7 +167,7 @@ private:
     quint64 m_applies = 0;
     bool m_lastApplyFailed = false;
     // Counts the bill loads; the newest writes the amounts.
-    quint64 m_billLoads = 0;
+    Generation m_billLoads;
     // The application that the amounts shown were loaded after.
     quint64 m_billAfterApply = 0;
 

@@ -54,6 +54,23 @@ QCoro::Task<LoadedOrder> CheckoutNotifier::fetchOrder() {
     co_return loaded;
 }
 
+void CheckoutNotifier::showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded) {
+    next.pageState = CheckoutPageState::normal;
+    next.products = loaded.lines;
+    next.totalOrder = loaded.totalOrder;
+    next.totalPayment = loaded.totalOrder;
+    next.customer = loaded.customer;
+    next.customerPolicies.clear();
+    next.customerPolicySelects.clear();
+    next.coupons = loaded.coupons;
+    next.createVouchers = Json::array();
+    next.totalDiscount = 0.0;
+    next.pointUse = 0;
+    next.statusCancel = loaded.kitchenDisplay && loaded.entry.statusCancel;
+    next.productCancels = loaded.kitchenDisplay ? loaded.entry.itemCancels : QList<ProductCancelModel>();
+    next.orderHistory = loaded.entry.orderHistory;
+}
+
 QCoro::Task<> CheckoutNotifier::init() {
     const auto flag = disposalFlag();
     auto loadingState = state();
@@ -68,25 +85,12 @@ QCoro::Task<> CheckoutNotifier::init() {
             co_return;
         const auto login = LocalStorage::getDataLogin();
         auto next = state();
-        next.pageState = CheckoutPageState::normal;
-        next.products = loaded.lines;
-        next.totalOrder = loaded.totalOrder;
-        next.totalPayment = loaded.totalOrder;
-        next.customer = loaded.customer;
-        next.customerPolicies.clear();
-        next.customerPolicySelects.clear();
-        next.coupons = loaded.coupons;
-        next.createVouchers = Json::array();
-        next.totalDiscount = 0.0;
-        next.pointUse = 0;
+        showLoadedOrder(next, loaded);
         next.numberOfAdults = loaded.numberOfAdults;
         next.beforeNumberOfAdults = loaded.numberOfAdults;
-        next.statusCancel = loaded.kitchenDisplay && loaded.entry.statusCancel;
-        next.productCancels = loaded.kitchenDisplay ? loaded.entry.itemCancels : QList<ProductCancelModel>();
         next.customerRatings = login ? login->questionRatings : QList<CustomerRating>();
         next.customerPortraits = login ? login->customerPortraits : QList<CustomerPortrait>();
         next.imageBills = LocalStorage::getImageByOrder(next.order.id);
-        next.orderHistory = loaded.entry.orderHistory;
         next.promotionItems = loaded.promotionItems;
         applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
         setState(std::move(next));
@@ -110,7 +114,7 @@ QCoro::Task<> CheckoutNotifier::init() {
 
 QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
     const auto flag = disposalFlag();
-    const quint64 load = ++m_billLoads;
+    const Generation::Token load = m_billLoads.next();
     const quint64 afterApply = m_applies;
     auto loadingState = state();
     loadingState.priceDataBillState = PageStateInitializeCommon::loading;
@@ -118,7 +122,7 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
     try {
         auto loading = m_orderRepository->getDataBill(state().order.id);
         const DataBillResponse reply = co_await std::move(loading);
-        if (flag.isDisposed() || load != m_billLoads)
+        if (flag.isDisposed() || !m_billLoads.isCurrent(load))
             co_return;
         m_billAfterApply = afterApply;
         auto next = state();
@@ -126,7 +130,7 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
         next.priceDataBillState = PageStateInitializeCommon::success;
         setState(std::move(next));
     } catch (...) {
-        if (flag.isDisposed() || load != m_billLoads)
+        if (flag.isDisposed() || !m_billLoads.isCurrent(load))
             co_return;
         auto failed = state();
         failed.priceDataBillState = PageStateInitializeCommon::error;

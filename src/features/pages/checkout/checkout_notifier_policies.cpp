@@ -41,20 +41,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
             if (flag.isDisposed())
                 co_return std::nullopt;
             auto reloaded = state();
-            reloaded.products = loaded.lines;
-            reloaded.pageState = CheckoutPageState::normal;
-            reloaded.totalOrder = loaded.totalOrder;
-            reloaded.totalPayment = loaded.totalOrder;
-            reloaded.customer = loaded.customer;
-            reloaded.customerPolicies.clear();
-            reloaded.customerPolicySelects.clear();
-            reloaded.coupons = loaded.coupons;
-            reloaded.createVouchers = Json::array();
-            reloaded.totalDiscount = 0.0;
-            reloaded.pointUse = 0;
-            reloaded.statusCancel = loaded.kitchenDisplay && loaded.entry.statusCancel;
-            reloaded.productCancels = loaded.kitchenDisplay ? loaded.entry.itemCancels : QList<ProductCancelModel>();
-            reloaded.orderHistory = loaded.entry.orderHistory;
+            showLoadedOrder(reloaded, loaded);
             setState(std::move(reloaded));
         }
 

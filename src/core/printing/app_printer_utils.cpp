@@ -61,10 +61,8 @@ QCoro::Task<std::optional<QString>> AppPrinterUtils::printQrO2O(QString link, Or
             failure = kBuildFailed;
         } else {
             auto sending = connection.send(*slip);
-            const bool sent = co_await sending;
-            auto closing = connection.disconnect();
-            co_await closing;
-            co_return sent ? std::nullopt : std::optional(kSendFailed);
+            if (!co_await sending)
+                failure = kSendFailed;
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());

@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
+#include "support/multipart_form.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
@@ -22,56 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 using zanthor::test::FakeReply;
-using zanthor::test::RecordedRequest;
-
-// One part of a multipart form body as the back end reads it.
-struct FormPart {
-    QString name;
-    std::optional<QString> fileName;
-    QByteArray body;
-};
-
-QString dispositionValue(const QByteArray& disposition, const QString& key) {
-    const QRegularExpression pattern(QStringLiteral("[; ]%1=\"([^\"]*)\"").arg(key));
-    const auto match = pattern.match(QString::fromUtf8(disposition));
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-QList<FormPart> formParts(const RecordedRequest& request) {
-    const QByteArray type = request.header("Content-Type");
-    const QByteArray prefix = "multipart/form-data; boundary=";
-    if (!type.startsWith(prefix))
-        return {};
-    const QByteArray delimiter = "--" + type.mid(prefix.size());
-    QList<FormPart> parts;
-    qsizetype at = request.body.indexOf(delimiter);
-    while (at >= 0 && request.body.mid(at + delimiter.size(), 2) != "--") {
-        const qsizetype start = at + delimiter.size() + 2;
-        const qsizetype next = request.body.indexOf(delimiter, start);
-        if (next < 0)
-            break;
-        const QByteArray chunk = request.body.mid(start, next - start - 2);
-        const qsizetype split = chunk.indexOf("\r\n\r\n");
-        FormPart part;
-        for (const QByteArray& line : chunk.left(split).split('\n')) {
-            if (!line.toLower().startsWith("content-disposition:"))
-                continue;
-            part.name = dispositionValue(line.trimmed(), QStringLiteral("name"));
-            if (line.contains("filename="))
-                part.fileName = dispositionValue(line.trimmed(), QStringLiteral("filename"));
-        }
-        part.body = chunk.mid(split + 4);
-        parts << part;
-        at = next;
-    }
-    return parts;
-}
+using zanthor::test::FormPart;
+using zanthor::test::formParts;
+using zanthor::test::partNames;
 
 QByteArray pngBytes(const QColor& color) {
     QImage image(320, 200, QImage::Format_RGB32);
@@ -201,10 +160,7 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->header("Authorization"), QByteArray("Bearer token-ha-noi"));
         const QList<FormPart> parts = formParts(*request);
-        QStringList names;
-        for (const FormPart& part : parts)
-            names << part.name;
-        QCOMPARE(names,
+        QCOMPARE(partNames(parts),
                  (QStringList{"name", "description", "dateofwish", "restaurant_id", "attachments[]", "attachments[]"}));
         QCOMPARE(QString::fromUtf8(parts[0].body), QStringLiteral("Lỗi máy in bếp"));
         QCOMPARE(QString::fromUtf8(parts[1].body), QStringLiteral("Không in được phiếu"));

@@ -1,7 +1,6 @@
 #include "features/dialogs/create_ticket/ticket_create_notifier.h"
 
 #include "core/async/exception_text.h"
-#include "core/network/app_exception.h"
 
 const Provider<std::shared_ptr<TicketCreatePageNotifier>> ticketCreatePageProvider{
     QStringLiteral("ticketCreatePageProvider"),
@@ -66,8 +65,6 @@ QCoro::Task<void> TicketCreatePageNotifier::onSummit() {
     try {
         auto creating = m_repository->createTicket(sending.content, sending.dateOfWish, paths, sending.title);
         co_await std::move(creating);
-    } catch (const AppException& error) {
-        failure = error.messageError;
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -52,16 +52,6 @@ QCoro::Task<QByteArray> download(QUrl url, std::chrono::milliseconds stallTimeou
     co_return reply->readAll();
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException& error) {
-        return error.messageError;
-    } catch (...) {
-        return exceptionText(std::current_exception());
-    }
-}
-
 } // namespace
 
 const QString UpdateAppWindowsNotifier::kFileFailedText = QStringLiteral("Khởi tạo file thất bại");
@@ -159,7 +149,7 @@ QCoro::Task<void> UpdateAppWindowsNotifier::onDownload(AppUpdateModel record) {
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        setEvent(UpdateAppWindowsEvent::error, failureText(std::current_exception()));
+        setEvent(UpdateAppWindowsEvent::error, exceptionText(std::current_exception()));
     }
 }
 

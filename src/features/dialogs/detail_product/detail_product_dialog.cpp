@@ -31,7 +31,7 @@ const QColor kCloseBackground = QColor(0, 0, 0, 110);
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(15)).withColor(CustomStyle::mainColor).css() +
+    label->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(15)).css() +
                          QStringLiteral("color: %1;").arg(CustomStyle::mainColor.name()));
     return label;
 }

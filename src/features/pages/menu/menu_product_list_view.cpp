@@ -115,9 +115,12 @@ void MenuProductListView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+double MenuProductListView::cellWidth() const {
+    return (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+}
+
 double MenuProductListView::cellHeight() const {
-    const double width = (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
-    return m_cellRatio > 0 ? width / m_cellRatio : 0;
+    return m_cellRatio > 0 ? cellWidth() / m_cellRatio : 0;
 }
 
 double MenuProductListView::gridTop(int section) const {
@@ -128,7 +131,7 @@ double MenuProductListView::gridTop(int section) const {
 QRectF MenuProductListView::cellRect(const QModelIndex& product) const {
     if (!product.isValid() || !product.parent().isValid())
         return {};
-    const double width = (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+    const double width = cellWidth();
     const double height = cellHeight();
     const int row = product.row() / 2;
     const int column = product.row() % 2;
@@ -146,7 +149,7 @@ QModelIndex MenuProductListView::productAt(QPointF point) const {
         const double top = gridTop(section);
         if (y < top || cellHeight() <= 0)
             return {};
-        const double width = (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+        const double width = cellWidth();
         const double x = point.x() - MenuSectionsModel::kGridSidePadding;
         if (x < 0 || x >= 2 * width)
             return {};
@@ -163,7 +166,7 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
     const double visibleTop = offset + event->rect().top();
     const double visibleBottom = offset + event->rect().bottom() + 1;
     const double height = cellHeight();
-    const double width = (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+    const double width = cellWidth();
     const int sections = m_model->rowCount();
     QStyleOptionViewItem option;
     option.initFrom(viewport());

@@ -57,6 +57,7 @@ private:
     void registerSections();
     void paintTitle(QPainter& painter, const QRectF& rect, const QString& title) const;
     void paintTail(QPainter& painter, const QRectF& rect) const;
+    double cellWidth() const;
     double cellHeight() const;
     double gridTop(int section) const;
 

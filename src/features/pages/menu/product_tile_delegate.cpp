@@ -91,6 +91,7 @@ FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, in
     }
     const QFontMetricsF metrics(font);
     QStringList lines = wrap(text, metrics, box.width());
+    const qsizetype wrapped = lines.size();
     const int room = std::clamp(int(box.height() / metrics.lineSpacing()), 1, maxLines);
     if (lines.size() > room) {
         const QString rest = lines.mid(room - 1).join(QLatin1Char(' '));
@@ -99,7 +100,7 @@ FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, in
     }
     for (QString& line : lines)
         line = metrics.elidedText(line, Qt::ElideRight, box.width());
-    if (lines.size() == room && lines.size() < wrap(text, metrics, box.width()).size())
+    if (lines.size() == room && lines.size() < wrapped)
         lines.last() = metrics.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, box.width());
     return {font, lines};
 }
@@ -242,9 +243,7 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
     const bool full = m_variant == TileVariant::fullScreen;
     painter.fillPath(rounded(layout.name, {0, kRadius, 0, 0}), CustomStyle::bgTitleProduct);
     const QRectF nameBox = layout.name.adjusted(6, 3, -6, -3);
-    const FittedText name =
-        fitText(product.getNameView(), styleConfig().textSemiBold.font(), nameBox.size(), 2,
-                std::floor(ScreenUtil::sp(full ? 12 : 10)), std::floor(ScreenUtil::sp(full ? 14 : 13)));
+    const FittedText& name = fittedName(product.getNameView(), nameBox.size());
     painter.setPen(Qt::white);
     painter.setFont(name.font);
     painter.drawText(nameBox, Qt::AlignCenter, name.lines.join(QLatin1Char('\n')));
@@ -316,6 +315,22 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
         painter.drawText(layout.called, Qt::AlignCenter,
                          S::current().called() + QStringLiteral(": ") + QString::number(called.toLongLong()));
     }
+}
+
+const FittedText& ProductTileDelegate::fittedName(const QString& text, const QSizeF& box) const {
+    // Fitting tries size after size; a name is fitted once per box size rather than on every paint.
+    if (box != m_fittedBox) {
+        m_fittedNames.clear();
+        m_fittedBox = box;
+    }
+    auto found = m_fittedNames.find(text);
+    if (found == m_fittedNames.end()) {
+        const bool full = m_variant == TileVariant::fullScreen;
+        found = m_fittedNames.insert(text, fitText(text, styleConfig().textSemiBold.font(), box, 2,
+                                                   std::floor(ScreenUtil::sp(full ? 12 : 10)),
+                                                   std::floor(ScreenUtil::sp(full ? 14 : 13))));
+    }
+    return *found;
 }
 
 void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const {

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QFont>
+#include <QHash>
 #include <QRectF>
 
 class ProductImageCache;
@@ -29,6 +30,13 @@ struct TileLayout {
     QRectF plus;
 
     explicit TileLayout(const QRectF& cell);
+};
+
+// The name lines of a tile: the font between the bounds that lets the text fit the box in at most
+// `maxLines` lines, the last cut with an ellipsis when even the smallest size does not fit.
+struct FittedText {
+    QFont font;
+    QStringList lines;
 };
 
 // Draws the product tiles of a MenuSectionsModel: picture, tags, combo mark, sold-out badge, name, prices,
@@ -57,17 +65,13 @@ private:
     void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                    const QModelIndex& index) const;
     void paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const;
+    const FittedText& fittedName(const QString& text, const QSizeF& box) const;
 
     TileVariant m_variant;
     ProductImageCache* m_images;
     QList<TagProductModel> m_tags;
-};
-
-// The name lines of a tile: the font between the bounds that lets the text fit the box in at most
-// `maxLines` lines, the last cut with an ellipsis when even the smallest size does not fit.
-struct FittedText {
-    QFont font;
-    QStringList lines;
+    mutable QSizeF m_fittedBox;
+    mutable QHash<QString, FittedText> m_fittedNames;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
                    double maxSize);

@@ -2,12 +2,14 @@
 
 #include "support/sample_restaurant.h"
 
-#include "configs/api_config.h"
 #include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
+#include "core/records/json.h"
+#include "core/records/record.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
+#include "core/storages/settings_stored_data.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -43,7 +45,9 @@ void RepositoryFixture::initTestCase() {
 }
 
 std::vector<ProviderOverride> RepositoryFixture::overrides() const {
-    return {override(restClientProvider, [client = m_client](Ref&) { return client; })};
+    return {override(restClientProvider, [client = m_client](Ref&) { return client; }),
+            override(storedDataProvider,
+                     [stored = m_stored](Ref&) -> std::shared_ptr<StoredDataSource> { return stored; })};
 }
 
 RestClient::ReachabilityCheck RepositoryFixture::ping() {
@@ -63,7 +67,6 @@ void RepositoryFixture::init() {
     m_backend = std::make_unique<FakeBackend>();
     serveSampleRestaurant(*m_backend);
     m_backend->routeTelegram(kBotToken);
-    ApiConfig::changeApi(m_backend->baseUrl());
     loginContext = LoginContext{.serverAddress = m_backend->baseUrl()};
     m_deployment = DeploymentSettings{};
     m_deployment.telegramApiUrl = m_backend->baseUrl();
@@ -72,6 +75,7 @@ void RepositoryFixture::init() {
     unreachable.clear();
     pinged.clear();
     serverAnswers = true;
+    *m_stored = FixtureStoredData{};
     storeLogin(sampleLogin(*m_backend));
 }
 
@@ -81,7 +85,7 @@ void RepositoryFixture::cleanup() {
 
 void RepositoryFixture::freshReports() {
     m_report = TelegramNotiService::reportsTo(std::make_shared<TelegramNotiService>(
-        [this] { return m_deployment; }, [] { return DateTime::local(2026, 3, 5, 14, 7); }));
+        [this] { return m_deployment; }, [] { return DateTime::local(2026, 3, 5, 14, 7); }, m_stored));
 }
 
 QUrl RepositoryFixture::url(const QString& path) const {
@@ -89,7 +93,9 @@ QUrl RepositoryFixture::url(const QString& path) const {
 }
 
 void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
-    if (login) {
+    if (!FixtureStoredData::settingsOpen()) {
+        m_stored->loginText = login ? std::optional(dumpJson(recordToJson(*login))) : std::nullopt;
+    } else if (login) {
         QCoro::waitFor(LocalStorage::setDataLogin(*login));
     } else {
         // The login data stays until the settings are new.
@@ -99,8 +105,19 @@ void RepositoryFixture::storeLogin(std::optional<LoginResponse> login) {
 }
 
 void RepositoryFixture::storeUnreadableLogin() {
-    openFreshSettings({{QStringLiteral("data_login"), QStringLiteral("{\"restaurant\": {\"id\": \"12\"}}")}});
+    const QString unreadable = QStringLiteral("{\"restaurant\": {\"id\": \"12\"}}");
+    if (FixtureStoredData::settingsOpen())
+        openFreshSettings({{QStringLiteral("data_login"), unreadable}});
+    else
+        m_stored->loginText = unreadable;
     freshReports();
+}
+
+void RepositoryFixture::storeToken(const QString& token) {
+    if (FixtureStoredData::settingsOpen())
+        QCoro::waitFor(LocalStorage::setToken(token));
+    else
+        m_stored->storedToken = token;
 }
 
 void RepositoryFixture::openFreshSettings(const QHash<QString, QString>& values) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/fixture_stored_data.h"
 
 #include "configs/deployment_settings.h"
 #include "core/network/app_exception.h"
@@ -24,13 +25,14 @@ namespace zanthor::test {
 // The text of a failure that is an AppException; a marker text for any other failure.
 QString appExceptionText(const std::exception_ptr& failure);
 
-// What the repository tests share: settings in a temporary folder, the fake back end serving the sample
-// restaurant, a client with a stubbed ping whose error reports, with a fixed time, reach the fake chat bot.
+// What the repository tests share: the fake back end serving the sample restaurant, a client with a stubbed
+// ping whose error reports, with a fixed time, reach the fake chat bot, and the stored data the repositories
+// read (the settings store's while a test has it open, otherwise the fixture's own).
 class RepositoryFixture {
 public:
     RepositoryFixture();
 
-    // Once per test case: the settings store.
+    // Once per test case, for tests whose screens read the settings store: opens one in a temporary folder.
     void initTestCase();
     // Before each test: a fresh back end with the sample restaurant and its stored login.
     void init();
@@ -42,7 +44,9 @@ public:
     // The client to give repositories: it sends with loginContext, pings through ping() and reports to the fake
     // chat bot.
     const std::shared_ptr<RestClient>& client() const { return m_client; }
-    // A container whose repositories send through client().
+    // The stored data to give repositories.
+    const std::shared_ptr<FixtureStoredData>& storedData() const { return m_stored; }
+    // A container whose repositories send through client() and read storedData().
     std::vector<ProviderOverride> overrides() const;
     // The stubbed ping, also for the printers of the order repository.
     RestClient::ReachabilityCheck ping();
@@ -59,6 +63,8 @@ public:
     void storeLogin(std::optional<LoginResponse> login);
     // A stored login that cannot be read (a restaurant id of the wrong type).
     void storeUnreadableLogin();
+    // The stored bearer token.
+    void storeToken(const QString& token);
 
     // The texts of the reports sent so far.
     QStringList reports() const;
@@ -84,6 +90,7 @@ private:
     DeploymentSettings m_deployment;
     FailureReport m_report;
     std::shared_ptr<RestClient> m_client;
+    std::shared_ptr<FixtureStoredData> m_stored = std::make_shared<FixtureStoredData>();
     int m_storeCount = 0;
 };
 

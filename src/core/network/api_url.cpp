@@ -17,3 +17,7 @@ QUrl urlWithPath(const QString& address, const QStringList& segments) {
         text += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
     return QUrl(text);
 }
+
+QUrl endpointUrl(const QString& serverAddress, const QUrl& path) {
+    return QUrl(serverAddress + path.toString(QUrl::FullyEncoded));
+}

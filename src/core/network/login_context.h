@@ -8,7 +8,8 @@
 // What every back-end call carries of this device's login: where the server is, the bearer token, the device
 // id, the order type and the language of the texts.
 struct LoginContext {
-    // The configured server address; none when it cannot be read, and the server is then not pinged.
+    // The configured server address, which endpoint paths go after; none when it cannot be read, and the
+    // server is then not pinged.
     std::optional<QString> serverAddress;
     QString token;
     QString deviceId;

@@ -56,7 +56,7 @@ Json RepositoryFrame::readJson(const RestReply& reply) {
 
 void RepositoryFrame::noteAddress(const QUrl& url) {
     if (!m_record.api)
-        m_record.api = url.toString();
+        m_record.api = m_client->resolve(url).toString();
 }
 
 void RepositoryFrame::recordReply(const RestReply& reply, JsonValue request) {

@@ -34,8 +34,8 @@ public:
     const RestClient& client() const { return *m_client; }
     const ErrorLogModel& record() const { return m_record; }
 
-    // Requests through the frame's client. The record takes the address first (unless the method set its own) and,
-    // once the reply is in, the reply and the given request.
+    // Requests through the frame's client; an endpoint is given as its path. The record takes the address first (unless
+    // the method set its own) and, once the reply is in, the reply and the given request.
     QCoro::Task<RestReply> get(QUrl url, JsonValue request = {});
     QCoro::Task<RestReply> post(QUrl url, QString body, JsonValue request = {});
     QCoro::Task<RestReply> put(QUrl url, QString body, JsonValue request = {});

@@ -1,5 +1,6 @@
 #include "core/network/rest_client.h"
 
+#include "core/network/api_url.h"
 #include "core/network/network_exception.h"
 #include "core/services/firestore_service.h"
 #include "core/services/local_network_service.h"
@@ -46,6 +47,10 @@ RestReply readReply(QNetworkReply& reply) {
     return RestReply{status.toInt(), reply.rawHeaderPairs(), reply.readAll()};
 }
 
+QUrl resolved(const QUrl& url, const LoginContext& context) {
+    return url.isRelative() ? endpointUrl(context.serverAddress.value_or(QString()), url) : url;
+}
+
 } // namespace
 
 RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
@@ -54,6 +59,10 @@ RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContex
       m_report(std::move(report)) {}
 
 RestClient::~RestClient() = default;
+
+QUrl RestClient::resolve(const QUrl& url) const {
+    return resolved(url, m_loginContext());
+}
 
 QCoro::Task<RestReply> RestClient::get(QUrl url) {
     auto preparing = prepare(QNetworkRequest(url), kJson);
@@ -79,6 +88,7 @@ QCoro::Task<RestReply> RestClient::send(QNetworkRequest request, QByteArray verb
 
 QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteArray contentType) {
     const LoginContext context = m_loginContext();
+    request.setUrl(resolved(request.url(), context));
     // A named task: a temporary one in the co_await would never be freed when the check throws.
     auto checking = checkLocalServer(context);
     co_await std::move(checking);

@@ -22,8 +22,9 @@ class QNetworkReply;
 // Where the failures of calls made through a client are reported: takes the record and returns at once.
 using FailureReport = std::function<void(ErrorLogModel record)>;
 
-// The one client of the back-end calls. Before each request it asks for the login context, checks that the
-// server host answers and puts the six standard headers on; GET and POST end after the time limit with a 408
+// The one client of the back-end calls. Before each request it asks for the login context, puts a relative
+// address (an endpoint's path) after the context's server address, checks that the server host answers and
+// puts the six standard headers on; GET and POST end after the time limit with a 408
 // reply while the request runs on and its late reply is dropped. It judges no status and parses no body and
 // follows no redirect: a redirect is returned as the reply it is. A failed check throws SocketException; a
 // connection that fails, or a body that cannot be received or decoded whole, throws ClientException. The
@@ -46,6 +47,10 @@ public:
     QCoro::Task<RestReply> put(QUrl url, QString body);
     // The low-level send: the standard headers replace the request's own of the same name; no time limit.
     QCoro::Task<RestReply> send(QNetworkRequest request, QByteArray verb, QByteArray body);
+
+    // The address a request to url goes to now: a relative one after the server address of the login context
+    // (a bare path when the address cannot be read), any other unchanged.
+    QUrl resolve(const QUrl& url) const;
 
     // Hands the record of a failed call over to be reported; returns at once.
     void report(ErrorLogModel record) const { m_report(std::move(record)); }

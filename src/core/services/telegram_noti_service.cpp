@@ -10,6 +10,7 @@
 #include "core/services/local_network_service.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings_stored_data.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -60,8 +61,10 @@ QCoro::Task<void> sendHeld(std::shared_ptr<TelegramNotiService> service, ErrorLo
 
 } // namespace
 
-TelegramNotiService::TelegramNotiService(SettingsSource settings, TimeSource now)
-    : m_settings(std::move(settings)), m_now(std::move(now)) {}
+TelegramNotiService::TelegramNotiService(SettingsSource settings, TimeSource now,
+                                         std::shared_ptr<StoredDataSource> stored)
+    : m_settings(std::move(settings)), m_now(std::move(now)),
+      m_stored(stored ? std::move(stored) : std::make_shared<SettingsStoredData>()) {}
 
 TelegramNotiService& TelegramNotiService::instance() {
     static TelegramNotiService* const service =
@@ -85,7 +88,7 @@ std::optional<qint64> TelegramNotiService::topicFromStored(const QString& stored
 
 void TelegramNotiService::refreshLoginData() {
     try {
-        m_cache.login = LocalStorage::getDataLogin();
+        m_cache.login = m_stored->dataLogin();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login data is not read again; the cached one stays"),
                    std::current_exception());
@@ -96,11 +99,11 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
     Cache& values = m_cache;
     try {
         if (!values.login)
-            values.login = LocalStorage::getDataLogin();
+            values.login = m_stored->dataLogin();
         if (!values.deviceId)
             values.deviceId = co_await LocalNetworkService::getDevicePayloadId();
         if (!values.makeDeviceId)
-            values.makeDeviceId = LocalStorage::getMakeDeviceId();
+            values.makeDeviceId = m_stored->makeDeviceId();
         values.wifiIP = co_await wifi->getWifiIP();
         values.wifiName = co_await wifi->getWifiName();
         values.topicId = topicFromStored(LocalStorage::getTelegramTopic());

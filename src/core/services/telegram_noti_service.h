@@ -3,6 +3,7 @@
 #include "configs/deployment_settings.h"
 #include "core/network/responses/login_response.h"
 #include "core/network/rest_client.h"
+#include "core/network/stored_data_source.h"
 #include "core/platform/wifi_info.h"
 #include "core/records/date_time.h"
 #include "core/records/json_value.h"
@@ -30,7 +31,8 @@ public:
     using SettingsSource = std::function<DeploymentSettings()>;
     using TimeSource = std::function<DateTime()>;
 
-    explicit TelegramNotiService(SettingsSource settings, TimeSource now);
+    // The login data and the make-device id come from the stored data (the settings store's when none is given).
+    TelegramNotiService(SettingsSource settings, TimeSource now, std::shared_ptr<StoredDataSource> stored = {});
     // The service of the whole run: the deployment settings of the run and the clock.
     static TelegramNotiService& instance();
     // Sends each record to the service without waiting; the service is held until the report is sent.
@@ -70,6 +72,7 @@ private:
 
     SettingsSource m_settings;
     TimeSource m_now;
+    std::shared_ptr<StoredDataSource> m_stored;
     std::chrono::milliseconds m_postTimeout = kPostTimeout;
     Cache m_cache;
 };

@@ -1,6 +1,7 @@
 #include "support/test_main.h"
 
 #include "configs/api_config.h"
+#include "core/network/api_url.h"
 
 namespace {
 
@@ -50,28 +51,45 @@ class TestApiConfig : public QObject {
     Q_OBJECT
 
 private slots:
-    void changeApiRebuildsEveryEntry_data() {
+    void everyEndpointGoesAfterTheAddress_data() {
         QTest::addColumn<QString>("address");
         QTest::newRow("host and port") << "http://192.168.1.20:8000";
         QTest::newRow("trailing slash is kept") << "http://192.168.1.20:8000/";
         QTest::newRow("empty") << "";
-        QTest::newRow("not an address, stored unchanged") << " pos server ";
+        QTest::newRow("not an address, kept unchanged") << " pos server ";
     }
 
-    void changeApiRebuildsEveryEntry() {
+    void everyEndpointGoesAfterTheAddress() {
         QFETCH(QString, address);
         ApiConfig::changeApi(QStringLiteral("http://old-server:9000"));
 
         ApiConfig::changeApi(address);
 
         QCOMPARE(ApiConfig::baseUrl, address);
-        for (const auto& [entry, path] : entries())
-            QCOMPARE(*entry, address + path);
+        for (const auto& [entry, path] : entries()) {
+            QCOMPARE(*entry, path);
+            QCOMPARE(endpointUrl(address, QUrl(*entry)), QUrl(address + path));
+        }
     }
 
     void slashEndedAddressGivesTwoSlashes() {
-        ApiConfig::changeApi(QStringLiteral("http://10.0.0.5/"));
-        QCOMPARE(ApiConfig::login, QStringLiteral("http://10.0.0.5//v1/login"));
+        QCOMPARE(endpointUrl(QStringLiteral("http://10.0.0.5/"), QUrl(ApiConfig::login)).toString(),
+                 QStringLiteral("http://10.0.0.5//v1/login"));
+    }
+
+    void queryAndSegmentsStayEncoded_data() {
+        QTest::addColumn<QUrl>("path");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("query") << urlWithQuery(ApiConfig::menuSearch, {{"category", "a&b=c d"}})
+                               << "http://10.0.0.5:8000/v1/make-menu-search?category=a%26b%3Dc%20d";
+        QTest::newRow("segment") << urlWithPath(ApiConfig::reservationDetail, {"r/1?x#y"})
+                                 << "http://10.0.0.5:8000/v1/reservation/detail/r%2F1%3Fx%23y";
+    }
+
+    void queryAndSegmentsStayEncoded() {
+        QFETCH(QUrl, path);
+        QFETCH(QString, address);
+        QCOMPARE(endpointUrl(QStringLiteral("http://10.0.0.5:8000"), path).toString(QUrl::FullyEncoded), address);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
+#include "core/network/api_url.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_client.h"
@@ -194,6 +195,32 @@ private slots:
         QCOMPARE(requests[1].header("Authorization").trimmed(), QByteArray("Bearer"));
         QCOMPARE(requests[1].header("x-status-order"), QByteArray("2"));
         QCOMPARE(pinged, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1")}));
+    }
+
+    void pathGoesToTheServerOfTheContextAtEachRequest_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("GET") << QByteArray("GET");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void pathGoesToTheServerOfTheContextAtEachRequest() {
+        QFETCH(QByteArray, verb);
+        FakeBackend other;
+        other.routeJson(verb, "/v1/echo", R"({"ok":true})");
+        const QUrl path = urlWithQuery(QStringLiteral("/v1/echo"), {{QStringLiteral("q"), QStringLiteral("a b&c")}});
+
+        QCOMPARE(client->resolve(path), QUrl(backend->baseUrl() + QStringLiteral("/v1/echo?q=a%20b%26c")));
+        QCOMPARE(QCoro::waitFor(call(*client, verb, path, "{}")).statusCode, 200);
+        context.serverAddress = other.baseUrl();
+        QCOMPARE(QCoro::waitFor(call(*client, verb, path, "{}")).statusCode, 200);
+
+        QCOMPARE(backend->requestsTo("/v1/echo").size(), 1);
+        QCOMPARE(backend->lastRequest("/v1/echo")->query.queryItemValue("q", QUrl::FullyDecoded),
+                 QStringLiteral("a b&c"));
+        QCOMPARE(other.requestsTo("/v1/echo").size(), 1);
+        // A complete address is sent where it points, whatever the context says.
+        QCOMPARE(client->resolve(url("/v1/echo")), url("/v1/echo"));
     }
 
     void unreadableAddressSkipsThePing() {

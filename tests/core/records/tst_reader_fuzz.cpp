@@ -122,7 +122,6 @@ class TestReaderFuzz : public QObject {
     RepositoryFixture fx;
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 
@@ -197,7 +196,7 @@ private slots:
         QFETCH(QString, errorLine);
         fx.backend().route("GET", "/v2/list-table-using", reply);
 
-        OrderRepositoryImpl orders{fx.client(), StoredLoginContext(), fx.ping()};
+        OrderRepositoryImpl orders{fx.client(), fx.storedData(), fx.ping()};
         const auto done = settle(orders.getOrders());
 
         QVERIFY(done.failure);

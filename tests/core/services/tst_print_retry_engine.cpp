@@ -100,11 +100,9 @@ class PrintRetryEngineTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() {
         fx.init();
-        repository = std::make_shared<OrderRepositoryImpl>(
-            fx.client(), [this] { return fx.loginContext; }, fx.ping());
+        repository = std::make_shared<OrderRepositoryImpl>(fx.client(), fx.storedData(), fx.ping());
         reports.clear();
         prompts.clear();
         sentDuringQuestion = 0;

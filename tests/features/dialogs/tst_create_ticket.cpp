@@ -4,7 +4,6 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "configs/api_config.h"
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
@@ -96,7 +95,7 @@ private slots:
         m_settings.reopen();
         m_backend = std::make_unique<zanthor::test::FakeBackend>();
         m_backend->route("POST", QStringLiteral("/v2/create-ticket"), FakeReply::json("{\"message\":\"ok\"}"));
-        ApiConfig::changeApi(m_backend->baseUrl());
+        LocalStorage::setApiUrl(m_backend->baseUrl());
         LoginResponse login;
         RestaurantModel restaurant;
         restaurant.id = 7;

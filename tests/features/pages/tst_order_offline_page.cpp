@@ -4,7 +4,6 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "configs/api_config.h"
 #include "configs/app_config.h"
 #include "core/async/clock.h"
 #include "core/records/json.h"
@@ -104,7 +103,7 @@ private Q_SLOTS:
         m_settings->reopen();
         // Nothing on the page may reach a back end.
         m_backend = std::make_unique<FakeBackend>();
-        ApiConfig::changeApi(m_backend->baseUrl());
+        LocalStorage::setApiUrl(m_backend->baseUrl());
     }
     void cleanup() {
         m_page = nullptr;

@@ -2,27 +2,26 @@
 
 #include "configs/api_config.h"
 #include "core/network/repository_frame.h"
-#include "core/storages/local_storage.h"
 
 QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, OrderModel order, qint64 numberOfAdults,
                                                                   double total) {
-    return RepositoryFrame::run(
-        m_client,
-        ErrorLogModel{.action = AppLogAction::getCouponByCode,
-                      .order = order,
-                      .modelInterface = CouponResponse::getModelInterface()},
-        [=](RepositoryFrame& frame) -> QCoro::Task<CouponResponse> {
-            const auto login = LocalStorage::getDataLogin();
-            const Json body = {{"code", code.toStdString()},
-                               {"restaurant", login && login->restaurant ? Json(login->restaurant->id) : Json()},
-                               {"order_id", order.id},
-                               {"total_order", total},
-                               {"numberOfAdults", numberOfAdults}};
-            const QString sent = dumpJson(body);
-            const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiCoupon), sent, Json(sent.toStdString()));
-            RepositoryFrame::expectOk(reply);
-            co_return recordFromJson<CouponResponse>(RepositoryFrame::readJson(reply));
-        });
+    return RepositoryFrame::run(m_client,
+                                ErrorLogModel{.action = AppLogAction::getCouponByCode,
+                                              .order = order,
+                                              .modelInterface = CouponResponse::getModelInterface()},
+                                [=, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CouponResponse> {
+                                    const auto restaurantId = stored->restaurantId();
+                                    const Json body = {{"code", code.toStdString()},
+                                                       {"restaurant", restaurantId ? Json(*restaurantId) : Json()},
+                                                       {"order_id", order.id},
+                                                       {"total_order", total},
+                                                       {"numberOfAdults", numberOfAdults}};
+                                    const QString sent = dumpJson(body);
+                                    const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiCoupon), sent,
+                                                                                Json(sent.toStdString()));
+                                    RepositoryFrame::expectOk(reply);
+                                    co_return recordFromJson<CouponResponse>(RepositoryFrame::readJson(reply));
+                                });
 }
 
 QCoro::Task<bool> CouponRepositoryImpl::unblockCouponCode(QString couponId, OrderModel order) {

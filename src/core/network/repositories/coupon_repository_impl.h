@@ -2,13 +2,15 @@
 
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/rest_client.h"
+#include "core/network/stored_data_source.h"
 
 #include <memory>
 
 // Coupon look-up and release over the back end's REST interface.
 class CouponRepositoryImpl : public CouponRepository {
 public:
-    explicit CouponRepositoryImpl(std::shared_ptr<RestClient> client) : m_client(std::move(client)) {}
+    CouponRepositoryImpl(std::shared_ptr<RestClient> client, std::shared_ptr<StoredDataSource> stored)
+        : m_client(std::move(client)), m_stored(std::move(stored)) {}
 
     QCoro::Task<CouponResponse> getCouponByCode(QString code, OrderModel order, qint64 numberOfAdults,
                                                 double total) override;
@@ -16,4 +18,5 @@ public:
 
 private:
     std::shared_ptr<RestClient> m_client;
+    std::shared_ptr<StoredDataSource> m_stored;
 };

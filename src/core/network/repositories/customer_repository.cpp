@@ -2,10 +2,11 @@
 
 #include "core/network/repositories/customer_repository_impl.h"
 #include "core/network/rest_client_provider.h"
+#include "core/storages/settings_stored_data.h"
 
 const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
     QStringLiteral("customerRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<CustomerRepository> {
-        return std::make_shared<CustomerRepositoryImpl>(ref.read(restClientProvider));
+        return std::make_shared<CustomerRepositoryImpl>(ref.read(restClientProvider), ref.read(storedDataProvider));
     }};
 
 namespace {

@@ -4,7 +4,6 @@
 #include "core/network/repositories/fixed_failure_impl.h"
 #include "core/network/repository_frame.h"
 #include "core/network/responses/customer_create_response.h"
-#include "core/storages/local_storage.h"
 
 namespace {
 
@@ -49,9 +48,9 @@ const QString kApplyPolicyInterface = QStringLiteral("ApplyPolicyResponse\n"
                                                      "    total: double");
 const QString kBool = QStringLiteral("bool");
 
-Json restaurantIdOrNull() {
-    const auto login = LocalStorage::getDataLogin();
-    return login && login->restaurant ? Json(login->restaurant->id) : Json();
+Json restaurantIdOrNull(const StoredDataSource& stored) {
+    const auto id = stored.restaurantId();
+    return id ? Json(*id) : Json();
 }
 
 Json text(const QString& value) {
@@ -93,14 +92,14 @@ QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
 } // namespace
 
 QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
-    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
-                                [order, phone](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
-                                    const Json body = {{"phone_number", text(phone)},
-                                                       {"restaurant_id", restaurantIdOrNull()},
-                                                       {"order_id", order.id}};
-                                    co_return recordFromJson<CustomerResponse>(
-                                        co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
-                                });
+    return RepositoryFrame::run(
+        m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
+        [order, phone, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
+            const Json body = {
+                {"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull(*stored)}, {"order_id", order.id}};
+            co_return recordFromJson<CustomerResponse>(
+                co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
+        });
 }
 
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
@@ -147,7 +146,7 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
             {"order_id", param.order.id},
             {"phone", customer ? text(customer->phoneNumber) : Json("")},
             {"customer_crm_id", customer ? customer->id.json() : Json()},
-            {"restaurant_id", restaurantIdOrNull()},
+            {"restaurant_id", restaurantIdOrNull(*m_stored)},
             {"total_order", param.totalOrder},
             {"numberOfAdults", param.numberOfAdults}};
         const QString sent = dumpJson(body);

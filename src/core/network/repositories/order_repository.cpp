@@ -2,10 +2,11 @@
 
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/network/rest_client_provider.h"
+#include "core/storages/settings_stored_data.h"
 
 const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider{
     QStringLiteral("orderRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<OrderRepository> {
-        return std::make_shared<OrderRepositoryImpl>(ref.read(restClientProvider));
+        return std::make_shared<OrderRepositoryImpl>(ref.read(restClientProvider), ref.read(storedDataProvider));
     }};
 
 namespace {

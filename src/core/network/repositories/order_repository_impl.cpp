@@ -10,8 +10,6 @@
 #include "core/network/rest_client.h"
 #include "core/services/local_network_service.h"
 #include "core/storages/bill_photo_folder.h"
-#include "core/storages/local_storage.h"
-#include "core/storages/order_offline_service.h"
 
 #include <QFile>
 #include <QHash>
@@ -57,10 +55,6 @@ const QString kChatInterface = QStringLiteral("id: dynamic = -1\n"
                                               "table: String = ''\n"
                                               "created_at: DateTime (required)");
 const QString kBool = QStringLiteral("bool");
-
-std::optional<LoginResponse> storedLogin() {
-    return LocalStorage::getDataLogin();
-}
 
 std::optional<qint64> restaurantId(const std::optional<LoginResponse>& login) {
     if (login && login->restaurant)
@@ -187,8 +181,8 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
                                                                            std::optional<WaiterModel> waiterTransfer) {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::createAndUpdateOrder, order, kCreateOrderInterface),
-        [=](RepositoryFrame& frame) -> QCoro::Task<CreateOrderResponse> {
-            const auto login = storedLogin();
+        [=, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CreateOrderResponse> {
+            const auto login = stored->dataLogin();
             Json body = {{"lat", "0"},
                          {"long", "0"},
                          {"order_id", order.id},
@@ -212,9 +206,10 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
 }
 
 QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
-    return sendExpectingOk(m_client, errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId] {
-        return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(LocalStorage::getMakeDeviceId())}};
-    });
+    return sendExpectingOk(
+        m_client, errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId, stored = m_stored] {
+            return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(stored->makeDeviceId())}};
+        });
 }
 
 QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
@@ -239,8 +234,9 @@ QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel order, QString note,
                                                                     QList<ProductModel> products, double total) {
+    const auto stored = m_stored;
     return sendToKitchen(m_client, errorRecord(AppLogAction::processOrder, order, kProcessOrderInterface), [=] {
-        const auto login = storedLogin();
+        const auto login = stored->dataLogin();
         Json items = Json::array();
         for (const ProductModel& product : products) {
             items.push_back({{"instructions", ""},
@@ -263,8 +259,9 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel o
 
 QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString contentCancelOrder, OrderModel order,
                                                                          QList<ProductCheckoutModel> lines, double) {
+    const auto stored = m_stored;
     return sendToKitchen(m_client, errorRecord(AppLogAction::cancelDish, order, kProcessOrderInterface), [=] {
-        const auto login = storedLogin();
+        const auto login = stored->dataLogin();
         Json items = Json::array();
         for (const ProductCheckoutModel& line : lines) {
             items.push_back({{"instructions", ""},
@@ -336,7 +333,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
         m_client,
         errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBool));
     try {
-        const auto login = storedLogin();
+        const auto login = m_stored->dataLogin();
         Json lines;
         if (status == 2 && content.products) {
             lines = Json::array();
@@ -411,7 +408,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
     const QUrl url = orderQuery(ApiConfig::ordersForTable, given.id);
     auto task = RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
-        [url, given](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
+        [url, given, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
             const RestReply reply = co_await frame.get(url);
             RepositoryFrame::expectOk(reply);
             auto checkout = recordFromJson<ProductCheckoutResponse>(RepositoryFrame::readJson(reply));
@@ -425,7 +422,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
                                   .orderItem = first.orderItem,
                                   .itemCancels = first.itemCancels,
                                   .orderHistory = first.orderHistory};
-            OrderOfflineService::instance().updateOrderOffline(std::move(snapshot));
+            stored->keepOrderOffline(std::move(snapshot));
             co_return checkout;
         });
     co_return co_await std::move(task);
@@ -433,7 +430,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
 
 QCoro::Task<DataBillResponse> OrderRepositoryImpl::getDataBill(qint64 orderId) {
     auto record = errorRecord(AppLogAction::getDataBill);
-    record.api = ApiConfig::getDataBillOrder;
+    record.api = m_client->resolve(QUrl(ApiConfig::getDataBillOrder)).toString();
     return RepositoryFrame::getRecord<DataBillResponse>(m_client, std::move(record),
                                                         orderQuery(ApiConfig::getDataBillOrder, orderId));
 }
@@ -441,8 +438,8 @@ QCoro::Task<DataBillResponse> OrderRepositoryImpl::getDataBill(qint64 orderId) {
 QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::payment, param.order, kBool),
-        [param](RepositoryFrame& frame) -> QCoro::Task<bool> {
-            const auto login = storedLogin();
+        [param, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<bool> {
+            const auto login = stored->dataLogin();
             Json files = Json::array();
             Json contexts = Json::array();
             for (const ImageNoteLocal& image : param.billImages) {
@@ -531,8 +528,8 @@ QCoro::Task<void> OrderRepositoryImpl::updateOrderInvoice(qint64 orderId, OrderI
 QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getOrderToOnline, std::nullopt, O2OOrderModel::getModelInterface()),
-        [](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
-            const auto id = restaurantId(storedLogin());
+        [stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QList<O2OOrderModel>> {
+            const auto id = restaurantId(stored->dataLogin());
             const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
                                           {{QStringLiteral("restaurant_id"), id ? QString::number(*id) : QString()}});
             const RestReply reply = co_await frame.get(url);
@@ -546,31 +543,32 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
                                                                    QList<RequestOrderItemModel> items, int status) {
     auto record = errorRecord(AppLogAction::updateStatusRequestOrderO2O, placeholderOrder(orderId),
                               QStringLiteral("xác nhận status = 1, hủy status = 2"));
-    record.api = ApiConfig::updateStatusUserOrder;
-    return RepositoryFrame::run(m_client, std::move(record), [=](RepositoryFrame& frame) -> QCoro::Task<void> {
-        Json itemList = Json::array();
-        for (const RequestOrderItemModel& item : items)
-            itemList.push_back(recordToJson(item));
-        const Json body = {{"item_order_id", requestId.json()},
-                           {"status", status},
-                           {"order_id", orderId},
-                           {"restaurant_id", restaurantId(storedLogin()).value_or(0)},
-                           {"items", dumpJson(itemList).toStdString()},
-                           {"notes", text(notes)}};
-        const QString sent = bodyText(body);
-        // A failed connection is reported with the request it was to send.
-        frame.record().request = Json(sent.toStdString());
-        const RestReply reply =
-            co_await frame.post(QUrl(ApiConfig::updateStatusUserOrder), sent, Json(sent.toStdString()));
-        RepositoryFrame::expectOk(reply);
-    });
+    record.api = m_client->resolve(QUrl(ApiConfig::updateStatusUserOrder)).toString();
+    return RepositoryFrame::run(
+        m_client, std::move(record), [=, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<void> {
+            Json itemList = Json::array();
+            for (const RequestOrderItemModel& item : items)
+                itemList.push_back(recordToJson(item));
+            const Json body = {{"item_order_id", requestId.json()},
+                               {"status", status},
+                               {"order_id", orderId},
+                               {"restaurant_id", restaurantId(stored->dataLogin()).value_or(0)},
+                               {"items", dumpJson(itemList).toStdString()},
+                               {"notes", text(notes)}};
+            const QString sent = bodyText(body);
+            // A failed connection is reported with the request it was to send.
+            frame.record().request = Json(sent.toStdString());
+            const RestReply reply =
+                co_await frame.post(QUrl(ApiConfig::updateStatusUserOrder), sent, Json(sent.toStdString()));
+            RepositoryFrame::expectOk(reply);
+        });
 }
 
 QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo(qint64 orderId) {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getO2oCustomerInfo, placeholderOrder(orderId)),
-        [orderId](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
-            const Json body = {{"restaurant_id", orNull(restaurantId(storedLogin()))}, {"order_id", orderId}};
+        [orderId, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
+            const Json body = {{"restaurant_id", orNull(restaurantId(stored->dataLogin()))}, {"order_id", orderId}};
             const QString sent = bodyText(body);
             const RestReply reply = co_await frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
             RepositoryFrame::expectOk(reply);
@@ -582,11 +580,11 @@ QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo
 QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64 orderId, qint64 restaurantId) {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getChatMessages, placeholderOrder(orderId), kChatInterface),
-        [this, orderId, restaurantId](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
-            const auto login = storedLogin();
+        [orderId, restaurantId, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QList<ChatMessageModel>> {
+            const auto login = stored->dataLogin();
             const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
-            const QUrl url = urlWithPath(
-                server, {QString::number(restaurantId), QString::number(orderId), m_loginContext().deviceId});
+            const QUrl url =
+                urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), stored->makeDeviceId()});
             const RestReply reply = co_await frame.get(url);
             RepositoryFrame::expectOk(reply);
             co_return recordListFromJson<ChatMessageModel>(RepositoryFrame::readJson(reply));

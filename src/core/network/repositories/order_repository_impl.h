@@ -1,22 +1,20 @@
 #pragma once
 
-#include "core/network/login_context.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/network/rest_client.h"
+#include "core/network/stored_data_source.h"
 #include "core/services/local_network_service.h"
-#include "core/storages/stored_login_context.h"
 
 #include <memory>
 
-// The order repository over the back end's REST interface; holds no state. The login context gives the
-// device id that the chat address names; the printer check tells which bill printers answer.
+// The order repository over the back end's REST interface; holds no state. The stored data gives the login,
+// the device id (also the one the chat address names) and keeps the order snapshots; the printer check tells
+// which bill printers answer.
 class OrderRepositoryImpl : public OrderRepository {
 public:
-    explicit OrderRepositoryImpl(std::shared_ptr<RestClient> client,
-                                 LoginContextSource loginContext = StoredLoginContext(),
-                                 RestClient::ReachabilityCheck printerAnswers = LocalNetworkService::checkPrinter)
-        : m_client(std::move(client)), m_loginContext(std::move(loginContext)),
-          m_printerAnswers(std::move(printerAnswers)) {}
+    OrderRepositoryImpl(std::shared_ptr<RestClient> client, std::shared_ptr<StoredDataSource> stored,
+                        RestClient::ReachabilityCheck printerAnswers = LocalNetworkService::checkPrinter)
+        : m_client(std::move(client)), m_stored(std::move(stored)), m_printerAnswers(std::move(printerAnswers)) {}
 
     QCoro::Task<OrdersResponse> getOrders() override;
     QCoro::Task<CreateOrderResponse> createAndUpdateOrder(QList<qint64> tableIds, OrderModel order,
@@ -52,6 +50,6 @@ public:
 
 private:
     std::shared_ptr<RestClient> m_client;
-    LoginContextSource m_loginContext;
+    std::shared_ptr<StoredDataSource> m_stored;
     RestClient::ReachabilityCheck m_printerAnswers;
 };

@@ -44,10 +44,10 @@ ReservationModel readReservation(const Json& object) {
 } // namespace
 
 QCoro::Task<QList<ReservationModel>> ReservationRepositoryImpl::getReservations(GetReservationParam param) {
-    const QUrl url = urlWithQuery(ApiConfig::baseUrl + QStringLiteral("/v1/reservation"), paramQuery(param));
+    const QUrl url = urlWithQuery(ApiConfig::reservation, paramQuery(param));
     return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getReservations},
                                 [this, url, param](RepositoryFrame& frame) -> QCoro::Task<QList<ReservationModel>> {
-                                    frame.record().api = url.toString();
+                                    frame.record().api = frame.client().resolve(url).toString();
                                     auto sync = checkReservationSync(param);
                                     co_await std::move(sync);
                                     const RestReply reply = co_await frame.get(url);
@@ -92,7 +92,7 @@ QCoro::Task<bool> ReservationRepositoryImpl::checkReservationSync(GetReservation
 
 QCoro::Task<ReservationModel> ReservationRepositoryImpl::updateReservation(JsonValue reservationId,
                                                                            ReservationModel reservation) {
-    const QUrl url = urlWithPath(ApiConfig::baseUrl + QStringLiteral("/v1/reservation/status"),
+    const QUrl url = urlWithPath(ApiConfig::reservationStatus,
                                  {reservationId.json().is_string() ? toQString(reservationId.json().get<std::string>())
                                                                    : reservationId.toText()});
     Json body = reservation.rawData ? reservation.rawData->json() : Json::object();
@@ -110,7 +110,7 @@ QCoro::Task<ReservationModel> ReservationRepositoryImpl::updateReservation(JsonV
 }
 
 QCoro::Task<std::optional<ReservationModel>> ReservationRepositoryImpl::getReservationById(QString reservationId) {
-    const QUrl url = urlWithPath(ApiConfig::baseUrl + QStringLiteral("/v1/reservation/detail"), {reservationId});
+    const QUrl url = urlWithPath(ApiConfig::reservationDetail, {reservationId});
     return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getReservations},
                                 [url](RepositoryFrame& frame) -> QCoro::Task<std::optional<ReservationModel>> {
                                     const RestReply reply = co_await frame.get(url);

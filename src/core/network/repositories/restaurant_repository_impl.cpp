@@ -7,22 +7,14 @@
 #include "core/network/responses/bank_payment_response.h"
 #include "core/network/responses/info_by_tax_code_response.h"
 #include "core/network/responses/payment_method_response.h"
-#include "core/storages/local_storage.h"
 #include "generated/l10n.h"
 
 #include <functional>
 
 namespace {
 
-std::optional<qint64> restaurantId() {
-    const auto login = LocalStorage::getDataLogin();
-    if (login && login->restaurant)
-        return login->restaurant->id;
-    return std::nullopt;
-}
-
-QString restaurantIdText() {
-    const auto id = restaurantId();
+QString restaurantIdText(const StoredDataSource& stored) {
+    const auto id = stored.restaurantId();
     return id ? QString::number(*id) : QStringLiteral("null");
 }
 
@@ -31,8 +23,8 @@ QString numberText(double value) {
 }
 
 // The bill's order, table and total as query items.
-QueryItems billItems(const ApiBankParam& param) {
-    return {{QStringLiteral("restaurant_id"), restaurantIdText()},
+QueryItems billItems(const StoredDataSource& stored, const ApiBankParam& param) {
+    return {{QStringLiteral("restaurant_id"), restaurantIdText(stored)},
             {QStringLiteral("order_id"), QString::number(param.order.id)},
             {QStringLiteral("table_name"), param.order.tableName},
             {QStringLiteral("total_bill"), numberText(param.totalBill)}};
@@ -56,18 +48,18 @@ QCoro::Task<T> getRecordAt(std::shared_ptr<RestClient> client, AppLogAction acti
 } // namespace
 
 QCoro::Task<QList<PaymentMethod>> RestaurantRepositoryImpl::getPaymentMethod(qint64 orderId) {
-    auto task = getRecordAt<PaymentMethodResponse>(m_client, AppLogAction::getPaymentMethod, [orderId] {
-        return urlWithQuery(ApiConfig::getPaymentMethod,
-                            {{QStringLiteral("order_id"), QString::number(orderId)},
-                             {QStringLiteral("device_id"), LocalStorage::getMakeDeviceId()}});
-    });
+    auto task =
+        getRecordAt<PaymentMethodResponse>(m_client, AppLogAction::getPaymentMethod, [orderId, stored = m_stored] {
+            return urlWithQuery(ApiConfig::getPaymentMethod, {{QStringLiteral("order_id"), QString::number(orderId)},
+                                                              {QStringLiteral("device_id"), stored->makeDeviceId()}});
+        });
     const auto reply = co_await std::move(task);
     co_return reply.data;
 }
 
 QCoro::Task<QList<UserBankModel>> RestaurantRepositoryImpl::getBanks(ApiBankParam param) {
-    auto task = getRecordAt<BankPaymentResponse>(m_client, AppLogAction::getBankPayment, [param] {
-        return urlWithQuery(ApiConfig::getBankInformation, billItems(param));
+    auto task = getRecordAt<BankPaymentResponse>(m_client, AppLogAction::getBankPayment, [param, stored = m_stored] {
+        return urlWithQuery(ApiConfig::getBankInformation, billItems(*stored, param));
     });
     const auto reply = co_await std::move(task);
     co_return reply.data;
@@ -91,8 +83,8 @@ QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPaym
                                                                                     qint64 paymentMethodKey) {
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getBankGenerateQrCode),
-        [=](RepositoryFrame& frame) -> QCoro::Task<QrDynamicPaymentResponse> {
-            const auto id = restaurantId();
+        [=, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QrDynamicPaymentResponse> {
+            const auto id = stored->restaurantId();
             const Json body = {
                 {"payment_method", paymentMethodKey}, {"restaurant_id", id ? Json(*id) : Json()},
                 {"order_id", param.order.id},         {"table_name", param.order.tableName.toStdString()},
@@ -107,9 +99,10 @@ QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPaym
 
 QCoro::Task<PaymentGatewayResponse> RestaurantRepositoryImpl::getPaymentGateway(ApiBankParam param,
                                                                                 qint64 paymentMethodKey) {
-    return getRecordAt<PaymentGatewayResponse>(m_client, AppLogAction::getPaymentGateway, [param, paymentMethodKey] {
-        QueryItems items{{QStringLiteral("payment_method"), QString::number(paymentMethodKey)}};
-        items += billItems(param);
-        return urlWithQuery(ApiConfig::getPaymentGateway, items);
-    });
+    return getRecordAt<PaymentGatewayResponse>(
+        m_client, AppLogAction::getPaymentGateway, [param, paymentMethodKey, stored = m_stored] {
+            QueryItems items{{QStringLiteral("payment_method"), QString::number(paymentMethodKey)}};
+            items += billItems(*stored, param);
+            return urlWithQuery(ApiConfig::getPaymentGateway, items);
+        });
 }

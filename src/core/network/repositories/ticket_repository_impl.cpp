@@ -3,7 +3,6 @@
 #include "configs/api_config.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_reply.h"
-#include "core/storages/local_storage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,17 +34,18 @@ QHttpPart textPart(const QString& name, const QString& value) {
     return part;
 }
 
-QString restaurantIdText() {
-    const auto login = LocalStorage::getDataLogin();
-    return login && login->restaurant ? QString::number(login->restaurant->id) : QStringLiteral("null");
+QString restaurantIdText(const StoredDataSource& stored) {
+    const auto id = stored.restaurantId();
+    return id ? QString::number(*id) : QStringLiteral("null");
 }
 
-QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish, QStringList files, QString name) {
+QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored, QString description,
+                         std::optional<DateTime> dateOfWish, QStringList files, QString name) {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     form->append(textPart(QStringLiteral("name"), name));
     form->append(textPart(QStringLiteral("description"), description));
     form->append(textPart(QStringLiteral("dateofwish"), dateOfWish ? dateOfWish->toText().left(10) : QString()));
-    form->append(textPart(QStringLiteral("restaurant_id"), restaurantIdText()));
+    form->append(textPart(QStringLiteral("restaurant_id"), restaurantIdText(*stored)));
     for (const QString& path : files) {
         auto* file = new QFile(path, form.get());
         if (!file->open(QIODevice::ReadOnly))
@@ -61,9 +61,9 @@ QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish
         form->append(part);
     }
 
-    QNetworkRequest request{QUrl(ApiConfig::createTicket)};
+    QNetworkRequest request{address};
     request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + LocalStorage::getToken().toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + stored->token().toUtf8());
     // A redirect could carry the token to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Qt would quote the boundary; the server expects it bare.
@@ -87,7 +87,8 @@ QCoro::Task<void> upload(QString description, std::optional<DateTime> dateOfWish
 QCoro::Task<void> TicketRepositoryImpl::createTicket(QString description, std::optional<DateTime> dateOfWish,
                                                      QStringList files, QString name) {
     try {
-        auto task = upload(std::move(description), std::move(dateOfWish), std::move(files), std::move(name));
+        auto task = upload(m_client->resolve(QUrl(ApiConfig::createTicket)), m_stored, std::move(description),
+                           std::move(dateOfWish), std::move(files), std::move(name));
         co_await std::move(task);
     } catch (const AppException&) {
         throw;

@@ -27,11 +27,10 @@ class TestCustomerCoupon : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    CustomerRepositoryImpl customers{fx.client()};
-    CouponRepositoryImpl coupons{fx.client()};
+    CustomerRepositoryImpl customers{fx.client(), fx.storedData()};
+    CouponRepositoryImpl coupons{fx.client(), fx.storedData()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

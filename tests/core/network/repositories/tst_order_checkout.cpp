@@ -4,7 +4,6 @@
 #include "configs/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/storages/bill_photo_folder.h"
-#include "core/storages/local_storage.h"
 
 #include <QFile>
 
@@ -68,10 +67,9 @@ class TestOrderCheckout : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(), [this] { return fx.loginContext; }, fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), fx.storedData(), fx.ping()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 
@@ -91,8 +89,8 @@ private slots:
         QCOMPARE(done.value->data.constFirst().orderItem.size(), 2);
         QCOMPARE(fx.backend().lastRequest("/v1/orders-for-table")->query.queryItemValue("order_id"),
                  QStringLiteral("15"));
-        QTRY_COMPARE(LocalStorage::getOrderOffline().size(), 1);
-        const OrderOffline stored = LocalStorage::getOrderOffline().constFirst();
+        QTRY_COMPARE(fx.storedData()->snapshots.size(), 1);
+        const OrderOffline stored = fx.storedData()->snapshots.constFirst();
         QCOMPARE(stored.order.id, 15);
         QCOMPARE(stored.orderItem, done.value->data.constFirst().orderItem);
         QCOMPARE(stored.orderHistory.size(), 1);

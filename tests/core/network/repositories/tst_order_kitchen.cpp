@@ -59,10 +59,9 @@ class TestOrderKitchen : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(), [this] { return fx.loginContext; }, fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), fx.storedData(), fx.ping()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 

@@ -28,17 +28,13 @@ class TestOrderOnline : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(),
-                                   [] {
-                                       LoginContext context;
-                                       context.deviceId = QStringLiteral("pos-device-1");
-                                       return context;
-                                   },
-                                   fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), fx.storedData(), fx.ping()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
-    void init() { fx.init(); }
+    void init() {
+        fx.init();
+        fx.storedData()->deviceId = QStringLiteral("pos-device-1");
+    }
     void cleanup() { fx.cleanup(); }
 
     void onlineOrdersOfTheRestaurant_data() {

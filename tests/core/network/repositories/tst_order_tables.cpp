@@ -3,7 +3,6 @@
 
 #include "configs/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
-#include "core/storages/local_storage.h"
 
 using zanthor::test::appExceptionText;
 using zanthor::test::FakeReply;
@@ -31,10 +30,9 @@ class TestOrderTables : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl repository{fx.client(), [this] { return fx.loginContext; }, fx.ping()};
+    OrderRepositoryImpl repository{fx.client(), fx.storedData(), fx.ping()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 
@@ -112,7 +110,7 @@ private slots:
         const auto sent = parseJson(fx.backend().lastRequest("/v1/lock-order")->body);
         QCOMPARE(
             toQString(sent.dump()),
-            QStringLiteral(R"({"order_id":15,"status_lock":0,"device_id":"%1"})").arg(LocalStorage::getMakeDeviceId()));
+            QStringLiteral(R"({"order_id":15,"status_lock":0,"device_id":"%1"})").arg(fx.storedData()->makeDeviceId()));
     }
 
     void lockChecks_data() {

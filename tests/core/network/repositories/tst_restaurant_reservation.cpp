@@ -4,7 +4,6 @@
 #include "configs/enums.h"
 #include "core/network/repositories/reservation_repository_impl.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
-#include "core/storages/local_storage.h"
 #include "generated/l10n.h"
 
 using zanthor::test::appExceptionText;
@@ -46,11 +45,10 @@ class TestRestaurantReservation : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    RestaurantRepositoryImpl restaurant{fx.client()};
+    RestaurantRepositoryImpl restaurant{fx.client(), fx.storedData()};
     ReservationRepositoryImpl reservations{fx.client()};
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() { fx.init(); }
     void cleanup() { fx.cleanup(); }
 
@@ -61,7 +59,7 @@ private slots:
         const auto request = fx.backend().lastRequest("/v1/get-payment-method");
         QCOMPARE(request->method, QByteArray("GET"));
         QCOMPARE(queryOf("/v1/get-payment-method", fx),
-                 (QueryPairs{{"order_id", "17"}, {"device_id", LocalStorage::getMakeDeviceId()}}));
+                 (QueryPairs{{"order_id", "17"}, {"device_id", fx.storedData()->makeDeviceId()}}));
         const QList<PaymentMethod> methods = *done.value;
         QCOMPARE(methods.size(), 3);
         QCOMPARE(methods[0].name, QStringLiteral("Tiền mặt"));

@@ -2,12 +2,10 @@
 #include "support/repository_fixture.h"
 #include "support/test_main.h"
 
-#include "configs/api_config.h"
 #include "configs/app_config.h"
 #include "configs/enums.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
 #include "core/network/repositories/ticket_repository_impl.h"
-#include "core/storages/local_storage.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -29,7 +27,7 @@ class TestTicket : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    TicketRepositoryImpl tickets;
+    TicketRepositoryImpl tickets{fx.client(), fx.storedData()};
     QTemporaryDir folder;
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -39,10 +37,9 @@ class TestTicket : public QObject {
         return file.fileName();
     }
 
-    static void storeToken() { QCoro::waitFor(LocalStorage::setToken(QStringLiteral("token-ha-noi-12"))); }
+    void storeToken() { fx.storeToken(QStringLiteral("token-ha-noi-12")); }
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() {
         fx.init();
         storeToken();
@@ -146,7 +143,7 @@ private slots:
         QCOMPARE(appExceptionText(done.failure), text);
         // A framed failure that follows is the only one reported.
         fx.backend().routeJson("GET", "/v1/get-payment-method", "{}", 500);
-        RestaurantRepositoryImpl restaurant{fx.client()};
+        RestaurantRepositoryImpl restaurant{fx.client(), fx.storedData()};
         settle(restaurant.getPaymentMethod(17));
         const QStringList reports = fx.waitForReports(1);
         QCOMPARE(reports.size(), 1);
@@ -185,7 +182,7 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        ApiConfig::changeApi(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        fx.loginContext.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
 
         const auto done =
             settle(tickets.createTicket(QStringLiteral("Nội dung"), std::nullopt, {}, QStringLiteral("Tiêu đề")));

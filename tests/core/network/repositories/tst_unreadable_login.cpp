@@ -55,10 +55,10 @@ class TestUnreadableLogin : public QObject {
     Q_OBJECT
 
     RepositoryFixture fx;
-    OrderRepositoryImpl orders{fx.client(), StoredLoginContext(), fx.ping()};
-    CustomerRepositoryImpl customers{fx.client()};
-    CouponRepositoryImpl coupons{fx.client()};
-    RestaurantRepositoryImpl restaurants{fx.client()};
+    OrderRepositoryImpl orders{fx.client(), fx.storedData(), fx.ping()};
+    CustomerRepositoryImpl customers{fx.client(), fx.storedData()};
+    CouponRepositoryImpl coupons{fx.client(), fx.storedData()};
+    RestaurantRepositoryImpl restaurants{fx.client(), fx.storedData()};
 
     using Call = std::function<Ending()>;
 
@@ -136,7 +136,6 @@ class TestUnreadableLogin : public QObject {
     }
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() {
         fx.init();
         fx.storeUnreadableLogin();

@@ -34,7 +34,6 @@ class TestUserMenu : public QObject {
     std::unique_ptr<ProviderContainer> container;
 
 private slots:
-    void initTestCase() { fx.initTestCase(); }
     void init() {
         fx.init();
         container = std::make_unique<ProviderContainer>(fx.overrides());

@@ -163,18 +163,18 @@ private:
 private Q_SLOTS:
     void init() {
         m_realtime = std::make_shared<RedisRealtimeNotifier>([] { return RedisRealtimeNotifier::Endpoint{}; });
-        m_fixture.init(
-            {override(orderRepositoryProvider,
-                      [this](Ref&) -> std::shared_ptr<OrderRepository> {
-                          return std::make_shared<OrderRepositoryImpl>(
-                              m_fixture.client(), [this] { return m_fixture.loginContext; }, m_fixture.ping());
-                      }),
-             override(printRetryEngineProvider,
-                      [this](Ref& ref) {
-                          return std::make_shared<PrintRetryEngine>(
-                              ref.read(orderRepositoryProvider), [this](ErrorLogModel record) { m_reports << record; });
-                      }),
-             override(redisRealtimeProvider, [this](Ref&) { return m_realtime; })});
+        m_fixture.init({override(orderRepositoryProvider,
+                                 [this](Ref&) -> std::shared_ptr<OrderRepository> {
+                                     return std::make_shared<OrderRepositoryImpl>(
+                                         m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+                                 }),
+                        override(printRetryEngineProvider,
+                                 [this](Ref& ref) {
+                                     return std::make_shared<PrintRetryEngine>(
+                                         ref.read(orderRepositoryProvider),
+                                         [this](ErrorLogModel record) { m_reports << record; });
+                                 }),
+                        override(redisRealtimeProvider, [this](Ref&) { return m_realtime; })});
         m_reports.clear();
         m_prompts.clear();
         m_events.clear();

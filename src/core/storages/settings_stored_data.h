@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/network/stored_data_source.h"
+#include "core/state/provider.h"
+
+#include <memory>
+
+// The stored data of the settings store; the snapshots go to the device's order history.
+class SettingsStoredData : public StoredDataSource {
+public:
+    std::optional<LoginResponse> dataLogin() const override;
+    QString token() const override;
+    QString makeDeviceId() const override;
+    void keepOrderOffline(OrderOffline snapshot) override;
+};
+
+// The stored data the repositories read: the settings store's unless a container overrides it.
+extern const Provider<std::shared_ptr<StoredDataSource>> storedDataProvider;

@@ -8,12 +8,9 @@
 #include "core/network/repository_frame.h"
 #include "core/network/responses/check_code_response.h"
 #include "core/network/rest_client.h"
-#include "core/platform/secret_store.h"
 #include "core/services/telegram_noti_service.h"
-#include "core/storages/local_storage.h"
 
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <memory>
@@ -49,7 +46,6 @@ ErrorLogModel checkCodeRecord() {
 class TestRepositoryFrame : public QObject {
     Q_OBJECT
 
-    QTemporaryDir folder;
     std::unique_ptr<FakeBackend> backend;
     bool pingAnswers = true;
     std::shared_ptr<RestClient> client;
@@ -64,11 +60,6 @@ class TestRepositoryFrame : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QCoro::waitFor(
-            LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-    }
-
     void init() {
         backend = std::make_unique<FakeBackend>();
         backend->routeTelegram(kBotToken);
@@ -76,8 +67,9 @@ private slots:
         settings.telegramApiUrl = backend->baseUrl();
         settings.telegramBotToken = kBotToken;
         settings.telegramChatId = QStringLiteral("-100200300");
-        const auto reports = std::make_shared<TelegramNotiService>([settings] { return settings; },
-                                                                   [] { return DateTime::local(2026, 3, 5, 14, 7); });
+        const auto reports = std::make_shared<TelegramNotiService>(
+            [settings] { return settings; }, [] { return DateTime::local(2026, 3, 5, 14, 7); },
+            std::make_shared<zanthor::test::FixtureStoredData>());
         client = std::make_shared<RestClient>(
             std::make_unique<QNetworkAccessManager>(),
             [address = backend->baseUrl()] { return LoginContext{.serverAddress = address}; },

@@ -29,6 +29,7 @@
 #include "features/pages/menu/menu_product_list_view.h"
 #include "features/pages/menu/menu_sections_model.h"
 #include "features/pages/menu/product_tile_delegate.h"
+#include "features/widgets/bill_preview_widgets.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/product_checkout_line_widget.h"
 #include "features/widgets/tab_custom_widget.h"
@@ -290,6 +291,8 @@ private Q_SLOTS:
             shown << QStringLiteral("%1x%2").arg(line->line().id).arg(line->remaining());
         QCOMPARE(shown, (QStringList{"101x2", "201x1", "301x1"}));
         QTRY_COMPARE(footer->cartInfo()->lineCount(), 0);
+        QTRY_COMPARE(cart->findChild<TotalAmountPaymentPreviewWidget*>()->shown(),
+                     TotalAmountPaymentPreviewWidget::Shown::data);
         shot(QStringLiteral("ordered"));
 
         // The back end announces the order's new state; the home state hears it.

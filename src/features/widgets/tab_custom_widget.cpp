@@ -16,6 +16,14 @@ void TabCustomWidget::setSelected(bool selected) {
     update();
 }
 
+void TabCustomWidget::setTitle(const QString& title) {
+    if (title == m_title)
+        return;
+    m_title = title;
+    updateGeometry();
+    update();
+}
+
 QColor TabCustomWidget::backgroundColor() const {
     return m_selected ? CustomStyle::bgTabSelect : CustomStyle::bgTabUnSelect;
 }

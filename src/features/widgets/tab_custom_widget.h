@@ -12,6 +12,7 @@ public:
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     const QString& title() const { return m_title; }
+    void setTitle(const QString& title);
 
     QColor backgroundColor() const;
     QColor titleColor() const;

@@ -5,6 +5,7 @@
 #include "features/dialogs/info_restaurant/info_restaurant_dialog.h"
 #include "features/dialogs/multi_account_select/multi_account_select.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
+#include "features/pages/cart/cart_page.h"
 #include "features/pages/home/home_notifier.h"
 #include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
@@ -52,7 +53,9 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
             return changeOrderSelection(container->read(homeProvider), change, std::move(dish), quantity);
         };
         links->openCheckout = showNotAvailableYet;
-        links->openCart = showNotAvailableYet;
+        links->openCart = [container](QWidget* context) {
+            showCartPage(context, *container);
+        };
         links->openAccountSwitch = [container](QWidget* context) {
             startDetached(switchAccountFrom(context, container));
         };

@@ -13,6 +13,7 @@
 #include "features/widgets/loading_widgets.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/order_history_widgets.h"
+#include "features/widgets/product_checkout_line_widget.h"
 #include "features/widgets/tab_custom_widget.h"
 #include "features/widgets/title_widgets.h"
 #include "generated/l10n.h"
@@ -63,7 +64,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 }
 
 // The ordered lines of a snapshot with their sum, or its history of sends and cancellations.
-QWidget* infoProductWidget(const OrderOffline& snapshot, ViewProductSelected view,
+QWidget* infoProductWidget(ProviderContainer& container, const OrderOffline& snapshot, ViewProductSelected view,
                            const std::shared_ptr<OrderOfflineNotifier>& notifier) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("orderOfflineLines"));
@@ -96,15 +97,9 @@ QWidget* infoProductWidget(const OrderOffline& snapshot, ViewProductSelected vie
     auto* lines = new QWidget;
     auto* list = new QVBoxLayout(lines);
     list->setContentsMargins(12, 12, 12, 12);
-    for (const ProductCheckoutModel& line : snapshot.orderItem) {
-        auto* row = new QHBoxLayout;
-        auto* name = plainLabel(line.getNameView(), lines);
-        name->setObjectName(QStringLiteral("orderOfflineLineName"));
-        row->addWidget(name, 1);
-        row->addWidget(plainLabel(QStringLiteral("x") + QString::number(line.quantity), lines));
-        row->addWidget(plainLabel(appConfig().currencyFormat.format(line.totalOrdered), lines));
-        list->addLayout(row);
-    }
+    list->setSpacing(0);
+    for (const ProductCheckoutModel& line : snapshot.orderItem)
+        list->addWidget(new ProductCheckoutLineWidget(container, line, false, {}, false, false, lines));
     list->addStretch(1);
     column->addWidget(scrolling(lines, box), 1);
     return box;
@@ -250,9 +245,10 @@ void OrderOfflineListOrderWidget::showRows() {
     m_rows->addStretch(1);
 }
 
-OrderOfflineDetailOrderWidget::OrderOfflineDetailOrderWidget(std::shared_ptr<OrderOfflineNotifier> notifier,
+OrderOfflineDetailOrderWidget::OrderOfflineDetailOrderWidget(ProviderContainer& container,
+                                                             std::shared_ptr<OrderOfflineNotifier> notifier,
                                                              QWidget* parent)
-    : QWidget(parent), m_notifier(std::move(notifier)), m_column(new QVBoxLayout(this)) {
+    : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("orderOfflineDetail"));
     m_subscription = m_notifier->listen(
         [](const OrderOfflinePageState& state) {
@@ -289,7 +285,7 @@ void OrderOfflineDetailOrderWidget::showSnapshot() {
     m_column->addLayout(tabs);
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("orderOfflineTabs"));
-    m_pages->addWidget(infoProductWidget(snapshot, state.viewProductSelected, m_notifier));
+    m_pages->addWidget(infoProductWidget(m_container, snapshot, state.viewProductSelected, m_notifier));
     m_pages->addWidget(couponWidget(snapshot));
     m_pages->setCurrentIndex(m_tab);
     m_column->addWidget(m_pages, 1);
@@ -355,7 +351,7 @@ void OrderOfflinePage::showSnapshots(const AsyncValue<QList<OrderOffline>>& snap
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     row->addWidget(divider);
-    row->addWidget(new OrderOfflineDetailOrderWidget(m_notifier, parent), 2);
+    row->addWidget(new OrderOfflineDetailOrderWidget(m_container, m_notifier, parent), 2);
     m_body->addLayout(row, 1);
 }
 

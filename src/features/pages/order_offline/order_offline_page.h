@@ -56,7 +56,8 @@ private:
 class OrderOfflineDetailOrderWidget : public QWidget {
     Q_OBJECT
 public:
-    OrderOfflineDetailOrderWidget(std::shared_ptr<OrderOfflineNotifier> notifier, QWidget* parent = nullptr);
+    OrderOfflineDetailOrderWidget(ProviderContainer& container, std::shared_ptr<OrderOfflineNotifier> notifier,
+                                  QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +66,7 @@ private:
     void showSnapshot();
     void showTab(int index);
 
+    ProviderContainer& m_container;
     std::shared_ptr<OrderOfflineNotifier> m_notifier;
     Subscription m_subscription;
     int m_tab = 0;

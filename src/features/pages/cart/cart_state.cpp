@@ -1,0 +1,5 @@
+#include "features/pages/cart/cart_state.h"
+
+QString CartState::toString() const {
+    return recordToString(*this);
+}

@@ -32,7 +32,7 @@ inline const QString kPolicyRoute = QStringLiteral("/v1/mock-api-policy");
 inline const QString kOrderRoute = QStringLiteral("/v1/orders-for-table");
 inline const QString kBillRoute = QStringLiteral("/v1/in-bill-tmp");
 
-// The app window over the sample restaurant on the fake back end, order 15 ("Bàn 1") selected; the checkout
+// The app window over the sample restaurant on the fake back end, order 15 (table "1") selected; the checkout
 // page is opened the way the menu's "Payment now" opens it. The payment dialog is recorded, not shown.
 class CheckoutPageFixture {
 public:
@@ -82,7 +82,7 @@ public:
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));
         OrderModel order;
         order.id = 15;
-        order.name = QStringLiteral("Bàn 1");
+        order.name = QStringLiteral("1");
         app->container().read(homeProvider)->changeOrderSelect(order);
     }
 

@@ -5,8 +5,10 @@
 #include "features/dialogs/coupon_detail/coupon_detail_dialog.h"
 #include "features/dialogs/create_customer/create_customer_dialog.h"
 #include "features/pages/checkout/button_find_customer.h"
+#include "features/pages/checkout/checkout_people_widgets.h"
 #include "features/pages/checkout/tab_customer_payment.h"
 #include "features/pages/menu/menu_id_notifier.h"
+#include "features/widgets/app_buttons.h"
 #include "features/widgets/count_stepper.h"
 #include "features/widgets/qr_code_view.h"
 
@@ -203,6 +205,112 @@ private Q_SLOTS:
         f.click(QStringLiteral("createViaZaloOA"));
         QTRY_VERIFY(f.app->inDialog<QrCodeView>(QStringLiteral("zaloOACode")));
         QCOMPARE(f.fx.backend().requestsTo(kZaloPath).size(), 3);
+    }
+
+    void applyButton_data() {
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("applied") << true;
+        QTest::newRow("refused") << false;
+    }
+    void applyButton() {
+        QFETCH(bool, applied);
+        openEndow();
+        auto afterApply = std::make_shared<int>(0);
+        auto* tab = new TabCustomerPayment(
+            f.app->container(), [afterApply] { ++*afterApply; }, true, f.page());
+        tab->setGeometry(0, 0, 500, 700);
+        tab->show();
+        if (!applied)
+            f.fx.backend().routeJson("POST", kPolicyRoute, R"({"message":"Mã đã hết hạn","retry":true})", 422);
+        QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
+        f.click(QStringLiteral("confirmActionButton"));
+        if (applied) {
+            QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
+                         S::current().messageApplyDiscountResult());
+            QCOMPARE(*afterApply, 1);
+        } else {
+            // The page reports the refusal; the tab shows no success and runs nothing after.
+            QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), QStringLiteral("Mã đã hết hạn"));
+            QCOMPARE(*afterApply, 0);
+        }
+    }
+
+    void addCodeRefused() {
+        f.fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-coupon"),
+                                 R"({"data":{"status":0,"data":[],"message":"Mã không tồn tại"}})");
+        openEndow();
+        f.clickOnPage(QStringLiteral("addCouponButton"));
+        typeInput(QStringLiteral("ABC"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("errorDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("errorDialogMessage")), QStringLiteral("Mã không tồn tại"));
+        QVERIFY(f.checkout()->state().coupons.isEmpty());
+    }
+
+    void onlineGuests_data() {
+        QTest::addColumn<QByteArray>("guests");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<int>("searches");
+        QTest::newRow("one guest: searched at once")
+            << QByteArray(R"({"data":[{"name":"Hà","phone":"0912"}]})") << false << 1;
+        QTest::newRow("two guests: the chosen one")
+            << QByteArray(R"({"data":[{"name":"Minh","phone":"0988"},{"name":"Hà","phone":"0912"}]})") << true << 1;
+        QTest::newRow("two guests: closed")
+            << QByteArray(R"({"data":[{"name":"Minh","phone":"0988"},{"name":"Hà","phone":"0912"}]})") << false << 0;
+    }
+    void onlineGuests() {
+        QFETCH(QByteArray, guests);
+        QFETCH(bool, choose);
+        QFETCH(int, searches);
+        f.fx.backend().routeJson("POST", QStringLiteral("/v1/get-customer-info"), guests);
+        f.fx.backend().routeJson("POST", kFindPath, kFound);
+        LoginResponse login = sampleLogin(f.fx.backend());
+        login.restaurant->o2oStatus = true;
+        f.fx.storeLogin(login);
+        openEndow();
+        openChooser();
+        f.click(QStringLiteral("findOnlineGuest"));
+        const bool several = guests.count("phone") > 1;
+        if (several) {
+            QTRY_COMPARE(f.dialogName(), QStringLiteral("onlineGuestDialog"));
+            if (choose)
+                QTest::mouseClick(f.dialog()->findChildren<QAbstractButton*>(QStringLiteral("onlineGuestChoose")).at(1),
+                                  Qt::LeftButton);
+            else
+                f.click(QStringLiteral("onlineGuestClose"));
+        }
+        if (searches > 0) {
+            QTRY_VERIFY(f.checkout()->state().customer);
+            QVERIFY(
+                QString::fromUtf8(f.fx.backend().requestsTo(kFindPath).first().body).contains(QStringLiteral("0912")));
+        } else {
+            QTRY_COMPARE(f.dialogName(), QStringLiteral("findCustomerDialog"));
+        }
+        QCOMPARE(f.fx.backend().requestsTo(kFindPath).size(), searches);
+    }
+
+    void guestCounts() {
+        Json order = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        order["coupons"] = Json::parse(
+            R"([{"id":"G1","name":"KHACH","is_type":6,"discount":[{"id":"101","name":"Phở bò tái","type":0,"amount":50000}]}])");
+        f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(order).toUtf8());
+        openEndow();
+        auto* guests = f.page()->findChild<CountStepper*>(QStringLiteral("checkoutGuestsStepper"));
+        QVERIFY(guests);
+        guests->setValue(1);
+        guests->step(-1);
+        guests->step(-1);
+        QCOMPARE(f.checkout()->state().numberOfAdults, qint64(0));
+        QCOMPARE(f.checkout()->state().beforeNumberOfAdults, qint64(0));
+        // The payment confirmation's adults are locked by the per-guest coupon; the children are not.
+        CheckoutNumberOfPeopleWidget people(f.app->container());
+        auto* adults = people.findChild<CountStepper*>(QStringLiteral("checkoutAdultsStepper"));
+        auto* children = people.findChild<CountStepper*>(QStringLiteral("checkoutChildrenStepper"));
+        QVERIFY(!adults->isEnabled());
+        QVERIFY(!people.findChild<QLabel*>(QStringLiteral("checkoutAdultsLocked"))->isHidden());
+        children->step(1);
+        QCOMPARE(f.checkout()->state().numberOfChildren, qint64(1));
+        QCOMPARE(adults->value(), qint64(0));
     }
 
     void couponsAndReadOnlyTab() {

@@ -232,11 +232,19 @@ private Q_SLOTS:
         QTest::newRow("nothing marked") << qint64(0) << false << QStringLiteral("messageDialog");
         QTest::newRow("cancelled") << qint64(1) << false << QStringLiteral("done");
         QTest::newRow("printer unreachable") << qint64(1) << true << QStringLiteral("printerConnectFailDialog");
+        QTest::newRow("dish with a coupon used alone") << qint64(2) << false << QStringLiteral("coupon");
     }
     void cancellation() {
         QFETCH(qint64, marked);
         QFETCH(bool, printerDown);
         QFETCH(QString, outcome);
+        if (outcome == QLatin1String("coupon")) {
+            // A coupon used alone on the dish being cancelled whole; the menu (not loaded) no longer has the dish.
+            Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+            reply["coupons"] = Json::parse(
+                R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+            f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(reply).toUtf8());
+        }
         f.open();
         f.openCheckout();
         f.settleDialogs();
@@ -247,6 +255,17 @@ private Q_SLOTS:
             f.fx.unreachable = {QStringLiteral("192.168.1.50"), QStringLiteral("192.168.1.51")};
         f.fx.backend().clearRequests();
         confirmReason();
+        if (outcome == QLatin1String("coupon")) {
+            // Warned first; once agreed, the coupon is released and the order read again.
+            QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                         QStringLiteral("Nếu huỷ món, mã giảm giá sẽ bị huỷ theo.\nCần nhập lại mã giảm giá này để áp "
+                                        "dụng cho món khác (nếu có)."));
+            f.click(QStringLiteral("confirmActionButton"));
+            QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrderRoute).isEmpty());
+            QVERIFY(!f.checkout()->state().isCancelDish);
+            return;
+        }
         if (outcome == QLatin1String("done")) {
             // Cancelled: cancel mode ends and the order is read again.
             QTRY_VERIFY(!f.checkout()->state().isCancelDish);

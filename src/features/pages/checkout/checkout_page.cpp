@@ -163,7 +163,9 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     }
     auto reloading = checkout->init();
     co_await std::move(reloading);
-    container->invalidate(productCheckoutProvider);
+    // A closed checkout leaves the ordered lines to whoever opens them next.
+    if (!checkout->isDisposed())
+        container->invalidate(productCheckoutProvider);
 }
 
 QLabel* plain(const QString& text, const QString& name, QWidget* parent) {

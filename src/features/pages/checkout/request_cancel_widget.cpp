@@ -49,8 +49,9 @@ QCoro::Task<> recall(ProviderContainer* container, QPointer<QWidget> context, QP
         else
             showDoneSnackBar(context, s.success());
     }
-    if (!checkout->isDisposed())
-        startDetached(checkout->init());
+    if (checkout->isDisposed())
+        co_return;
+    startDetached(checkout->init());
     container->invalidate(productCheckoutProvider);
 }
 

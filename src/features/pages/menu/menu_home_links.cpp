@@ -6,7 +6,10 @@
 #include "features/dialogs/multi_account_select/multi_account_select.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
 #include "features/pages/cart/cart_page.h"
+#include "features/pages/checkout/checkout_page.h"
 #include "features/pages/home/home_notifier.h"
+#include "features/pages/payment_rating/payment_rating_page.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
 
@@ -43,6 +46,16 @@ QCoro::Task<> switchAccountFrom(QPointer<QWidget> context, ProviderContainer* co
     co_await std::move(switching);
 }
 
+// The checkout of the selected order; a paid order goes on to the guest's rating.
+QCoro::Task<> checkoutFrom(QPointer<QWidget> context, ProviderContainer* container) {
+    auto checkingOut = push<OrderModel>(context, new CheckoutPage(*container));
+    const std::optional<OrderModel> paid = co_await std::move(checkingOut);
+    if (!paid || !context)
+        co_return;
+    auto rating = showPaymentRating(context, *paid);
+    co_await std::move(rating);
+}
+
 } // namespace
 
 const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
@@ -52,7 +65,9 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         links->changeSelection = [container](SelectionChange change, ProductModel dish, qint64 quantity) {
             return changeOrderSelection(container->read(homeProvider), change, std::move(dish), quantity);
         };
-        links->openCheckout = showNotAvailableYet;
+        links->openCheckout = [container](QWidget* context) {
+            startDetached(checkoutFrom(context, container));
+        };
         links->openCart = [container](QWidget* context) {
             showCartPage(context, *container);
         };

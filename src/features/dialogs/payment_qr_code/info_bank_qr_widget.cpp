@@ -74,7 +74,6 @@ InfoBankQRWidget::InfoBankQRWidget(const UserBankModel& bank, QWidget* parent) :
 void InfoBankQRWidget::rebuild() {
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
-    column->setAlignment(Qt::AlignHCenter);
     column->setSpacing(6);
     column->addWidget(centred(m_bank.title, QStringLiteral("font-size: 16px; font-weight: 700;"), content));
     const bool fixedOnly = m_bank.qrType == 1;

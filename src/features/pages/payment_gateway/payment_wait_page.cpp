@@ -28,7 +28,6 @@ QWidget* statusCard(QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(10);
-    column->setAlignment(Qt::AlignCenter);
     return card;
 }
 

@@ -87,9 +87,12 @@ bool RedisFixture::start() {
     process_->setProcessChannelMode(QProcess::MergedChannels);
     // The server dies with the test process, even when the test crashes.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    process_->start(program, {QStringLiteral("--bind"), host(), QStringLiteral("--port"), QString::number(port_),
-                              QStringLiteral("--save"), QString(), QStringLiteral("--appendonly"), QStringLiteral("no"),
-                              QStringLiteral("--dir"), dir_.path()});
+    QStringList arguments{QStringLiteral("--bind"), host(),     QStringLiteral("--port"),       QString::number(port_),
+                          QStringLiteral("--save"), QString(),  QStringLiteral("--appendonly"), QStringLiteral("no"),
+                          QStringLiteral("--dir"),  dir_.path()};
+    if (password_)
+        arguments << QStringLiteral("--requirepass") << QString::fromUtf8(*password_);
+    process_->start(program, arguments);
     if (!process_->waitForStarted(kStartTimeoutMs))
         return fail(QStringLiteral("redis-server did not start: ") + process_->errorString());
 
@@ -131,15 +134,28 @@ QByteArray RedisFixture::command(const QList<QByteArray>& parts) const {
     socket.connectToHost(QHostAddress::LocalHost, port_);
     if (!socket.waitForConnected(kCommandTimeoutMs))
         return {};
+    // With a password the first reply is AUTH's; the command's follows it.
+    const qsizetype skipped = password_ ? 1 : 0;
+    if (password_)
+        socket.write(respArray({"AUTH", *password_}));
     socket.write(respArray(parts));
     const QDeadlineTimer deadline(kCommandTimeoutMs);
-    QByteArray reply;
-    while (replyLength(reply) < 0) {
+    QByteArray data;
+    qsizetype from = 0;
+    for (qsizetype read = 0; read <= skipped;) {
+        const qsizetype length = replyLength(data, from);
+        if (length >= 0) {
+            if (read++ < skipped)
+                from += length;
+            else
+                return data.mid(from, length);
+            continue;
+        }
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
             return {};
-        reply += socket.readAll();
+        data += socket.readAll();
     }
-    return reply;
+    return {};
 }
 
 qint64 RedisFixture::publish(const QByteArray& channel, const QByteArray& payload) const {

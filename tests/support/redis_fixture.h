@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace zanthor::test {
 
@@ -21,6 +22,10 @@ public:
     ~RedisFixture();
     RedisFixture(const RedisFixture&) = delete;
     RedisFixture& operator=(const RedisFixture&) = delete;
+
+    // A password the server requires (requirepass) from the next start(); the fixture's own commands
+    // authenticate with it. None: the server asks for none.
+    void setPassword(std::optional<QByteArray> password) { password_ = std::move(password); }
 
     // Starts the server (on the same port as before after a stop) and waits until it answers PING.
     bool start();
@@ -46,6 +51,7 @@ private:
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
     QString error_;
+    std::optional<QByteArray> password_;
 };
 
 } // namespace zanthor::test

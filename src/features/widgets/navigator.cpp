@@ -134,6 +134,8 @@ Route* Navigator::install(std::unique_ptr<Route> owned) {
     if (!route->isPopup()) {
         addWidget(widget);
         setCurrentWidget(widget);
+        if (m_scrim)
+            updateScrim();
         Q_EMIT routesChanged();
         return route;
     }
@@ -224,7 +226,29 @@ void Navigator::updateScrim() {
         };
         window()->installEventFilter(this);
     }
-    const bool anyPopup = std::any_of(m_routes.begin(), m_routes.end(), [](auto& r) { return r->isPopup(); });
+    // A page pushed over dialogs covers them, and their shade, until it is popped.
+    const auto lastPage = std::find_if(m_routes.rbegin(), m_routes.rend(), [](auto& r) { return !r->isPopup(); });
+    const size_t firstUncovered = size_t(m_routes.rend() - lastPage);
+    bool anyPopup = false;
+    for (size_t i = 0; i < m_routes.size(); ++i) {
+        auto* dialog = m_routes[i]->isPopup() ? qobject_cast<QDialog*>(m_routes[i]->widget()) : nullptr;
+        if (!dialog)
+            continue;
+        const char* covered = "navigatorCovered";
+        if (i < firstUncovered) {
+            if (dialog->isVisible()) {
+                dialog->setProperty(covered, true);
+                dialog->hide();
+            }
+            continue;
+        }
+        anyPopup = true;
+        if (dialog->property(covered).toBool()) {
+            dialog->setProperty(covered, false);
+            dialog->show();
+            placePopup(m_routes[i].get());
+        }
+    }
     if (!anyPopup) {
         m_scrim->hide();
         return;

@@ -263,6 +263,25 @@ private Q_SLOTS:
         }
     }
 
+    void aPageOverADialogCoversItUntilPopped() {
+        Shell shell;
+        auto* below = dialog(QStringLiteral("below"));
+        const auto dialogOutcome = track(showDialog(shell.navigator, below, false));
+        QTRY_VERIFY(below->isVisible());
+        QVERIFY(scrimOf(shell.window)->isVisible());
+        const auto pageOutcome = track(push(below, page(QStringLiteral("over"))));
+        QTRY_COMPARE(shell.navigator->currentWidget()->objectName(), QStringLiteral("over"));
+        QVERIFY(!below->isVisible());
+        QVERIFY(!scrimOf(shell.window)->isVisible());
+        shell.navigator->pop(QStringLiteral("done"));
+        QTRY_VERIFY(*pageOutcome);
+        QVERIFY(below->isVisible());
+        QVERIFY(scrimOf(shell.window)->isVisible());
+        QVERIFY(!*dialogOutcome);
+        shell.navigator->pop();
+        QTRY_VERIFY(*dialogOutcome);
+    }
+
     void bottomSheetSpansTheBottomEdge() {
         Shell shell;
         QDialog* sheet = dialog(QStringLiteral("sheet"));

@@ -192,6 +192,25 @@ QCoro::Task<bool> RedisSubscriber::connectTo(QHostAddress address, quint16 port,
     co_return false;
 }
 
+QCoro::Task<std::optional<QString>> RedisSubscriber::auth(QString password, std::chrono::milliseconds timeout) {
+    const QString notConnected = QStringLiteral("Connection closed");
+    if (!isOpen())
+        co_return notConnected;
+    const QByteArray secret = password.toUtf8();
+    const char* argv[] = {"AUTH", secret.constData()};
+    const size_t lengths[] = {4, size_t(secret.size())};
+    m_authError.reset();
+    if (redisAsyncCommandArgv(m_context, &RedisSubscriber::onAuthReply, nullptr, 2, argv, lengths) != REDIS_OK)
+        co_return notConnected;
+    QPointer<RedisSubscriber> self(this);
+    const bool answered = co_await Step(*this, QDeadlineTimer(timeout));
+    if (!self || !isOpen())
+        co_return notConnected;
+    if (!answered)
+        co_return QStringLiteral("Connection timed out");
+    co_return std::exchange(m_authError, std::nullopt);
+}
+
 bool RedisSubscriber::subscribe(const QStringList& channels) {
     if (!isOpen())
         return false;
@@ -262,6 +281,17 @@ void RedisSubscriber::onDisconnect(const redisAsyncContext* context, int status)
     const QString reason = status == REDIS_OK ? QStringLiteral("connection closed")
                                               : QString::fromUtf8(context->errstr ? context->errstr : "error");
     QTimer::singleShot(0, self, [self, reason] { Q_EMIT self->failed(reason); });
+}
+
+void RedisSubscriber::onAuthReply(redisAsyncContext* context, void* reply, void*) {
+    RedisSubscriber* self = ownerOf(context);
+    if (!self)
+        return;
+    // No reply: the connection went down before the answer.
+    const auto* answer = static_cast<const redisReply*>(reply);
+    if (answer && answer->type == REDIS_REPLY_ERROR)
+        self->m_authError = QString::fromUtf8(answer->str, int(answer->len));
+    self->finishStep(answer != nullptr);
 }
 
 void RedisSubscriber::onReply(redisAsyncContext* context, void* reply, void*) {

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <optional>
 
 struct redisAsyncContext;
 class RedisEventAdapter;
@@ -28,6 +29,9 @@ public:
     // Once per subscriber: resolves a host name off the UI thread, then connects to its addresses in turn.
     // True once a connection stands; false on failure, after the timeout, or when close() comes first.
     QCoro::Task<bool> open(QString host, quint16 port, std::chrono::milliseconds timeout);
+    // Sends AUTH with the password alone and waits for its reply. None when accepted; else the server's error
+    // reply, or a text for no connection, a lost one or no reply before the timeout. The password is not kept.
+    QCoro::Task<std::optional<QString>> auth(QString password, std::chrono::milliseconds timeout);
     // Sends one SUBSCRIBE with every channel; false when there is no connection.
     bool subscribe(const QStringList& channels);
     // Closes the connection, or makes a pending open() give false; no failed signal follows.
@@ -48,6 +52,7 @@ private:
     static void onConnect(const redisAsyncContext* context, int status);
     static void onDisconnect(const redisAsyncContext* context, int status);
     static void onReply(redisAsyncContext* context, void* reply, void* privdata);
+    static void onAuthReply(redisAsyncContext* context, void* reply, void* privdata);
     void abortLookup();
     // Ends the step that open() waits for, if there is one.
     void finishStep(bool ok);
@@ -59,5 +64,7 @@ private:
     int m_lookupId = -1;
     QList<QHostAddress> m_resolved;
     Step* m_step = nullptr;
+    // The error reply of the last AUTH, none when it was accepted.
+    std::optional<QString> m_authError;
     QTimer m_stepTimer;
 };

@@ -1,0 +1,16 @@
+#include "core/state/provider_container.h"
+#include "core/storages/storage_providers.h"
+#include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
+#include "features/pages/checkout/checkout_provider.h"
+#include "features/pages/home/home_notifier.h"
+
+const Provider<std::shared_ptr<PaymentQRCodeNotifier>> paymentQrCodeProvider{
+    QStringLiteral("paymentQrCodeProvider"),
+    [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        return std::make_shared<PaymentQRCodeNotifier>(
+            ref.read(homeProvider), ref.read(checkoutProvider),
+            [container] { return container->read(userInfoProvider).restaurant; },
+            ref.read(restaurantRepositoryProvider), ref.read(orderRepositoryProvider));
+    },
+    ProviderLifetime::autoDispose};

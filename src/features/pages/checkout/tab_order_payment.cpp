@@ -7,6 +7,7 @@
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
 #include "features/dialogs/payment_qr_code/payment_qr_code_dialog.h"
+#include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
 #include "features/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "features/pages/checkout/checkout_provider.h"
 #include "features/widgets/app_buttons.h"
@@ -28,11 +29,12 @@ namespace {
 const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 
-// Pays with the lines the payment dialog hands over; the dialog stays open on a failure.
+// Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
+// a failure.
 QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, std::function<void(OrderModel)> closePaid,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
-    auto paying = checkout->onPayment(std::move(lines));
+    auto paying = checkout->onPayment(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<QString> failure = co_await std::move(paying);
     if (!tab)
         co_return;

@@ -6,6 +6,7 @@
 #include "features/dialogs/multi_account_select/multi_account_select.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
 #include "features/pages/home/home_notifier.h"
+#include "features/pages/order_to_online/order_to_online_page.h"
 #include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
 
@@ -60,8 +61,8 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         links->openRestaurantInfo = [container](QWidget* context) {
             showInfoRestaurantDialog(context, *container);
         };
-        links->openOnlineOrders = [](QWidget* context, std::optional<qint64>) {
-            showNotAvailableYet(context);
+        links->openOnlineOrders = [container](QWidget* context, std::optional<qint64> orderId) {
+            showOrderToOnlinePage(context, *container, orderId);
         };
         return std::shared_ptr<const MenuHomeLinks>(std::move(links));
     }};

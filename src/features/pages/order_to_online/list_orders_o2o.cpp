@@ -122,13 +122,15 @@ void ListOrdersO2O::rebuild() {
         if (const QString badge = pendingBadgeText(entry.second); !badge.isEmpty()) {
             auto* mark = new QLabel(badge, row);
             mark->setObjectName(QStringLiteral("o2oOrderBadge"));
-            mark->setFont(style.textBold.withSize(12).font());
+            const QFont font = style.textBold.withSize(12).font();
+            mark->setFont(font);
             mark->setAlignment(Qt::AlignCenter);
-            const int side = std::max(mark->sizeHint().height(), mark->sizeHint().width()) + 16;
-            mark->setMinimumSize(side, mark->sizeHint().height() + 16);
+            const QFontMetrics metrics(font);
+            const int side = metrics.height() + 12;
+            mark->setFixedSize(std::max(side, metrics.horizontalAdvance(badge) + 16), side);
             mark->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: %2px;")
                                     .arg(CustomStyle::redColor.name())
-                                    .arg((mark->sizeHint().height() + 16) / 2));
+                                    .arg(side / 2));
             line->addWidget(mark);
         }
         line->addStretch(1);

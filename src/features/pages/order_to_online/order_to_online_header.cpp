@@ -32,7 +32,7 @@ void styleChip(QPushButton* chip, RequestProcessingStatus status, bool selected)
     const QColor color = selected ? RequestProcessingStatusEx::color(status) : kDarkGrey;
     chip->setIcon(selected ? appIcon(AppIcon::check, color, 18) : QIcon());
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 16px;"
-                                       " padding: 0 16px; %3 }")
+                                       " padding: 10px 16px; %3 }")
                             .arg(rgba(color, 0.2), color.name(), styleConfig().textMedium.css()));
 }
 
@@ -53,7 +53,6 @@ OrderToOnlineStatusBanner::OrderToOnlineStatusBanner(std::shared_ptr<OrderToOnli
     row->addWidget(new IconLabel(AppIcon::bell, Qt::white, 24, this));
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("o2oStatusText"));
-    m_text->setWordWrap(true);
     m_text->setFont(styleConfig().textSemiBold.withSize(15).font());
     m_text->setStyleSheet(QStringLiteral("color: white;"));
     row->addWidget(m_text);
@@ -92,13 +91,13 @@ OrderToOnlineHeaderRow::OrderToOnlineHeaderRow(std::shared_ptr<OrderToOnlinePage
                                                  RequestProcessingStatus::accept, RequestProcessingStatus::cancel}) {
         auto* chip = new QPushButton(RequestProcessingStatusEx::title(status), chips);
         chip->setObjectName(QStringLiteral("o2oFilter_") + requestProcessingStatusName(status));
-        chip->setMinimumHeight(kChipHeight);
+        chip->setFixedHeight(kChipHeight);
         chip->setCursor(Qt::PointingHandCursor);
         connect(chip, &QPushButton::clicked, this, [this, status] { m_notifier->changeFilterStatus(status); });
         flow->addWidget(chip);
         m_chips.append({status, chip});
     }
-    row->addWidget(chips, 1);
+    row->addWidget(chips, 1, Qt::AlignVCenter);
     row->addSpacing(20);
 
     m_sort->setObjectName(QStringLiteral("o2oSortToggle"));

@@ -43,12 +43,18 @@ const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 OrderToOnlinePage::OrderToOnlinePage(ProviderContainer& container, std::optional<qint64> orderId, QWidget* parent)
     : QDialog(parent), m_container(container), m_orderId(orderId), m_body(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("orderToOnlinePage"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#orderToOnlinePage { background: white; }"));
     m_notifierHold = container.listen(orderToOnlinePageNotifier, [](const auto&) {});
     m_notifier = container.read(orderToOnlinePageNotifier);
 
-    auto* column = new QVBoxLayout(this);
+    // The sheet's window is see-through; the page paints its own white ground.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* ground = new QWidget(this);
+    ground->setObjectName(QStringLiteral("o2oGround"));
+    ground->setAttribute(Qt::WA_StyledBackground);
+    ground->setStyleSheet(QStringLiteral("#o2oGround { background: white; }"));
+    outer->addWidget(ground);
+    auto* column = new QVBoxLayout(ground);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(appBar());
@@ -94,7 +100,7 @@ QSize OrderToOnlinePage::sizeHint() const {
 }
 
 QWidget* OrderToOnlinePage::appBar() {
-    auto* bar = new QWidget(this);
+    auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("o2oAppBar"));
     bar->setFixedHeight(kAppBarHeight);
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -107,8 +113,9 @@ QWidget* OrderToOnlinePage::appBar() {
     back->setIcon(appIcon(AppIcon::arrowBack, Qt::black, 40));
     back->setIconSize(QSize(40, 40));
     back->setFixedSize(80, kAppBarHeight);
-    back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
+    back->setFocusPolicy(Qt::TabFocus);
+    back->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(back);
     auto* title = new QLabel(S::current().order_to_online(), bar);
@@ -121,8 +128,9 @@ QWidget* OrderToOnlinePage::appBar() {
     refresh->setIcon(appIcon(AppIcon::refresh, Qt::black, 30));
     refresh->setIconSize(QSize(30, 30));
     refresh->setFixedSize(56, 56);
-    refresh->setAutoRaise(true);
     refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setFocusPolicy(Qt::TabFocus);
+    refresh->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
     connect(refresh, &QToolButton::clicked, this, [this] { startDetached(m_notifier->init()); });
     row->addWidget(refresh);
     // As wide as the back slot, so that the title sits in the middle.

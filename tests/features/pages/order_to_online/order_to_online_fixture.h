@@ -38,11 +38,11 @@ inline Json request(const QString& id, qint64 status, Json dishes, const QString
     return json;
 }
 
-// An online order of table "Bàn <id>" with one QR link.
+// An online order of table "<id>" with one QR link.
 inline Json onlineOrder(qint64 orderId, qint64 userId, Json requests) {
     const std::string id = std::to_string(orderId);
     return {{"order_id", orderId},         {"qr_order_o2o", Json::array({"https://order.example/qr/" + id})},
-            {"restaurant_id", 12},         {"table_name", "Bàn " + id},
+            {"restaurant_id", 12},         {"table_name", id},
             {"order_code", "HK-00" + id},  {"user_id", userId},
             {"items", std::move(requests)}};
 }

@@ -123,7 +123,7 @@ private Q_SLOTS:
             auto next = state();
             OrderModel order;
             order.id = previous;
-            order.name = QStringLiteral("Bàn %1").arg(previous);
+            order.name = QString::number(previous);
             next.selectedOrder = order;
             notifier().setState(next);
         }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(!state().showErrorRefreshO2O);
         if (selected != kNone) {
             const OrderModel& order = *state().selectedOrder;
-            QCOMPARE(order.name, QStringLiteral("Bàn %1").arg(selected));
+            QCOMPARE(order.name, QString::number(selected));
             QCOMPARE(order.orderCode, QStringLiteral("HK-00%1").arg(selected));
             QCOMPARE(order.qrO2O, QList<QString>{QStringLiteral("https://order.example/qr/%1").arg(selected)});
         }

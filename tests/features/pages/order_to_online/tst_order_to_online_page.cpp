@@ -149,8 +149,7 @@ private Q_SLOTS:
         QTest::mouseClick(shown(QStringLiteral("requestOrderItem")).last(), Qt::LeftButton, {}, QPoint(300, 20));
         QTRY_COMPARE(state().orderItems.size(), 1);
         QTRY_VERIFY(qobject_cast<RequestOrderItem*>(shown(QStringLiteral("requestOrderItem")).last())->isSelected());
-        m_window->window()->grab().save(
-            QStringLiteral(ZANTHOR_TEST_OUTPUT "/order_to_online_page_%1.png").arg(language));
+        m_window->saveShot(QStringLiteral("order_to_online_page_") + language);
 
         // All requests, oldest first, without the decision buttons under "Accepted".
         QTest::mouseClick(shown(QStringLiteral("o2oFilter_all")).first(), Qt::LeftButton);
@@ -166,7 +165,7 @@ private Q_SLOTS:
         QTest::mouseClick(shown(QStringLiteral("btnNotificationByOrderId")).first(), Qt::LeftButton);
         QTRY_VERIFY(m_window->topAs<O2ONotificationByOrderIdDialog>());
         QCOMPARE(m_window->inDialog<QLabel>(QStringLiteral("o2oNotificationTitle"))->text(),
-                 s.list_request_o2o() + " (" + s.table() + " Bàn 15)");
+                 s.list_request_o2o() + " (" + s.table() + " 15)");
         QCOMPARE(m_window->inDialog<QLabel>(QStringLiteral("o2oNoticeBody"))->text(),
                  QStringLiteral("Bàn 15 yêu cầu thanh toán"));
         m_window->click(QStringLiteral("o2oNotificationClose"));
@@ -234,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(shown<QLabel>(QStringLiteral("o2oStatusText")).first()->text(),
                  S::current().table_waiting_for_payment());
         QCOMPARE(shown(QStringLiteral("o2oRecheckLock")).size(), 0);
-        m_window->window()->grab().save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/order_to_online_page_paying.png"));
+        m_window->saveShot(QStringLiteral("order_to_online_page_paying"));
         homeEvent({.changeOrder = ChangeOrderModel{.orderId = 15, .status = 1}});
         QTRY_COMPARE(shown(QStringLiteral("showQRO2OFab")).size(), 1);
         QCOMPARE(shown<QLabel>(QStringLiteral("o2oStatusText")).first()->text(),

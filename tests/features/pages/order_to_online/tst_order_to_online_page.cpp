@@ -314,6 +314,50 @@ private Q_SLOTS:
         QCOMPARE(state().message.section(QLatin1Char('\n'), 1), S::current().at_the_printer() + ": Quầy bar");
     }
 
+    void theChooserOpensOnlyAfterThePrintersLoaded() {
+        Json reply = parseJson(QString::fromUtf8(fixture(QStringLiteral("restaurant/list_table_using.json"))));
+        reply["data"]["ip_order"] = Json::array();
+        m_backendFixture.backend().routeJson("GET", kPrintersPath, QByteArray::fromStdString(reply.dump()));
+        open(16);
+        waitForRequests();
+        QTest::mouseClick(shown(QStringLiteral("showQRO2OFab")).first(), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topAs<QRO2ODialog>());
+        m_window->click(QStringLiteral("qrO2OPrint"));
+        QTRY_VERIFY(m_window->topAs<MessageDialog>());
+        QVERIFY(m_window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))
+                    ->text()
+                    .startsWith(QStringLiteral("Không nhận diện được thông tin máy in")));
+        QTRY_VERIFY(!m_page->findChild<QRO2ODialog*>() && !m_window->window()->findChild<QRO2ODialog*>());
+        m_window->click(QStringLiteral("messageDialogButton"));
+        QTRY_COMPARE(m_window->top(), m_page);
+    }
+
+    void theEmptyTextOfEachFilter_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        const S& s = S::current();
+        QTest::newRow("waiting") << "waiting" << s.no_orders_to_confirm();
+        QTest::newRow("cancelled") << "cancel" << s.no_orders_have_been_cancelled();
+        QTest::newRow("all lists the accepted request") << "all"
+                                                        << "";
+    }
+    void theEmptyTextOfEachFilter() {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        m_backendFixture.serveOnline(
+            Json::array({onlineOrder(15, kWaiter,
+                                     Json::array({request(QStringLiteral("a"), 1, Json::array({dish(1, "101")})),
+                                                  request(QStringLiteral("e"), 0, Json::array())}))}));
+        open();
+        QTRY_VERIFY(state().event == OrderToOnlineEvent::success);
+        QTest::mouseClick(shown(QStringLiteral("o2oFilter_") + filter).first(), Qt::LeftButton);
+        QTRY_COMPARE(state().filterStatus == RequestProcessingStatus::all, filter == QLatin1String("all"));
+        QTRY_COMPARE(shown<QLabel>(QStringLiteral("requestEmptyText")).size(), text.isEmpty() ? 0 : 1);
+        if (!text.isEmpty())
+            QCOMPARE(shown<QLabel>(QStringLiteral("requestEmptyText")).first()->text(), text);
+        QCOMPARE(shown(QStringLiteral("requestOrderRecord")).size(), text.isEmpty() ? 1 : 0);
+    }
+
     void theAgeOfAWaitingRequest_data() {
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("status");

@@ -62,6 +62,16 @@ enum class AppIcon {
     visibility,
     visibilityOff,
     wifi,
+    sortDescending,
+    sortAscending,
+    markChatRead,
+    forum,
+    checkCircle,
+    payment,
+    hourglass,
+    alarm,
+    cancelCircle,
+    comment,
 };
 
 // The icon as a square picture of `size` logical pixels, sharp on high-density screens.

@@ -66,6 +66,19 @@ const char* const kTipCardToPrinter =
     "<text x='304' y='30' font-size='17' font-weight='600' fill='#E65100'>\u0110\u00e8n m\u1ea1ng</text>"
     "</svg>";
 
+const char* const kRequestOrder = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 160 160'>"
+                                  "<circle cx='80' cy='80' r='72' fill='#E3F2FD'/>"
+                                  "<rect x='46' y='30' width='68' height='96' rx='8' fill='#FFFFFF' stroke='#90CAF9' "
+                                  "stroke-width='4'/>"
+                                  "<rect x='62' y='22' width='36' height='16' rx='6' fill='#64B5F6'/>"
+                                  "<rect x='58' y='56' width='44' height='6' rx='3' fill='#BBDEFB'/>"
+                                  "<rect x='58' y='72' width='36' height='6' rx='3' fill='#BBDEFB'/>"
+                                  "<rect x='58' y='88' width='40' height='6' rx='3' fill='#BBDEFB'/>"
+                                  "<circle cx='112' cy='112' r='20' fill='#42A5F5'/>"
+                                  "<path d='M102 112 L110 120 L123 104' fill='none' stroke='#FFFFFF' stroke-width='5' "
+                                  "stroke-linecap='round' stroke-linejoin='round'/>"
+                                  "</svg>";
+
 struct Picture {
     const char* svg;
     QSizeF size;
@@ -83,6 +96,8 @@ Picture pictureOf(AppImage image) {
         return {kImageDefault, {100, 80}};
     case AppImage::tipCardToPrinter:
         return {kTipCardToPrinter, {440, 280}};
+    case AppImage::requestOrder:
+        return {kRequestOrder, {160, 160}};
     }
     return {kLoading, {100, 100}};
 }

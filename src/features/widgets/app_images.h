@@ -6,13 +6,14 @@
 #include <optional>
 
 // The pictures of the app: the mark inside the progress disc, the error and empty-list illustrations,
-// the stand-in for a missing picture and the printer cabling guide.
+// the stand-in for a missing picture, the printer cabling guide and the empty list of guests' requests.
 enum class AppImage {
     loading,
     error,
     productEmpty,
     imageDefault,
     tipCardToPrinter,
+    requestOrder,
 };
 
 // The picture `width` logical pixels wide, its height following its proportions; with a tint, every

@@ -8,6 +8,7 @@
 #include "features/pages/cart/cart_page.h"
 #include "features/pages/checkout/checkout_page.h"
 #include "features/pages/home/home_notifier.h"
+#include "features/pages/order_to_online/order_to_online_page.h"
 #include "features/pages/payment_rating/payment_rating_page.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
@@ -78,8 +79,8 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         links->openRestaurantInfo = [container](QWidget* context) {
             showInfoRestaurantDialog(context, *container);
         };
-        links->openOnlineOrders = [](QWidget* context, std::optional<qint64>) {
-            showNotAvailableYet(context);
+        links->openOnlineOrders = [container](QWidget* context, std::optional<qint64> orderId) {
+            showOrderToOnlinePage(context, *container, orderId);
         };
         return std::shared_ptr<const MenuHomeLinks>(std::move(links));
     }};

@@ -3,9 +3,9 @@
 #include "configs/style.h"
 #include "core/async/start_detached.h"
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "features/dialogs/payment_cancel/payment_cancel_dialog.h"
 #include "features/pages/order_to_online/order_to_online_notifier.h"
 #include "features/pages/order_to_online/order_to_online_rules.h"
-#include "features/pages/order_to_online/request_cancel_reason_dialog.h"
 #include "features/pages/order_to_online/request_order_record.h"
 #include "features/pages/order_to_online/request_status_widgets.h"
 #include "features/widgets/app_images.h"
@@ -89,7 +89,7 @@ RequestOrderTab::RequestOrderTab(std::shared_ptr<OrderToOnlinePageNotifier> noti
     accept->setObjectName(QStringLiteral("requestConfirmButton"));
     actions->addWidget(accept);
     auto* refuse = new CustomButtonAction(
-        s.cancel(), [this] { startDetached(cancel()); }, faded(kRed, 0.1), kRed, m_actions);
+        s.cancel(), [this] { cancel(); }, faded(kRed, 0.1), kRed, m_actions);
     refuse->setObjectName(QStringLiteral("requestCancelButton"));
     actions->addWidget(refuse);
     listColumn->addWidget(m_actions);
@@ -224,15 +224,9 @@ QCoro::Task<> RequestOrderTab::confirm() {
     co_await std::move(accepting);
 }
 
-QCoro::Task<> RequestOrderTab::cancel() {
+void RequestOrderTab::cancel() {
     if (m_notifier->state().orderItems.isEmpty())
-        co_return;
-    const QPointer<RequestOrderTab> self(this);
-    const auto notifier = m_notifier;
-    auto asking = showRequestCancelReasonDialog(this);
-    const std::optional<QString> reason = co_await std::move(asking);
-    if (!reason || !self)
-        co_return;
-    auto cancelling = notifier->cancelRequest(*reason);
-    co_await std::move(cancelling);
+        return;
+    showPaymentCancelDialog(
+        this, [notifier = m_notifier](QString reason) { startDetached(notifier->cancelRequest(std::move(reason))); });
 }

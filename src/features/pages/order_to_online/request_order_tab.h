@@ -39,7 +39,7 @@ private:
     void showRequests();
     void showChat();
     QCoro::Task<> confirm();
-    QCoro::Task<> cancel();
+    void cancel();
 
     std::shared_ptr<OrderToOnlinePageNotifier> m_notifier;
     QStackedWidget* m_pages;

@@ -7,12 +7,12 @@
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
+#include "features/dialogs/payment_cancel/payment_cancel_dialog.h"
 #include "features/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "features/pages/menu/menu_home_links.h"
 #include "features/pages/order_to_online/list_orders_o2o.h"
 #include "features/pages/order_to_online/order_to_online_page.h"
 #include "features/pages/order_to_online/qr_o2o_dialogs.h"
-#include "features/pages/order_to_online/request_cancel_reason_dialog.h"
 #include "features/pages/order_to_online/request_order_record.h"
 #include "features/pages/order_to_online/request_order_tab.h"
 #include "features/pages/order_to_online/request_status_widgets.h"
@@ -23,6 +23,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace zanthor::test;
 
@@ -193,10 +194,12 @@ private Q_SLOTS:
         QTest::mouseClick(shown(QStringLiteral("requestSelectAll")).first(), Qt::LeftButton);
         QTRY_COMPARE(state().orderItems.size(), 2);
         QTest::mouseClick(shown(QStringLiteral("requestCancelButton")).first(), Qt::LeftButton);
-        QTRY_VERIFY(m_window->topAs<RequestCancelReasonDialog>());
-        QCOMPARE(m_window->topAs<RequestCancelReasonDialog>()->chosenReason(), QStringLiteral("Khách chọn nhầm"));
-        m_window->click(QStringLiteral("requestCancelReason2"));
-        m_window->click(QStringLiteral("requestCancelReasonConfirm"));
+        QTRY_VERIFY(m_window->topAs<PaymentCancelDialog>());
+        QCOMPARE(m_window->topAs<PaymentCancelDialog>()->reason(), QStringLiteral("Khách chọn nhầm"));
+        const auto reasons =
+            m_window->topAs<PaymentCancelDialog>()->findChildren<QRadioButton*>(QStringLiteral("paymentCancelReason"));
+        QTest::mouseClick(reasons.at(2), Qt::LeftButton);
+        m_window->click(QStringLiteral("paymentCancelConfirm"));
         QTRY_COMPARE(m_backendFixture.backend().requestsTo(kDecisionPath).size(), 2);
         const Json cancelled =
             parseJson(QString::fromUtf8(m_backendFixture.backend().requestsTo(kDecisionPath).last().body));

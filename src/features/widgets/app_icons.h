@@ -62,6 +62,12 @@ enum class AppIcon {
     visibility,
     visibilityOff,
     wifi,
+    addPhoto,
+    camera,
+    imageSearch,
+    qrCodeScanner,
+    star,
+    starBorder,
 };
 
 // The icon as a square picture of `size` logical pixels, sharp on high-density screens.

@@ -1,8 +1,11 @@
 #include "core/storages/bill_photo_folder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -44,4 +47,20 @@ bool BillPhotoFolder::contains(const QString& file) {
 
 bool BillPhotoFolder::removeFile(const QString& file) {
     return contains(file) && QFileInfo(file).isFile() && QFile::remove(file);
+}
+
+QString BillPhotoFolder::copyPathFor(qint64 orderId, const QByteArray& content, const QString& suffix) {
+    static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]{1,5}$"));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    const QString extension = plainSuffix.match(suffix).hasMatch() ? suffix.toLower() : QStringLiteral("img");
+    return path() + QStringLiteral("/order_%1_%2.%3").arg(orderId).arg(digest, extension);
+}
+
+bool BillPhotoFolder::keep(const QString& file, const QByteArray& content) {
+    if (!contains(file))
+        return false;
+    if (QFileInfo(file).isFile())
+        return true;
+    QSaveFile copy(file);
+    return copy.open(QIODevice::WriteOnly) && copy.write(content) == content.size() && copy.commit();
 }

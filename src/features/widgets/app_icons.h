@@ -72,6 +72,12 @@ enum class AppIcon {
     alarm,
     cancelCircle,
     comment,
+    addPhoto,
+    camera,
+    imageSearch,
+    qrCodeScanner,
+    star,
+    starBorder,
 };
 
 // The icon as a square picture of `size` logical pixels, sharp on high-density screens.

@@ -52,7 +52,12 @@ std::unique_ptr<WindowFixture> openLogin(RepositoryFixture& repository,
     overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
     overrides.push_back(
         override(checkUpdateAppWindowsProvider, [](Ref&) { return AsyncValue<AppUpdateResult>::data({}); }));
-    overrides.push_back(override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); }));
+    // The home page opened after a login shows the realtime link's state: a link that never connects.
+    overrides.push_back(override(redisRealtimeProvider, [](Ref&) {
+        return std::make_shared<RedisRealtimeNotifier>([] {
+            return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), quint16(1)};
+        });
+    }));
     overrides.push_back(override(bootstrapPageProvider, [](Ref&) {
         return std::make_shared<BootstrapPageNotifier>(BootstrapServices{.prepareReports = noReports});
     }));

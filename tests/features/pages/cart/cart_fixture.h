@@ -45,8 +45,7 @@ public:
             return Locale{language, std::nullopt, std::nullopt};
         }));
         overrides.push_back(override(orderRepositoryProvider, [this](Ref&) -> std::shared_ptr<OrderRepository> {
-            return std::make_shared<OrderRepositoryImpl>(
-                fx.client(), [this] { return fx.loginContext; }, fx.ping());
+            return std::make_shared<OrderRepositoryImpl>(fx.client(), fx.storedData(), fx.ping());
         }));
         overrides.push_back(override(printRetryEngineProvider, [](Ref& ref) {
             return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), [](ErrorLogModel) {});

@@ -205,8 +205,7 @@ private Q_SLOTS:
         overrides.push_back(override(menuReloadProvider, [](Ref&) { return std::function<void()>([] {}); }));
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }));
         overrides.push_back(override(orderRepositoryProvider, [this](Ref&) -> std::shared_ptr<OrderRepository> {
-            return std::make_shared<OrderRepositoryImpl>(
-                fx.client(), [this] { return fx.loginContext; }, fx.ping());
+            return std::make_shared<OrderRepositoryImpl>(fx.client(), fx.storedData(), fx.ping());
         }));
         overrides.push_back(override(printRetryEngineProvider, [](Ref& ref) {
             return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), [](ErrorLogModel) {});

@@ -98,6 +98,12 @@ private Q_SLOTS:
         f.settleDialogs();
         f.payments.first()(billLines());
         QTRY_COMPARE(f.fx.backend().requestsTo(kBillRoute).size(), 1);
+        // The menu then asks the guest's rating of the paid order.
+        QTRY_COMPARE(f.app->top()->objectName(), QStringLiteral("paymentRatingDialog"));
+        f.shot(QStringLiteral("checkout_rating_") + language);
+        f.click(QStringLiteral("ratingSkip"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(f.app->top(), static_cast<QWidget*>(menu));
         QVERIFY(!f.app->container().read(homeProvider)->getOrderSelect());
     }

@@ -43,7 +43,7 @@ ConfirmActionDialog::ConfirmActionDialog(QWidget* body, const ConfirmActionOptio
 
 void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool centreLoneAction) {
     setObjectName(QStringLiteral("confirmActionDialog"));
-    auto* frame = addCard(dialog_width::compact);
+    auto* frame = addCard(m_options.width);
     QVBoxLayout* column = frame->column();
 
     auto* title = dialogText(m_options.title.value_or(S::current().confirm()), titleCss, frame);

@@ -22,6 +22,8 @@ struct ConfirmActionOptions {
     std::optional<QString> title;
     // Asked when the action button is pressed (only with a body view): anything but true keeps the dialog open.
     std::function<bool()> onCheckAction;
+    // The card's width; a wider one for a body view with controls side by side.
+    int width = dialog_width::compact;
 };
 
 // The yes/no confirmation dialog; only its buttons close it. It closes with true (action) or false (cancel).

@@ -126,13 +126,16 @@ QCoro::Task<> PQCTitleBar::completePayment() {
     const QPointer<QWidget> context(content);
     auto asking = showConfirmActionWithChild(
         this, content,
-        {.title = s.notification(), .onCheckAction = [notifier, context] {
-             if (notifier->checkout().getCustomerPortraitSelect())
-                 return true;
-             if (context)
-                 startDetached(showMessageDialog(context, S::current().customer_portrait_has_not_been_selected()));
-             return false;
-         }});
+        {.title = s.notification(),
+         .onCheckAction =
+             [notifier, context] {
+                 if (notifier->checkout().getCustomerPortraitSelect())
+                     return true;
+                 if (context)
+                     startDetached(showMessageDialog(context, S::current().customer_portrait_has_not_been_selected()));
+                 return false;
+             },
+         .width = dialog_width::wide});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || agreed != true)
         co_return;

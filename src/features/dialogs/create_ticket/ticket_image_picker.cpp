@@ -1,33 +1,9 @@
 #include "features/dialogs/create_ticket/ticket_image_picker.h"
 
-#include <QFileDialog>
-#include <QPointer>
-#include <QStandardPaths>
+#include "features/widgets/pick_picture_file.h"
 
-#include <QCoro/QCoroSignal>
-
-namespace {
-
-// The open-file dialog for pictures, opened without a nested event loop.
-QCoro::Task<std::optional<QString>> pickImage(QWidget* context) {
-    const QPointer<QFileDialog> dialog =
-        new QFileDialog(context ? context->window() : nullptr, QStringLiteral("Chọn ảnh đính kèm"),
-                        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                        QStringLiteral("Ảnh (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->open();
-    // Without a time-out; none when the dialog went away without finishing.
-    auto finishing = qCoro(dialog.data(), &QDialog::finished, std::chrono::milliseconds{-1});
-    const std::optional<int> result = co_await std::move(finishing);
-    if (!dialog || result.value_or(QDialog::Rejected) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return dialog->selectedFiles().constFirst();
-}
-
-} // namespace
-
-const Provider<TicketImagePicker> ticketImagePickerProvider{QStringLiteral("ticketImagePickerProvider"), [](Ref&) {
-                                                                return TicketImagePicker(pickImage);
-                                                            }};
+const Provider<TicketImagePicker> ticketImagePickerProvider{
+    QStringLiteral("ticketImagePickerProvider"), [](Ref&) {
+        return TicketImagePicker(
+            [](QWidget* context) { return pickPictureFile(context, QStringLiteral("Chọn ảnh đính kèm")); });
+    }};

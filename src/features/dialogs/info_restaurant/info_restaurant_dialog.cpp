@@ -8,15 +8,16 @@
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
+#include "core/storages/stored_login.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/pages/menu/menu_id_notifier.h"
 #include "features/pages/more/more_lines.h"
 #include "features/pages/more/more_sheet_actions.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/flow_layout.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
 #include "features/widgets/title_widgets.h"
-#include "features/widgets/flow_layout.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
@@ -30,17 +31,6 @@ constexpr QColor kBlueGrey{0x60, 0x7D, 0x8B};
 constexpr QColor kBlue{0x21, 0x96, 0xF3};
 constexpr QColor kChipGrey{0xEE, 0xEE, 0xEE};
 constexpr int kChipGap = 12;
-
-// The stored restaurant; none when there is none or the stored login cannot be read.
-std::optional<RestaurantModel> storedRestaurant() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        return login ? login->restaurant : std::nullopt;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
-        return std::nullopt;
-    }
-}
 
 } // namespace
 

@@ -4,23 +4,8 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/stored_login.h"
 #include "generated/l10n.h"
-
-namespace {
-
-// None without a stored restaurant, also when the stored login cannot be read.
-std::optional<qint64> storedRestaurantId() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        if (login && login->restaurant)
-            return login->restaurant->id;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 QCoro::Task<> HomeNotifier::getChatMessages() {
     auto loading = state();

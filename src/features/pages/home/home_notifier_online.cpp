@@ -7,6 +7,7 @@
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
+#include "core/storages/stored_login.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,18 +16,6 @@ namespace {
 
 constexpr auto kOnlineFetchDelay = std::chrono::milliseconds(1500);
 constexpr int kOnlineRetries = 4;
-
-// None without a stored user, also when the stored login cannot be read.
-std::optional<qint64> storedUserId() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        if (login && login->user)
-            return login->user->id;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored user was not read"), std::current_exception());
-    }
-    return std::nullopt;
-}
 
 // A request waits while it is neither accepted (1) nor cancelled (2) and names dishes.
 qint64 waitingRequests(const QList<O2OOrderModel>& orders) {

@@ -9,6 +9,7 @@
 #include "core/services/firestore_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
+#include "core/storages/stored_login.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "features/dialogs/error_dialog/error_dialog.h"
 #include "features/pages/home/chat_bubble.h"
@@ -29,13 +30,8 @@ namespace {
 
 // Whether the stored restaurant takes online orders; false when the stored login cannot be read.
 bool restaurantTakesOnlineOrders() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        return login && login->restaurant && login->restaurant->o2oStatus;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
-        return false;
-    }
+    const auto restaurant = storedRestaurant();
+    return restaurant && restaurant->o2oStatus;
 }
 
 QString switchedAccountText(const LoginResponse& login) {

@@ -6,24 +6,13 @@
 #include "core/logging/log_failure.h"
 #include "core/printing/app_printer_utils.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/stored_login.h"
 #include "features/pages/order_to_online/order_to_online_rules.h"
 #include "generated/l10n.h"
 
 #include <algorithm>
 
 namespace {
-
-// None without a stored user, also when the stored login cannot be read.
-std::optional<qint64> storedUserId() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        if (login && login->user)
-            return login->user->id;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored user was not read"), std::current_exception());
-    }
-    return std::nullopt;
-}
 
 // The dish with the cashier's note emptied.
 RequestOrderItemModel withoutCashierNote(RequestOrderItemModel item) {

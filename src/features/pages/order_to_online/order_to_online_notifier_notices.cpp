@@ -7,24 +7,9 @@
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box_provider.h"
+#include "core/storages/stored_login.h"
 #include "features/pages/order_to_online/order_to_online_rules.h"
 #include "generated/l10n.h"
-
-namespace {
-
-// None without a stored restaurant, also when the stored login cannot be read.
-std::optional<qint64> storedRestaurantId() {
-    try {
-        const auto login = LocalStorage::getDataLogin();
-        if (login && login->restaurant)
-            return login->restaurant->id;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored restaurant was not read"), std::current_exception());
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 void OrderToOnlinePageNotifier::getNotifications() {
     const std::optional<OrderModel> order = state().selectedOrder;

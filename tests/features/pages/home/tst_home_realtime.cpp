@@ -318,7 +318,8 @@ private Q_SLOTS:
         start(realtime);
         QTRY_VERIFY(m_realtime->state().connected);
 
-        QCOMPARE(redis.publish(kPayment.toUtf8(), message(payload()).toUtf8()), 1);
+        // Connected can come before the server has taken the subscription: publish until one subscriber gets it.
+        QTRY_COMPARE(redis.publish(kPayment.toUtf8(), message(payload()).toUtf8()), 1);
 
         QTRY_COMPARE(pushed().size(), 1);
         QCOMPARE(stored().size(), 1);

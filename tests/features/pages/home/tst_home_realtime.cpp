@@ -319,7 +319,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_realtime->state().connected);
 
         // Connected can come before the server has taken the subscription: publish until one subscriber gets it.
-        QTRY_COMPARE(redis.publish(kPayment.toUtf8(), message(payload()).toUtf8()), 1);
+        QVERIFY(QTest::qWaitFor([&] { return redis.publish(kPayment.toUtf8(), message(payload()).toUtf8()) == 1; }));
 
         QTRY_COMPARE(pushed().size(), 1);
         QCOMPARE(stored().size(), 1);

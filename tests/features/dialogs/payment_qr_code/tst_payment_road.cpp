@@ -144,12 +144,8 @@ private Q_SLOTS:
         m_fixture.shot(prefix + QStringLiteral("_1_dialog"));
 
         chooseBankTransfer(prefix);
-        auto* page = [&] {
-            PaymentQrDynamicGatewayPage* found = nullptr;
-            QTest::qWaitFor([&] { return (found = m_fixture.window->topAs<PaymentQrDynamicGatewayPage>()); });
-            return found;
-        }();
-        QVERIFY(page);
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQrDynamicGatewayPage>());
+        auto* page = m_fixture.window->topAs<PaymentQrDynamicGatewayPage>();
         QCOMPARE(page->findChild<QrCodeView*>(QStringLiteral("paymentQrCode"))->data(),
                  QStringLiteral("00020101021238570010A000000727"));
         QTRY_VERIFY(page->listener()->isConnected());

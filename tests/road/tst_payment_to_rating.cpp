@@ -41,6 +41,14 @@ class PaymentToRatingTest : public QObject {
 
     std::shared_ptr<PaymentQRCodeNotifier> payment() const { return f.app->container().read(paymentQrCodeProvider); }
     PaymentQRCodeDialog* paymentDialog() const { return f.app->topAs<PaymentQRCodeDialog>(); }
+    // Whether the whole of the widget shows inside its ancestors up to top.
+    static bool shownWhole(QWidget* widget, QWidget* top) {
+        const QRect area(widget->mapTo(top, QPoint()), widget->size());
+        QRect shown = area & top->rect();
+        for (QWidget* parent = widget->parentWidget(); parent && parent != top; parent = parent->parentWidget())
+            shown &= QRect(parent->mapTo(top, QPoint()), parent->size());
+        return shown == area;
+    }
     // Clicks the named button (or the button inside the named widget) under root.
     static void press(QWidget* root, const QString& name) {
         QWidget* found = root ? root->findChild<QWidget*>(name) : nullptr;
@@ -153,6 +161,11 @@ class PaymentToRatingTest : public QObject {
         portraits->setCurrentIndex(family);
         Q_EMIT portraits->activated(family);
         QTRY_VERIFY(f.checkout()->getCustomerPortraitSelect());
+        // The confirmation shows its fields whole within its card.
+        for (const char* name : {"checkoutChildrenStepper", "checkoutPortraitChoice", "checkoutNoteField"}) {
+            auto* field = f.app->inDialog<QWidget>(QString::fromLatin1(name));
+            QVERIFY2(field && shownWhole(field, f.dialog()), name);
+        }
         shot(QStringLiteral("6_confirm"));
         f.click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(f.fx.backend().requestsTo(kBillRoute).size(), 1);

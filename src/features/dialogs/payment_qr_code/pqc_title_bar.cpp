@@ -23,7 +23,6 @@
 ContentConfirmPaymentWidget::ContentConfirmPaymentWidget(ProviderContainer& container, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("contentConfirmPayment"));
-    setMinimumWidth(480);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* inner = new QWidget;

@@ -1,4 +1,5 @@
 #include "payment_dialog_fixture.h"
+#include "payment_road_backend.h"
 #include "support/redis_fixture.h"
 #include "support/test_main.h"
 
@@ -18,22 +19,8 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 namespace {
 
 const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
-const QString kCouponPath = QStringLiteral("/v1/mock-api-coupon");
-const QString kPolicyPath = QStringLiteral("/v1/mock-api-policy");
 const QString kTablesPath = QStringLiteral("/v2/list-table-using");
 const QByteArray kChannel = "payment_result_12_15";
-
-// The coupon "GIAM10" of 10 % on the order; the back end's policy run gives 18000 off.
-const QByteArray kCouponReply =
-    R"({"data":{"status":1,"data":[{"id":"C10","name":"GIAM10","program_name":"Khai trương","is_type":1,)"
-    R"("discount":[]}]}})";
-const QByteArray kPolicyReply =
-    R"({"data":{"status":1,"data":[{"name":"GIAM10","total":18000,"is_type":1}],"dataCreateVouchers":[]}})";
-const QByteArray kDiscountedBill =
-    R"({"data":{"price":{"total_price":180000,"total_price_voucher":18000,"total_price_tax":14100,)"
-    R"("total_price_final":176100},"order":{"id":15,"code":"HK-0015","table_name":"Bàn 1"},"orderLineItems":[)"
-    R"({"id":101,"name":"Phở bò tái","price":65000,"count":2,"unit":"bát","tax":8,"printerType":2},)"
-    R"({"id":301,"name":"Cà phê sữa đá","price":25000,"count":2,"unit":"cốc","tax":10,"printerType":4}]}})";
 
 } // namespace
 
@@ -43,15 +30,6 @@ class PaymentRoadTest : public QObject {
     Q_OBJECT
 private:
     PaymentDialogFixture m_fixture;
-
-    void prepareBackend(const QByteArray& banks) {
-        FakeBackend& backend = m_fixture.backendFixture.backend();
-        backend.routeJson("POST", kCouponPath, kCouponReply);
-        backend.routeJson("POST", kPolicyPath, kPolicyReply);
-        backend.routeJson("GET", QStringLiteral("/v1/get-data-bill-order"), kDiscountedBill);
-        backend.routeJson("GET", QStringLiteral("/v1/get-invoice-information"), R"({"status":200,"data":{}})");
-        backend.routeJson("GET", QStringLiteral("/v1/get-bank-information"), banks);
-    }
 
     void applyCoupon() {
         const auto added = settle(m_fixture.checkout->addCoupon(QStringLiteral("GIAM10")));
@@ -132,9 +110,7 @@ private Q_SLOTS:
                                 password ? std::optional<QString>(QString::fromUtf8(*password)) : std::nullopt;
                             login.restaurant->invoiceStatus = true;
                         }});
-        prepareBackend(R"({"status":200,"data":[{"code":"VCB01","title":"Tài khoản chính","bank_name":"Vietcombank",)"
-                       R"("full_name":"NGUYEN VAN HA","bank_number":"1023456789","qr_code":"","list_payment_id":[2],)"
-                       R"("qr_type":2}]})");
+        servePaymentRoad(m_fixture.backendFixture.backend(), kDynamicQrBanks);
         applyCoupon();
         const QString prefix = QStringLiteral("payment_road_qr_") + language;
 
@@ -170,9 +146,7 @@ private Q_SLOTS:
 
     void bankTransferWithAFixedQrCode() {
         m_fixture.open({});
-        prepareBackend(R"({"status":200,"data":[{"code":"ACB02","title":"Tài khoản quầy","bank_name":"ACB",)"
-                       R"("full_name":"PHO HA NOI","bank_number":"2233445566","qr_code":"","list_payment_id":[2],)"
-                       R"("qr_type":1}]})");
+        servePaymentRoad(m_fixture.backendFixture.backend(), kFixedQrBanks);
         applyCoupon();
         m_fixture.openPaymentDialog();
         chooseBankTransfer(QStringLiteral("payment_road_bank"));

@@ -33,7 +33,8 @@ inline const QString kOrderRoute = QStringLiteral("/v1/orders-for-table");
 inline const QString kBillRoute = QStringLiteral("/v1/in-bill-tmp");
 
 // The app window over the sample restaurant on the fake back end, order 15 (table "1") selected; the checkout
-// page is opened the way the menu's "Payment now" opens it. The payment dialog is recorded, not shown.
+// page is opened the way the menu's "Payment now" opens it. The payment dialog is recorded, not shown, unless
+// realPaymentDialog is set before open().
 class CheckoutPageFixture {
 public:
     RepositoryFixture fx;
@@ -41,6 +42,8 @@ public:
     std::shared_ptr<RedisRealtimeNotifier> realtime;
     // The payment operations handed to the payment dialog, in order.
     QList<std::function<void(QList<LineItemDataBill>)>> payments;
+    // The checkout opens the app's own payment dialog.
+    bool realPaymentDialog = false;
 
     void initTestCase() { fx.initTestCase(); }
 
@@ -50,6 +53,7 @@ public:
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         LocalNetworkService::setPinger(fx.ping());
         payments.clear();
+        realPaymentDialog = false;
     }
 
     void cleanup() {
@@ -70,13 +74,14 @@ public:
             return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), quint16(1)};
         });
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return realtime; }));
-        overrides.push_back(override(paymentDialogOpenerProvider, [this](Ref&) {
-            return PaymentDialogOpener(
-                [this](QWidget*, std::function<void(QList<LineItemDataBill>)> onPayment) -> QCoro::Task<void> {
-                    payments << std::move(onPayment);
-                    co_return;
-                });
-        }));
+        if (!realPaymentDialog)
+            overrides.push_back(override(paymentDialogOpenerProvider, [this](Ref&) {
+                return PaymentDialogOpener(
+                    [this](QWidget*, std::function<void(QList<LineItemDataBill>)> onPayment) -> QCoro::Task<void> {
+                        payments << std::move(onPayment);
+                        co_return;
+                    });
+            }));
         app = std::make_unique<WindowFixture>(std::move(overrides), std::move(home));
         app->window()->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));

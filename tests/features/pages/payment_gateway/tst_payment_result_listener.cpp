@@ -21,10 +21,12 @@ QVariantList message(const QByteArray& channel, const QByteArray& payload) {
     return {QByteArray("message"), channel, payload};
 }
 
-std::optional<PaymentReceived> paid(std::optional<Json> amount) {
-    if (!amount)
-        return PaymentReceived{};
-    return PaymentReceived{JsonValue(*amount)};
+std::optional<PaymentReceived> paid(const Json& amount) {
+    return PaymentReceived{JsonValue(amount)};
+}
+
+std::optional<PaymentReceived> paid(std::nullopt_t) {
+    return PaymentReceived{};
 }
 
 } // namespace

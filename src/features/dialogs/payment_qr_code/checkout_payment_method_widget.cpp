@@ -20,7 +20,7 @@ namespace {
 
 void replaceContent(QWidget* owner, QWidget*& current, QWidget* next) {
     if (current) {
-        owner->layout()->replaceWidget(current, next);
+        delete owner->layout()->replaceWidget(current, next);
         current->deleteLater();
     } else {
         owner->layout()->addWidget(next);

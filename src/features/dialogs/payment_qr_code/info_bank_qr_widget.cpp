@@ -103,7 +103,7 @@ void InfoBankQRWidget::rebuild() {
         }
     }
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        delete layout()->replaceWidget(m_content, content);
         m_content->deleteLater();
     } else {
         layout()->addWidget(content);

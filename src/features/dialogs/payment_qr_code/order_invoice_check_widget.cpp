@@ -108,7 +108,7 @@ void OrderInvoiceCheckWidget::rebuild() {
     }
     }
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        delete layout()->replaceWidget(m_content, content);
         m_content->deleteLater();
     } else {
         layout()->addWidget(content);

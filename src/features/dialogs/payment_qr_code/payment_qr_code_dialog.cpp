@@ -96,7 +96,7 @@ void PQCPaymentOrderWidget::rebuild() {
     }
     }
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        delete layout()->replaceWidget(m_content, content);
         m_content->deleteLater();
     } else {
         layout()->addWidget(content);

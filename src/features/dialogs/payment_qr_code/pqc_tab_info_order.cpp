@@ -176,7 +176,7 @@ void PQCInfoOrderEndow::buildTab() {
         m_unlocked, this);
     tab->setObjectName(QStringLiteral("pqcEndowTab"));
     if (m_tab) {
-        layout()->replaceWidget(m_tab, tab);
+        delete layout()->replaceWidget(m_tab, tab);
         m_tab->deleteLater();
     } else {
         layout()->addWidget(tab);
@@ -249,7 +249,7 @@ void PQCTabInfoOrder::showTab(qint64 index) {
     QWidget* body = index == 1 ? static_cast<QWidget*>(new PQCInfoOrderEndow(m_container, this))
                                : new PQCDataBillWidget(m_container, m_dataBill, this);
     if (m_body) {
-        layout()->replaceWidget(m_body, body);
+        delete layout()->replaceWidget(m_body, body);
         m_body->deleteLater();
     } else {
         static_cast<QVBoxLayout*>(layout())->addWidget(body, 1);

@@ -219,7 +219,7 @@ void MenuIdPage::buildSplitView() {
 
 void MenuIdPage::rebuildTags() {
     auto* tags = new TagsSelectWidget(m_container, m_notifier, m_tags->parentWidget());
-    m_right->replaceWidget(m_tags, tags);
+    delete m_right->replaceWidget(m_tags, tags);
     delete m_tags;
     m_tags = tags;
 }

@@ -198,7 +198,7 @@ void O2ONotificationByOrderIdDialog::rebuild() {
     const OrderToOnlineState& state = m_notifier->state();
     auto* fresh = new QWidget;
     auto* column = new QVBoxLayout(fresh);
-    m_content->parentWidget()->layout()->replaceWidget(m_content, fresh);
+    delete m_content->parentWidget()->layout()->replaceWidget(m_content, fresh);
     discardWidget(m_content);
     m_content = fresh;
     column->setContentsMargins(0, 0, 0, 0);

@@ -267,8 +267,12 @@ private Q_SLOTS:
         shot(QStringLiteral("note"));
         m_app->click(QStringLiteral("confirmInputAction"));
         QTRY_COMPARE(fx.backend().requestsTo(kPrintPath).size(), 1);
-        auto* snack = m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"));
-        QTRY_VERIFY(snack && snack->isVisible() && snack->text() == S::current().processOrderSuccess());
+        // The snack bar may come after the print request: look for it on each try.
+        const auto snackShown = [this] {
+            auto* snack = m_app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"));
+            return snack && snack->isVisible() && snack->text() == S::current().processOrderSuccess();
+        };
+        QTRY_VERIFY(snackShown());
         shot(QStringLiteral("sent"));
 
         // What the back end received.

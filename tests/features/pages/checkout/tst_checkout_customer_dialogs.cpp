@@ -173,6 +173,10 @@ private Q_SLOTS:
             f.click(QStringLiteral("messageDialogButton"));
             QTRY_VERIFY(form());
             QVERIFY(f.fx.backend().requestsTo(kCreatePath).isEmpty());
+            // The opener writes into this frame's `created`: let it end before the frame does.
+            f.click(QStringLiteral("createCustomerCancel"));
+            QTRY_VERIFY(created.has_value());
+            QCOMPARE(*created, std::nullopt);
             return;
         }
         QTRY_VERIFY(created.has_value());

@@ -15,3 +15,13 @@ void clearLayout(QLayout* layout) {
         delete item;
     }
 }
+
+void replaceContent(QWidget* owner, QWidget*& current, QWidget* next) {
+    if (current) {
+        delete owner->layout()->replaceWidget(current, next);
+        current->deleteLater();
+    } else {
+        owner->layout()->addWidget(next);
+    }
+    current = next;
+}

@@ -7,6 +7,7 @@
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
 #include "features/pages/checkout/checkout_notifier.h"
 #include "features/widgets/app_buttons.h"
+#include "features/widgets/clear_layout.h"
 #include "features/widgets/error_widgets.h"
 #include "features/widgets/loading_widgets.h"
 #include "features/widgets/title_widgets.h"
@@ -15,20 +16,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-void replaceContent(QWidget* owner, QWidget*& current, QWidget* next) {
-    if (current) {
-        delete owner->layout()->replaceWidget(current, next);
-        current->deleteLater();
-    } else {
-        owner->layout()->addWidget(next);
-    }
-    current = next;
-}
-
-} // namespace
 
 CheckoutPaymentMethodWidget::CheckoutPaymentMethodWidget(ProviderContainer& container,
                                                          std::function<void()> closePayment, QWidget* parent)

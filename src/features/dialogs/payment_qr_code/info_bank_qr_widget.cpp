@@ -4,6 +4,7 @@
 #include "features/dialogs/image_dialogs/image_dialogs.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_icons.h"
+#include "features/widgets/clear_layout.h"
 #include "features/widgets/network_image.h"
 #include "generated/l10n.h"
 
@@ -102,11 +103,5 @@ void InfoBankQRWidget::rebuild() {
             column->addWidget(toggle, 0, Qt::AlignCenter);
         }
     }
-    if (m_content) {
-        delete layout()->replaceWidget(m_content, content);
-        m_content->deleteLater();
-    } else {
-        layout()->addWidget(content);
-    }
-    m_content = content;
+    replaceContent(this, m_content, content);
 }

@@ -6,6 +6,7 @@
 #include "features/pages/checkout/checkout_notifier.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/app_icons.h"
+#include "features/widgets/clear_layout.h"
 #include "features/widgets/error_widgets.h"
 #include "features/widgets/loading_widgets.h"
 #include "generated/l10n.h"
@@ -107,11 +108,5 @@ void OrderInvoiceCheckWidget::rebuild() {
         break;
     }
     }
-    if (m_content) {
-        delete layout()->replaceWidget(m_content, content);
-        m_content->deleteLater();
-    } else {
-        layout()->addWidget(content);
-    }
-    m_content = content;
+    replaceContent(this, m_content, content);
 }

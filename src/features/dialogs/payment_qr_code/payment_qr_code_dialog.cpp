@@ -7,6 +7,7 @@
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
 #include "features/dialogs/payment_qr_code/pqc_tab_info_order.h"
 #include "features/dialogs/payment_qr_code/pqc_title_bar.h"
+#include "features/widgets/clear_layout.h"
 #include "features/widgets/error_widgets.h"
 #include "features/widgets/loading_widgets.h"
 #include "features/widgets/navigator.h"
@@ -95,13 +96,7 @@ void PQCPaymentOrderWidget::rebuild() {
         break;
     }
     }
-    if (m_content) {
-        delete layout()->replaceWidget(m_content, content);
-        m_content->deleteLater();
-    } else {
-        layout()->addWidget(content);
-    }
-    m_content = content;
+    replaceContent(this, m_content, content);
 }
 
 QCoro::Task<> PQCPaymentOrderWidget::onEvent(PaymentQRCodeEvent event) {

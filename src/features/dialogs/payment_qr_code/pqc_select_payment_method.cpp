@@ -6,6 +6,7 @@
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
 #include "features/pages/checkout/checkout_notifier.h"
 #include "features/widgets/app_icons.h"
+#include "features/widgets/clear_layout.h"
 #include "features/widgets/error_widgets.h"
 #include "features/widgets/loading_widgets.h"
 #include "generated/l10n.h"
@@ -23,16 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-void replaceContent(QWidget* owner, QWidget*& current, QWidget* next) {
-    if (current) {
-        delete owner->layout()->replaceWidget(current, next);
-        current->deleteLater();
-    } else {
-        owner->layout()->addWidget(next);
-    }
-    current = next;
-}
 
 QLabel* plain(const QString& text, const QString& css, QWidget* parent) {
     auto* label = new QLabel(text, parent);

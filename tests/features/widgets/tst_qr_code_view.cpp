@@ -2,27 +2,8 @@
 
 #include "configs/style.h"
 #include "features/widgets/qr_code_view.h"
+#include "support/qr_decode.h"
 #include "support/screenshot.h"
-
-#include <ZXing/ReadBarcode.h>
-
-namespace {
-
-// What a QR reader finds in the picture; empty when it finds no code.
-QString decode(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return {};
-    const ZXing::ByteArray& bytes = result.bytes();
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-} // namespace
 
 class TestQrCodeView : public QObject {
     Q_OBJECT
@@ -62,7 +43,7 @@ void TestQrCodeView::readsBack() {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.hasCode());
     const QImage picture = view.grab().toImage();
-    QCOMPARE(decode(picture), text);
+    QCOMPARE(zanthor::test::decodeQr(picture), text);
     // The outer rings of the three finder patterns are drawn in the main colour, or in a darker shade of it
     // (same hue) when it is too light to be read.
     const QColor main = CustomStyle::mainColor;

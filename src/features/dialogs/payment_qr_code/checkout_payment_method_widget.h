@@ -13,6 +13,7 @@
 #include <vector>
 
 class PaymentQRCodeNotifier;
+class PaymentWaitPage;
 class ProviderContainer;
 
 // The chosen payment method with its bank QR code, and the button that starts a new choice (after the waiter
@@ -28,8 +29,8 @@ public:
 
 private:
     void rebuild();
-    // The paid mark of a wait page's result, or the refusal when it was not paid.
-    QCoro::Task<> takeWaitResult(bool paid, std::optional<JsonValue> amount);
+    // Pushes the wait page and, once it has closed, marks the payment as paid or tells that it was not.
+    QCoro::Task<> waitOnPage(PaymentWaitPage* page);
     QCoro::Task<> confirmAlreadyPaid(QString title);
 
     ProviderContainer& m_container;

@@ -75,8 +75,15 @@ QCoro::Task<> PaymentMethodView::confirmAlreadyPaid(QString title) {
     co_await std::move(confirming);
 }
 
-QCoro::Task<> PaymentMethodView::takeWaitResult(bool paid, std::optional<JsonValue> amount) {
+QCoro::Task<> PaymentMethodView::waitOnPage(PaymentWaitPage* page) {
+    const QPointer<PaymentMethodView> self(this);
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
+    auto waiting = pushPaymentWaitPage(this, page);
+    const std::optional<PaymentGatewayResult> outcome = co_await std::move(waiting);
+    if (!self)
+        co_return;
+    const bool paid = outcome && outcome->status;
+    const std::optional<JsonValue> amount = outcome ? outcome->amount : std::nullopt;
     if (!paid) {
         notifier->resetPaymentAndBank();
         auto telling = showMessageDialog(this, kNotPaid);
@@ -122,12 +129,8 @@ QCoro::Task<> PaymentMethodView::onLoadQrDynamicPayment() {
     }
     auto* page = new PaymentQrDynamicGatewayPage(*result.qrData, method.value_or(PaymentMethod{}), *bank, order,
                                                  notifier->state().dataBill.price.totalPriceFinal.toDouble());
-    auto waiting = pushPaymentWaitPage(this, page);
-    const std::optional<PaymentGatewayResult> outcome = co_await std::move(waiting);
-    if (!self)
-        co_return;
-    auto taking = takeWaitResult(outcome && outcome->status, outcome ? outcome->amount : std::nullopt);
-    co_await std::move(taking);
+    auto waiting = waitOnPage(page);
+    co_await std::move(waiting);
 }
 
 QCoro::Task<> PaymentMethodView::onLoadPaymentGateway() {
@@ -159,10 +162,6 @@ QCoro::Task<> PaymentMethodView::onLoadPaymentGateway() {
     const OrderModel order = notifier->checkout().state().order;
     auto* page = new PaymentGatewayPage(m_container, *result.url, method.value_or(PaymentMethod{}), order,
                                         notifier->state().dataBill.price.totalPriceFinal.toDouble());
-    auto waiting = pushPaymentWaitPage(this, page);
-    const std::optional<PaymentGatewayResult> outcome = co_await std::move(waiting);
-    if (!self)
-        co_return;
-    auto taking = takeWaitResult(outcome && outcome->status, outcome ? outcome->amount : std::nullopt);
-    co_await std::move(taking);
+    auto waiting = waitOnPage(page);
+    co_await std::move(waiting);
 }

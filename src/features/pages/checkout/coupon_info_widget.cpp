@@ -13,6 +13,7 @@
 #include "features/widgets/count_stepper.h"
 #include "features/widgets/filled_button.h"
 #include "features/widgets/menu_buttons.h"
+#include "features/widgets/plain_label.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
@@ -32,14 +33,6 @@ const QColor kNoteColor = QColor::fromRgba(0xFFEF6C00);
 const QColor kChipColor = QColor::fromRgba(0xFFEEEEEE);
 const QColor kGrey = QColor::fromRgba(0xFF616161);
 
-QLabel* plain(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 QString money(double amount) {
     return appConfig().currencyFormat.format(amount);
 }
@@ -50,8 +43,8 @@ QWidget* amountRow(const QString& label, const QString& amount, const QString& n
     row->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 2, 0, 2);
-    layout->addWidget(plain(label, name + QStringLiteral("Label"), row), 1);
-    auto* right = plain(amount, name + QStringLiteral("Amount"), row);
+    layout->addWidget(plainWrappedLabel(label, name + QStringLiteral("Label"), row), 1);
+    auto* right = plainWrappedLabel(amount, name + QStringLiteral("Amount"), row);
     right->setWordWrap(false);
     right->setStyleSheet(
         QStringLiteral("color: %1; %2").arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css()));
@@ -107,18 +100,18 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
     column->setSpacing(4);
     auto* head = new QHBoxLayout;
     auto* headText = new QVBoxLayout;
-    auto* name = plain(coupon.name + QLatin1Char(' '), QStringLiteral("couponName"), entry);
+    auto* name = plainWrappedLabel(coupon.name + QLatin1Char(' '), QStringLiteral("couponName"), entry);
     name->setStyleSheet(styleConfig().textMedium.withSize(ScreenUtil::sp(15)).css());
     headText->addWidget(name);
     const QString noteCss =
         QStringLiteral("color: %1; font-size: %2px;").arg(kNoteColor.name()).arg(ScreenUtil::sp(12));
     if (!coupon.paymentNotAllowed.isEmpty()) {
-        auto* note = plain(kLimitedMethods, QStringLiteral("couponLimitedMethods"), entry);
+        auto* note = plainWrappedLabel(kLimitedMethods, QStringLiteral("couponLimitedMethods"), entry);
         note->setStyleSheet(noteCss);
         headText->addWidget(note);
     }
     if (coupon.isType == 6) {
-        auto* note = plain(kReapplyPerGuest, QStringLiteral("couponReapplyNote"), entry);
+        auto* note = plainWrappedLabel(kReapplyPerGuest, QStringLiteral("couponReapplyNote"), entry);
         note->setStyleSheet(noteCss);
         headText->addWidget(note);
     }
@@ -135,12 +128,13 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
     chip->setOnTap([chip, coupon] { showCouponDetailDialog(chip, coupon); });
     headText->addWidget(chip, 0, Qt::AlignLeft);
     if (nothing) {
-        headText->addWidget(plain(s.messageAddCouponNoProducts(), QStringLiteral("couponNoProducts"), entry));
+        headText->addWidget(
+            plainWrappedLabel(s.messageAddCouponNoProducts(), QStringLiteral("couponNoProducts"), entry));
     } else if (coupon.isType == 5) {
-        headText->addWidget(plain(QStringLiteral("Chọn tối đa %1 sản phẩm. Đã chọn %2/%1")
-                                      .arg(coupon.maxNumberSelected)
-                                      .arg(coupon_rules::chosenCount(coupon)),
-                                  QStringLiteral("couponChosenCount"), entry));
+        headText->addWidget(plainWrappedLabel(QStringLiteral("Chọn tối đa %1 sản phẩm. Đã chọn %2/%1")
+                                                  .arg(coupon.maxNumberSelected)
+                                                  .arg(coupon_rules::chosenCount(coupon)),
+                                              QStringLiteral("couponChosenCount"), entry));
     }
     head->addLayout(headText, 1);
     if (m_editing) {
@@ -210,8 +204,8 @@ void CouponInfoWidget::addChoiceRow(QVBoxLayout* column, const CustomerPolicyMod
     check->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 26px; height: 26px; }"));
     layout->addWidget(check);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(plain(rule.name.value_or(QString()), QStringLiteral("couponChoiceName"), row));
-    auto* promotion = plain(rule.namePromotion, QStringLiteral("couponChoicePromotion"), row);
+    texts->addWidget(plainWrappedLabel(rule.name.value_or(QString()), QStringLiteral("couponChoiceName"), row));
+    auto* promotion = plainWrappedLabel(rule.namePromotion, QStringLiteral("couponChoicePromotion"), row);
     promotion->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
     texts->addWidget(promotion);
     layout->addLayout(texts, 1);

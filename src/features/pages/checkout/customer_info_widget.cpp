@@ -4,6 +4,7 @@
 #include "configs/style.h"
 #include "features/widgets/app_icons.h"
 #include "features/widgets/filled_button.h"
+#include "features/widgets/plain_label.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
 
@@ -22,14 +23,6 @@ const QColor kManColor = QColor::fromRgba(0xFF1E88E5);
 const QColor kWomanColor = QColor::fromRgba(0xFFD81B60);
 const QColor kUnknownColor = QColor::fromRgba(0xFF9E9E9E);
 const QColor kIconColor = QColor::fromRgba(0xFF757575);
-
-QLabel* plain(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QHBoxLayout* iconLine(AppIcon icon, QLabel* text) {
     auto* row = new QHBoxLayout;
@@ -57,7 +50,8 @@ public:
             setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(plain(policy.name + QLatin1Char(' '), QStringLiteral("customerPolicyName"), this), 1);
+        row->addWidget(plainWrappedLabel(policy.name + QLatin1Char(' '), QStringLiteral("customerPolicyName"), this),
+                       1);
         m_radio = new QRadioButton(this);
         m_radio->setObjectName(QStringLiteral("customerPolicyRadio"));
         m_radio->setAutoExclusive(false);
@@ -137,16 +131,16 @@ CustomerInfoWidget::CustomerInfoWidget(const CustomerModel& customer, QList<Cust
     cardRow->addWidget(picture, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = plain(customer.name, QStringLiteral("customerName"), card);
+    auto* name = plainWrappedLabel(customer.name, QStringLiteral("customerName"), card);
     name->setStyleSheet(
         QStringLiteral("color: %1; %2")
             .arg(CustomStyle::secondColor.name(), styleConfig().textMedium.withSize(ScreenUtil::sp(16)).css()));
     texts->addWidget(name);
-    texts->addLayout(
-        iconLine(AppIcon::calendar, plain(birthdayText(customer), QStringLiteral("customerBirthday"), card)));
-    texts->addLayout(
-        iconLine(AppIcon::phoneAndroid, plain(customer.phoneNumber, QStringLiteral("customerPhone"), card)));
-    auto* rank = plain(rankText(customer), QStringLiteral("customerRank"), card);
+    texts->addLayout(iconLine(AppIcon::calendar,
+                              plainWrappedLabel(birthdayText(customer), QStringLiteral("customerBirthday"), card)));
+    texts->addLayout(iconLine(AppIcon::phoneAndroid,
+                              plainWrappedLabel(customer.phoneNumber, QStringLiteral("customerPhone"), card)));
+    auto* rank = plainWrappedLabel(rankText(customer), QStringLiteral("customerRank"), card);
     rank->setWordWrap(false);
     texts->addLayout(iconLine(AppIcon::verifiedUser, rank));
     cardRow->addLayout(texts, 1);
@@ -168,9 +162,9 @@ CustomerInfoWidget::CustomerInfoWidget(const CustomerModel& customer, QList<Cust
 
     auto* money = new QHBoxLayout;
     money->setContentsMargins(4, 0, 4, 0);
-    money->addWidget(plain(s.accumulated_money(), QStringLiteral("customerMoneyLabel"), this), 1);
-    auto* amount =
-        plain(appConfig().currencyFormat.format(customer.accumulatedMoney), QStringLiteral("customerMoney"), this);
+    money->addWidget(plainWrappedLabel(s.accumulated_money(), QStringLiteral("customerMoneyLabel"), this), 1);
+    auto* amount = plainWrappedLabel(appConfig().currencyFormat.format(customer.accumulatedMoney),
+                                     QStringLiteral("customerMoney"), this);
     amount->setStyleSheet(styleConfig().textBold.css());
     money->addWidget(amount);
     column->addLayout(money);
@@ -190,9 +184,10 @@ CustomerInfoWidget::CustomerInfoWidget(const CustomerModel& customer, QList<Cust
         for (const DiscountPolicy& rule : policy.discount) {
             auto* line = new QHBoxLayout;
             line->setContentsMargins(16, 0, 0, 0);
-            line->addWidget(plain(rule.name.value_or(s.billTotal()), QStringLiteral("customerPolicyRuleName"), this),
-                            1);
-            line->addWidget(plain(policyAmount(rule), QStringLiteral("customerPolicyRuleAmount"), this));
+            line->addWidget(
+                plainWrappedLabel(rule.name.value_or(s.billTotal()), QStringLiteral("customerPolicyRuleName"), this),
+                1);
+            line->addWidget(plainWrappedLabel(policyAmount(rule), QStringLiteral("customerPolicyRuleAmount"), this));
             column->addLayout(line);
         }
     }

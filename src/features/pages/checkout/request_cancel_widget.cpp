@@ -9,6 +9,7 @@
 #include "features/pages/home/home_providers.h"
 #include "features/widgets/app_buttons.h"
 #include "features/widgets/clear_layout.h"
+#include "features/widgets/plain_label.h"
 #include "features/widgets/show_snackbar.h"
 #include "generated/l10n.h"
 #include "utils/screen_util.h"
@@ -19,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* plain(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QCoro::Task<> recall(ProviderContainer* container, QPointer<QWidget> context, QPointer<QWidget> button,
                      ProductCancelModel request) {
@@ -73,9 +66,9 @@ void RequestCancelWidget::showRequests() {
     clearLayout(m_column);
     const S& s = S::current();
     const QList<ProductCancelModel> requests = m_container.read(checkoutProvider)->state().productCancels;
-    auto* title = plain(s.cancellation_request_is_pending() + QStringLiteral(" (") + QString::number(requests.size()) +
-                            QLatin1Char(')'),
-                        QStringLiteral("requestCancelTitle"), this);
+    auto* title = plainWrappedLabel(s.cancellation_request_is_pending() + QStringLiteral(" (") +
+                                        QString::number(requests.size()) + QLatin1Char(')'),
+                                    QStringLiteral("requestCancelTitle"), this);
     title->setStyleSheet(
         QStringLiteral("color: %1; %2").arg(CustomStyle::redColor.name(), styleConfig().textBold.css()));
     m_column->addWidget(title);
@@ -86,13 +79,13 @@ void RequestCancelWidget::showRequests() {
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(12);
-        row->addWidget(plain(s.quantityCut() + QStringLiteral(": ") + QString::number(request.quantity),
-                             QStringLiteral("requestCancelQuantity"), tile));
+        row->addWidget(plainWrappedLabel(s.quantityCut() + QStringLiteral(": ") + QString::number(request.quantity),
+                                         QStringLiteral("requestCancelQuantity"), tile));
         auto* texts = new QVBoxLayout;
-        auto* name = plain(request.getNameView(), QStringLiteral("requestCancelName"), tile);
+        auto* name = plainWrappedLabel(request.getNameView(), QStringLiteral("requestCancelName"), tile);
         name->setStyleSheet(styleConfig().textSemiBold.css());
         texts->addWidget(name);
-        auto* note = plain(request.note, QStringLiteral("requestCancelNote"), tile);
+        auto* note = plainWrappedLabel(request.note, QStringLiteral("requestCancelNote"), tile);
         note->setStyleSheet(QStringLiteral("color: #757575;"));
         texts->addWidget(note);
         row->addLayout(texts, 1);

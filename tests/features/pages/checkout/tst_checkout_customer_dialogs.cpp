@@ -1,4 +1,5 @@
 #include "checkout_page_fixture.h"
+#include "support/qr_decode.h"
 #include "support/test_main.h"
 
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
@@ -15,8 +16,6 @@
 #include <QCheckBox>
 #include <QRadioButton>
 
-#include <ZXing/ReadBarcode.h>
-
 using namespace zanthor::test;
 
 namespace {
@@ -27,19 +26,6 @@ const QString kZaloPath = QStringLiteral("/v1/get-link-zalo-oa");
 const QByteArray kFound =
     R"({"data":{"status":1,"customer":{"id":8,"name":"Lan","phoneNumber":"0912","gender":"Female","dob":"1990-08-15","level":"Vàng"},"data":[{"id":"K1","name":"VIP 10%","discount":[{"type":1,"amount":10}]}]}})";
 const QByteArray kNotFound = R"({"data":{"status":0,"customer":[]}})";
-
-QString decode(const QImage& picture) {
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
-                                int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    if (!result.isValid())
-        return {};
-    const ZXing::ByteArray& bytes = result.bytes();
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
 
 } // namespace
 
@@ -200,7 +186,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(f.app->inDialog<QrCodeView>(QStringLiteral("zaloOACode")));
         auto* code = f.app->inDialog<QrCodeView>(QStringLiteral("zaloOACode"));
-        QCOMPARE(decode(code->grab().toImage()), link);
+        QCOMPARE(zanthor::test::decodeQr(code->grab().toImage()), link);
         f.shot(QStringLiteral("checkout_zalo_code"));
         QCOMPARE(f.fx.backend().requestsTo(kZaloPath).size(), 2);
         // Opened anew, the link is fetched again.

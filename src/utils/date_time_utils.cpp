@@ -1,6 +1,5 @@
 #include "utils/date_time_utils.h"
 
-#include "core/async/clock.h"
 #include "generated/l10n.h"
 
 #include <stdexcept>
@@ -53,9 +52,9 @@ QString DateTimeUtils::formatToString(const QString& pattern, const std::optiona
     return DateFormat(pattern).format(*date);
 }
 
-QString DateTimeUtils::calcElapsedTime(const DateTime& moment) {
+QString DateTimeUtils::calcElapsedTime(const DateTime& moment, const DateTime& now) {
     const S& s = S::current();
-    const qint64 seconds = moment.microsecondsTo(Clock::now()) / 1'000'000;
+    const qint64 seconds = moment.microsecondsTo(now) / 1'000'000;
     const auto ago = [&s](qint64 count, const QString& unit) {
         return QString::number(count) + QLatin1Char(' ') + unit + QLatin1Char(' ') + s.time_before();
     };

@@ -35,9 +35,9 @@ public:
     static DateTime parseToDateTimeFromHour(const DateTime& date, const QString& hourMinute);
     // "" without a date.
     static QString formatToString(const QString& pattern, const std::optional<DateTime>& date);
-    // How long ago the moment was, in the current language ("5 minute(s) ago"); "just done" under a minute
-    // and for moments ahead. Months count 30 days, years 12 such months.
-    static QString calcElapsedTime(const DateTime& moment);
+    // How long before `now` the moment was, in the current language ("5 minute(s) ago"); "just done" under a
+    // minute and for moments ahead. Months count 30 days, years 12 such months.
+    static QString calcElapsedTime(const DateTime& moment, const DateTime& now);
 };
 
 struct AppDateTimeExtension {

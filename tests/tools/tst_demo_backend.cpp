@@ -309,7 +309,8 @@ private slots:
 
     void reservationsAreForToday() {
         logIn();
-        const GetReservationParam today{.restaurantId = 12, .start = Clock::now(), .end = Clock::now()};
+        const DateTime now = Clock::system()->now();
+        const GetReservationParam today{.restaurantId = 12, .start = now, .end = now};
         const auto reservations = settle(repository(reservationRepositoryProvider)->getReservations(today));
         QVERIFY2(reservations.value, qPrintable(reservations.failureText()));
         QCOMPARE(reservations.value->size(), 2);

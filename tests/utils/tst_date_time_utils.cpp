@@ -1,6 +1,5 @@
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "generated/l10n.h"
 #include "utils/date_time_utils.h"
 
@@ -13,7 +12,6 @@ class TestDateTimeUtils : public QObject {
 
 private slots:
     void initTestCase() { S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt}); }
-    void cleanup() { Clock::setFixed(std::nullopt); }
     void elapsedTime_data();
     void elapsedTime();
     void parseToDateTimeFromHour_data();
@@ -50,8 +48,7 @@ void TestDateTimeUtils::elapsedTime() {
     QFETCH(qint64, secondsAgo);
     QFETCH(QString, expected);
     const DateTime now = DateTime::local(2025, 3, 1, 12, 0, 0, 250);
-    Clock::setFixed(now);
-    QCOMPARE(DateTimeUtils::calcElapsedTime(now.addSeconds(-secondsAgo)), expected);
+    QCOMPARE(DateTimeUtils::calcElapsedTime(now.addSeconds(-secondsAgo), now), expected);
 }
 
 void TestDateTimeUtils::parseToDateTimeFromHour_data() {

@@ -5,17 +5,18 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <optional>
+#include <memory>
 
-// The one source of the current time. Tests pin it with setFixed() or move it with advance().
+// The source of the current time. The app runs on Clock::system(); code that tells time is handed a clock
+// (through clockProvider or its constructor), so a test can hand it one that it moves by hand.
 class Clock {
 public:
-    static DateTime now();
-    static void setFixed(std::optional<DateTime> moment);
-    static void advance(qint64 microseconds);
+    virtual ~Clock() = default;
 
-    // Waits `duration` of this clock's time without blocking the event loop: real time, or, while the
-    // clock is fixed, until advance() moves it past the end of the wait. setFixed() ends every fixed wait
-    // that its new moment has reached, and all of them when it lets the clock run again.
-    static QCoro::Task<> sleepFor(std::chrono::milliseconds duration);
+    virtual DateTime now() const = 0;
+    // Waits `duration` of this clock's time without blocking the event loop.
+    virtual QCoro::Task<> sleepFor(std::chrono::milliseconds duration) = 0;
+
+    // The computer's clock.
+    static const std::shared_ptr<Clock>& system();
 };

@@ -27,7 +27,7 @@ QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue re
 
 void RepositoryFrame::report(const QString& errorMessage) {
     m_record.errorMessage = errorMessage;
-    m_record.createAt = Clock::now().toLocal();
+    m_record.createAt = Clock::system()->now().toLocal();
     m_client->report(m_record);
 }
 

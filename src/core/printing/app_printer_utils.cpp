@@ -1,6 +1,5 @@
 #include "core/printing/app_printer_utils.h"
 
-#include "core/async/clock.h"
 #include "core/printing/html_picture.h"
 #include "core/printing/o2o_qr_slip.h"
 #include "core/printing/printer_connection.h"
@@ -43,7 +42,7 @@ AppPrinterUtils::AppPrinterUtils(Options options) : m_options(std::move(options)
 std::optional<QByteArray> AppPrinterUtils::generatorLinkO2OBill(const OrderModel& order, const QString& link) const {
     try {
         const QImage header = m_options.renderHeader(o2oQrSlipTemplate(slipValues(order)));
-        return o2oQrSlipBytes(header, link, Clock::now());
+        return o2oQrSlipBytes(header, link, m_options.clock->now());
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "models/ip_order_model.h"
 #include "models/order_model.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Prints the QR slip of an order, with which guests at its table order online, on a network receipt printer.
@@ -21,6 +23,8 @@ public:
         std::chrono::milliseconds connectLimit{5000};
         // Draws the slip header's HTML; a null picture means it could not be drawn.
         std::function<QImage(const QString& html)> renderHeader;
+        // Tells the time printed on the slip.
+        std::shared_ptr<Clock> clock = Clock::system();
     };
 
     static const QString kBuildFailed;

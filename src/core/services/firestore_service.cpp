@@ -1,7 +1,6 @@
 #include "core/services/firestore_service.h"
 
 #include "configs/app_config.h"
-#include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -67,7 +66,7 @@ QCoro::Task<QString> FirestoreCollectionRef::add(Json fields) const {
     co_return co_await FirestoreClient::instance().addDocument(m_id, std::move(fields));
 }
 
-QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase) const {
+QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase, DateTime now) const {
     if (!useFirebase || deviceRecordRunning)
         co_return;
     const QString version = appConfig().version;
@@ -81,7 +80,7 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase) const
                                                {"device_id", deviceId ? Json(*deviceId) : Json()},
                                                {"time", nullptr},
                                                {"restaurant_id", LocalStorage::getKeepRestaurantId()}});
-        fields["time"] = firestoreTimestampValue(Clock::now());
+        fields["time"] = firestoreTimestampValue(now);
         co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
         LocalStorage::setDeviceAppUpdate();
     } catch (...) {

@@ -70,8 +70,8 @@ public:
     FirestoreCollectionRef getRestaurantConfigsRef() const { return FirestoreCollectionRef(QStringLiteral("configs")); }
 
     // When Firebase is in use and this device's record for the running version is not yet written, adds it to
-    // the collection "devices_update" and then marks the version as written. Never fails.
-    QCoro::Task<void> checkDeviceAppUpdate(bool useFirebase) const;
+    // the collection "devices_update", stamped `now`, and then marks the version as written. Never fails.
+    QCoro::Task<void> checkDeviceAppUpdate(bool useFirebase, DateTime now) const;
 
     // Starts sending the record as a report and returns at once; never fails.
     static void pushErrorLogs(ErrorLogModel record);

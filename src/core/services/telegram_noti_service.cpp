@@ -68,7 +68,7 @@ TelegramNotiService::TelegramNotiService(SettingsSource settings, TimeSource now
 
 TelegramNotiService& TelegramNotiService::instance() {
     static TelegramNotiService* const service =
-        new TelegramNotiService([] { return DeploymentSettings::instance(); }, &Clock::now);
+        new TelegramNotiService([] { return DeploymentSettings::instance(); }, [] { return Clock::system()->now(); });
     return *service;
 }
 

@@ -3,7 +3,6 @@
 #include "configs/api_config.h"
 #include "configs/app_config.h"
 #include "configs/style.h"
-#include "core/async/clock.h"
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
@@ -220,17 +219,17 @@ void LocalStorage::setTelegramTopic(qint64 restaurantId, qint64 threadId) {
                 QString::number(restaurantId) + QLatin1Char(',') + QString::number(threadId));
 }
 
-DateTime LocalStorage::getLastReloadMenu() {
+DateTime LocalStorage::getLastReloadMenu(const DateTime& now) {
     const auto text = prefs().get(settings::lastReloadMenu);
     if (!text)
-        return Clock::now().toLocal();
+        return now.toLocal();
     if (auto moment = DateTime::tryParse(*text))
         return *moment;
     throw RecordError("FormatException: Invalid date format " + text->toStdString());
 }
 
-void LocalStorage::setLastReloadMenu() {
-    prefs().set(settings::lastReloadMenu, Clock::now().toLocal().toText());
+void LocalStorage::setLastReloadMenu(const DateTime& now) {
+    prefs().set(settings::lastReloadMenu, now.toLocal().toText());
 }
 
 bool LocalStorage::getKdsStatus() {

@@ -66,8 +66,9 @@ public:
     static void setDeviceAppUpdate();
     static QString getTelegramTopic();
     static void setTelegramTopic(qint64 restaurantId, qint64 threadId);
-    static DateTime getLastReloadMenu();
-    static void setLastReloadMenu();
+    // `now` when no menu load was written yet.
+    static DateTime getLastReloadMenu(const DateTime& now);
+    static void setLastReloadMenu(const DateTime& now);
     static bool getKdsStatus();
     static qint64 getPortRedis();
 
@@ -120,7 +121,8 @@ public:
     static void deleteOrderTime(qint64 orderId);
     static void deletePolicy(qint64 orderId);
 
-    // Offline snapshots ("order_offline"); never fail.
+    // Offline snapshots ("order_offline"); never fail. A new snapshot replaces that of its order and drops
+    // those older than a day before it.
     static QList<OrderOffline> getOrderOffline();
     static void updateOrderOffline(OrderOffline snapshot);
 

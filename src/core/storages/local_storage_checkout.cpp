@@ -1,6 +1,5 @@
 #include "core/storages/local_storage.h"
 
-#include "core/async/clock.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/storages/settings.h"
@@ -173,7 +172,7 @@ void LocalStorage::updateOrderOffline(OrderOffline snapshot) {
         if (!texts)
             return;
         auto snapshots = readRecordTexts<OrderOffline>(*texts);
-        const qint64 now = Clock::now().microsecondsSinceEpoch();
+        const qint64 now = snapshot.lastUpdate.microsecondsSinceEpoch();
         snapshots.removeIf([&](const OrderOffline& kept) {
             return (now - kept.lastUpdate.microsecondsSinceEpoch()) / kMicrosPerHour >= kSnapshotMaxAgeHours;
         });

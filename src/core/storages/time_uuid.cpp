@@ -16,7 +16,7 @@ QString TimeUuid::generate() {
     static const quint16 clockSequence = quint16(QRandomGenerator::system()->generate() & 0x3FFF);
     static const quint64 node = (QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFULL) | 0x010000000000ULL;
 
-    quint64 timestamp = quint64(Clock::now().microsecondsSinceEpoch()) * 10 + kGregorianOffset;
+    quint64 timestamp = quint64(Clock::system()->now().microsecondsSinceEpoch()) * 10 + kGregorianOffset;
     if (timestamp <= lastTimestamp)
         timestamp = lastTimestamp + 1;
     lastTimestamp = timestamp;

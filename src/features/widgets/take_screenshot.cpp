@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QString>> AppTakeScreenshot::takeFileScreenshotError()
     const QByteArray bytes = window ? pngBytes(window) : QByteArray();
     if (bytes.isEmpty())
         co_return std::nullopt;
-    const QString name = QStringLiteral("app_take_screenshot_%1.png").arg(Clock::now().millisecondsSinceEpoch());
+    const QString name = QStringLiteral("app_take_screenshot_%1.png").arg(m_clock->now().millisecondsSinceEpoch());
     const QString path = QDir::tempPath() + QLatin1Char('/') + name;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())

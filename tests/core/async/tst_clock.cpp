@@ -1,58 +1,63 @@
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "support/manual_clock.h"
 #include "support/test_main.h"
 
 using namespace std::chrono_literals;
+using zanthor::test::ManualClock;
 
 namespace {
 
-QCoro::Task<> waitThenMark(std::chrono::milliseconds duration, QList<int>* ended, int mark) {
-    co_await Clock::sleepFor(duration);
+QCoro::Task<> waitThenMark(Clock& clock, std::chrono::milliseconds duration, QList<int>* ended, int mark) {
+    co_await clock.sleepFor(duration);
     *ended << mark;
 }
 
 } // namespace
 
-// Waits on the clock: real time, or the time of a fixed clock that the test moves.
+// Waits on a clock: the computer's real time, or the time of a manual clock that the test moves.
 class ClockTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { Clock::setFixed(std::nullopt); }
-
-    void aFixedClockEndsEachWaitWhenItReachesItsEnd() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 0));
+    void aManualClockEndsEachWaitWhenItReachesItsEnd() {
+        ManualClock clock(DateTime::local(2026, 3, 5, 14, 0));
         QList<int> ended;
-        startDetached(waitThenMark(1500ms, &ended, 1));
-        startDetached(waitThenMark(200ms, &ended, 2));
-        Clock::advance(199'999);
+        startDetached(waitThenMark(clock, 1500ms, &ended, 1));
+        startDetached(waitThenMark(clock, 200ms, &ended, 2));
+        clock.advance(199'999);
         QCoreApplication::processEvents();
         QVERIFY(ended.isEmpty());
-        Clock::advance(1);
+        clock.advance(1);
         QTRY_COMPARE(ended, QList<int>{2});
-        Clock::advance(1'300'000);
+        clock.advance(1'300'000);
         QTRY_COMPARE(ended, (QList<int>{2, 1}));
     }
 
     void aWaitOfNothingEndsAtOnce() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 0));
+        ManualClock clock(DateTime::local(2026, 3, 5, 14, 0));
         QList<int> ended;
-        startDetached(waitThenMark(0ms, &ended, 1));
+        startDetached(waitThenMark(clock, 0ms, &ended, 1));
         QCOMPARE(ended, QList<int>{1});
     }
 
-    void lettingTheClockRunEndsEveryFixedWait() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 14, 0));
+    void settingTheTimeEndsTheWaitsItReaches() {
+        const DateTime start = DateTime::local(2026, 3, 5, 14, 0);
+        ManualClock clock(start);
         QList<int> ended;
-        startDetached(waitThenMark(1h, &ended, 1));
-        Clock::setFixed(std::nullopt);
+        startDetached(waitThenMark(clock, 1h, &ended, 1));
+        startDetached(waitThenMark(clock, 2h, &ended, 2));
+        clock.set(start.addSeconds(3600));
+        QCOMPARE(clock.now(), start.addSeconds(3600));
         QTRY_COMPARE(ended, QList<int>{1});
+        clock.set(start.addSeconds(2 * 3600));
+        QTRY_COMPARE(ended, (QList<int>{1, 2}));
     }
 
-    void aRunningClockWaitsRealTime() {
+    void theSystemClockWaitsRealTime() {
         QList<int> ended;
         QElapsedTimer timer;
         timer.start();
-        startDetached(waitThenMark(20ms, &ended, 1));
+        startDetached(waitThenMark(*Clock::system(), 20ms, &ended, 1));
         QVERIFY(ended.isEmpty());
         QTRY_COMPARE(ended, QList<int>{1});
         QVERIFY(timer.elapsed() >= 19);

@@ -1,6 +1,5 @@
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/printing/app_printer_utils.h"
 #include "core/printing/esc_pos_encoder.h"
 #include "core/printing/html_picture.h"
@@ -9,6 +8,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/fake_printer.h"
+#include "support/manual_clock.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -83,7 +83,6 @@ class TestAppPrinterUtils : public QObject {
 private slots:
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void slipBytesFromStartToEnd();
     void bandCount_data();
@@ -106,17 +105,14 @@ private:
     QByteArray printSlip(const QString& link);
 
     TemporarySettings m_settings;
+    const std::shared_ptr<ManualClock> m_clock =
+        std::make_shared<ManualClock>(DateTime::local(2026, 12, 13, 16, 20, 5));
     QImage m_header;
     QStringList m_rendered;
 };
 
 void TestAppPrinterUtils::initTestCase() {
     m_settings.reopen();
-    Clock::setFixed(DateTime::local(2026, 12, 13, 16, 20, 5));
-}
-
-void TestAppPrinterUtils::cleanupTestCase() {
-    Clock::setFixed(std::nullopt);
 }
 
 void TestAppPrinterUtils::init() {
@@ -125,11 +121,13 @@ void TestAppPrinterUtils::init() {
 }
 
 AppPrinterUtils TestAppPrinterUtils::printerUtils() {
-    return AppPrinterUtils(
-        {.connectLimit = std::chrono::milliseconds(300), .renderHeader = [this](const QString& html) {
-             m_rendered.append(html);
-             return m_header;
-         }});
+    return AppPrinterUtils({.connectLimit = std::chrono::milliseconds(300),
+                            .renderHeader =
+                                [this](const QString& html) {
+                                    m_rendered.append(html);
+                                    return m_header;
+                                },
+                            .clock = m_clock});
 }
 
 QByteArray TestAppPrinterUtils::printSlip(const QString& link) {

@@ -2,7 +2,6 @@
 #include "support/test_main.h"
 
 #include "configs/app_config.h"
-#include "core/async/clock.h"
 #include "core/platform/secret_store.h"
 #include "core/records/json_value.h"
 #include "core/services/app_update_provider.h"
@@ -84,10 +83,7 @@ private slots:
         initializeFirestore();
     }
 
-    void cleanup() {
-        Clock::setFixed(std::nullopt);
-        backend.reset();
-    }
+    void cleanup() { backend.reset(); }
 
     void valuesReadAsPlainJson_data() {
         QTest::addColumn<Json>("value");
@@ -293,7 +289,7 @@ private slots:
     }
 
     void deviceRecordIsWrittenOncePerVersion() {
-        Clock::setFixed(DateTime::utc(2024, 5, 1, 3, 4, 5, 123, 456));
+        const DateTime now = DateTime::utc(2024, 5, 1, 3, 4, 5, 123, 456);
         LoginResponse login;
         login.restaurant = RestaurantModel{.id = 57};
         QCoro::waitFor(LocalStorage::setDataLogin(login));
@@ -302,7 +298,7 @@ private slots:
             "POST", kDevicesPath,
             FakeReply::json(R"({"name":"projects/demo-project/databases/(default)/documents/devices_update/x"})"));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true)).done);
+        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true, now)).done);
 
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
         const Json fields = parseJson(backend->lastRequest(kDevicesPath)->body).at("fields");
@@ -315,7 +311,7 @@ private slots:
         QVERIFY(!LocalStorage::getMakeDeviceId().isEmpty());
         QTRY_COMPARE(LocalStorage::getDeviceAppUpdate(), std::optional<QString>(appConfig().version));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true)).done);
+        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true, now)).done);
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
     }
 
@@ -344,7 +340,8 @@ private slots:
             LocalStorage::setDeviceAppUpdate();
         backend->route("POST", kDevicesPath, reply);
 
-        const auto done = settle(FirestoreService().checkDeviceAppUpdate(useFirebase));
+        const auto done =
+            settle(FirestoreService().checkDeviceAppUpdate(useFirebase, DateTime::local(2026, 3, 5, 10, 0)));
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);

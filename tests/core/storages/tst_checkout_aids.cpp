@@ -1,4 +1,3 @@
-#include "core/async/clock.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
@@ -60,9 +59,7 @@ private Q_SLOTS:
     void init() {
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
-        Clock::setFixed(kNow);
     }
-    void cleanup() { Clock::setFixed(std::nullopt); }
 
     void checkMarksToggle_data() {
         QTest::addColumn<QString>("toggles"); // order:product, "!" for a removal after a kitchen send

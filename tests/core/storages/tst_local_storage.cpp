@@ -1,6 +1,5 @@
 #include "configs/api_config.h"
 #include "configs/app_config.h"
-#include "core/async/clock.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
@@ -93,11 +92,8 @@ private Q_SLOTS:
         reopen();
     }
 
-    void cleanup() { Clock::setFixed(std::nullopt); }
-
     void anEmptyStoreGivesTheDefaults() {
         const DateTime now = DateTime::local(2026, 3, 3, 14, 9, 5);
-        Clock::setFixed(now);
         QCOMPARE(LocalStorage::getToken(), QString());
         QCOMPARE(LocalStorage::getDataLogin(), std::nullopt);
         QCOMPARE(LocalStorage::getKeepRestaurantId(), -1);
@@ -112,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getFirebaseStatus(), true);
         QCOMPARE(LocalStorage::getDeviceAppUpdate(), std::nullopt);
         QCOMPARE(LocalStorage::getTelegramTopic(), QStringLiteral("-1,-1"));
-        QCOMPARE(LocalStorage::getLastReloadMenu(), now);
+        QCOMPARE(LocalStorage::getLastReloadMenu(now), now);
         QCOMPARE(LocalStorage::getKdsStatus(), false);
         QCOMPARE(LocalStorage::getPortRedis(), 6379);
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
@@ -308,16 +304,14 @@ private Q_SLOTS:
     void lastMenuLoadIsWrittenInLocalTime() {
         QFETCH(DateTime, moment);
         QFETCH(QString, text);
-        Clock::setFixed(moment);
-        LocalStorage::setLastReloadMenu();
+        LocalStorage::setLastReloadMenu(moment);
         QCOMPARE(persisted(QStringLiteral("last_reload_menu")), SettingValue(text));
-        Clock::setFixed(moment.addDays(2));
-        QCOMPARE(LocalStorage::getLastReloadMenu(), moment);
+        QCOMPARE(LocalStorage::getLastReloadMenu(moment.addDays(2)), moment);
     }
 
     void anUnreadableMenuTimeFails() {
         seed(QStringLiteral("last_reload_menu"), QStringLiteral("yesterday"));
-        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::getLastReloadMenu());
+        QVERIFY_THROWS_EXCEPTION(RecordError, LocalStorage::getLastReloadMenu(DateTime::local(2026, 3, 3, 14, 0)));
     }
 
     void clearCacheResetsThePerOrderKeysOnly() {

@@ -2,6 +2,7 @@
 
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
+#include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/window_fixture.h"
 
@@ -19,9 +20,11 @@
 namespace zanthor::test {
 
 // The app window over the sample restaurant on the fake back end, with its stored login, for the dialogs
-// of the table orders. The language is Vietnamese unless told otherwise.
+// of the table orders. The language is Vietnamese unless told otherwise; the screens tell time by `clock`.
 class OrderDialogFixture : public RepositoryFixture {
 public:
+    const std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 0));
+
     void init(const QString& language = QStringLiteral("vi")) {
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
@@ -32,6 +35,7 @@ public:
         all.push_back(override(languageLocalProvider, [language](Ref&) {
             return Locale{language, std::nullopt, std::nullopt};
         }));
+        all.push_back(clockAt(clock));
         window = std::make_unique<WindowFixture>(std::move(all));
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         home = window->container().read(homeProvider);

@@ -1,7 +1,6 @@
 #include "order_dialog_fixture.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/records/json.h"
 #include "core/storages/local_storage.h"
 #include "features/dialogs/create_new_order/create_new_order_dialog.h"
@@ -81,13 +80,10 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 11, 0));
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 11, 0));
         m_fixture.init();
     }
-    void cleanup() {
-        m_fixture.cleanup();
-        Clock::setFixed(std::nullopt);
-    }
+    void cleanup() { m_fixture.cleanup(); }
 
     void createsTheOrderOnTheChosenTables() {
         open();
@@ -188,7 +184,7 @@ private Q_SLOTS:
 
     // A table held by an accepted reservation within half an hour warns until the waiter ticks "ignore".
     void theHoldingWarningComesBackUntilIgnored() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 18, 10));
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 18, 10));
         m_fixture.backend().routeJson("GET", kReservationsPath, kAcceptedAt1830);
         open();
         QTRY_COMPARE(m_fixture.visible<QWidget>(QStringLiteral("reservationItem")).size(), 1);
@@ -214,7 +210,7 @@ private Q_SLOTS:
 
     // Without reservations there is no reservation section, no request for them and never a warning.
     void withoutReservationsOnlyTablesAreShown() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 18, 10));
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 18, 10));
         LoginResponse login = *LocalStorage::getDataLogin();
         login.restaurant->reservationStatus = false;
         m_fixture.storeLogin(login);

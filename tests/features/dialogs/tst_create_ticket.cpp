@@ -4,7 +4,6 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
@@ -15,6 +14,7 @@
 #include "features/widgets/navigator.h"
 #include "features/widgets/text_field_simple_widget.h"
 #include "generated/l10n.h"
+#include "support/manual_clock.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -91,7 +91,6 @@ private:
 
 private slots:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 12, 14, 10, 30));
         m_settings.reopen();
         m_backend = std::make_unique<zanthor::test::FakeBackend>();
         m_backend->route("POST", QStringLiteral("/v2/create-ticket"), FakeReply::json("{\"message\":\"ok\"}"));
@@ -115,13 +114,14 @@ private slots:
                 co_return m_picks.takeFirst();
             });
         }));
+        overrides.push_back(zanthor::test::clockAt(
+            std::make_shared<zanthor::test::ManualClock>(DateTime::local(2026, 12, 14, 10, 30))));
         m_window = std::make_unique<zanthor::test::WindowFixture>(overrides);
         QVERIFY(QTest::qWaitForWindowExposed(m_window->window()));
     }
     void cleanup() {
         m_window.reset();
         m_backend.reset();
-        Clock::setFixed(std::nullopt);
     }
 
     // What the back end receives: the fields in order, the wished date, and each picture under a file name

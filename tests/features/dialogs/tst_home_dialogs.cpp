@@ -1,10 +1,10 @@
 #include "support/async_test_helpers.h"
+#include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "core/network/app_exception.h"
 #include "core/services/firebase_use.h"
@@ -38,7 +38,8 @@ QCoro::Task<AppUpdateModel> noRelease() {
 const QString kMenuLoadPath = QStringLiteral("/v1/make-menu-search");
 const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
 
-// The home page over the sample restaurant on the fake back end, with the language read from the settings.
+// The home page over the sample restaurant on the fake back end, with the language read from the settings and
+// a clock that the test moves.
 class DialogFixture {
 public:
     void open(const QString& language = QStringLiteral("vi")) {
@@ -46,15 +47,20 @@ public:
         m_settings->reopen();
         backendFixture.init();
         LocalStorage::setLanguageLocal(language);
+        clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 10, 0));
         auto overrides = backendFixture.overrides();
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
         overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        overrides.push_back(clockAt(clock));
         window = std::make_unique<WindowFixture>(std::move(overrides), [] { return new HomePage; });
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         page = qobject_cast<HomePage*>(window->navigator()->widget(0));
         home = window->container().read(homeProvider);
-        // The first fetch of online orders after the page's first frame.
-        QTRY_COMPARE(backendFixture.backend().requestsTo(kOnlinePath).size(), 1);
+        // The first fetch of online orders, 1.5 s after the page's first frame.
+        QVERIFY(QTest::qWaitFor([this] {
+            clock->advance(1'500'000);
+            return requests(kOnlinePath) == 1;
+        }));
     }
 
     void close() {
@@ -76,6 +82,7 @@ public:
     }
 
     mutable RepositoryFixture backendFixture;
+    std::shared_ptr<ManualClock> clock;
     std::unique_ptr<WindowFixture> window;
     HomePage* page = nullptr;
     std::shared_ptr<HomeNotifier> home;
@@ -123,7 +130,6 @@ private Q_SLOTS:
         m_fixture.home->changeOrderSelect(tableOrder());
         const auto menuLoads = m_fixture.requests(kMenuLoadPath);
         const auto fetches = m_fixture.requests(kOnlinePath);
-        Clock::setFixed(DateTime::local(2026, 3, 5, 10, 0));
 
         startDetached(showOrderTypeSelectDialog(m_fixture.page, m_fixture.container()));
         QTRY_VERIFY(m_fixture.window->topAs<OrderTypeSelectDialog>());
@@ -139,9 +145,8 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.container().read(typeOrderWaiterProvider),
                  typeOrder == 2 ? S::current().orderOffline() : S::current().orderOnline());
         QVERIFY(!m_fixture.home->state().orderSelect);
-        Clock::advance(1'500'000);
+        m_fixture.clock->advance(1'500'000);
         QTRY_COMPARE(m_fixture.requests(kOnlinePath) - fetches, onlineFetches);
-        Clock::setFixed(std::nullopt);
         QVERIFY(!m_fixture.window->topDialog());
     }
 

@@ -1,7 +1,6 @@
 #include "order_dialog_fixture.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/records/json.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
 #include "features/dialogs/transfer_order/transfer_order_dialog.h"
@@ -106,14 +105,11 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 12, 0));
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 12, 0));
         m_fixture.init();
         m_fixture.home->changeOrderSelect(sampleOrder());
     }
-    void cleanup() {
-        m_fixture.cleanup();
-        Clock::setFixed(std::nullopt);
-    }
+    void cleanup() { m_fixture.cleanup(); }
 
     void theDropDownAndUncheckChangeTheCurrentOrder() {
         m_fixture.home->changeOrderSelect(std::nullopt);

@@ -1,7 +1,6 @@
 #include "order_dialog_fixture.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/records/json.h"
 #include "core/storages/local_storage.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
@@ -92,15 +91,12 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 11, 0));
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 11, 0));
         m_fixture.init();
         m_answersAsked.clear();
         m_answer = true;
     }
-    void cleanup() {
-        m_fixture.cleanup();
-        Clock::setFixed(std::nullopt);
-    }
+    void cleanup() { m_fixture.cleanup(); }
 
     // The order's reservation is chosen and marked; tapping the chosen card clears it, once more chooses it.
     void theOrdersReservationStartsChosen() {

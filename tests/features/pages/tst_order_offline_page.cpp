@@ -5,7 +5,6 @@
 #include "support/window_fixture.h"
 
 #include "configs/app_config.h"
-#include "core/async/clock.h"
 #include "core/records/json.h"
 #include "core/records/record.h"
 #include "core/state/provider_container.h"
@@ -98,7 +97,6 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 3, 5, 13, 0));
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
         // Nothing on the page may reach a back end.
@@ -110,7 +108,6 @@ private Q_SLOTS:
         m_window.reset();
         m_backend.reset();
         m_settings.reset();
-        Clock::setFixed(std::nullopt);
     }
 
     void theStoredFixtureReads() {

@@ -1,10 +1,12 @@
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "features/widgets/take_screenshot.h"
+#include "support/manual_clock.h"
 
 #include <QDialog>
 #include <QMainWindow>
+
+using zanthor::test::ManualClock;
 
 class TestTakeScreenshot : public QObject {
     Q_OBJECT
@@ -18,7 +20,12 @@ private slots:
 
 private:
     QMainWindow* showWindow(const QSize& size, const QColor& color);
-    std::optional<QString> take() { return QCoro::waitFor(AppTakeScreenshot().takeFileScreenshotError()); }
+    std::optional<QString> take() {
+        AppTakeScreenshot shooter(m_clock);
+        return QCoro::waitFor(shooter.takeFileScreenshotError());
+    }
+
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(DateTime::fromMillisecondsSinceEpoch(0));
 
     std::unique_ptr<QMainWindow> m_window;
     QStringList m_files;
@@ -26,7 +33,6 @@ private:
 
 void TestTakeScreenshot::cleanup() {
     m_window.reset();
-    Clock::setFixed(std::nullopt);
     for (const QString& file : std::as_const(m_files))
         QFile::remove(file);
     m_files.clear();
@@ -48,7 +54,7 @@ void TestTakeScreenshot::noWindowGivesNone() {
 }
 
 void TestTakeScreenshot::savesTheMainWindowAsPng() {
-    Clock::setFixed(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'123));
+    m_clock->set(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'123));
     showWindow(QSize(320, 200), Qt::darkGreen);
     const std::optional<QString> file = take();
     QVERIFY(file);
@@ -62,7 +68,7 @@ void TestTakeScreenshot::savesTheMainWindowAsPng() {
 }
 
 void TestTakeScreenshot::sameMillisecondOverwrites() {
-    Clock::setFixed(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'456));
+    m_clock->set(DateTime::fromMillisecondsSinceEpoch(1'700'000'000'456));
     showWindow(QSize(320, 200), Qt::red);
     const std::optional<QString> first = take();
     QVERIFY(first);

@@ -416,7 +416,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
                 throw std::out_of_range("RangeError (index): Invalid value: Valid value range is empty: 0");
             const ProductCheckoutResponseData& first = checkout.data.constFirst();
             OrderOffline snapshot{.order = given,
-                                  .lastUpdate = Clock::now().toLocal(),
+                                  .lastUpdate = Clock::system()->now().toLocal(),
                                   .coupons = checkout.coupons,
                                   .customer = checkout.customer,
                                   .orderItem = first.orderItem,

@@ -1,6 +1,6 @@
 #include "features/dialogs/create_new_order/create_new_order_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/state/provider_container.h"
@@ -120,8 +120,8 @@ void CreateNewOrderDialogNotifier::saveFilteredReservations(QList<ReservationMod
 }
 
 void CreateNewOrderDialogNotifier::onCheckReservation() {
-    onChangeHoldingReservations(
-        holdingReservations(m_filteredReservations, state().tableSelect, state().reservationSelect, Clock::now()));
+    onChangeHoldingReservations(holdingReservations(m_filteredReservations, state().tableSelect,
+                                                    state().reservationSelect, m_container.read(clockProvider)->now()));
 }
 
 void CreateNewOrderDialogNotifier::onChangeHoldingReservations(QList<ReservationModel> reservations) {

@@ -1,7 +1,7 @@
 #include "features/dialogs/create_ticket/show_create_ticket.h"
 
 #include "configs/style.h"
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -155,7 +155,7 @@ void CreateTicketDialog::submit() {
 
 QCoro::Task<> CreateTicketDialog::pickDate() {
     const QPointer<CreateTicketDialog> self(this);
-    auto* picker = new DateOfWishPickerDialog(Clock::now().toQDateTime().date());
+    auto* picker = new DateOfWishPickerDialog(m_container.read(clockProvider)->now().toQDateTime().date());
     const auto chosen = std::make_shared<std::optional<QDate>>();
     connect(picker->calendar(), &QCalendarWidget::clicked, picker, [chosen](QDate day) { *chosen = day; });
     auto opening = openAppDialog(Navigator::of(this), picker, true);

@@ -1,5 +1,6 @@
 #include "features/dialogs/error_dialog/error_ticket_button.h"
 
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "features/dialogs/create_ticket/show_create_ticket.h"
 #include "features/widgets/take_screenshot.h"
@@ -28,7 +29,9 @@ QCoro::Task<> ErrorTicketButton::fileTicket() {
         if (self)
             self->m_filing = false;
     });
-    const std::optional<QString> screenshot = co_await AppTakeScreenshot().takeFileScreenshotError();
+    AppTakeScreenshot shooter(ProviderContainer::app().read(clockProvider));
+    auto taking = shooter.takeFileScreenshotError();
+    const std::optional<QString> screenshot = co_await std::move(taking);
     // The screenshot is the app's own temporary file: it goes once the ticket is sent or abandoned.
     const auto dropScreenshot = qScopeGuard([screenshot] {
         if (screenshot)

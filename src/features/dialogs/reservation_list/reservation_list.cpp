@@ -1,7 +1,7 @@
 #include "features/dialogs/reservation_list/reservation_list.h"
 
 #include "configs/style.h"
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
@@ -69,7 +69,7 @@ std::optional<ReservationModel> findById(const QList<ReservationModel>& day, con
 
 ReservationList::ReservationList(ProviderContainer& container, Params params, QWidget* parent)
     : QWidget(parent), m_container(container), m_params(std::move(params)),
-      m_day(reservationListDay(m_params.order, Clock::now())) {
+      m_day(reservationListDay(m_params.order, container.read(clockProvider)->now())) {
     setObjectName(QStringLiteral("reservationList"));
     m_notifierHold = container.listen(reservationSectionProvider, [](const auto&) {});
     m_notifier = container.read(reservationSectionProvider);
@@ -150,8 +150,9 @@ void ReservationList::rebuild() {
 
 void ReservationList::showLoaded(const QList<ReservationModel>& reservations) {
     const ReservationSectionState& state = m_notifier->state();
-    const ReservationListView view = filterReservations(
-        reservations, m_params.order, LocalStorage::getTypeOrderWaiter(), state.textSearch, m_day, Clock::now());
+    const ReservationListView view =
+        filterReservations(reservations, m_params.order, LocalStorage::getTypeOrderWaiter(), state.textSearch, m_day,
+                           m_container.read(clockProvider)->now());
     m_open = view.open;
     if (view.shown.isEmpty()) {
         auto* empty = new QLabel(S::current().no_reservations(), m_body);

@@ -1,6 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -35,8 +35,9 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
     if (!login.restaurant || !login.restaurant->o2oStatus)
         co_return;
     const auto flag = disposalFlag();
+    const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
     try {
-        auto waiting = Clock::sleepFor(kOnlineFetchDelay);
+        auto waiting = clock->sleepFor(kOnlineFetchDelay);
         co_await std::move(waiting);
         if (flag.isDisposed())
             co_return;

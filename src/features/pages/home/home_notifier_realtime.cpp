@@ -1,6 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -134,7 +134,7 @@ void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
             return;
         const bool payment = event.channel == kPaymentChannel;
         const bool withNote = !payment && hasMember(payload, "note");
-        NotificationModel stored{.datetime = Clock::now().toLocal(),
+        NotificationModel stored{.datetime = m_container.read(clockProvider)->now().toLocal(),
                                  .read = false,
                                  .orderId = intMember(payload, "order_id"),
                                  .requestPayment = payment};

@@ -1,6 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/exception_text.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -89,8 +89,8 @@ QCoro::Task<std::optional<QString>> HomeNotifier::checkCode(QString code) {
 
 void HomeNotifier::checkReloadMenu() {
     try {
-        const DateTime last = LocalStorage::getLastReloadMenu().toLocal();
-        const DateTime now = Clock::now().toLocal();
+        const DateTime now = m_container.read(clockProvider)->now().toLocal();
+        const DateTime last = LocalStorage::getLastReloadMenu(now).toLocal();
         if (sameDate(last, now) || now.hour() < 9 || now.minute() < 5)
             return;
         m_container.read(menuReloadProvider)();

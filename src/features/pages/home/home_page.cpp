@@ -1,7 +1,7 @@
 #include "features/pages/home/home_page.h"
 
 #include "configs/app_config.h"
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -85,7 +85,8 @@ void HomePage::build() {
 
 void HomePage::afterFirstFrame() {
     static const FirestoreService firestore;
-    startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider)));
+    startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
+                                                 m_ref.container().read(clockProvider)->now()));
     startDetached(m_home->getOrderToOnline());
     if (!m_timerStarted) {
         m_timerStarted = true;
@@ -95,8 +96,9 @@ void HomePage::afterFirstFrame() {
 
 QCoro::Task<> HomePage::runReloadMenuTimer() {
     const QPointer<HomePage> self(this);
+    const std::shared_ptr<Clock> clock = m_ref.container().read(clockProvider);
     while (true) {
-        auto waiting = Clock::sleepFor(kReloadMenuPeriod);
+        auto waiting = clock->sleepFor(kReloadMenuPeriod);
         co_await std::move(waiting);
         if (!self)
             co_return;

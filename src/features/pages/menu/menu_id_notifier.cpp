@@ -1,5 +1,6 @@
 #include "features/pages/menu/menu_id_notifier.h"
 
+#include "core/async/clock_provider.h"
 #include "core/async/exception_text.h"
 #include "core/network/app_exception.h"
 #include "core/state/provider_container.h"
@@ -64,7 +65,7 @@ QCoro::Task<void> MenuIdNotifier::init() {
 
         // Re-based on the selections as they are now, so a dish added during the load is kept.
         LocalStorage::updateProductSelectingReloadMenu(products);
-        LocalStorage::setLastReloadMenu();
+        LocalStorage::setLastReloadMenu(m_container.read(clockProvider)->now());
 
         MenuIdState next = state();
         next.categoryIdView = firstSection;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -64,6 +65,9 @@ public:
     // Prints the selected order's first QR link on the chosen printer; the outcome, printed or not, is the
     // error event with its text.
     QCoro::Task<> printQRCode();
+
+    // The clock the page tells request ages by.
+    std::shared_ptr<Clock> clock() const;
 
 private:
     void updateEvent(OrderToOnlineEvent event, QString message);

@@ -1,6 +1,6 @@
 #include "features/pages/order_to_online/order_to_online_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/exception_text.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -163,7 +163,8 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
             co_return;
         }
         const auto flag = disposalFlag();
-        auto waiting = Clock::sleepFor(kReloadAfterChange);
+        const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
+        auto waiting = clock->sleepFor(kReloadAfterChange);
         co_await std::move(waiting);
         if (flag.isDisposed())
             co_return;

@@ -1,6 +1,6 @@
 #include "features/pages/order_to_online/order_to_online_notifier.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/exception_text.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -33,8 +33,12 @@ void OrderToOnlinePageNotifier::getNotifications() {
     for (const OrderModel& online : state().orders.keys())
         listed << online.id;
     auto next = state();
-    next.notifications = noticesOfOrder(stored, order->id, listed, Clock::now());
+    next.notifications = noticesOfOrder(stored, order->id, listed, m_container.read(clockProvider)->now());
     setState(std::move(next));
+}
+
+std::shared_ptr<Clock> OrderToOnlinePageNotifier::clock() const {
+    return m_container.read(clockProvider);
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::getChatMessages() {

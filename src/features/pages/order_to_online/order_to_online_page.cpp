@@ -1,7 +1,7 @@
 #include "features/pages/order_to_online/order_to_online_page.h"
 
 #include "configs/style.h"
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -213,7 +213,8 @@ void OrderToOnlinePage::onRequestOrder(const LocalNotificationModel& event) {
 
 QCoro::Task<> OrderToOnlinePage::reloadAfterRequest() {
     const QPointer<OrderToOnlinePage> self(this);
-    auto waiting = Clock::sleepFor(kReloadAfterRequest);
+    const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
+    auto waiting = clock->sleepFor(kReloadAfterRequest);
     co_await std::move(waiting);
     if (!self)
         co_return;

@@ -155,7 +155,7 @@ QWidget* RequestOrderRecord::header() {
     if (QWidget* chip = statusRequestOrderWidget(status, header))
         row->addWidget(chip);
     if (status == RequestProcessingStatus::waiting && m_request.timeOrder)
-        row->addWidget(new RequestTimeWidget(*m_request.timeOrder, status, header));
+        row->addWidget(new RequestTimeWidget(*m_request.timeOrder, status, m_notifier->clock(), header));
     row->addSpacing(12);
     if (m_request.timeOrder) {
         row->addWidget(new IconLabel(AppIcon::schedule, kGrey, 18, header));

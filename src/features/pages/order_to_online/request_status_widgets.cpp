@@ -1,7 +1,6 @@
 #include "features/pages/order_to_online/request_status_widgets.h"
 
 #include "configs/style.h"
-#include "core/async/clock.h"
 #include "features/widgets/app_icons.h"
 #include "generated/l10n.h"
 #include "utils/date_time_utils.h"
@@ -155,8 +154,9 @@ QWidget* statusRequestOrderWidget(RequestProcessingStatus status, QWidget* paren
     return nullptr;
 }
 
-RequestTimeWidget::RequestTimeWidget(DateTime time, RequestProcessingStatus status, QWidget* parent)
-    : QWidget(parent), m_time(std::move(time)), m_status(status),
+RequestTimeWidget::RequestTimeWidget(DateTime time, RequestProcessingStatus status, std::shared_ptr<Clock> clock,
+                                     QWidget* parent)
+    : QWidget(parent), m_time(std::move(time)), m_status(status), m_clock(std::move(clock)),
       m_icon(new IconLabel(AppIcon::hourglass, kGreen, kChipIcon)), m_text(new QLabel) {
     setObjectName(QStringLiteral("requestTimeWidget"));
     setAttribute(Qt::WA_StyledBackground);
@@ -185,9 +185,10 @@ QString RequestTimeWidget::ageText() const {
 }
 
 void RequestTimeWidget::tick() {
-    const qint64 age = m_time.microsecondsTo(Clock::now()) / 1'000'000;
+    const DateTime now = m_clock->now();
+    const qint64 age = m_time.microsecondsTo(now) / 1'000'000;
     m_late = age >= kLateSeconds;
-    m_text->setText(DateTimeUtils::calcElapsedTime(m_time.toLocal()));
+    m_text->setText(DateTimeUtils::calcElapsedTime(m_time.toLocal(), now));
     QColor color = kDarkGrey;
     AppIcon icon = AppIcon::schedule;
     if (m_status == RequestProcessingStatus::waiting) {

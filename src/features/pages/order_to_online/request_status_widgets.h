@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/clock.h"
 #include "core/records/date_time.h"
 #include "models/o2o_order_model.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class IconLabel;
 class QLabel;
@@ -82,7 +84,8 @@ class RequestTimeWidget : public QWidget {
 public:
     static constexpr qint64 kLateSeconds = 900;
 
-    RequestTimeWidget(DateTime time, RequestProcessingStatus status, QWidget* parent = nullptr);
+    RequestTimeWidget(DateTime time, RequestProcessingStatus status, std::shared_ptr<Clock> clock,
+                      QWidget* parent = nullptr);
 
     bool isLate() const { return m_late; }
     QString ageText() const;
@@ -92,6 +95,7 @@ private:
 
     DateTime m_time;
     RequestProcessingStatus m_status;
+    std::shared_ptr<Clock> m_clock;
     bool m_late = false;
     QTimer m_timer;
     IconLabel* m_icon;

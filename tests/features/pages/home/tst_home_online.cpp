@@ -3,8 +3,8 @@
 #include "support/sample_restaurant.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/async/start_detached.h"
+#include "support/manual_clock.h"
 
 using namespace zanthor::test;
 
@@ -42,6 +42,7 @@ class HomeOnlineTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
+    std::shared_ptr<ManualClock> m_clock;
     HomeNotifier& home() { return *m_fixture.home; }
     qsizetype fetches() { return m_fixture.backend().requestsTo(kOnlinePath).size(); }
 
@@ -51,19 +52,22 @@ private:
         home().setState(next);
     }
 
-    // Moves the fixed clock on, a fetch wait at a time, until `done` holds.
+    // Moves the clock on, a fetch wait at a time, until `done` holds.
     template <typename Done>
     bool advanceUntil(Done done) {
         return QTest::qWaitFor(
             [&] {
-                Clock::advance(kFetchDelayMicros);
+                m_clock->advance(kFetchDelayMicros);
                 return done();
             },
             10000);
     }
 
 private Q_SLOTS:
-    void init() { m_fixture.init(); }
+    void init() {
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 12, 0));
+        m_fixture.init({clockAt(m_clock)});
+    }
     void cleanup() { m_fixture.cleanup(); }
 
     void theBadgeCountsTheWaitingRequestsOfThisWaiter_data() {
@@ -92,10 +96,10 @@ private Q_SLOTS:
 
         auto fetching = home().getOrderToOnline();
         QCoreApplication::processEvents();
-        Clock::advance(kFetchDelayMicros - 1);
+        m_clock->advance(kFetchDelayMicros - 1);
         QCoreApplication::processEvents();
         QCOMPARE(fetches(), 0);
-        Clock::advance(1);
+        m_clock->advance(1);
         QVERIFY(settle(std::move(fetching)).done);
         QCOMPARE(fetches(), 1);
         QCOMPARE(home().state().o2oRequest, badge);

@@ -5,7 +5,7 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "core/async/clock.h"
+#include "core/async/clock_provider.h"
 #include "core/network/app_exception.h"
 #include "core/services/firebase_use.h"
 #include "core/services/zanthor_web_service.h"
@@ -24,6 +24,7 @@
 #include "features/widgets/chat_content.h"
 #include "features/widgets/navigator.h"
 #include "generated/l10n.h"
+#include "support/manual_clock.h"
 
 #include <QLabel>
 #include <QTextBrowser>
@@ -63,13 +64,14 @@ const QString kMenuLoadPath = QStringLiteral("/v1/make-menu-search");
 // menu check's reloads counted.
 class PageFixture {
 public:
-    void open(const QString& language = QStringLiteral("vi")) {
+    void open(const QString& language = QStringLiteral("vi"), std::shared_ptr<Clock> clock = Clock::system()) {
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
         backendFixture.init();
         LocalStorage::setLanguageLocal(language);
         auto overrides = backendFixture.overrides();
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
+        overrides.push_back(override(clockProvider, [clock](Ref&) { return clock; }));
         overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
         overrides.push_back(
             override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++menuChecks; }); }));
@@ -85,7 +87,6 @@ public:
         window.reset();
         backendFixture.cleanup();
         m_settings.reset();
-        Clock::setFixed(std::nullopt);
     }
 
     ChatBubble* bubble() const { return page->findChild<ChatBubble*>(); }
@@ -217,20 +218,17 @@ private Q_SLOTS:
     }
 
     void theMenuIsCheckedEvery300Seconds() {
-        const DateTime now = DateTime::local(2026, 3, 5, 10, 5);
-        Clock::setFixed(now);
-        m_fixture.open();
+        const auto clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 10, 5));
+        m_fixture.open(QStringLiteral("vi"), clock);
         QCoreApplication::processEvents();
-        Clock::setFixed(DateTime::local(2026, 3, 4, 20, 0));
-        LocalStorage::setLastReloadMenu();
-        Clock::setFixed(now);
+        LocalStorage::setLastReloadMenu(DateTime::local(2026, 3, 4, 20, 0));
 
-        Clock::advance(299'000'000);
+        clock->advance(299'000'000);
         QCoreApplication::processEvents();
         QCOMPARE(m_fixture.menuChecks, 0);
-        Clock::advance(1'000'000);
+        clock->advance(1'000'000);
         QTRY_COMPARE(m_fixture.menuChecks, 1);
-        Clock::advance(300'000'000);
+        clock->advance(300'000'000);
         QTRY_COMPARE(m_fixture.menuChecks, 2);
     }
 

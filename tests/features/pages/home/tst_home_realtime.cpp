@@ -4,13 +4,13 @@
 #include "support/sample_restaurant.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
 #include "features/pages/menu/menu_id_notifier.h"
 #include "generated/l10n.h"
+#include "support/manual_clock.h"
 
 using namespace zanthor::test;
 
@@ -71,6 +71,7 @@ private:
     HomeNotifier& home() { return *m_fixture.home; }
     QTemporaryDir m_boxFolder;
     std::shared_ptr<NotificationBox> m_box;
+    std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<RedisRealtimeNotifier> m_realtime;
     QList<LocalNotificationModel> m_pushed;
     QMetaObject::Connection m_listening;
@@ -80,7 +81,7 @@ private:
     void start(std::shared_ptr<RedisRealtimeNotifier> realtime) {
         m_realtime = std::move(realtime);
         m_fixture.init({override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }),
-                        override(notificationBoxProvider, [this](Ref&) { return m_box; })});
+                        override(notificationBoxProvider, [this](Ref&) { return m_box; }), clockAt(m_clock)});
         LocalStorage::setTypeOrderWaiter(2);
         home().addOrderToO2OData(15);
         m_pushed.clear();
@@ -108,7 +109,7 @@ private:
     // after them.
     qsizetype startedRefreshes(bool online) {
         auto marker = home().getOrderToOnline();
-        Clock::advance(kFetchDelayMicros);
+        m_clock->advance(kFetchDelayMicros);
         const bool done = settle(std::move(marker)).done;
         if (!done)
             return -1;
@@ -117,7 +118,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 12, 14, 18, 30));
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 12, 14, 18, 30));
         m_box = std::make_shared<NotificationBox>(m_boxFolder.path());
         start(std::make_shared<RedisRealtimeNotifier>([] { return RedisRealtimeNotifier::Endpoint{}; }));
     }
@@ -128,7 +129,6 @@ private Q_SLOTS:
         m_box->close();
         QFile::remove(m_box->path());
         m_box.reset();
-        Clock::setFixed(std::nullopt);
     }
 
     void eachChannelHasItsEffect_data() {
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(this->stored(), stored);
         QCOMPARE(this->pushed(), pushed);
         for (const NotificationModel& notice : m_box->values()) {
-            QVERIFY(notice.datetime == Clock::now().toLocal());
+            QVERIFY(notice.datetime == m_clock->now().toLocal());
             QVERIFY(!notice.read);
         }
         QCOMPARE(startedRefreshes(data.restaurant->o2oStatus), refreshes);

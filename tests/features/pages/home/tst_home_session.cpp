@@ -3,10 +3,10 @@
 #include "home_fixture.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "generated/l10n.h"
+#include "support/manual_clock.h"
 
 using namespace zanthor::test;
 
@@ -32,13 +32,16 @@ class HomeSessionTest : public QObject {
 private:
     HomeFixture m_fixture;
     int m_menuReloads = 0;
+    std::shared_ptr<ManualClock> m_clock;
     HomeNotifier& home() { return *m_fixture.home; }
 
 private Q_SLOTS:
     void init() {
         m_menuReloads = 0;
-        m_fixture.init({override(menuReloadProvider,
-                                 [this](Ref&) { return std::function<void()>([this] { ++m_menuReloads; }); })});
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 8, 0));
+        m_fixture.init(
+            {override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++m_menuReloads; }); }),
+             clockAt(m_clock)});
         wait(LocalStorage::setToken(QStringLiteral("old-token")));
         home().getTables({tableNamed(1, QStringLiteral("Bàn 1"))});
         home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
@@ -130,11 +133,9 @@ private Q_SLOTS:
         QFETCH(std::optional<DateTime>, lastReload);
         QFETCH(DateTime, now);
         QFETCH(int, reloads);
-        if (lastReload) {
-            Clock::setFixed(lastReload);
-            LocalStorage::setLastReloadMenu();
-        }
-        Clock::setFixed(now);
+        if (lastReload)
+            LocalStorage::setLastReloadMenu(*lastReload);
+        m_clock->set(now);
         home().checkReloadMenu();
         QCOMPARE(m_menuReloads, reloads);
     }

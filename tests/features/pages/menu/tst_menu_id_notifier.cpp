@@ -391,7 +391,8 @@ private Q_SLOTS:
         QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
         QCOMPARE(fx.state().errorMessage, S::current().error_reload_menu_check_product_selecting());
         QVERIFY(fx.state().rawProducts.isEmpty());
-        QCOMPARE(LocalStorage::getLastReloadMenu().toText(), QStringLiteral("2026-12-01 08:00:00.000"));
+        QCOMPARE(LocalStorage::getLastReloadMenu(DateTime::local(2026, 12, 14, 8, 0)).toText(),
+                 QStringLiteral("2026-12-01 08:00:00.000"));
         m_settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[]"));
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../home/home_fixture.h"
+#include "support/manual_clock.h"
 #include "support/sample_restaurant.h"
 
 #include "core/records/json.h"
@@ -59,12 +60,14 @@ inline QByteArray onlineReply(const Json& orders) {
     return QByteArray::fromStdString(Json{{"data", orders}}.dump());
 }
 
-// The online-orders notifier of a fresh container over the sample restaurant, with a notification box of its own.
+// The online-orders notifier of a fresh container over the sample restaurant, with a notification box of its
+// own and a clock that stands at 18:30 on 14 December 2026 until the test moves it.
 class OrderToOnlineFixture : public HomeFixture {
 public:
     void init() {
         m_box = std::make_shared<NotificationBox>(m_boxFolder.path());
-        HomeFixture::init({override(notificationBoxProvider, [this](Ref&) { return m_box; })});
+        clock = std::make_shared<ManualClock>(DateTime::local(2026, 12, 14, 18, 30));
+        HomeFixture::init({override(notificationBoxProvider, [this](Ref&) { return m_box; }), clockAt(clock)});
         m_hold = container->listen(orderToOnlinePageNotifier, [](const auto&) {});
         notifier = container->read(orderToOnlinePageNotifier);
     }
@@ -98,6 +101,7 @@ public:
     }
 
     std::shared_ptr<OrderToOnlinePageNotifier> notifier;
+    std::shared_ptr<ManualClock> clock;
 
 private:
     QTemporaryDir m_boxFolder;

@@ -2,7 +2,6 @@
 #include "support/fake_printer.h"
 #include "support/test_main.h"
 
-#include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "generated/l10n.h"
 
@@ -64,14 +63,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        Clock::setFixed(DateTime::local(2026, 12, 14, 18, 30));
-        m_fixture.init();
-    }
-    void cleanup() {
-        m_fixture.cleanup();
-        Clock::setFixed(std::nullopt);
-    }
+    void init() { m_fixture.init(); }
+    void cleanup() { m_fixture.cleanup(); }
 
     void theOrderListAndTheSelection_data() {
         QTest::addColumn<QByteArray>("reply");
@@ -343,10 +336,10 @@ private Q_SLOTS:
         m_fixture.backend().clearRequests();
         auto change = notifier().changeStatusOrder({.orderId = 16, .status = 21});
         QCoreApplication::processEvents();
-        Clock::advance(499'000);
+        m_fixture.clock->advance(499'000);
         QCoreApplication::processEvents();
         QCOMPARE(m_fixture.backend().requestsTo(kOnlineOrdersPath).size(), 0);
-        Clock::advance(1000);
+        m_fixture.clock->advance(1000);
         QVERIFY(settle(std::move(change)).done);
         QCOMPARE(m_fixture.backend().requestsTo(kOnlineOrdersPath).size(), 1);
 
@@ -365,7 +358,7 @@ private Q_SLOTS:
 
     void noticesOfTheSelectedOrder() {
         m_fixture.box().open();
-        const DateTime now = Clock::now();
+        const DateTime now = m_fixture.clock->now();
         m_fixture.box().add(notice(15, QStringLiteral("old"), now.addSeconds(-600)));
         m_fixture.box().add(notice(16, QStringLiteral("other order"), now.addSeconds(-60)));
         m_fixture.box().add(notice(99, QStringLiteral("unlisted"), now.addSeconds(-60)));

@@ -3,7 +3,6 @@
 #include "support/test_main.h"
 #include "support/window_fixture.h"
 
-#include "core/async/clock.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -63,6 +62,7 @@ private:
     void open(std::optional<qint64> orderId = 15, const QString& language = QStringLiteral("vi")) {
         LocalStorage::setLanguageLocal(language);
         auto overrides = m_backendFixture.overrides();
+        overrides.push_back(clockAt(m_backendFixture.clock));
         overrides.push_back(override(languageLocalProvider, [language](Ref&) {
             return Locale{language, std::nullopt, std::nullopt};
         }));
@@ -106,7 +106,6 @@ private:
 
 private Q_SLOTS:
     void init() {
-        Clock::setFixed(DateTime::local(2026, 12, 14, 18, 30));
         m_backendFixture.init();
         m_backendFixture.notifier.reset();
         m_backendFixture.serveOnline(sampleOrders());
@@ -117,7 +116,6 @@ private Q_SLOTS:
         m_page = nullptr;
         m_window.reset();
         m_backendFixture.cleanup();
-        Clock::setFixed(std::nullopt);
     }
 
     void showsTheOrdersAndTheWaitingRequests_data() {
@@ -130,7 +128,7 @@ private Q_SLOTS:
         m_backendFixture.box().open();
         m_backendFixture.box().add(NotificationModel{.title = "Yêu cầu thanh toán",
                                                      .body = "Bàn 15 yêu cầu thanh toán",
-                                                     .datetime = Clock::now().addSeconds(-120),
+                                                     .datetime = m_backendFixture.clock->now().addSeconds(-120),
                                                      .orderId = 15,
                                                      .requestPayment = true});
         open(15, language);
@@ -215,14 +213,14 @@ private Q_SLOTS:
 
         // Two request events: a reload 1500 ms after each.
         homeEvent({.isRequestOrder = true});
-        Clock::advance(kRequestWait / 2);
+        m_backendFixture.clock->advance(kRequestWait / 2);
         QCoreApplication::processEvents();
         homeEvent({.changeOrder = ChangeOrderModel{.orderId = 15, .status = 16}, .isRequestOrder = true});
         QCoreApplication::processEvents();
         QCOMPARE(onlineFetches(), fetched);
-        Clock::advance(kRequestWait / 2);
+        m_backendFixture.clock->advance(kRequestWait / 2);
         QTRY_COMPARE(onlineFetches(), fetched + 1);
-        Clock::advance(kRequestWait / 2);
+        m_backendFixture.clock->advance(kRequestWait / 2);
         QTRY_COMPARE(onlineFetches(), fetched + 2);
         // The request event carried an order change, which is not handled.
         QVERIFY(!state().beingPaid);
@@ -249,7 +247,7 @@ private Q_SLOTS:
         m_backendFixture.backend().routeJson("GET", kOnlineOrdersPath, QByteArray("{\"message\":\"Mất kết nối\"}"),
                                              500);
         homeEvent({.isRequestOrder = true});
-        Clock::advance(kRequestWait);
+        m_backendFixture.clock->advance(kRequestWait);
         QTRY_COMPARE(shown(QStringLiteral("o2oRefreshError")).size(), 1);
         QCOMPARE(m_window->top(), m_page);
         m_backendFixture.serveOnline(sampleOrders());
@@ -372,9 +370,10 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         QFETCH(int, status);
         QFETCH(bool, late);
-        RequestTimeWidget age(Clock::now().addSeconds(-seconds), RequestProcessingStatus(status));
+        const DateTime now = m_backendFixture.clock->now();
+        RequestTimeWidget age(now.addSeconds(-seconds), RequestProcessingStatus(status), m_backendFixture.clock);
         QCOMPARE(age.isLate(), late);
-        QCOMPARE(age.ageText(), DateTimeUtils::calcElapsedTime(Clock::now().addSeconds(-seconds)));
+        QCOMPARE(age.ageText(), DateTimeUtils::calcElapsedTime(now.addSeconds(-seconds), now));
     }
 
     void theBadgeText_data() {

@@ -1,0 +1,38 @@
+#include "support/manual_clock.h"
+
+#include "core/async/clock_provider.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zanthor::test {
+
+// Suspends until the clock reaches the deadline.
+struct ManualClock::Wait {
+    ManualClock& clock;
+    DateTime deadline;
+
+    bool await_ready() const noexcept { return clock.m_moment >= deadline; }
+    void await_suspend(std::coroutine_handle<> handle) { clock.m_waiters.push_back({deadline, handle}); }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<> ManualClock::sleepFor(std::chrono::milliseconds duration) {
+    co_await Wait{*this, m_moment.addMicroseconds(qint64(duration.count()) * 1000)};
+}
+
+void ManualClock::set(DateTime moment) {
+    m_moment = moment;
+    const auto due = std::stable_partition(m_waiters.begin(), m_waiters.end(),
+                                           [&](const Waiter& waiter) { return m_moment < waiter.deadline; });
+    for (auto it = due; it != m_waiters.end(); ++it)
+        QTimer::singleShot(0, [handle = it->handle] { handle.resume(); });
+    m_waiters.erase(due, m_waiters.end());
+}
+
+ProviderOverride clockAt(const std::shared_ptr<ManualClock>& clock) {
+    return override(clockProvider, [clock](Ref&) { return std::shared_ptr<Clock>(clock); });
+}
+
+} // namespace zanthor::test

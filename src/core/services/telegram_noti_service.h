@@ -77,5 +77,5 @@ private:
     Cache m_cache;
 };
 
-// The report service of the run: the container's deployment settings and the clock.
+// The report service of the container: its deployment settings and the clock.
 extern const Provider<std::shared_ptr<TelegramNotiService>> telegramNotiServiceProvider;

@@ -14,8 +14,9 @@
 #include <cmath>
 #include <stdexcept>
 
-StartupServices StartupServices::platform() {
+StartupServices StartupServices::platform(const DeploymentSettings& deployment) {
     StartupServices services;
+    services.firebaseOptions = deployment.firebase;
     services.initializeStorage = [] {
         return LocalStorage::initialize();
     };
@@ -35,8 +36,9 @@ StartupServices StartupServices::platform() {
             box.open();
         co_return;
     };
-    services.initializeFirebase = [](const FirebaseOptions& options) -> QCoro::Task<void> {
-        FirestoreClient::initializeApp(options, {.baseUrl = DeploymentSettings::instance().firestoreUrl});
+    const QString firestoreUrl = deployment.firestoreUrl;
+    services.initializeFirebase = [firestoreUrl](const FirebaseOptions& options) -> QCoro::Task<void> {
+        FirestoreClient::initializeApp(options, {.baseUrl = firestoreUrl});
         co_return;
     };
     services.displayMetrics = []() -> QCoro::Task<DisplayMetrics> {
@@ -103,7 +105,7 @@ QCoro::Task<void> AppStartup::initFirebase() {
     if (!m_result.useFirebase)
         co_return;
     try {
-        co_await m_services.initializeFirebase(DefaultFirebaseOptions::currentPlatform());
+        co_await m_services.initializeFirebase(m_services.firebaseOptions);
     } catch (...) {
         logFailure(lcApp, QStringLiteral("Firebase is not set up"), std::current_exception());
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/firebase_options.h"
+#include "configs/deployment_settings.h"
 #include "core/platform/permissions.h"
 #include "features/platform/desktop_notifications.h"
 
@@ -19,9 +19,13 @@ struct DisplayMetrics {
     double ydpi = 0;
 };
 
+using FirebaseOptions = DeploymentSettings::FirebaseOptions;
+
 // The services that start-up prepares, one function per step. platform() gives the real ones; tests
 // replace any of them with fakes.
 struct StartupServices {
+    // The Firebase project that initializeFirebase sets up.
+    FirebaseOptions firebaseOptions;
     std::function<QCoro::Task<void>()> initializeStorage;
     std::function<void(bool refreshTypeOrder)> initTokenAndTypeOrder;
     std::function<QCoro::Task<void>()> initializeDeviceConfig;
@@ -32,7 +36,8 @@ struct StartupServices {
     std::function<QCoro::Task<void>(const QString& appName, DesktopNotifications::ShortcutPolicy)> setupNotifications;
     std::function<QCoro::Task<void>(Permissions::Permission)> requestPermission;
 
-    static StartupServices platform();
+    // The deployment's Firebase project and Firestore service.
+    static StartupServices platform(const DeploymentSettings& deployment);
 };
 
 // What start-up found out about this run.
@@ -48,7 +53,7 @@ public:
     // The diagonal taken when the display cannot be measured.
     static constexpr double kUnknownDiagonalInches = 8;
 
-    explicit AppStartup(StartupServices services = StartupServices::platform());
+    explicit AppStartup(StartupServices services);
 
     // Opening the settings store and the device configuration may fail, and end start-up; every
     // later step swallows its own failure.

@@ -1,5 +1,6 @@
 #include "app/app_launcher.h"
 #include "configs/app_profile.h"
+#include "configs/deployment_settings_provider.h"
 #include "core/state/provider_container.h"
 #include "features/pages/menu/menu_home_links.h"
 
@@ -18,6 +19,6 @@ int main(int argc, char* argv[]) {
         {override(menuSmallDeviceProvider, [&startup](Ref&) { return startup.isSmallDevice; })});
     ProviderContainer::setApp(&container);
     // The task runs on the event loop; a failed start-up ends it through its error window.
-    auto launch = launchApp(container, StartupServices::platform(), &startup);
+    auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)), &startup);
     return QApplication::exec();
 }

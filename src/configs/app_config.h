@@ -7,7 +7,6 @@
 #include <QStringList>
 
 // The app's constants. One shared instance, created at its first use (appConfig()).
-// The help address and the access code come from the deployment settings.
 class AppConfig {
 public:
     const QString name = QStringLiteral("Zanthor Pos");
@@ -24,11 +23,6 @@ public:
     const DateFormat dateTimeFormat{QStringLiteral("dd-MM-yyyy HH:mm")};
     const DateFormat timeFormat{QStringLiteral("HH:mm:ss")};
     const QStringList genders{QStringLiteral("male"), QStringLiteral("female")};
-
-    // The address of the online help document.
-    QString helpDocumentUrl() const;
-    // Whether a typed code unlocks manual server entry; never when no code is configured.
-    bool isConfigAccessCode(const QString& typed) const;
 };
 
 const AppConfig& appConfig();

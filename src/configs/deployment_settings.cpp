@@ -8,11 +8,6 @@
 
 namespace {
 
-std::optional<DeploymentSettings>& current() {
-    static std::optional<DeploymentSettings> settings;
-    return settings;
-}
-
 // An INI value with a comma reads as a list; the settings here are single texts.
 QString readText(const QSettings& ini, const QString& key, const QString& fallback) {
     const QVariant value = ini.value(key);
@@ -24,16 +19,6 @@ QString readText(const QSettings& ini, const QString& key, const QString& fallba
 }
 
 } // namespace
-
-const DeploymentSettings& DeploymentSettings::instance() {
-    if (!current())
-        current() = load();
-    return *current();
-}
-
-void DeploymentSettings::setInstanceForTest(std::optional<DeploymentSettings> settings) {
-    current() = std::move(settings);
-}
 
 QStringList DeploymentSettings::searchPaths() {
     QStringList paths;

@@ -3,13 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // Values that differ per deployment rather than per restaurant: the maker's service addresses and keys.
-// They are read once from "zanthor-deployment.ini", taken from the folder of the executable or, when
-// there is none, from the app config folder. A missing file or key keeps the default below. Nothing
-// secret has a default: without a bot token no error report is sent, and without an access code
-// manual server entry stays locked.
+// They are read from "zanthor-deployment.ini", taken from the folder of the executable or, when there is
+// none, from the app config folder; deploymentSettingsProvider reads them once per run. A missing file or
+// key keeps the default below. Nothing secret has a default: without a bot token no error report is sent,
+// and without an access code manual server entry stays locked.
 //
 //   [help]      document_url
 //   [config]    access_code
@@ -48,11 +46,6 @@ public:
     // The Firestore REST service; a demo or a test points it at a local server.
     QString firestoreUrl = QStringLiteral("https://firestore.googleapis.com");
     QString rightsHolder = QStringLiteral("Zanthor");
-
-    // The settings of this run, read at the first call.
-    static const DeploymentSettings& instance();
-    // Replaces the settings of this run (tests); nullopt reads the file again at the next call.
-    static void setInstanceForTest(std::optional<DeploymentSettings> settings);
 
     static QString fileName() { return QStringLiteral("zanthor-deployment.ini"); }
     // Where the file is looked for, first match wins.

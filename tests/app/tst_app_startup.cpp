@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCoro::waitFor(LocalStorage::initialize(file, secrets));
         LocalStorage::setTypeOrderWaiter(1);
 
-        StartupServices services = StartupServices::platform();
+        StartupServices services = StartupServices::platform(DeploymentSettings());
         services.initializeStorage = [file, secrets] {
             return LocalStorage::initialize(file, secrets);
         };

@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void failedSettingsStoreShowsOneErrorWindow() {
         ProviderContainer container{withoutWifiAndRealtime()};
-        StartupServices services = StartupServices::platform();
+        StartupServices services = StartupServices::platform(DeploymentSettings());
         services.initializeStorage = []() -> QCoro::Task<void> {
             throw std::runtime_error("disk is read-only");
             co_return;
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
         auto secrets = std::make_shared<MemorySecretStore>();
         ProviderContainer container{withoutWifiAndRealtime()};
-        StartupServices services = StartupServices::platform();
+        StartupServices services = StartupServices::platform(DeploymentSettings());
         services.initializeStorage = [file, secrets] {
             return LocalStorage::initialize(file, secrets);
         };

@@ -1,7 +1,8 @@
 #include "support/test_main.h"
 
-#include "configs/app_config.h"
 #include "configs/deployment_settings.h"
+#include "configs/deployment_settings_provider.h"
+#include "core/state/provider_container.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +30,6 @@ private slots:
 };
 
 void TestDeploymentSettings::cleanup() {
-    DeploymentSettings::setInstanceForTest(std::nullopt);
     QFile::remove(DeploymentSettings::searchPaths().last());
 }
 
@@ -81,11 +81,13 @@ void TestDeploymentSettings::readsOnceFromTheFirstFileFound() {
     QVERIFY(!QFileInfo::exists(paths.first()));
 
     writeFile(paths.last(), "[web]\nstatic_json_host=https://first.test\n");
-    QCOMPARE(DeploymentSettings::instance().staticJsonHost, "https://first.test");
+    ProviderContainer container;
+    QCOMPARE(container.read(deploymentSettingsProvider).staticJsonHost, "https://first.test");
 
     writeFile(paths.last(), "[web]\nstatic_json_host=https://second.test\n");
-    QCOMPARE(DeploymentSettings::instance().staticJsonHost, "https://first.test");
+    QCOMPARE(container.read(deploymentSettingsProvider).staticJsonHost, "https://first.test");
     QCOMPARE(DeploymentSettings::load().staticJsonHost, "https://second.test");
+    QCOMPARE(ProviderContainer().read(deploymentSettingsProvider).staticJsonHost, "https://second.test");
 }
 
 void TestDeploymentSettings::accessCode_data() {
@@ -109,8 +111,7 @@ void TestDeploymentSettings::accessCode() {
     QFETCH(bool, accepted);
     DeploymentSettings settings;
     settings.configAccessCode = configured;
-    DeploymentSettings::setInstanceForTest(settings);
-    QCOMPARE(appConfig().isConfigAccessCode(typed), accepted);
+    QCOMPARE(settings.isConfigAccessCode(typed), accepted);
 }
 
 ZANTHOR_TEST_MAIN(TestDeploymentSettings)

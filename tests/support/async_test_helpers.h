@@ -1,9 +1,9 @@
 #pragma once
 
-#include "configs/deployment_settings.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
+#include "support/deployment_override.h"
 #include "support/fake_backend.h"
 
 #include <QString>
@@ -52,18 +52,20 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The maker's static JSON host served by a fake back end, over fresh settings.
+// The maker's static JSON host served by a fake back end, over fresh settings. A container takes it as its
+// host through deploymentOverride().
 class StaticJsonHost {
 public:
-    StaticJsonHost() {
-        settings.reopen();
-        DeploymentSettings deployment;
-        deployment.staticJsonHost = backend.baseUrl();
-        DeploymentSettings::setInstanceForTest(deployment);
-    }
-    ~StaticJsonHost() { DeploymentSettings::setInstanceForTest(std::nullopt); }
+    StaticJsonHost() { settings.reopen(); }
     StaticJsonHost(const StaticJsonHost&) = delete;
     StaticJsonHost& operator=(const StaticJsonHost&) = delete;
+
+    // Deployment settings whose static host is the fake back end.
+    ProviderOverride deploymentOverride() const {
+        DeploymentSettings deployment;
+        deployment.staticJsonHost = backend.baseUrl();
+        return zanthor::test::deploymentOverride(deployment);
+    }
 
     TemporarySettings settings;
     FakeBackend backend;

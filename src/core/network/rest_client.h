@@ -71,7 +71,3 @@ private:
     FailureReport m_report;
     std::chrono::milliseconds m_timeout = kTimeout;
 };
-
-// The client of the whole run, made at the first call and never closed: its own HTTP client, the login context
-// of the settings store, the system ping and the run's error reports.
-RestClient& restClient();

@@ -5,5 +5,6 @@
 
 #include <memory>
 
-// The client the repositories send through: the client of the whole run unless a container overrides it.
+// The client the repositories send through: its own HTTP client, the login context of the settings store, the
+// system ping and the error reports of the container's report service.
 extern const Provider<std::shared_ptr<RestClient>> restClientProvider;

@@ -1,12 +1,10 @@
 #include "core/services/firestore_service.h"
 
 #include "configs/app_config.h"
-#include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/services/firestore_value.h"
 #include "core/services/firestore_watch.h"
-#include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 
 namespace {
@@ -88,8 +86,4 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase, DateT
                    std::current_exception());
     }
     deviceRecordRunning = false;
-}
-
-void FirestoreService::pushErrorLogs(ErrorLogModel record) {
-    startDetached(TelegramNotiService::instance().sendLogs(std::move(record)));
 }

@@ -3,7 +3,6 @@
 #include "core/records/json.h"
 #include "core/services/firestore_client.h"
 #include "core/state/subscription.h"
-#include "models/error_log_model.h"
 
 #include <QList>
 #include <QString>
@@ -61,7 +60,7 @@ private:
     QString m_id;
 };
 
-// Firestore and the hand-off of error records to the report service. Holds no state.
+// The app's Firestore documents and collections. Holds no state.
 class FirestoreService {
 public:
     // The update record: the document "update" of the collection "app".
@@ -72,7 +71,4 @@ public:
     // When Firebase is in use and this device's record for the running version is not yet written, adds it to
     // the collection "devices_update", stamped `now`, and then marks the version as written. Never fails.
     QCoro::Task<void> checkDeviceAppUpdate(bool useFirebase, DateTime now) const;
-
-    // Starts sending the record as a report and returns at once; never fails.
-    static void pushErrorLogs(ErrorLogModel record);
 };

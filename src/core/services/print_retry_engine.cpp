@@ -1,6 +1,6 @@
 #include "core/services/print_retry_engine.h"
 
-#include "core/services/firestore_service.h"
+#include "core/services/telegram_noti_service.h"
 #include "generated/l10n.h"
 
 PrintRetryEngine::PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report)
@@ -51,5 +51,6 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
 
 const Provider<std::shared_ptr<PrintRetryEngine>> printRetryEngineProvider{
     QStringLiteral("printRetryEngineProvider"), [](Ref& ref) {
-        return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), FirestoreService::pushErrorLogs);
+        return std::make_shared<PrintRetryEngine>(
+            ref.read(orderRepositoryProvider), TelegramNotiService::reportsTo(ref.read(telegramNotiServiceProvider)));
     }};

@@ -2,7 +2,8 @@
 
 #include "configs/api_config.h"
 #include "configs/app_config.h"
-#include "core/async/clock.h"
+#include "configs/deployment_settings_provider.h"
+#include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -66,12 +67,6 @@ TelegramNotiService::TelegramNotiService(SettingsSource settings, TimeSource now
     : m_settings(std::move(settings)), m_now(std::move(now)),
       m_stored(stored ? std::move(stored) : std::make_shared<SettingsStoredData>()) {}
 
-TelegramNotiService& TelegramNotiService::instance() {
-    static TelegramNotiService* const service =
-        new TelegramNotiService([] { return DeploymentSettings::instance(); }, [] { return Clock::system()->now(); });
-    return *service;
-}
-
 FailureReport TelegramNotiService::reportsTo(std::shared_ptr<TelegramNotiService> service) {
     return [service = std::move(service)](ErrorLogModel record) {
         startDetached(sendHeld(service, std::move(record)));
@@ -119,7 +114,9 @@ QCoro::Task<void> TelegramNotiService::followRestaurantTopic() {
         const qint64 kept = LocalStorage::getKeepRestaurantId();
         if (!values.topicId || values.topicRestaurantId == kept)
             co_return;
-        co_await ZanthorWebService::instance().ensureTelegramTopic();
+        ZanthorWebService web(m_settings().staticJsonHost);
+        auto fetching = web.ensureTelegramTopic();
+        co_await fetching;
         const QString stored = LocalStorage::getTelegramTopic();
         if (stored.section(QLatin1Char(','), 0, 0) == QString::number(kept)) {
             values.topicId = topicFromStored(stored);
@@ -206,3 +203,10 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());
     }
 }
+
+const Provider<std::shared_ptr<TelegramNotiService>> telegramNotiServiceProvider{
+    QStringLiteral("telegramNotiServiceProvider"), [](Ref& ref) {
+        const DeploymentSettings settings = ref.watch(deploymentSettingsProvider);
+        return std::make_shared<TelegramNotiService>([settings] { return settings; },
+                                                     [clock = ref.read(clockProvider)] { return clock->now(); });
+    }};

@@ -7,6 +7,7 @@
 #include "core/platform/wifi_info.h"
 #include "core/records/date_time.h"
 #include "core/records/json_value.h"
+#include "core/state/provider.h"
 #include "models/error_log_model.h"
 
 #include <QString>
@@ -19,9 +20,10 @@
 #include <optional>
 
 // Sends error records as Markdown reports to the restaurant's topic of the chat group (Telegram's
-// "sendMessage"). Keeps what every report shows beside the record. The bot token, chat id, default topic and
-// the service address come from the deployment settings; without a bot token nothing is sent. Secrets are
-// taken out of the request and response blocks before anything leaves the device.
+// "sendMessage"). Keeps what every report shows beside the record. The bot token, chat id, default topic,
+// the service address and the host of the topic file come from the deployment settings; without a bot
+// token nothing is sent. Secrets are taken out of the request and response blocks before anything leaves
+// the device.
 class TelegramNotiService {
 public:
     // A report post that has not ended by then is abandoned.
@@ -33,8 +35,6 @@ public:
 
     // The login data and the make-device id come from the stored data (the settings store's when none is given).
     TelegramNotiService(SettingsSource settings, TimeSource now, std::shared_ptr<StoredDataSource> stored = {});
-    // The service of the whole run: the deployment settings of the run and the clock.
-    static TelegramNotiService& instance();
     // Sends each record to the service without waiting; the service is held until the report is sent.
     static FailureReport reportsTo(std::shared_ptr<TelegramNotiService> service);
 
@@ -76,3 +76,6 @@ private:
     std::chrono::milliseconds m_postTimeout = kPostTimeout;
     Cache m_cache;
 };
+
+// The report service of the container: its deployment settings and the clock.
+extern const Provider<std::shared_ptr<TelegramNotiService>> telegramNotiServiceProvider;

@@ -1,6 +1,5 @@
 #include "core/services/zanthor_web_service.h"
 
-#include "configs/deployment_settings.h"
 #include "core/async/exception_text.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
@@ -52,15 +51,9 @@ auto asAppFailure(Read read) {
 
 } // namespace
 
-ZanthorWebService::ZanthorWebService() = default;
+ZanthorWebService::ZanthorWebService(QString staticJsonHost) : m_staticJsonHost(std::move(staticJsonHost)) {}
 
 ZanthorWebService::~ZanthorWebService() = default;
-
-ZanthorWebService& ZanthorWebService::instance() {
-    // Never destroyed: its HTTP client must not outlive the application object.
-    static ZanthorWebService* const service = new ZanthorWebService;
-    return *service;
-}
 
 QNetworkAccessManager& ZanthorWebService::network() {
     if (!m_network)
@@ -70,7 +63,7 @@ QNetworkAccessManager& ZanthorWebService::network() {
 
 QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
     try {
-        QNetworkRequest request(QUrl(DeploymentSettings::instance().staticJsonHost + path));
+        QNetworkRequest request(QUrl(m_staticJsonHost + path));
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Accept", "application/json");
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
@@ -111,7 +104,7 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
         if (stored.size() >= 2 && stored[0] != QLatin1String("-1") && stored[0] == kept)
             co_return;
 
-        const QUrl url(DeploymentSettings::instance().staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json"));
+        const QUrl url(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json"));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(QNetworkRequest(url)));
         if (!co_await qCoro(reply.get()).waitForFinished(kTopicTimeout)) {
             reply->abort();

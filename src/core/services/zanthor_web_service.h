@@ -1,5 +1,6 @@
 #pragma once
 
+#include "configs/deployment_settings_provider.h"
 #include "core/records/json.h"
 #include "core/state/async_value.h"
 #include "core/state/future_provider.h"
@@ -18,10 +19,14 @@
 
 class QNetworkAccessManager;
 
-// The static JSON files on the maker's web host (the host is a deployment setting). One instance for the run.
+// The static JSON files on the maker's web host (the host is a deployment setting).
 class ZanthorWebService {
 public:
-    static ZanthorWebService& instance();
+    // The host's address without a trailing slash, e.g. "https://zanthor.vn".
+    explicit ZanthorWebService(QString staticJsonHost);
+    ~ZanthorWebService();
+    ZanthorWebService(const ZanthorWebService&) = delete;
+    ZanthorWebService& operator=(const ZanthorWebService&) = delete;
 
     // The three file reads: no time-out, the body read as UTF-8 whatever the reply's charset. A status other
     // than 200 fails with that status's text; every failure is an AppException.
@@ -36,17 +41,33 @@ public:
 
     static constexpr std::chrono::milliseconds kTopicTimeout = std::chrono::seconds(5);
 
+    // Runs one read of the service and holds the service until the read has ended.
+    template <typename T>
+    static QCoro::Task<T> readHeld(std::shared_ptr<ZanthorWebService> service,
+                                   QCoro::Task<T> (ZanthorWebService::*read)()) {
+        auto reading = (service.get()->*read)();
+        co_return co_await std::move(reading);
+    }
+
 private:
-    ZanthorWebService();
-    ~ZanthorWebService();
     QNetworkAccessManager& network();
     QCoro::Task<Json> getJsonFile(QString path);
 
+    QString m_staticJsonHost;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };
 
+// The web service of the deployment's static host.
+inline const Provider<std::shared_ptr<ZanthorWebService>> zanthorWebServiceProvider{
+    "zanthorWebServiceProvider", [](Ref& ref) {
+        return std::make_shared<ZanthorWebService>(ref.watch(deploymentSettingsProvider).staticJsonHost);
+    }};
+
 inline const FutureProvider<AppUpdateModel> zanthorWebLatesetVersionProvider{
-    "zanthorWebLatesetVersionProvider", [](Ref&) { return ZanthorWebService::instance().getLatesetVersion(); },
+    "zanthorWebLatesetVersionProvider",
+    [](Ref& ref) {
+        return ZanthorWebService::readHeld(ref.watch(zanthorWebServiceProvider), &ZanthorWebService::getLatesetVersion);
+    },
     ProviderLifetime::autoDispose};
 
 // The update decision from the web file; both flags false while loading and on failure.
@@ -62,9 +83,16 @@ inline const Provider<AsyncValue<AppUpdateResult>> checkUpdateAppWindowsProvider
     ProviderLifetime::autoDispose};
 
 inline const FutureProvider<QList<BrandConfig>> restaurantTagsProvider{
-    "restaurantTagsProvider", [](Ref&) { return ZanthorWebService::instance().getRestaurantTags(); },
+    "restaurantTagsProvider",
+    [](Ref& ref) {
+        return ZanthorWebService::readHeld(ref.watch(zanthorWebServiceProvider), &ZanthorWebService::getRestaurantTags);
+    },
     ProviderLifetime::autoDispose};
 
 inline const FutureProvider<QList<RestaurantConfigModel>> restaurantConfigZanthorWebProvider{
-    "restaurantConfigZanthorWebProvider", [](Ref&) { return ZanthorWebService::instance().getRestaurantConfig(); },
+    "restaurantConfigZanthorWebProvider",
+    [](Ref& ref) {
+        return ZanthorWebService::readHeld(ref.watch(zanthorWebServiceProvider),
+                                           &ZanthorWebService::getRestaurantConfig);
+    },
     ProviderLifetime::autoDispose};

@@ -1,6 +1,5 @@
 #include "features/widgets/server_config_widgets.h"
 
-#include "configs/deployment_settings.h"
 #include "configs/style.h"
 
 #include <QComboBox>
@@ -36,11 +35,8 @@ ChangeServerConfigWidget::ChangeServerConfigWidget(ConfigServerRestaurantData cu
     row->addStretch(1);
 }
 
-QString AppUpdateServerMessageWidget::downloadHost() {
-    return QUrl(DeploymentSettings::instance().staticJsonHost).host();
-}
-
-AppUpdateServerMessageWidget::AppUpdateServerMessageWidget(QWidget* parent) : QWidget(parent) {
+AppUpdateServerMessageWidget::AppUpdateServerMessageWidget(const QString& siteAddress, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("appUpdateServerMessage"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +48,7 @@ AppUpdateServerMessageWidget::AppUpdateServerMessageWidget(QWidget* parent) : QW
                                  "<span style=\"color:#000000\">Nếu quá trình cập nhật không hoạt động, vui lòng sử "
                                  "dụng Google Chrome để tải và cài đặt tại website</span> "
                                  "<span style=\"color:#000000; font-weight:700\">%2</span>")
-                      .arg(QColor(Qt::red).name(), downloadHost().toHtmlEscaped()));
+                      .arg(QColor(Qt::red).name(), QUrl(siteAddress).host().toHtmlEscaped()));
     card->setStyleSheet(
         QStringLiteral("#updateServerNotice { background: #F5F5F5; border-radius: 8px; padding: 8px; %1 }")
             .arg(styleConfig().textRegular.css()));

@@ -22,12 +22,10 @@ private:
     QComboBox* m_combo;
 };
 
-// The notice under a failed update that tells the user to install by hand from the maker's site.
+// The notice under a failed update that tells the user to install by hand from the maker's site, named
+// by the host of its address.
 class AppUpdateServerMessageWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AppUpdateServerMessageWidget(QWidget* parent = nullptr);
-
-    // The host name of the maker's download site.
-    static QString downloadHost();
+    explicit AppUpdateServerMessageWidget(const QString& siteAddress, QWidget* parent = nullptr);
 };

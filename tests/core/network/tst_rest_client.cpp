@@ -5,8 +5,10 @@
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_client.h"
+#include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
 #include "core/services/local_network_service.h"
+#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "support/record_test_helpers.h"
 
@@ -173,16 +175,18 @@ private slots:
         QCOMPARE(authorizations, 1);
     }
 
-    // The client of the run reads its login context from the settings store and the catalogue at each request.
+    // The app's client reads its login context from the settings store and the catalogue at each request.
     void storedValuesAreReadAtEachRequest() {
+        ProviderContainer container;
+        RestClient& appClient = *container.read(restClientProvider);
         LocalStorage::setApiUrl(backend->baseUrl());
         QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
         LocalStorage::setTypeOrderWaiter(1);
         const zanthor::test::LanguageScope english(QStringLiteral("en"));
-        QCoro::waitFor(restClient().get(url("/v1/echo")));
+        QCoro::waitFor(appClient.get(url("/v1/echo")));
         QCoro::waitFor(LocalStorage::setToken(QString()));
         LocalStorage::setTypeOrderWaiter(2);
-        QCoro::waitFor(restClient().get(url("/v1/echo")));
+        QCoro::waitFor(appClient.get(url("/v1/echo")));
 
         const QList<RecordedRequest> requests = backend->requestsTo("/v1/echo");
         QCOMPARE(requests.size(), 2);

@@ -82,7 +82,6 @@ private slots:
 
     void cleanup() {
         service.reset();
-        DeploymentSettings::setInstanceForTest(std::nullopt);
         backend.reset();
     }
 
@@ -192,9 +191,8 @@ private slots:
 
     // A login to another restaurant sends the next reports to that restaurant's topic.
     void topicFollowsALoginToAnotherRestaurant() {
-        // The topic file is read by the web service, which follows the deployment settings of the run.
+        // The topic file is read from the static host of the service's deployment settings.
         deployment.staticJsonHost = backend->baseUrl();
-        DeploymentSettings::setInstanceForTest(deployment);
         backend->routeJson("GET", FakeBackend::topicFilePath(), R"({"58":{"thread_id":4321}})");
         QCoro::waitFor(LocalStorage::setDataLogin(login(57, QStringLiteral("Sen"), QStringLiteral("Huế"))));
         LocalStorage::setTelegramTopic(57, 1234);

@@ -2,7 +2,6 @@
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
-#include "configs/deployment_settings.h"
 #include "core/network/app_exception.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/state/provider_container.h"
@@ -42,15 +41,24 @@ class TestZanthorWebFiles : public QObject {
     Q_OBJECT
 
     std::unique_ptr<StaticJsonHost> host;
+    std::unique_ptr<ProviderContainer> container;
+
+    ZanthorWebService& web() { return *container->read(zanthorWebServiceProvider); }
 
 private slots:
-    void init() { host = std::make_unique<StaticJsonHost>(); }
-    void cleanup() { host.reset(); }
+    void init() {
+        host = std::make_unique<StaticJsonHost>();
+        container = std::make_unique<ProviderContainer>(std::vector{host->deploymentOverride()});
+    }
+    void cleanup() {
+        container.reset();
+        host.reset();
+    }
 
     void latestVersionIsReadWithJsonHeaders() {
         host->backend.route("GET", kVersionPath, FakeReply::json(versionFile(95)));
 
-        const auto read = settle(ZanthorWebService::instance().getLatesetVersion());
+        const auto read = settle(web().getLatesetVersion());
 
         QVERIFY2(!read.failure, qPrintable(read.failureText()));
         QCOMPARE(read.value->version, QStringLiteral("V3.1.0"));
@@ -83,8 +91,8 @@ private slots:
             FakeReply{.body = R"([{"brand":"Phở","locations":[{"key":"hn","name":"Hà Nội"}]},{"brand":"B"}])",
                       .contentType = "text/plain; charset=iso-8859-1"});
 
-        const auto configs = settle(ZanthorWebService::instance().getRestaurantConfig());
-        const auto tags = settle(ZanthorWebService::instance().getRestaurantTags());
+        const auto configs = settle(web().getRestaurantConfig());
+        const auto tags = settle(web().getRestaurantTags());
 
         QVERIFY2(!configs.failure, qPrintable(configs.failureText()));
         QCOMPARE(configs.value->size(), 2);
@@ -102,7 +110,7 @@ private slots:
 
     void emptyConfigurationList() {
         host->backend.route("GET", kConfigPath, FakeReply::json("[]"));
-        const auto configs = settle(ZanthorWebService::instance().getRestaurantConfig());
+        const auto configs = settle(web().getRestaurantConfig());
         QVERIFY(!configs.failure);
         QVERIFY(configs.value->isEmpty());
     }
@@ -125,7 +133,7 @@ private slots:
         QFETCH(QString, text);
         host->backend.route("GET", kConfigPath, reply);
 
-        const auto configs = settle(ZanthorWebService::instance().getRestaurantConfig());
+        const auto configs = settle(web().getRestaurantConfig());
 
         QVERIFY(configs.done);
         QVERIFY(configs.failure);
@@ -141,11 +149,9 @@ private slots:
     }
 
     void unreachableHostIsAnAppException() {
-        DeploymentSettings settings;
-        settings.staticJsonHost = QStringLiteral("http://127.0.0.1:1");
-        DeploymentSettings::setInstanceForTest(settings);
+        ZanthorWebService unreachable(QStringLiteral("http://127.0.0.1:1"));
 
-        const auto version = settle(ZanthorWebService::instance().getLatesetVersion());
+        const auto version = settle(unreachable.getLatesetVersion());
 
         QVERIFY(version.done);
         QVERIFY(version.failure);
@@ -170,30 +176,28 @@ private slots:
         QFETCH(bool, isEnable);
         QFETCH(bool, isRequired);
         host->backend.route("GET", kVersionPath, file);
-        ProviderContainer container;
-        const Subscription following = container.listen(checkUpdateAppWindowsProvider, [](const auto&) {});
+        const Subscription following = container->listen(checkUpdateAppWindowsProvider, [](const auto&) {});
 
-        const auto decision = container.read(checkUpdateAppWindowsProvider);
+        const auto decision = container->read(checkUpdateAppWindowsProvider);
         QVERIFY(decision.hasValue());
         QCOMPARE(decision.value().isEnable, false);
-        QTRY_VERIFY(!container.read(zanthorWebLatesetVersionProvider).isLoading());
+        QTRY_VERIFY(!container->read(zanthorWebLatesetVersionProvider).isLoading());
 
-        const AppUpdateResult result = container.read(checkUpdateAppWindowsProvider).value();
+        const AppUpdateResult result = container->read(checkUpdateAppWindowsProvider).value();
         QCOMPARE(result.isEnable, isEnable);
         QCOMPARE(result.isRequired, isRequired);
     }
 
     void refreshingReadsTheFileAgain() {
         host->backend.route("GET", kConfigPath, FakeReply::json("[]"));
-        ProviderContainer container;
-        const Subscription following = container.listen(restaurantConfigZanthorWebProvider, [](const auto&) {});
-        QTRY_VERIFY(container.read(restaurantConfigZanthorWebProvider).hasValue());
-        QVERIFY(container.read(restaurantConfigZanthorWebProvider).value().isEmpty());
+        const Subscription following = container->listen(restaurantConfigZanthorWebProvider, [](const auto&) {});
+        QTRY_VERIFY(container->read(restaurantConfigZanthorWebProvider).hasValue());
+        QVERIFY(container->read(restaurantConfigZanthorWebProvider).value().isEmpty());
 
         host->backend.route("GET", kConfigPath, FakeReply::json(kConfigs));
-        container.invalidate(restaurantConfigZanthorWebProvider);
+        container->invalidate(restaurantConfigZanthorWebProvider);
 
-        QTRY_COMPARE(container.read(restaurantConfigZanthorWebProvider).value().size(), 2);
+        QTRY_COMPARE(container->read(restaurantConfigZanthorWebProvider).value().size(), 2);
         QCOMPARE(host->backend.requestsTo(kConfigPath).size(), 2);
     }
 };

@@ -2,7 +2,6 @@
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
-#include "configs/deployment_settings.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
 
@@ -62,7 +61,9 @@ private slots:
         }
         host->backend.route("GET", FakeBackend::topicFilePath(), file);
 
-        const auto done = zanthor::test::settle(ZanthorWebService::instance().ensureTelegramTopic());
+        ZanthorWebService web(host->backend.baseUrl());
+
+        const auto done = zanthor::test::settle(web.ensureTelegramTopic());
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);
@@ -71,11 +72,9 @@ private slots:
     }
 
     void unreachableHostStoresNothing() {
-        DeploymentSettings settings;
-        settings.staticJsonHost = QStringLiteral("http://127.0.0.1:1");
-        DeploymentSettings::setInstanceForTest(settings);
+        ZanthorWebService unreachable(QStringLiteral("http://127.0.0.1:1"));
 
-        const auto done = zanthor::test::settle(ZanthorWebService::instance().ensureTelegramTopic());
+        const auto done = zanthor::test::settle(unreachable.ensureTelegramTopic());
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);

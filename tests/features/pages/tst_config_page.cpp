@@ -134,10 +134,6 @@ RestaurantConfigModel model(const QString& name, const QString& tag) {
 struct ConfigFixture {
     explicit ConfigFixture(std::optional<QString> accessCode = kAccessCode,
                            const QString& language = QStringLiteral("vi")) {
-        DeploymentSettings deployment;
-        deployment.staticJsonHost = backend.baseUrl();
-        deployment.configAccessCode = accessCode.value_or(QString());
-        DeploymentSettings::setInstanceForTest(deployment);
         DeploymentSettings::FirebaseOptions options;
         options.projectId = QStringLiteral("demo-project");
         options.apiKey = QStringLiteral("web-key");
@@ -146,6 +142,10 @@ struct ConfigFixture {
         backend.route("GET", kConfigPath, FakeReply::json(webConfigs()));
         backend.route("GET", kTagsPath, FakeReply::json(tagFile()));
         std::vector<ProviderOverride> overrides = vietnameseDeviceOverrides();
+        DeploymentSettings deployment;
+        deployment.staticJsonHost = backend.baseUrl();
+        deployment.configAccessCode = accessCode.value_or(QString());
+        overrides.push_back(deploymentOverride(deployment));
         overrides.push_back(override(languageLocalProvider, [language](Ref&) {
             return Locale{language, std::nullopt, std::nullopt};
         }));
@@ -155,10 +155,7 @@ struct ConfigFixture {
         page = new ConfigPage(window->container(), false);
         startDetached(push(window->navigator(), page));
     }
-    ~ConfigFixture() {
-        window.reset();
-        DeploymentSettings::setInstanceForTest(std::nullopt);
-    }
+    ~ConfigFixture() { window.reset(); }
 
     QStringList shownNames() const {
         QStringList names;

@@ -112,9 +112,6 @@ struct FirstStartFixture {
                       FakeReply::json(QJsonDocument(QJsonArray{restaurantEntry(backend.baseUrl())}).toJson()));
         backend.route("GET", kTagsPath, FakeReply::json("[]"));
         backend.routeJson("GET", FakeBackend::topicFilePath(), "{}");
-        DeploymentSettings deployment;
-        deployment.staticJsonHost = backend.baseUrl();
-        DeploymentSettings::setInstanceForTest(deployment);
         DeploymentSettings::FirebaseOptions options;
         options.projectId = QStringLiteral("demo-project");
         options.apiKey = QStringLiteral("web-key");
@@ -124,6 +121,9 @@ struct FirstStartFixture {
                                               alwaysReachable, [](ErrorLogModel) {});
         realtime = std::make_shared<RedisRealtimeNotifier>([] { return RedisRealtimeNotifier::Endpoint{}; });
         std::vector<ProviderOverride> overrides = vietnameseDeviceOverrides();
+        DeploymentSettings deployment;
+        deployment.staticJsonHost = backend.baseUrl();
+        overrides.push_back(deploymentOverride(deployment));
         overrides.push_back(override(restClientProvider, [this](Ref&) { return client; }));
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return true; }));
         overrides.push_back(
@@ -135,10 +135,7 @@ struct FirstStartFixture {
                                                  [] { return new BootstrapPage(ProviderContainer::app()); });
         window->window()->resize(1280, 800);
     }
-    ~FirstStartFixture() {
-        window.reset();
-        DeploymentSettings::setInstanceForTest(std::nullopt);
-    }
+    ~FirstStartFixture() { window.reset(); }
 
     template <typename T>
     T* find(const QString& name) const {

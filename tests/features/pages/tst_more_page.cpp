@@ -26,6 +26,8 @@ Q_DECLARE_METATYPE(std::optional<LoginResponse>)
 
 namespace {
 
+const QString kHelpAddress = QStringLiteral("https://help.test/huong-dan");
+
 QCoro::Task<AppUpdateModel> noRelease() {
     throw AppException(QStringLiteral("Không có mạng"));
     co_return {};
@@ -71,6 +73,9 @@ struct Fixture {
                 return true;
             });
         }));
+        DeploymentSettings deployment;
+        deployment.helpDocumentUrl = kHelpAddress;
+        list.push_back(zanthor::test::deploymentOverride(deployment));
         list.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
         list.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
         if (actions)
@@ -301,7 +306,7 @@ private Q_SLOTS:
         Fixture fixture;
         fixture.open();
         fixture.tile(QStringLiteral("moreHelp"))->click();
-        QCOMPARE(fixture.launched, QList<QUrl>{QUrl(appConfig().helpDocumentUrl())});
+        QCOMPARE(fixture.launched, QList<QUrl>{QUrl(kHelpAddress)});
         QVERIFY(fixture.sheetOpen());
 
         fixture.tile(QStringLiteral("moreCheckForUpdate"))->click();

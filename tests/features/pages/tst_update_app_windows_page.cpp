@@ -54,14 +54,9 @@ struct Fixture {
     explicit Fixture(bool useFirebase = true, QStringList schemes = {QStringLiteral("https"), QStringLiteral("http")})
         : m_useFirebase(useFirebase), m_schemes(std::move(schemes)) {
         settings.reopen();
-        DeploymentSettings deployment;
-        deployment.staticJsonHost = backend.baseUrl();
-        DeploymentSettings::setInstanceForTest(deployment);
         backend.route("GET", QStringLiteral("/downloads/setup.exe"),
                       zanthor::test::FakeReply{.body = kInstaller, .contentType = "application/octet-stream"});
     }
-    ~Fixture() { DeploymentSettings::setInstanceForTest(std::nullopt); }
-
     void open() {
         window = std::make_unique<zanthor::test::WindowFixture>(overrides());
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
@@ -72,6 +67,9 @@ struct Fixture {
 
     std::vector<ProviderOverride> overrides() {
         auto list = zanthor::test::vietnameseDeviceOverrides();
+        DeploymentSettings deployment;
+        deployment.staticJsonHost = backend.baseUrl();
+        list.push_back(zanthor::test::deploymentOverride(deployment));
         list.push_back(override(useFirebaseProvider, [this](Ref&) { return m_useFirebase; }));
         list.push_back(override(appUpdateDocumentProvider,
                                 [this](Ref&) { return std::static_pointer_cast<AppUpdateDocument>(document); }));
@@ -207,6 +205,9 @@ private Q_SLOTS:
         auto* combo = fixture.page->findChild<QComboBox*>();
         QTRY_COMPARE(combo->currentIndex(), enumIndex(ConfigServerRestaurantData::zanthorWeb));
         QTRY_VERIFY(fixture.find(QStringLiteral("bodyUpdate")));
+        // The notice names the download site of the deployment.
+        QVERIFY(
+            fixture.find<QLabel>(QStringLiteral("updateServerNotice"))->text().contains(QStringLiteral(">127.0.0.1<")));
         fixture.shot(QStringLiteral("page_update_app_new_release"));
 
         combo->setCurrentIndex(enumIndex(ConfigServerRestaurantData::firebase));

@@ -2,7 +2,6 @@
 
 #include "app/app_theme.h"
 #include "app/my_app.h"
-#include "configs/deployment_settings.h"
 #include "core/platform/secret_store.h"
 #include "core/services/local_network_service.h"
 #include "core/state/provider_container.h"
@@ -107,7 +106,6 @@ void TestDeviceInfoWidgets::init() {
 void TestDeviceInfoWidgets::cleanup() {
     ProviderContainer::setApp(nullptr);
     m_container.reset();
-    DeploymentSettings::setInstanceForTest(std::nullopt);
 }
 
 void TestDeviceInfoWidgets::networkLineWithoutQuotes() {
@@ -183,10 +181,6 @@ void TestDeviceInfoWidgets::serverSource() {
 }
 
 void TestDeviceInfoWidgets::updateNotice() {
-    DeploymentSettings settings;
-    settings.staticJsonHost = QStringLiteral("https://tai.zanthor.vn/api");
-    DeploymentSettings::setInstanceForTest(settings);
-
     QWidget panel;
     panel.setObjectName(QStringLiteral("panel"));
     panel.setAttribute(Qt::WA_StyledBackground);
@@ -196,7 +190,7 @@ void TestDeviceInfoWidgets::updateNotice() {
     column->setSpacing(24);
     column->addWidget(new AppDeviceInfoWidget(*m_container, &panel), 0, Qt::AlignLeft);
     column->addWidget(new ChangeServerConfigWidget(ConfigServerRestaurantData::firebase, {}, &panel));
-    auto* notice = new AppUpdateServerMessageWidget(&panel);
+    auto* notice = new AppUpdateServerMessageWidget(QStringLiteral("https://tai.zanthor.vn/api"), &panel);
     column->addWidget(notice);
     column->addStretch(1);
     panel.resize(900, 320);

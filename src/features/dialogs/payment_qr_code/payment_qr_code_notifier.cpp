@@ -8,9 +8,10 @@
 PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
                                              std::shared_ptr<CheckoutNotifier> checkout, RestaurantSource restaurant,
                                              std::shared_ptr<RestaurantRepository> restaurantRepository,
-                                             std::shared_ptr<OrderRepository> orderRepository)
+                                             std::shared_ptr<OrderRepository> orderRepository, FailureReport report)
     : m_home(std::move(home)), m_checkout(std::move(checkout)), m_restaurant(std::move(restaurant)),
-      m_restaurantRepository(std::move(restaurantRepository)), m_orderRepository(std::move(orderRepository)) {
+      m_restaurantRepository(std::move(restaurantRepository)), m_orderRepository(std::move(orderRepository)),
+      m_report(std::move(report)) {
     const auto follow = [this](const std::optional<OrderModel>& order) {
         if (!order)
             return;

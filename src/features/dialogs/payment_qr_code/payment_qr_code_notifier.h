@@ -2,6 +2,7 @@
 
 #include "core/network/repositories/order_repository.h"
 #include "core/network/repositories/restaurant_repository.h"
+#include "core/network/rest_client.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/dialogs/payment_qr_code/payment_qr_code_state.h"
@@ -44,9 +45,10 @@ public:
     // The restaurant of the stored login, read at each use.
     using RestaurantSource = std::function<std::optional<RestaurantModel>()>;
 
+    // Records of closed payment slips go to report.
     PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<CheckoutNotifier> checkout,
                           RestaurantSource restaurant, std::shared_ptr<RestaurantRepository> restaurantRepository,
-                          std::shared_ptr<OrderRepository> orderRepository);
+                          std::shared_ptr<OrderRepository> orderRepository, FailureReport report);
 
     void dispose() override;
 
@@ -84,6 +86,7 @@ private:
     RestaurantSource m_restaurant;
     std::shared_ptr<RestaurantRepository> m_restaurantRepository;
     std::shared_ptr<OrderRepository> m_orderRepository;
+    FailureReport m_report;
     Subscription m_homeOrder;
 };
 

@@ -1,7 +1,6 @@
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
 
 #include "core/async/exception_text.h"
-#include "core/services/firestore_service.h"
 #include "core/storages/local_storage.h"
 #include "features/pages/checkout/checkout_notifier.h"
 #include "generated/l10n.h"
@@ -73,7 +72,7 @@ void PaymentQRCodeNotifier::sendLogPaymentSlip(bool isClose) {
     record.errorMessage = QStringLiteral("DeviceID: ") + LocalStorage::getMakeDeviceId() + QStringLiteral("\nOrder: ") +
                           order.name + QStringLiteral(" (") + QString::number(order.id) + QStringLiteral(")");
     record.order = order;
-    FirestoreService::pushErrorLogs(record);
+    m_report(std::move(record));
 }
 
 QCoro::Task<bool> PaymentQRCodeNotifier::onUpdateOrderInvoice(OrderInvoice invoice, bool isUpdate) {

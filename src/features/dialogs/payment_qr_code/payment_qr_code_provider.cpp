@@ -1,3 +1,4 @@
+#include "core/services/telegram_noti_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
@@ -11,6 +12,7 @@ const Provider<std::shared_ptr<PaymentQRCodeNotifier>> paymentQrCodeProvider{
         return std::make_shared<PaymentQRCodeNotifier>(
             ref.read(homeProvider), ref.read(checkoutProvider),
             [container] { return container->read(userInfoProvider).restaurant; },
-            ref.read(restaurantRepositoryProvider), ref.read(orderRepositoryProvider));
+            ref.read(restaurantRepositoryProvider), ref.read(orderRepositoryProvider),
+            TelegramNotiService::reportsTo(ref.read(telegramNotiServiceProvider)));
     },
     ProviderLifetime::autoDispose};

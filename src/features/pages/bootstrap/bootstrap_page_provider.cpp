@@ -9,15 +9,21 @@
 
 namespace {
 
-QCoro::Task<void> ensureTopicThenInitReports() {
-    co_await ZanthorWebService::instance().ensureTelegramTopic();
-    co_await TelegramNotiService::instance().init();
+QCoro::Task<void> ensureTopicThenInitReports(std::shared_ptr<ZanthorWebService> web,
+                                             std::shared_ptr<TelegramNotiService> reports) {
+    auto fetching = web->ensureTelegramTopic();
+    co_await fetching;
+    auto initializing = reports->init();
+    co_await initializing;
 }
 
 } // namespace
 
-BootstrapServices BootstrapServices::standard() {
-    return {.prepareReports = ensureTopicThenInitReports};
+BootstrapServices BootstrapServices::standard(std::shared_ptr<ZanthorWebService> web,
+                                              std::shared_ptr<TelegramNotiService> reports) {
+    return {.prepareReports = [web = std::move(web), reports = std::move(reports)] {
+        return ensureTopicThenInitReports(web, reports);
+    }};
 }
 
 BootstrapPageNotifier::BootstrapPageNotifier(BootstrapServices services) : m_services(std::move(services)) {}
@@ -72,6 +78,7 @@ QCoro::Task<void> BootstrapPageNotifier::initialize() {
 }
 
 const Provider<std::shared_ptr<BootstrapPageNotifier>> bootstrapPageProvider{
-    "bootstrapPageProvider", [](Ref&) {
-        return std::make_shared<BootstrapPageNotifier>();
+    "bootstrapPageProvider", [](Ref& ref) {
+        return std::make_shared<BootstrapPageNotifier>(
+            BootstrapServices::standard(ref.read(zanthorWebServiceProvider), ref.read(telegramNotiServiceProvider)));
     }};

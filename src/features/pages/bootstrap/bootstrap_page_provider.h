@@ -10,18 +10,22 @@
 #include <functional>
 #include <memory>
 
+class TelegramNotiService;
+class ZanthorWebService;
+
 // The outside work of the start-up checks, replaceable in tests.
 struct BootstrapServices {
     // Fetches the error-report topic, then prepares the report service.
     std::function<QCoro::Task<void>()> prepareReports;
 
-    static BootstrapServices standard();
+    static BootstrapServices standard(std::shared_ptr<ZanthorWebService> web,
+                                      std::shared_ptr<TelegramNotiService> reports);
 };
 
 // Runs the start-up checks and holds where they stand.
 class BootstrapPageNotifier : public Notifier<BootstrapPageState> {
 public:
-    explicit BootstrapPageNotifier(BootstrapServices services = BootstrapServices::standard());
+    explicit BootstrapPageNotifier(BootstrapServices services);
 
     // Never fails: a failure becomes the error status. When runs overlap, only the newest one moves the
     // state once an older one has been overtaken.

@@ -1,6 +1,6 @@
 #include "features/pages/config/config_page.h"
 
-#include "configs/app_config.h"
+#include "configs/deployment_settings_provider.h"
 #include "configs/style.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
@@ -46,7 +46,8 @@ QToolButton* barButton(const QString& name, QWidget* parent) {
 }
 
 // The manual form opens only for the configured access code; a wrong or cancelled code says so.
-QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<Config2Notifier> notifier) {
+QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<Config2Notifier> notifier,
+                                DeploymentSettings deployment) {
     const S& s = S::current();
     ConfirmInputOptions options;
     options.keyboardType = TextInputType::number;
@@ -56,7 +57,7 @@ QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<Config2N
     const std::optional<QString> code = co_await asking;
     if (!page)
         co_return;
-    if (!code || !appConfig().isConfigAccessCode(*code)) {
+    if (!code || !deployment.isConfigAccessCode(*code)) {
         startDetached(showMessageDialog(page, S::current().verificationCodeIsIncorrect()));
         co_return;
     }
@@ -120,5 +121,5 @@ void ConfigPage::switchMode() {
         m_notifier->changeTypeConfig();
         return;
     }
-    startDetached(askAccessCode(this, m_notifier));
+    startDetached(askAccessCode(this, m_notifier, m_container.read(deploymentSettingsProvider)));
 }

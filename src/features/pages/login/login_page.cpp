@@ -1,6 +1,6 @@
 #include "features/pages/login/login_page.h"
 
-#include "configs/app_config.h"
+#include "configs/deployment_settings_provider.h"
 #include "core/async/start_detached.h"
 #include "core/state/provider_container.h"
 #include "core/storages/storage_providers.h"
@@ -49,7 +49,8 @@ LoginPage::LoginPage(ProviderContainer& container, QWidget* parent)
     m_help->setForeground([] { return kHelpColor; });
     m_help->setCornerRadius(16);
     m_help->setPadding(QMargins(16, 14, 20, 14));
-    m_help->setOnTap([] { QDesktopServices::openUrl(QUrl(appConfig().helpDocumentUrl())); });
+    m_help->setOnTap(
+        [this] { QDesktopServices::openUrl(QUrl(m_container.read(deploymentSettingsProvider).helpDocumentUrl)); });
     m_help->raise();
 
     m_eventSubscription = m_notifier->listen(&LoginState::event, [this](LoginEvent event) { listenEvent(event); });

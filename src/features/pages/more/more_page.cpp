@@ -1,6 +1,7 @@
 #include "features/pages/more/more_page.h"
 
 #include "configs/app_config.h"
+#include "configs/deployment_settings_provider.h"
 #include "configs/style.h"
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
@@ -215,7 +216,7 @@ QCoro::Task<> MorePage::logout() {
 }
 
 void MorePage::openHelp() {
-    m_container.read(urlLauncherProvider)(QUrl(appConfig().helpDocumentUrl()));
+    m_container.read(urlLauncherProvider)(QUrl(m_container.read(deploymentSettingsProvider).helpDocumentUrl));
 }
 
 void MorePage::openUpdatePage() {

@@ -115,7 +115,7 @@ UpdateAppCheckErrorWidget::UpdateAppCheckErrorWidget(std::function<void()> onRet
 }
 
 BodyUpdateWidget::BodyUpdateWidget(const AppUpdateModel& record, std::function<void()> onUpdate,
-                                   std::function<void()> onBrowser, QWidget* parent)
+                                   std::function<void()> onBrowser, const QString& downloadSite, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("bodyUpdate"));
     auto* column = new QVBoxLayout(this);
@@ -165,7 +165,7 @@ BodyUpdateWidget::BodyUpdateWidget(const AppUpdateModel& record, std::function<v
                                .arg(CustomStyle::secondColor.name(), styleConfig().textMedium.css()));
     connect(browser, &QPushButton::clicked, this, [onBrowser = std::move(onBrowser)] { onBrowser(); });
     column->addWidget(browser, 0, Qt::AlignHCenter);
-    column->addWidget(new AppUpdateServerMessageWidget(this));
+    column->addWidget(new AppUpdateServerMessageWidget(downloadSite, this));
     column->addStretch(1);
 }
 

@@ -24,12 +24,12 @@ public:
 };
 
 // A newer release: its details, "Cập nhật ngay" (or the waiting text while it downloads), the browser link
-// and the notice about installing by hand.
+// and the notice about installing by hand from the download site.
 class BodyUpdateWidget : public QWidget {
     Q_OBJECT
 public:
     BodyUpdateWidget(const AppUpdateModel& record, std::function<void()> onUpdate, std::function<void()> onBrowser,
-                     QWidget* parent = nullptr);
+                     const QString& downloadSite, QWidget* parent = nullptr);
 
     // Shows the waiting text in place of the update button.
     void setDownloading(bool downloading);

@@ -1,6 +1,6 @@
 #include "features/pages/update_app/update_app_windows_notifier.h"
 
-#include "configs/deployment_settings.h"
+#include "configs/deployment_settings_provider.h"
 #include "core/async/exception_text.h"
 #include "core/network/app_exception.h"
 #include "core/services/firebase_use.h"
@@ -65,20 +65,21 @@ const QString UpdateAppWindowsNotifier::kSignatureRejectedText =
     QStringLiteral("Trình cài đặt không mang chữ ký hợp lệ của nhà phát hành nên không được chạy. Vui lòng tải về "
                    "và cài đặt bằng trình duyệt");
 
-UpdateAppServices UpdateAppServices::standard(std::function<bool(const QUrl&)> openUrl) {
+UpdateAppServices UpdateAppServices::standard(std::function<bool(const QUrl&)> openUrl, QString installerSigner) {
     UpdateAppServices services;
     services.tempFolder = QDir::tempPath();
-    services.verifyInstaller = [](const QString& path) {
-        return verifyInstallerSignature(path, DeploymentSettings::instance().installerSigner);
+    services.verifyInstaller = [signer = std::move(installerSigner)](const QString& path) {
+        return verifyInstallerSignature(path, signer);
     };
     services.openUrl = std::move(openUrl);
     return services;
 }
 
-const Provider<UpdateAppServices> updateAppServicesProvider{QStringLiteral("updateAppServicesProvider"), [](Ref& ref) {
-                                                                return UpdateAppServices::standard(
-                                                                    ref.read(urlLauncherProvider));
-                                                            }};
+const Provider<UpdateAppServices> updateAppServicesProvider{
+    QStringLiteral("updateAppServicesProvider"), [](Ref& ref) {
+        return UpdateAppServices::standard(ref.read(urlLauncherProvider),
+                                           ref.read(deploymentSettingsProvider).installerSigner);
+    }};
 
 const Provider<std::shared_ptr<UpdateAppWindowsNotifier>> updateAppWindowsProvider{
     QStringLiteral("updateAppWindowsProvider"),

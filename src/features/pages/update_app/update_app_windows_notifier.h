@@ -28,7 +28,7 @@ struct UpdateAppServices {
 
     // The temporary folder, https only, the platform's signature check against the deployment's signer and
     // the system's opener.
-    static UpdateAppServices standard(std::function<bool(const QUrl&)> openUrl);
+    static UpdateAppServices standard(std::function<bool(const QUrl&)> openUrl, QString installerSigner);
 };
 
 extern const Provider<UpdateAppServices> updateAppServicesProvider;

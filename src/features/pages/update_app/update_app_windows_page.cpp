@@ -1,5 +1,6 @@
 #include "features/pages/update_app/update_app_windows_page.h"
 
+#include "configs/deployment_settings_provider.h"
 #include "core/async/start_detached.h"
 #include "core/services/app_update_provider.h"
 #include "core/services/zanthor_web_service.h"
@@ -147,7 +148,8 @@ void UpdateAppWindowsPage::showRecord(const std::optional<AppUpdateModel>& recor
     }
     auto* body = new BodyUpdateWidget(
         *record, [this, record = *record] { startDetached(m_notifier->onDownload(record)); },
-        [this, link = record->windowsLink] { openInBrowser(link); });
+        [this, link = record->windowsLink] { openInBrowser(link); },
+        m_container.read(deploymentSettingsProvider).staticJsonHost);
     const UpdateAppWindowsEvent event = m_notifier->state().events;
     body->setDownloading(event == UpdateAppWindowsEvent::downloading || event == UpdateAppWindowsEvent::complete);
     showBody(body);

@@ -143,6 +143,7 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("password");
         QTest::newRow("no payment server") << true << QString() << std::optional<QString>();
         QTest::newRow("nothing listens") << false << QStringLiteral("127.0.0.1") << std::optional<QString>();
+        QTest::newRow("no password stored") << true << QStringLiteral("127.0.0.1") << std::optional<QString>();
         QTest::newRow("wrong password") << true << QStringLiteral("127.0.0.1")
                                         << std::optional<QString>(QStringLiteral("wrong-secret"));
         QTest::newRow("empty password is still sent")

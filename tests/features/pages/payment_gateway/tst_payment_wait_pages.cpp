@@ -19,6 +19,7 @@
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(std::optional<PaymentGatewayResult>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -43,11 +44,11 @@ private:
     bool m_launcherWorks = true;
     std::optional<std::optional<PaymentGatewayResult>> m_result;
 
-    void storeServer(const QString& host, quint16 port) {
+    void storeServer(const QString& host, quint16 port, std::optional<QString> password = std::nullopt) {
         LoginResponse login = sampleLogin(*m_backend);
         login.restaurant->redisGatewayPayment.host = host;
         login.restaurant->redisGatewayPayment.port = port;
-        login.restaurant->redisGatewayPayment.password.reset();
+        login.restaurant->redisGatewayPayment.password = std::move(password);
         wait(LocalStorage::setDataLogin(login));
     }
 
@@ -63,14 +64,20 @@ private:
         return order;
     }
 
-    // Pushes a dynamic-QR page and waits until it listens.
-    PaymentQrDynamicGatewayPage* pushQrPage() {
+    // Pushes a dynamic-QR page, which starts to connect.
+    PaymentQrDynamicGatewayPage* showQrPage() {
         UserBankModel bank;
         bank.title = QStringLiteral("Tài khoản chính");
         PaymentMethod method;
         method.name = QStringLiteral("Chuyển khoản");
         auto* page = new PaymentQrDynamicGatewayPage(QStringLiteral("000201"), method, bank, order(), kBillTotal);
         startDetached(await(page));
+        return page;
+    }
+
+    // Pushes a dynamic-QR page and waits until it listens.
+    PaymentQrDynamicGatewayPage* pushQrPage() {
+        auto* page = showQrPage();
         if (!QTest::qWaitFor([&] { return page->listener()->isConnected(); }))
             qWarning("The page did not connect: %s", qPrintable(page->listener()->errorMessage()));
         return page;
@@ -229,6 +236,36 @@ private Q_SLOTS:
         QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("paymentWaitReconnect")), Qt::LeftButton);
         QTRY_VERIFY(page->listener()->isConnected());
         QVERIFY(!page->findChild<QWidget*>(QStringLiteral("paymentWaitFailed"))->isVisible());
+        QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
+        QTRY_VERIFY(m_result);
+    }
+
+    void aServerThatRefusesTheLoginShowsTheFailureAtOnce_data() {
+        QTest::addColumn<std::optional<QString>>("password");
+        QTest::newRow("no password stored") << std::optional<QString>();
+        QTest::newRow("wrong password") << std::optional<QString>(QStringLiteral("guess"));
+    }
+    void aServerThatRefusesTheLoginShowsTheFailureAtOnce() {
+        QFETCH(std::optional<QString>, password);
+        m_redis->stop();
+        m_redis->setPassword("pay-secret");
+        QVERIFY2(m_redis->start(), qPrintable(m_redis->errorString()));
+        storeServer(m_redis->host(), m_redis->port(), password);
+        auto* page = showQrPage();
+        auto* failed = page->findChild<QWidget*>(QStringLiteral("paymentWaitFailed"));
+        QTRY_VERIFY(failed->isVisible());
+        QVERIFY(!page->findChild<QWidget*>(QStringLiteral("paymentWaitConnecting"))->isVisible());
+        const QString error = page->findChild<QLabel*>(QStringLiteral("paymentWaitError"))->text();
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!error.contains(QStringLiteral("secret")));
+        QCOMPARE(m_redis->subscriberCount(kChannel), 0);
+        pageShot(QStringLiteral("payment_wait_refused"));
+
+        // With the right password stored, "Kết nối lại" gets through.
+        storeServer(m_redis->host(), m_redis->port(), QStringLiteral("pay-secret"));
+        QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("paymentWaitReconnect")), Qt::LeftButton);
+        QTRY_VERIFY(page->listener()->isConnected());
+        QVERIFY(!failed->isVisible());
         QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
         QTRY_VERIFY(m_result);
     }

@@ -52,6 +52,21 @@ private Q_SLOTS:
         QCOMPARE(items.at(1).at(0).toList().at(2).toByteArray(), QByteArray("paid"));
     }
 
+    void aRefusedSubscribeFailsWithTheServersReply() {
+        RedisFixture redis;
+        redis.setPassword("s3cret pass");
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        RedisSubscriber subscriber;
+        QCOMPARE(settle(subscriber.open(redis.host(), redis.port(), 5s)).value, std::optional<bool>(true));
+        QSignalSpy failed(&subscriber, &RedisSubscriber::failed);
+        QSignalSpy items(&subscriber, &RedisSubscriber::itemReceived);
+        QVERIFY(subscriber.subscribe({QStringLiteral("payment_result_12_15")}));
+        QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(failed.at(0).at(0).toString().startsWith(QStringLiteral("NOAUTH")));
+        QVERIFY(!subscriber.isOpen());
+        QVERIFY(items.isEmpty());
+    }
+
     void withoutAConnectionAuthFailsAtOnce() {
         RedisSubscriber subscriber;
         const auto answer = settle(subscriber.auth(QStringLiteral("x"), 5s));

@@ -2,11 +2,7 @@
 
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
-#include "core/services/firestore_service.h"
-#include "core/services/local_network_service.h"
-#include "core/storages/app_helper.h"
 #include "core/storages/ip_config_helper.h"
-#include "core/storages/stored_login_context.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -54,7 +50,7 @@ QUrl resolved(const QUrl& url, const LoginContext& context) {
 } // namespace
 
 RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
-                       ReachabilityCheck reachable, FailureReport report)
+                       HostPing reachable, FailureReport report)
     : m_inner(std::move(inner)), m_loginContext(std::move(loginContext)), m_reachable(std::move(reachable)),
       m_report(std::move(report)) {}
 
@@ -126,11 +122,4 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
         co_await reply.get();
     }
     co_return readReply(*reply);
-}
-
-RestClient& restClient() {
-    static RestClient* const client =
-        new RestClient(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
-                       LocalNetworkService::checkPrinter, FirestoreService::pushErrorLogs);
-    return *client;
 }

@@ -1,7 +1,13 @@
 #include "core/network/rest_client_provider.h"
 
+#include "core/services/firestore_service.h"
+#include "core/services/host_ping_provider.h"
+#include "core/storages/stored_login_context.h"
+
+#include <QNetworkAccessManager>
+
 const Provider<std::shared_ptr<RestClient>> restClientProvider{
-    QStringLiteral("restClientProvider"), [](Ref&) -> std::shared_ptr<RestClient> {
-        // The run's client is never closed: the pointer shares no ownership of it.
-        return std::shared_ptr<RestClient>(std::shared_ptr<RestClient>(), &restClient());
+    QStringLiteral("restClientProvider"), [](Ref& ref) {
+        return std::make_shared<RestClient>(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
+                                            ref.read(hostPingProvider), FirestoreService::pushErrorLogs);
     }};

@@ -5,5 +5,6 @@
 
 #include <memory>
 
-// The client the repositories send through: the client of the whole run unless a container overrides it.
+// The client the repositories send through, one for the container's whole life: its own HTTP client, the
+// login context of the settings store, the container's host ping and the run's error reports.
 extern const Provider<std::shared_ptr<RestClient>> restClientProvider;

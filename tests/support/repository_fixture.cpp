@@ -6,6 +6,7 @@
 #include "core/platform/secret_store.h"
 #include "core/records/json.h"
 #include "core/records/record.h"
+#include "core/services/host_ping_provider.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
@@ -44,13 +45,14 @@ void RepositoryFixture::initTestCase() {
         LocalStorage::initialize(m_folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
 }
 
-std::vector<ProviderOverride> RepositoryFixture::overrides() const {
-    return {override(restClientProvider, [client = m_client](Ref&) { return client; }),
-            override(storedDataProvider,
-                     [stored = m_stored](Ref&) -> std::shared_ptr<StoredDataSource> { return stored; })};
+std::vector<ProviderOverride> RepositoryFixture::overrides() {
+    return {
+        override(restClientProvider, [client = m_client](Ref&) { return client; }),
+        override(storedDataProvider, [stored = m_stored](Ref&) -> std::shared_ptr<StoredDataSource> { return stored; }),
+        override(hostPingProvider, [ping = ping()](Ref&) { return ping; })};
 }
 
-RestClient::ReachabilityCheck RepositoryFixture::ping() {
+HostPing RepositoryFixture::ping() {
     return [this](QString host) {
         return answerPing(std::move(host));
     };

@@ -46,10 +46,11 @@ public:
     const std::shared_ptr<RestClient>& client() const { return m_client; }
     // The stored data to give repositories.
     const std::shared_ptr<FixtureStoredData>& storedData() const { return m_stored; }
-    // A container whose repositories send through client() and read storedData().
-    std::vector<ProviderOverride> overrides() const;
+    // A container whose repositories send through client() and read storedData(), and whose screens and
+    // repositories ping through ping().
+    std::vector<ProviderOverride> overrides();
     // The stubbed ping, also for the printers of the order repository.
-    RestClient::ReachabilityCheck ping();
+    HostPing ping();
 
     // Read before each request; init() points it at the back end.
     LoginContext loginContext;

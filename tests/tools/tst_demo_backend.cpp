@@ -16,7 +16,7 @@
 #include "core/network/repositories/restaurant_repository.h"
 #include "core/network/repositories/user_repository.h"
 #include "core/platform/secret_store.h"
-#include "core/services/local_network_service.h"
+#include "core/services/host_ping_provider.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
@@ -132,16 +132,19 @@ private slots:
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));
         QCoro::waitFor(
             LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
-        LocalNetworkService::setPinger([](QString) -> QCoro::Task<bool> { co_return true; });
     }
-    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
     void init() {
         server = std::make_unique<demo::DemoServer>(zanthor::test::testDataDir() + QStringLiteral("/restaurant"),
                                                     redis.port());
         server->setPaymentDelay(std::chrono::milliseconds(0));
         ApiConfig::changeApi(server->baseUrl());
         LocalStorage::setApiUrl(server->baseUrl());
-        container = std::make_unique<ProviderContainer>();
+        // Every host answers the ping.
+        container = std::make_unique<ProviderContainer>(std::vector{override(hostPingProvider, [](Ref&) -> HostPing {
+            return [](QString) -> QCoro::Task<bool> {
+                co_return true;
+            };
+        })});
     }
     void cleanup() {
         container.reset();

@@ -2,7 +2,6 @@
 
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
-#include "core/storages/app_helper.h"
 #include "core/storages/ip_config_helper.h"
 
 #include <QNetworkAccessManager>
@@ -51,7 +50,7 @@ QUrl resolved(const QUrl& url, const LoginContext& context) {
 } // namespace
 
 RestClient::RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
-                       ReachabilityCheck reachable, FailureReport report)
+                       HostPing reachable, FailureReport report)
     : m_inner(std::move(inner)), m_loginContext(std::move(loginContext)), m_reachable(std::move(reachable)),
       m_report(std::move(report)) {}
 

@@ -2,6 +2,7 @@
 
 #include "core/network/login_context.h"
 #include "core/network/rest_reply.h"
+#include "core/services/host_ping.h"
 #include "models/error_log_model.h"
 
 #include <QByteArray>
@@ -33,11 +34,9 @@ class RestClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(100);
 
-    // Whether the host of the server address answers.
-    using ReachabilityCheck = std::function<QCoro::Task<bool>(QString host)>;
-
-    RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext,
-               ReachabilityCheck reachable, FailureReport report);
+    // `reachable` is asked whether the host of the server address answers.
+    RestClient(std::unique_ptr<QNetworkAccessManager> inner, LoginContextSource loginContext, HostPing reachable,
+               FailureReport report);
     ~RestClient();
 
     QCoro::Task<RestReply> get(QUrl url);
@@ -67,7 +66,7 @@ private:
 
     std::unique_ptr<QNetworkAccessManager> m_inner;
     LoginContextSource m_loginContext;
-    ReachabilityCheck m_reachable;
+    HostPing m_reachable;
     FailureReport m_report;
     std::chrono::milliseconds m_timeout = kTimeout;
 };

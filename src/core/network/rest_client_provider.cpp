@@ -1,6 +1,6 @@
 #include "core/network/rest_client_provider.h"
 
-#include "core/services/local_network_service.h"
+#include "core/services/host_ping_provider.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/stored_login_context.h"
 
@@ -9,6 +9,6 @@
 const Provider<std::shared_ptr<RestClient>> restClientProvider{
     QStringLiteral("restClientProvider"), [](Ref& ref) {
         return std::make_shared<RestClient>(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
-                                            LocalNetworkService::checkPrinter,
+                                            ref.read(hostPingProvider),
                                             TelegramNotiService::reportsTo(ref.read(telegramNotiServiceProvider)));
     }};

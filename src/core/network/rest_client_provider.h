@@ -6,5 +6,5 @@
 #include <memory>
 
 // The client the repositories send through: its own HTTP client, the login context of the settings store, the
-// system ping and the error reports of the container's report service.
+// container's host ping and the error reports of the container's report service.
 extern const Provider<std::shared_ptr<RestClient>> restClientProvider;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/date_time.h"
 #include "core/records/json.h"
 #include "core/services/firestore_client.h"
 #include "core/state/subscription.h"

@@ -23,11 +23,6 @@ using namespace std::chrono_literals;
 // A ping that has not ended by then is stopped and counts as failed.
 constexpr auto kPingLimit = 30s;
 
-LocalNetworkService::Pinger& pingerOverride() {
-    static LocalNetworkService::Pinger pinger;
-    return pinger;
-}
-
 // Four echo requests, one second's wait for each reply.
 QStringList pingArguments(const QString& address) {
 #if defined(Q_OS_WIN)
@@ -68,7 +63,7 @@ private:
 
 } // namespace
 
-QCoro::Task<bool> LocalNetworkService::checkPingLocalServer() {
+QCoro::Task<bool> LocalNetworkService::checkPingLocalServer(HostPing ping) {
     QString host;
     try {
         host = IPConfigHelper::getIP();
@@ -77,13 +72,12 @@ QCoro::Task<bool> LocalNetworkService::checkPingLocalServer() {
                    std::current_exception());
         co_return true;
     }
-    co_return co_await checkPrinter(host);
+    auto pinging = ping(host);
+    co_return co_await std::move(pinging);
 }
 
 QCoro::Task<bool> LocalNetworkService::checkPrinter(QString address) {
-    if (const Pinger& pinger = pingerOverride())
-        co_return co_await pinger(address);
-    co_return co_await pingWindows(address);
+    return pingWindows(std::move(address));
 }
 
 QCoro::Task<std::optional<QString>> LocalNetworkService::getDevicePayloadId() {
@@ -101,10 +95,6 @@ bool LocalNetworkService::isValidHost(const QString& host) {
         return true;
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9.][A-Za-z0-9.-]*$"));
     return hostName.match(host).hasMatch();
-}
-
-void LocalNetworkService::setPinger(Pinger pinger) {
-    pingerOverride() = std::move(pinger);
 }
 
 QCoro::Task<bool> LocalNetworkService::pingWindows(QString address) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/host_ping.h"
 #include "core/state/future_provider.h"
 
 #include <QByteArrayView>
@@ -7,18 +8,17 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 // What the app learns of the machine it runs on: its machine id and whether an address answers the system
 // ping (the server host before each REST call, the printers before a send). Nothing here fails.
 class LocalNetworkService {
 public:
-    using Pinger = std::function<QCoro::Task<bool>(QString address)>;
-
-    // Pings the host of the stored server address; true without a ping when the address cannot be read.
-    static QCoro::Task<bool> checkPingLocalServer();
-    // Whether the address answers the system ping; false for an address that is no host.
+    // Asks `ping` whether the host of the stored server address answers; true without a ping when the
+    // address cannot be read.
+    static QCoro::Task<bool> checkPingLocalServer(HostPing ping);
+    // Whether the address answers the system ping; false for an address that is no host. What hostPingProvider
+    // hands out unless a container overrides it.
     static QCoro::Task<bool> checkPrinter(QString address);
     // The machine id: the registry's MachineGuid on Windows, the platform's machine id elsewhere.
     static QCoro::Task<std::optional<QString>> getDevicePayloadId();
@@ -28,9 +28,6 @@ public:
     static bool isPingAnswer(QByteArrayView line);
     // An IP address, or a host name of letters, digits, dots and hyphens that does not begin with "-".
     static bool isValidHost(const QString& host);
-
-    // Replaces the system ping (tests, benchmarks); an empty pinger brings the system ping back.
-    static void setPinger(Pinger pinger);
 
 private:
     static QCoro::Task<bool> pingWindows(QString address);

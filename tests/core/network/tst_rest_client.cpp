@@ -7,7 +7,7 @@
 #include "core/network/rest_client.h"
 #include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
-#include "core/services/local_network_service.h"
+#include "core/services/host_ping_provider.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "support/record_test_helpers.h"
@@ -70,16 +70,19 @@ class TestRestClient : public QObject {
     QStringList pinged;
     bool pingAnswers = true;
 
-    // A client of the test's login context whose ping answers as pingAnswers says. The client itself
-    // reports nothing; its repositories do.
+    // Notes the host and answers as pingAnswers says.
+    HostPing ping() {
+        return [this](QString host) -> QCoro::Task<bool> {
+            pinged << host;
+            co_return pingAnswers;
+        };
+    }
+
+    // A client of the test's login context that pings through ping(). The client itself reports nothing; its
+    // repositories do.
     std::unique_ptr<RestClient> makeClient(std::unique_ptr<QNetworkAccessManager> inner) {
         return std::make_unique<RestClient>(
-            std::move(inner), [this] { return context; },
-            [this](QString host) -> QCoro::Task<bool> {
-                pinged << host;
-                co_return pingAnswers;
-            },
-            [](ErrorLogModel) {});
+            std::move(inner), [this] { return context; }, ping(), [](ErrorLogModel) {});
     }
 
     QUrl url(const QString& path) const { return QUrl(backend->baseUrl() + path); }
@@ -98,13 +101,7 @@ private slots:
         QCoro::waitFor(
             LocalStorage::initialize(folder.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
         LocalStorage::initializeDeviceConfig();
-        LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
-            pinged << host;
-            co_return pingAnswers;
-        });
     }
-
-    void cleanupTestCase() { LocalNetworkService::setPinger({}); }
 
     void init() {
         backend = std::make_unique<FakeBackend>();
@@ -175,18 +172,19 @@ private slots:
         QCOMPARE(authorizations, 1);
     }
 
-    // The app's client reads its login context from the settings store and the catalogue at each request.
+    // The client a container builds reads its login context from the settings store and the catalogue at each
+    // request, and pings through the container's ping.
     void storedValuesAreReadAtEachRequest() {
-        ProviderContainer container;
-        RestClient& appClient = *container.read(restClientProvider);
         LocalStorage::setApiUrl(backend->baseUrl());
         QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-1")));
         LocalStorage::setTypeOrderWaiter(1);
         const zanthor::test::LanguageScope english(QStringLiteral("en"));
-        QCoro::waitFor(appClient.get(url("/v1/echo")));
+        ProviderContainer container({override(hostPingProvider, [this](Ref&) { return ping(); })});
+        const std::shared_ptr<RestClient> stored = container.read(restClientProvider);
+        QCoro::waitFor(stored->get(url("/v1/echo")));
         QCoro::waitFor(LocalStorage::setToken(QString()));
         LocalStorage::setTypeOrderWaiter(2);
-        QCoro::waitFor(appClient.get(url("/v1/echo")));
+        QCoro::waitFor(stored->get(url("/v1/echo")));
 
         const QList<RecordedRequest> requests = backend->requestsTo("/v1/echo");
         QCOMPARE(requests.size(), 2);

@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include "core/platform/secret_store.h"
+#include "core/services/host_ping_provider.h"
 #include "core/services/local_network_service.h"
 #include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
@@ -39,15 +40,16 @@ class TestLocalNetworkService : public QObject {
     QByteArray originalPath;
     QStringList pinged;
 
-    void usePinger() {
-        LocalNetworkService::setPinger([this](QString host) -> QCoro::Task<bool> {
+    // Notes the host; every host answers.
+    HostPing notingPing() {
+        return [this](QString host) -> QCoro::Task<bool> {
             pinged << host;
             co_return true;
-        });
+        };
     }
 
-    bool ping(const QString& host) {
-        const auto done = settle(LocalNetworkService::checkPrinter(host), 40000);
+    static bool ping(const QString& host, const HostPing& through = LocalNetworkService::checkPrinter) {
+        const auto done = settle(through(host), 40000);
         return done.value.value_or(false);
     }
 
@@ -74,16 +76,11 @@ private slots:
         pinged.clear();
     }
 
-    void cleanup() {
-        qputenv("PATH", originalPath);
-        LocalNetworkService::setPinger({});
-    }
+    void cleanup() { qputenv("PATH", originalPath); }
 
     // Runs first: the settings store is not open yet.
     void unreadableStoredAddressSkipsThePing() {
-        usePinger();
-
-        const auto done = settle(LocalNetworkService::checkPingLocalServer());
+        const auto done = settle(LocalNetworkService::checkPingLocalServer(notingPing()));
 
         QCOMPARE(done.value, std::optional<bool>(true));
         QVERIFY(pinged.isEmpty());
@@ -93,9 +90,8 @@ private slots:
         QCoro::waitFor(
             LocalStorage::initialize(storage.filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
         LocalStorage::setApiUrl(QStringLiteral("http://10.1.2.3:8000/api"));
-        usePinger();
 
-        const auto done = settle(LocalNetworkService::checkPingLocalServer());
+        const auto done = settle(LocalNetworkService::checkPingLocalServer(notingPing()));
 
         QCOMPARE(done.value, std::optional<bool>(true));
         QCOMPARE(pinged, QStringList{QStringLiteral("10.1.2.3")});
@@ -198,6 +194,18 @@ private slots:
         QCOMPARE(ping(QStringLiteral("-f")), false);
 
         QVERIFY(!QFile::exists(programs.filePath("args")));
+    }
+
+    // What a container hands its screens, repositories and client when nothing overrides it.
+    void containerPingsThroughTheSystemPing() {
+        QVERIFY(writeFile(programs.filePath("output"), "Reply from 10.0.0.5: bytes=32 time<1ms TTL=128\n"));
+        ProviderContainer container;
+        const HostPing handed = container.read(hostPingProvider);
+
+        QCOMPARE(ping(QStringLiteral("-f"), handed), false);
+        QVERIFY(!QFile::exists(programs.filePath("args")));
+        QCOMPARE(ping(QStringLiteral("10.0.0.5"), handed), true);
+        QVERIFY(arguments().contains(QStringLiteral("10.0.0.5")));
     }
 
     void missingPingProgramIsAFailedPing() {

@@ -2,11 +2,13 @@
 
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/network/rest_client_provider.h"
+#include "core/services/host_ping_provider.h"
 #include "core/storages/settings_stored_data.h"
 
 const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider{
     QStringLiteral("orderRepositoryProvider"), [](Ref& ref) -> std::shared_ptr<OrderRepository> {
-        return std::make_shared<OrderRepositoryImpl>(ref.read(restClientProvider), ref.read(storedDataProvider));
+        return std::make_shared<OrderRepositoryImpl>(ref.read(restClientProvider), ref.read(storedDataProvider),
+                                                     ref.read(hostPingProvider));
     }};
 
 namespace {

@@ -8,7 +8,6 @@
 #include "core/network/repository_frame.h"
 #include "core/network/responses/order_invoice_info_response.h"
 #include "core/network/rest_client.h"
-#include "core/services/local_network_service.h"
 #include "core/storages/bill_photo_folder.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/network/repositories/order_repository.h"
 #include "core/network/rest_client.h"
 #include "core/network/stored_data_source.h"
-#include "core/services/local_network_service.h"
+#include "core/services/host_ping.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@
 class OrderRepositoryImpl : public OrderRepository {
 public:
     OrderRepositoryImpl(std::shared_ptr<RestClient> client, std::shared_ptr<StoredDataSource> stored,
-                        RestClient::ReachabilityCheck printerAnswers = LocalNetworkService::checkPrinter)
+                        HostPing printerAnswers)
         : m_client(std::move(client)), m_stored(std::move(stored)), m_printerAnswers(std::move(printerAnswers)) {}
 
     QCoro::Task<OrdersResponse> getOrders() override;
@@ -51,5 +51,5 @@ public:
 private:
     std::shared_ptr<RestClient> m_client;
     std::shared_ptr<StoredDataSource> m_stored;
-    RestClient::ReachabilityCheck m_printerAnswers;
+    HostPing m_printerAnswers;
 };

@@ -5,10 +5,10 @@
 CheckoutNotifier::CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
                                    std::shared_ptr<CouponRepository> couponRepository,
                                    std::shared_ptr<CustomerRepository> customerRepository,
-                                   std::shared_ptr<PrintRetryEngine> printRetry)
+                                   std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers)
     : m_home(std::move(home)), m_orderRepository(std::move(orderRepository)),
       m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
-      m_printRetry(std::move(printRetry)) {
+      m_printRetry(std::move(printRetry)), m_printerAnswers(std::move(printerAnswers)) {
     const auto follow = [this](const std::optional<OrderModel>& order) {
         if (!order)
             return;

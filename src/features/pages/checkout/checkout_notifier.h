@@ -6,6 +6,7 @@
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
 #include "core/state/notifier.h"
 #include "features/pages/checkout/checkout_state.h"
@@ -65,7 +66,7 @@ public:
     CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
                      std::shared_ptr<CouponRepository> couponRepository,
                      std::shared_ptr<CustomerRepository> customerRepository,
-                     std::shared_ptr<PrintRetryEngine> printRetry);
+                     std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers);
 
     void dispose() override;
 
@@ -161,6 +162,8 @@ private:
     std::shared_ptr<CouponRepository> m_couponRepository;
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<PrintRetryEngine> m_printRetry;
+    // Whether a bill printer answers, asked before a payment.
+    HostPing m_printerAnswers;
     Subscription m_orderSelect;
 
     // Counts the policy applications; the newest owns their results.

@@ -4,7 +4,6 @@
 #include "core/async/start_detached.h"
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
-#include "core/services/local_network_service.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -67,7 +66,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
             co_return printers.error;
         }
         for (const IpOrderModel& printer : printers.printers) {
-            auto pinging = LocalNetworkService::checkPrinter(printer.ip);
+            auto pinging = m_printerAnswers(printer.ip);
             const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
                 co_return kPageClosed;

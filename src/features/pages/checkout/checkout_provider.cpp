@@ -1,5 +1,6 @@
 #include "features/pages/checkout/checkout_provider.h"
 
+#include "core/services/host_ping_provider.h"
 #include "features/pages/home/home_notifier.h"
 
 const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
@@ -7,6 +8,6 @@ const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
     [](Ref& ref) {
         return std::make_shared<CheckoutNotifier>(
             ref.read(homeProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
-            ref.read(customerRepositoryProvider), ref.read(printRetryEngineProvider));
+            ref.read(customerRepositoryProvider), ref.read(printRetryEngineProvider), ref.read(hostPingProvider));
     },
     ProviderLifetime::autoDispose};

@@ -7,7 +7,6 @@
 #include "support/window_fixture.h"
 
 #include "core/async/start_detached.h"
-#include "core/services/local_network_service.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -48,7 +47,6 @@ public:
             options.login(login);
             backendFixture.storeLogin(login);
         }
-        LocalNetworkService::setPinger(backendFixture.ping());
         auto overrides = backendFixture.overrides();
         const QString language = options.language;
         overrides.push_back(override(languageLocalProvider, [language](Ref&) {
@@ -85,7 +83,6 @@ public:
         home.reset();
         m_checkoutHold.cancel();
         window.reset();
-        LocalNetworkService::setPinger({});
         backendFixture.cleanup();
         m_settings.reset();
         opened.clear();

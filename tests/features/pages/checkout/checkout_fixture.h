@@ -2,7 +2,6 @@
 
 #include "../home/home_fixture.h"
 
-#include "core/services/local_network_service.h"
 #include "core/services/print_retry_engine.h"
 #include "features/pages/checkout/checkout_provider.h"
 
@@ -34,7 +33,6 @@ public:
             return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider),
                                                       [this](ErrorLogModel record) { reports << record; });
         })});
-        LocalNetworkService::setPinger(ping());
         backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         backend().routeJson("POST", kBlockCouponPath, R"({"status":200})");
         OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
@@ -47,7 +45,6 @@ public:
     void cleanup() {
         checkout.reset();
         m_page.cancel();
-        LocalNetworkService::setPinger({});
         HomeFixture::cleanup();
     }
 

@@ -6,7 +6,6 @@
 #include "support/screenshot.h"
 #include "support/window_fixture.h"
 
-#include "core/services/local_network_service.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
@@ -51,7 +50,6 @@ public:
         fx.init();
         fx.backend().routeJson("POST", kPolicyRoute, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
-        LocalNetworkService::setPinger(fx.ping());
         payments.clear();
         realPaymentDialog = false;
     }
@@ -59,7 +57,6 @@ public:
     void cleanup() {
         app.reset();
         realtime.reset();
-        LocalNetworkService::setPinger({});
         fx.cleanup();
     }
 

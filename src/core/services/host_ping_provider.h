@@ -1,0 +1,8 @@
+#pragma once
+
+#include "core/services/host_ping.h"
+#include "core/state/provider.h"
+
+// How screens, repositories and the REST client ask whether a host answers: the system ping unless a
+// container overrides it.
+extern const Provider<HostPing> hostPingProvider;

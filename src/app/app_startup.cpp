@@ -38,7 +38,7 @@ StartupServices StartupServices::platform(const DeploymentSettings& deployment) 
     };
     const QString firestoreUrl = deployment.firestoreUrl;
     services.initializeFirebase = [firestoreUrl](const FirebaseOptions& options) -> QCoro::Task<void> {
-        FirestoreClient::initializeApp(options, {.baseUrl = firestoreUrl});
+        FirestoreClient::checkOptions(options, {.baseUrl = firestoreUrl});
         co_return;
     };
     services.displayMetrics = []() -> QCoro::Task<DisplayMetrics> {

@@ -24,7 +24,7 @@ using FirebaseOptions = DeploymentSettings::FirebaseOptions;
 // The services that start-up prepares, one function per step. platform() gives the real ones; tests
 // replace any of them with fakes.
 struct StartupServices {
-    // The Firebase project that initializeFirebase sets up.
+    // The Firebase project that initializeFirebase checks; the container's Firestore app is made from it.
     FirebaseOptions firebaseOptions;
     std::function<QCoro::Task<void>()> initializeStorage;
     std::function<void(bool refreshTypeOrder)> initTokenAndTypeOrder;

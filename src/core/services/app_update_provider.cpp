@@ -9,16 +9,21 @@ namespace {
 
 class FirestoreAppUpdateDocument : public AppUpdateDocument {
 public:
+    explicit FirestoreAppUpdateDocument(FirestoreClientHandle client) : m_service(std::move(client)) {}
+
     Subscription listen(std::function<void(const std::optional<Json>&)> onSnapshot,
                         std::function<void(std::exception_ptr)> onError) override {
-        return FirestoreService().getAppUpdateRef().snapshots(std::move(onSnapshot), std::move(onError));
+        return m_service.getAppUpdateRef().snapshots(std::move(onSnapshot), std::move(onError));
     }
+
+private:
+    FirestoreService m_service;
 };
 
 } // namespace
 
-std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument() {
-    return std::make_shared<FirestoreAppUpdateDocument>();
+std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument(std::shared_ptr<FirestoreClient> client) {
+    return std::make_shared<FirestoreAppUpdateDocument>(std::move(client));
 }
 
 const QString AppUpdateNotifier::kFirebaseOffText = QStringLiteral("Thiết bị không hỗ trợ cập nhật từ máy chủ này!");

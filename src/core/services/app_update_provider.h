@@ -2,6 +2,7 @@
 
 #include "core/records/json.h"
 #include "core/services/firebase_use.h"
+#include "core/services/firestore_client_provider.h"
 #include "core/state/async_value.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -23,11 +24,11 @@ public:
 };
 
 // The document "update" of the collection "app" in Firestore, followed by FirestoreWatch.
-std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument();
+std::shared_ptr<AppUpdateDocument> firestoreAppUpdateDocument(std::shared_ptr<FirestoreClient> client);
 
 inline const Provider<std::shared_ptr<AppUpdateDocument>> appUpdateDocumentProvider{
-    "appUpdateDocumentProvider", [](Ref&) {
-        return firestoreAppUpdateDocument();
+    "appUpdateDocumentProvider", [](Ref& ref) {
+        return firestoreAppUpdateDocument(ref.watch(firestoreClientProvider));
     }};
 
 // The published update record as it changes: none while the document does not exist. A failure ends

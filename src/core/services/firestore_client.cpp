@@ -16,11 +16,6 @@ struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
 
-FirestoreClient*& defaultClient() {
-    static FirestoreClient* client = nullptr;
-    return client;
-}
-
 // A project id is one path segment of every address; anything else could point the calls elsewhere.
 bool isProjectId(const QString& id) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.:_-]*$"));
@@ -45,36 +40,22 @@ FirestoreException errorOfReply(int status, const QByteArray& body) {
 FirestoreException::FirestoreException(const QString& code, const QString& message)
     : std::runtime_error(QStringLiteral("[cloud_firestore/%1] %2").arg(code, message).toStdString()) {}
 
-FirestoreClient::FirestoreClient() = default;
-
-FirestoreClient::~FirestoreClient() = default;
-
-void FirestoreClient::initializeApp(const DeploymentSettings::FirebaseOptions& options, FirestoreSettings settings) {
+void FirestoreClient::checkOptions(const DeploymentSettings::FirebaseOptions& options,
+                                   const FirestoreSettings& settings) {
     if (!isProjectId(options.projectId))
         throw FirestoreException(QStringLiteral("invalid-argument"),
                                  QStringLiteral("The Firebase options name no valid project id."));
     const QUrl base(settings.baseUrl);
     if (!base.isValid() || (base.scheme() != QLatin1String("https") && base.scheme() != QLatin1String("http")))
         throw FirestoreException(QStringLiteral("invalid-argument"), QStringLiteral("Invalid Firestore address."));
-    // Never destroyed: its HTTP client must not outlive the application object.
-    if (!defaultClient())
-        defaultClient() = new FirestoreClient;
-    FirestoreClient& client = *defaultClient();
-    client.m_options = options;
-    client.m_settings = std::move(settings);
-    client.m_initialized = true;
 }
 
-bool FirestoreClient::isInitialized() {
-    return defaultClient() && defaultClient()->m_initialized;
+FirestoreClient::FirestoreClient(DeploymentSettings::FirebaseOptions options, FirestoreSettings settings)
+    : m_options(std::move(options)), m_settings(std::move(settings)) {
+    checkOptions(m_options, m_settings);
 }
 
-FirestoreClient& FirestoreClient::instance() {
-    if (!isInitialized())
-        throw FirestoreException(QStringLiteral("no-app"),
-                                 QStringLiteral("No Firebase App '[DEFAULT]' has been created."));
-    return *defaultClient();
-}
+FirestoreClient::~FirestoreClient() = default;
 
 QUrl FirestoreClient::documentsUrl(const QString& suffix) const {
     QUrl url(m_settings.baseUrl);

@@ -23,7 +23,7 @@ public:
     FirestoreException(const QString& code, const QString& message);
 };
 
-// Where and how the default Firebase app reaches Firestore.
+// Where and how the Firebase app reaches Firestore.
 struct FirestoreSettings {
     QString baseUrl = QStringLiteral("https://firestore.googleapis.com");
     // How often a followed document or query is read again.
@@ -39,16 +39,17 @@ struct FirestoreDocument {
     bool operator==(const FirestoreDocument&) const = default;
 };
 
-// The Firestore database of the default Firebase app, over its REST interface. Paths are relative to the
-// database's documents ("app/update", "configs"). Every call fails with FirestoreException.
+// The Firestore database of a Firebase app, over its REST interface. Paths are relative to the database's
+// documents ("app/update", "configs"). Every call fails with FirestoreException.
 class FirestoreClient {
 public:
-    // Sets up the default app from the build's options; fails when they name no usable project. A second
-    // call replaces the first.
-    static void initializeApp(const DeploymentSettings::FirebaseOptions& options, FirestoreSettings settings = {});
-    static bool isInitialized();
-    // The client of the default app; fails when the app is not set up.
-    static FirestoreClient& instance();
+    // Fails when the options name no usable project or the address is no web address.
+    static void checkOptions(const DeploymentSettings::FirebaseOptions& options, const FirestoreSettings& settings);
+    // The app of the options; fails as checkOptions does.
+    FirestoreClient(DeploymentSettings::FirebaseOptions options, FirestoreSettings settings = {});
+    ~FirestoreClient();
+    FirestoreClient(const FirestoreClient&) = delete;
+    FirestoreClient& operator=(const FirestoreClient&) = delete;
 
     const FirestoreSettings& settings() const { return m_settings; }
 
@@ -60,9 +61,6 @@ public:
     QCoro::Task<QString> addDocument(QString collection, Json fields);
 
 private:
-    FirestoreClient();
-    ~FirestoreClient();
-
     QUrl documentsUrl(const QString& suffix) const;
     QNetworkRequest request(const QUrl& url) const;
     QCoro::Task<std::optional<Json>> send(QNetworkRequest request, QByteArray verb, QByteArray body,
@@ -71,5 +69,4 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     DeploymentSettings::FirebaseOptions m_options;
     FirestoreSettings m_settings;
-    bool m_initialized = false;
 };

@@ -7,14 +7,15 @@
 const QString RestaurantConfigsNotifier::kFirebaseOffText =
     QStringLiteral("Thiết bị không hỗ trợ lấy dữ liệu từ máy chủ này!");
 
-std::shared_ptr<RestaurantConfigsNotifier> RestaurantConfigsNotifier::create(bool useFirebase) {
+std::shared_ptr<RestaurantConfigsNotifier> RestaurantConfigsNotifier::create(bool useFirebase,
+                                                                             std::shared_ptr<FirestoreClient> client) {
     auto notifier = std::make_shared<RestaurantConfigsNotifier>();
     if (!useFirebase) {
         notifier->setState(Value::error(std::make_exception_ptr(std::runtime_error(kFirebaseOffText.toStdString()))));
         return notifier;
     }
     const std::weak_ptr<RestaurantConfigsNotifier> weak = notifier;
-    notifier->m_subscription = FirestoreService()
+    notifier->m_subscription = FirestoreService(std::move(client))
                                    .getRestaurantConfigsRef()
                                    .where(QStringLiteral("active"), true)
                                    .snapshots(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/services/firebase_use.h"
+#include "core/services/firestore_client_provider.h"
 #include "core/state/async_value.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
@@ -19,7 +20,7 @@ public:
     static const QString kFirebaseOffText;
 
     // Follows the query when Firebase is on; otherwise fails at once with kFirebaseOffText.
-    static std::shared_ptr<RestaurantConfigsNotifier> create(bool useFirebase);
+    static std::shared_ptr<RestaurantConfigsNotifier> create(bool useFirebase, std::shared_ptr<FirestoreClient> client);
     void dispose() override;
 
 private:
@@ -28,5 +29,7 @@ private:
 
 inline const Provider<std::shared_ptr<RestaurantConfigsNotifier>> restaurantConfigsProvider{
     "restaurantConfigsProvider",
-    [](Ref& ref) { return RestaurantConfigsNotifier::create(ref.read(useFirebaseProvider)); },
+    [](Ref& ref) {
+        return RestaurantConfigsNotifier::create(ref.read(useFirebaseProvider), ref.read(firestoreClientProvider));
+    },
     ProviderLifetime::autoDispose};

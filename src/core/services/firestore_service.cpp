@@ -9,9 +9,15 @@
 
 namespace {
 
-std::chrono::milliseconds reloadInterval() {
-    return FirestoreClient::isInitialized() ? FirestoreClient::instance().settings().reloadInterval
-                                            : FirestoreSettings{}.reloadInterval;
+std::chrono::milliseconds reloadInterval(const FirestoreClientHandle& client) {
+    return client ? client->settings().reloadInterval : FirestoreSettings{}.reloadInterval;
+}
+
+const FirestoreClientHandle& appOf(const FirestoreClientHandle& client) {
+    if (!client)
+        throw FirestoreException(QStringLiteral("no-app"),
+                                 QStringLiteral("No Firebase App '[DEFAULT]' has been created."));
+    return client;
 }
 
 Json documentsJson(const QList<FirestoreDocument>& documents) {
@@ -34,7 +40,9 @@ bool deviceRecordRunning = false;
 } // namespace
 
 QCoro::Task<std::optional<Json>> FirestoreDocumentRef::get() const {
-    co_return co_await FirestoreClient::instance().getDocument(m_path);
+    const FirestoreClientHandle client = appOf(m_client);
+    auto reading = client->getDocument(m_path);
+    co_return co_await std::move(reading);
 }
 
 Subscription FirestoreDocumentRef::snapshots(std::function<void(const std::optional<Json>&)> onSnapshot,
@@ -44,11 +52,13 @@ Subscription FirestoreDocumentRef::snapshots(std::function<void(const std::optio
                                   [onSnapshot = std::move(onSnapshot)](const Json& fields) {
                                       onSnapshot(fields.is_null() ? std::nullopt : std::optional<Json>(fields));
                                   },
-                                  std::move(onError), reloadInterval());
+                                  std::move(onError), reloadInterval(m_client));
 }
 
 QCoro::Task<QList<FirestoreDocument>> FirestoreQuery::get() const {
-    co_return co_await FirestoreClient::instance().queryEqual(m_collection, m_field, m_value);
+    const FirestoreClientHandle client = appOf(m_client);
+    auto reading = client->queryEqual(m_collection, m_field, m_value);
+    co_return co_await std::move(reading);
 }
 
 Subscription FirestoreQuery::snapshots(std::function<void(const QList<FirestoreDocument>&)> onSnapshot,
@@ -57,14 +67,17 @@ Subscription FirestoreQuery::snapshots(std::function<void(const QList<FirestoreD
     return FirestoreWatch::follow(
         [self]() -> QCoro::Task<Json> { co_return documentsJson(co_await self.get()); },
         [onSnapshot = std::move(onSnapshot)](const Json& list) { onSnapshot(documentsOfJson(list)); },
-        std::move(onError), reloadInterval());
+        std::move(onError), reloadInterval(m_client));
 }
 
 QCoro::Task<QString> FirestoreCollectionRef::add(Json fields) const {
-    co_return co_await FirestoreClient::instance().addDocument(m_id, std::move(fields));
+    const FirestoreClientHandle client = appOf(m_client);
+    auto adding = client->addDocument(m_id, std::move(fields));
+    co_return co_await std::move(adding);
 }
 
 QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase, DateTime now) const {
+    const FirestoreClientHandle client = m_client;
     if (!useFirebase || deviceRecordRunning)
         co_return;
     const QString version = appConfig().version;
@@ -79,7 +92,9 @@ QCoro::Task<void> FirestoreService::checkDeviceAppUpdate(bool useFirebase, DateT
                                                {"time", nullptr},
                                                {"restaurant_id", LocalStorage::getKeepRestaurantId()}});
         fields["time"] = firestoreTimestampValue(now);
-        co_await FirestoreCollectionRef(QStringLiteral("devices_update")).add(std::move(fields));
+        const FirestoreCollectionRef devices(client, QStringLiteral("devices_update"));
+        auto adding = devices.add(std::move(fields));
+        co_await std::move(adding);
         LocalStorage::setDeviceAppUpdate();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The device update is not recorded; the next start tries again"),

@@ -1,3 +1,4 @@
+#include "support/deployment_override.h"
 #include "support/fake_backend.h"
 #include "support/test_main.h"
 
@@ -5,6 +6,7 @@
 #include "core/platform/secret_store.h"
 #include "core/records/json_value.h"
 #include "core/services/app_update_provider.h"
+#include "core/services/firestore_client_provider.h"
 #include "core/services/firestore_restaurant_configs.h"
 #include "core/services/firestore_service.h"
 #include "core/services/firestore_value.h"
@@ -64,14 +66,22 @@ class TestFirestoreService : public QObject {
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<FakeBackend> backend;
+    std::shared_ptr<FirestoreClient> client;
 
-    void initializeFirestore(const QString& apiKey = QStringLiteral("web-key")) {
+    std::shared_ptr<FirestoreClient> clientOf(const QString& baseUrl) const {
         DeploymentSettings::FirebaseOptions options;
         options.projectId = QStringLiteral("demo-project");
-        options.apiKey = apiKey;
-        FirestoreClient::initializeApp(options, {.baseUrl = backend->baseUrl(),
-                                                 .reloadInterval = std::chrono::milliseconds(40),
-                                                 .requestTimeout = std::chrono::seconds(5)});
+        options.apiKey = QStringLiteral("web-key");
+        return std::make_shared<FirestoreClient>(options,
+                                                 FirestoreSettings{.baseUrl = baseUrl,
+                                                                   .reloadInterval = std::chrono::milliseconds(40),
+                                                                   .requestTimeout = std::chrono::seconds(5)});
+    }
+    FirestoreService service() const { return FirestoreService(client); }
+    // A container whose Firestore app is the test's client.
+    std::vector<ProviderOverride> withClient(std::vector<ProviderOverride> overrides = {}) const {
+        overrides.push_back(override(firestoreClientProvider, [client = client](Ref&) { return client; }));
+        return overrides;
     }
 
 private slots:
@@ -80,7 +90,7 @@ private slots:
         QCoro::waitFor(
             LocalStorage::initialize(folder->filePath("settings.sqlite"), std::make_shared<MemorySecretStore>()));
         backend = std::make_unique<FakeBackend>();
-        initializeFirestore();
+        client = clientOf(backend->baseUrl());
     }
 
     void cleanup() { backend.reset(); }
@@ -130,7 +140,7 @@ private slots:
         QCOMPARE(firestoreTimestampValue(moment.toLocal()), firestoreTimestampValue(moment));
     }
 
-    void initializeRejectsProjectsThatAreNoPathSegment_data() {
+    void clientRejectsProjectsThatAreNoPathSegment_data() {
         QTest::addColumn<QString>("projectId");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("plain") << "demo-project" << true;
@@ -140,19 +150,47 @@ private slots:
         QTest::newRow("dot segment") << ".." << false;
     }
 
-    void initializeRejectsProjectsThatAreNoPathSegment() {
+    void clientRejectsProjectsThatAreNoPathSegment() {
         QFETCH(QString, projectId);
         QFETCH(bool, accepted);
         DeploymentSettings::FirebaseOptions options;
         options.projectId = projectId;
         bool threw = false;
         try {
-            FirestoreClient::initializeApp(options, {.baseUrl = backend->baseUrl()});
+            FirestoreClient(options, {.baseUrl = backend->baseUrl()});
         } catch (const FirestoreException&) {
             threw = true;
         }
         QCOMPARE(threw, !accepted);
-        initializeFirestore();
+    }
+
+    void theRunsAppFollowsTheDeployment_data() {
+        QTest::addColumn<bool>("useFirebase");
+        QTest::addColumn<QString>("projectId");
+        QTest::addColumn<bool>("hasApp");
+        QTest::newRow("firebase on") << true << "demo-project" << true;
+        QTest::newRow("firebase off") << false << "demo-project" << false;
+        QTest::newRow("no usable project") << true << "a/b" << false;
+    }
+    void theRunsAppFollowsTheDeployment() {
+        QFETCH(bool, useFirebase);
+        QFETCH(QString, projectId);
+        QFETCH(bool, hasApp);
+        DeploymentSettings deployment;
+        deployment.firebase.projectId = projectId;
+        deployment.firebase.apiKey = QStringLiteral("web-key");
+        deployment.firestoreUrl = backend->baseUrl();
+        ProviderContainer container({zanthor::test::deploymentOverride(deployment),
+                                     override(useFirebaseProvider, [useFirebase](Ref&) { return useFirebase; })});
+        backend->route("GET", kUpdatePath, FakeReply::json(updateDocument("V3.1.0")));
+
+        const auto read = settle(FirestoreService(container.read(firestoreClientProvider)).getAppUpdateRef().get());
+
+        QVERIFY(read.done);
+        QCOMPARE(read.failureText(),
+                 hasApp ? QString()
+                        : QStringLiteral("[cloud_firestore/no-app] No Firebase App '[DEFAULT]' has been created."));
+        QCOMPARE(backend->requestsTo(kUpdatePath).size(), hasApp ? 1 : 0);
     }
 
     void documentGet_data() {
@@ -173,7 +211,7 @@ private slots:
         QFETCH(QString, failure);
         backend->route("GET", kUpdatePath, reply);
 
-        const auto read = settle(FirestoreService().getAppUpdateRef().get());
+        const auto read = settle(service().getAppUpdateRef().get());
 
         QVERIFY(read.done);
         if (QTest::currentDataTag() == QLatin1String("not json")) {
@@ -193,11 +231,8 @@ private slots:
     }
 
     void unreachableServiceFails() {
-        DeploymentSettings::FirebaseOptions options;
-        options.projectId = QStringLiteral("demo-project");
-        FirestoreClient::initializeApp(options, {.baseUrl = QStringLiteral("http://127.0.0.1:1")});
-        const auto read = settle(FirestoreService().getAppUpdateRef().get());
-        initializeFirestore();
+        const auto read =
+            settle(FirestoreService(clientOf(QStringLiteral("http://127.0.0.1:1"))).getAppUpdateRef().get());
         QVERIFY(read.done);
         QVERIFY(read.failureText().startsWith(QStringLiteral("[cloud_firestore/unavailable]")));
     }
@@ -205,8 +240,7 @@ private slots:
     void queryAsksForOneEqualField() {
         backend->route("POST", kQueryPath, FakeReply::json(kConfigResults));
 
-        const auto read =
-            settle(FirestoreService().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
+        const auto read = settle(service().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
 
         QVERIFY2(!read.failure, qPrintable(read.failureText()));
         QCOMPARE(read.value->size(), 1);
@@ -221,15 +255,14 @@ private slots:
 
     void emptyQueryGivesNoDocuments() {
         backend->route("POST", kQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
-        const auto read =
-            settle(FirestoreService().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
+        const auto read = settle(service().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
         QVERIFY(!read.failure);
         QVERIFY(read.value->isEmpty());
     }
 
     void updateRecordFollowsTheDocument() {
         backend->route("GET", kUpdatePath, firestoreError(404, "NOT_FOUND", "Document not found"));
-        ProviderContainer container;
+        ProviderContainer container(withClient());
         const Subscription following = container.listen(checkUpdateAppProvider, [](const auto&) {});
         auto update = [&] {
             return container.read(appUpdateProvider)->state();
@@ -254,7 +287,7 @@ private slots:
 
     void updateRecordFailsWhenTheFirstReadFails() {
         backend->route("GET", kUpdatePath, firestoreError(403, "PERMISSION_DENIED", "Denied."));
-        ProviderContainer container;
+        ProviderContainer container(withClient());
         const Subscription following = container.listen(checkUpdateAppProvider, [](const auto&) {});
 
         QTRY_VERIFY(container.read(appUpdateProvider)->state().hasError());
@@ -265,7 +298,7 @@ private slots:
 
     void restaurantConfigsFromFirestore() {
         backend->route("POST", kQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
-        ProviderContainer container;
+        ProviderContainer container(withClient());
         const Subscription following = container.listen(restaurantConfigsProvider, [](const auto&) {});
         auto configs = [&] {
             return container.read(restaurantConfigsProvider)->state();
@@ -279,7 +312,7 @@ private slots:
     }
 
     void restaurantConfigsNeedFirebase() {
-        ProviderContainer container({override(useFirebaseProvider, [](Ref&) { return false; })});
+        ProviderContainer container(withClient({override(useFirebaseProvider, [](Ref&) { return false; })}));
         const Subscription following = container.listen(restaurantConfigsProvider, [](const auto&) {});
 
         QVERIFY(container.read(restaurantConfigsProvider)->state().hasError());
@@ -298,7 +331,7 @@ private slots:
             "POST", kDevicesPath,
             FakeReply::json(R"({"name":"projects/demo-project/databases/(default)/documents/devices_update/x"})"));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true, now)).done);
+        QVERIFY(settle(service().checkDeviceAppUpdate(true, now)).done);
 
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
         const Json fields = parseJson(backend->lastRequest(kDevicesPath)->body).at("fields");
@@ -311,7 +344,7 @@ private slots:
         QVERIFY(!LocalStorage::getMakeDeviceId().isEmpty());
         QTRY_COMPARE(LocalStorage::getDeviceAppUpdate(), std::optional<QString>(appConfig().version));
 
-        QVERIFY(settle(FirestoreService().checkDeviceAppUpdate(true, now)).done);
+        QVERIFY(settle(service().checkDeviceAppUpdate(true, now)).done);
         QCOMPARE(backend->requestsTo(kDevicesPath).size(), 1);
     }
 
@@ -340,8 +373,7 @@ private slots:
             LocalStorage::setDeviceAppUpdate();
         backend->route("POST", kDevicesPath, reply);
 
-        const auto done =
-            settle(FirestoreService().checkDeviceAppUpdate(useFirebase, DateTime::local(2026, 3, 5, 10, 0)));
+        const auto done = settle(service().checkDeviceAppUpdate(useFirebase, DateTime::local(2026, 3, 5, 10, 0)));
 
         QVERIFY(done.done);
         QVERIFY(!done.failure);

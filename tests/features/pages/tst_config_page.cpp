@@ -6,7 +6,6 @@
 
 #include "configs/deployment_settings.h"
 #include "core/services/firebase_use.h"
-#include "core/services/firestore_client.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
@@ -134,16 +133,15 @@ RestaurantConfigModel model(const QString& name, const QString& tag) {
 struct ConfigFixture {
     explicit ConfigFixture(std::optional<QString> accessCode = kAccessCode,
                            const QString& language = QStringLiteral("vi")) {
-        DeploymentSettings::FirebaseOptions options;
-        options.projectId = QStringLiteral("demo-project");
-        options.apiKey = QStringLiteral("web-key");
-        FirestoreClient::initializeApp(options, {.baseUrl = backend.baseUrl()});
         backend.route("POST", kQueryPath, FakeReply::json(firestoreResults()));
         backend.route("GET", kConfigPath, FakeReply::json(webConfigs()));
         backend.route("GET", kTagsPath, FakeReply::json(tagFile()));
         std::vector<ProviderOverride> overrides = vietnameseDeviceOverrides();
         DeploymentSettings deployment;
         deployment.staticJsonHost = backend.baseUrl();
+        deployment.firebase.projectId = QStringLiteral("demo-project");
+        deployment.firebase.apiKey = QStringLiteral("web-key");
+        deployment.firestoreUrl = backend.baseUrl();
         deployment.configAccessCode = accessCode.value_or(QString());
         overrides.push_back(deploymentOverride(deployment));
         overrides.push_back(override(languageLocalProvider, [language](Ref&) {

@@ -11,7 +11,6 @@
 #include "core/platform/wifi_info.h"
 #include "core/services/app_update_provider.h"
 #include "core/services/firebase_use.h"
-#include "core/services/firestore_client.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
@@ -112,10 +111,6 @@ struct FirstStartFixture {
                       FakeReply::json(QJsonDocument(QJsonArray{restaurantEntry(backend.baseUrl())}).toJson()));
         backend.route("GET", kTagsPath, FakeReply::json("[]"));
         backend.routeJson("GET", FakeBackend::topicFilePath(), "{}");
-        DeploymentSettings::FirebaseOptions options;
-        options.projectId = QStringLiteral("demo-project");
-        options.apiKey = QStringLiteral("web-key");
-        FirestoreClient::initializeApp(options, {.baseUrl = backend.baseUrl()});
 
         client = std::make_shared<RestClient>(std::make_unique<QNetworkAccessManager>(), StoredLoginContext(),
                                               alwaysReachable, [](ErrorLogModel) {});
@@ -123,6 +118,9 @@ struct FirstStartFixture {
         std::vector<ProviderOverride> overrides = vietnameseDeviceOverrides();
         DeploymentSettings deployment;
         deployment.staticJsonHost = backend.baseUrl();
+        deployment.firebase.projectId = QStringLiteral("demo-project");
+        deployment.firebase.apiKey = QStringLiteral("web-key");
+        deployment.firestoreUrl = backend.baseUrl();
         overrides.push_back(deploymentOverride(deployment));
         overrides.push_back(override(restClientProvider, [this](Ref&) { return client; }));
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return true; }));

@@ -6,6 +6,7 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "core/services/firebase_use.h"
+#include "core/services/firestore_client_provider.h"
 #include "core/services/firestore_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -84,7 +85,7 @@ void HomePage::build() {
 }
 
 void HomePage::afterFirstFrame() {
-    static const FirestoreService firestore;
+    const FirestoreService firestore(m_ref.container().read(firestoreClientProvider));
     startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
                                                  m_ref.container().read(clockProvider)->now()));
     startDetached(m_home->getOrderToOnline());

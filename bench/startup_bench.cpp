@@ -58,7 +58,6 @@ int runChild(int argc, char** argv) {
     FirstFrame firstFrame;
     app.installEventFilter(&firstFrame);
     ProviderContainer container;
-    ProviderContainer::setApp(&container);
     auto launch = launchApp(container);
     return QApplication::exec();
 }

@@ -38,7 +38,7 @@ QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices serv
         showStartupError(exceptionText(std::current_exception()));
         co_return nullptr;
     }
-    auto* root = new MyApp(container, [&container] { return new BootstrapPage(container); });
+    auto* root = new MyApp(container, [](ProviderContainer& ref) { return new BootstrapPage(ref); });
     root->setAttribute(Qt::WA_DeleteOnClose);
     root->show();
     co_return root;

@@ -17,7 +17,6 @@ int main(int argc, char* argv[]) {
     StartupResult startup;
     ProviderContainer container(
         {override(menuSmallDeviceProvider, [&startup](Ref&) { return startup.isSmallDevice; })});
-    ProviderContainer::setApp(&container);
     // The task runs on the event loop; a failed start-up ends it through its error window.
     auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)), &startup);
     return QApplication::exec();

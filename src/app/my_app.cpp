@@ -43,9 +43,8 @@ MyApp::MyApp(ProviderContainer& container, PageBuilder home, QWidget* parent) : 
     m_dragScrolling = new DragScrolling(this);
     qApp->installEventFilter(m_dragScrolling);
 
-    m_navigator = new Navigator(home ? home() : new PlaceholderPage, this);
+    m_navigator = new Navigator(container, home ? home(container) : new PlaceholderPage, this);
     setCentralWidget(m_navigator);
-    Navigator::setRoot(m_navigator);
 }
 
 MyApp::~MyApp() {

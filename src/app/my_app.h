@@ -18,12 +18,13 @@ class ProviderContainer;
 class MyApp : public QMainWindow {
     Q_OBJECT
 public:
-    using PageBuilder = std::function<QWidget*()>;
+    using PageBuilder = std::function<QWidget*(ProviderContainer&)>;
 
     // The locales offered, the first being the fallback for any other language.
     static const QStringList supportedLocales;
 
-    // home builds the first page; without one the placeholder page is shown.
+    // home builds the first page from the container; without one the placeholder page is shown. The
+    // navigator carries the container to every page and dialog of the window.
     explicit MyApp(ProviderContainer& container, PageBuilder home = {}, QWidget* parent = nullptr);
     ~MyApp() override;
 

@@ -133,7 +133,7 @@ private Q_SLOTS:
         CustomStyle::updateStyle(0);
         RootView root;
         QCOMPARE(root.app.windowTitle(), QStringLiteral("Zanthor Pos"));
-        QCOMPARE(Navigator::root(), root.app.navigator());
+        QCOMPARE(&root.app.navigator()->container(), &root.container);
         QCOMPARE(root.appBarColor(), CustomStyle::bgAppbar);
         zanthor::test::saveScreenshot(&root.app, QStringLiteral("shell_palette_other"));
 

@@ -65,7 +65,7 @@ class PaymentToRatingTest : public QObject {
     // The menu of order 15 ("Bàn 1"), its checkout opened by "Payment now".
     void openCheckoutFromMenu(const QString& language) {
         f.realPaymentDialog = true;
-        f.open(language, [] { return new MenuIdPage(ProviderContainer::app()); });
+        f.open(language, [](ProviderContainer& container) { return new MenuIdPage(container); });
         OrderModel order;
         order.id = 15;
         order.name = QStringLiteral("Bàn 1");

@@ -23,9 +23,8 @@ std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName)
 
 WindowFixture::WindowFixture(std::vector<ProviderOverride> overrides, MyApp::PageBuilder home)
     : m_container(std::make_unique<ProviderContainer>(std::move(overrides))) {
-    ProviderContainer::setApp(m_container.get());
     m_window = std::make_unique<MyApp>(
-        *m_container, home ? std::move(home) : [] { return new QWidget; });
+        *m_container, home ? std::move(home) : [](ProviderContainer&) { return new QWidget; });
     m_window->show();
 }
 
@@ -33,7 +32,6 @@ WindowFixture::~WindowFixture() {
     m_window.reset();
     // The callers of routes that closed with the window resume now, while the providers still exist.
     QCoreApplication::sendPostedEvents();
-    ProviderContainer::setApp(nullptr);
     m_container.reset();
 }
 

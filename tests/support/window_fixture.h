@@ -17,7 +17,7 @@ namespace zanthor::test {
 std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName = QStringLiteral("Zanthor-Order"));
 
 // The app's main window over a plain page (or the page `home` builds), shown offscreen, with a provider
-// container of its own made from the overrides and set as the app's container while the fixture lives.
+// container of its own made from the overrides; the window hands it to its pages and dialogs.
 class WindowFixture {
 public:
     explicit WindowFixture(std::vector<ProviderOverride> overrides = {}, MyApp::PageBuilder home = {});

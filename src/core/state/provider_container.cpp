@@ -3,10 +3,6 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-namespace {
-ProviderContainer* appContainer = nullptr;
-} // namespace
-
 ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
     : m_timerContext(std::make_unique<QObject>()) {
     for (auto& providerOverride : overrides)
@@ -14,8 +10,6 @@ ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
 }
 
 ProviderContainer::~ProviderContainer() {
-    if (appContainer == this)
-        appContainer = nullptr;
     m_destroying = true;
     m_timerContext.reset();
     const auto elements = std::exchange(m_elements, {});
@@ -29,16 +23,6 @@ void ProviderContainer::invalidate(const ProviderBase& provider) {
         return;
     const auto element = found->second;
     element->invalidate();
-}
-
-ProviderContainer& ProviderContainer::app() {
-    if (!appContainer)
-        qFatal("ProviderContainer::app() used before setApp()");
-    return *appContainer;
-}
-
-void ProviderContainer::setApp(ProviderContainer* container) {
-    appContainer = container;
 }
 
 std::shared_ptr<ProviderElementBase> ProviderContainer::element(const ProviderBase& provider) {

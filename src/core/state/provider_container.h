@@ -26,7 +26,8 @@ ProviderOverride override(const P& provider, typename P::Body body) {
 }
 
 // Holds the values of providers: each is computed on its first read and kept by its lifetime. The app has
-// one (app()); tests build their own, so nothing leaks between them. Everything runs on the UI thread.
+// one, which its window hands down; tests build their own, so nothing leaks between them. Everything runs on
+// the UI thread.
 class ProviderContainer {
 public:
     explicit ProviderContainer(std::vector<ProviderOverride> overrides = {});
@@ -53,10 +54,6 @@ public:
         invalidate(provider);
         return read(provider);
     }
-
-    // The container of the running app, for code that is not given one. Set at start-up.
-    static ProviderContainer& app();
-    static void setApp(ProviderContainer* container);
 
 private:
     friend class ProviderElementBase;

@@ -137,7 +137,7 @@ void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close) 
     column->addLayout(buttons);
 }
 
-void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
+void addNoticeHead(ProviderContainer& container, DialogFrame* frame, const QString& title, const QString& titleCss,
                    const std::optional<QString>& titleMessage, const QString& namePrefix) {
     QVBoxLayout* column = frame->column();
     auto* titleRow = new QHBoxLayout;
@@ -146,7 +146,7 @@ void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titl
     titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
     titleRow->addWidget(titleLabel, 1);
     titleRow->addSpacing(86);
-    titleRow->addWidget(new AppDeviceNetworkInfoWidget(frame), 0, Qt::AlignVCenter);
+    titleRow->addWidget(new AppDeviceNetworkInfoWidget(container, frame), 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
     column->addSpacing(16);
 

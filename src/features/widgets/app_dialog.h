@@ -11,6 +11,7 @@
 #include <optional>
 
 class Navigator;
+class ProviderContainer;
 class QAbstractButton;
 class QVBoxLayout;
 
@@ -84,7 +85,7 @@ QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
 // The centred row of an error notice: the support-ticket button, then the close button.
 void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close);
 
-void addNoticeHead(DialogFrame* frame, const QString& title, const QString& titleCss,
+void addNoticeHead(ProviderContainer& container, DialogFrame* frame, const QString& title, const QString& titleCss,
                    const std::optional<QString>& titleMessage, const QString& namePrefix);
 // A row of buttons spread evenly across the dialog; null entries become empty boxes.
 class QHBoxLayout;

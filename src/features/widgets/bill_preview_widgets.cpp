@@ -124,11 +124,6 @@ PriceDataBillPreviewWidget::PriceDataBillPreviewWidget(const PriceDataBill& pric
 
 TotalAmountPaymentPreviewWidget::TotalAmountPaymentPreviewWidget(bool selectedDishes,
                                                                  const FutureProvider<DataBillResponseData>& bill,
-                                                                 QWidget* parent)
-    : TotalAmountPaymentPreviewWidget(selectedDishes, bill, ProviderContainer::app(), parent) {}
-
-TotalAmountPaymentPreviewWidget::TotalAmountPaymentPreviewWidget(bool selectedDishes,
-                                                                 const FutureProvider<DataBillResponseData>& bill,
                                                                  ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_selectedDishes(selectedDishes), m_bill(bill), m_container(container),
       m_column(new QVBoxLayout(this)) {

@@ -42,8 +42,6 @@ class TotalAmountPaymentPreviewWidget : public QWidget {
     Q_OBJECT
 public:
     TotalAmountPaymentPreviewWidget(bool selectedDishes, const FutureProvider<DataBillResponseData>& bill,
-                                    QWidget* parent = nullptr);
-    TotalAmountPaymentPreviewWidget(bool selectedDishes, const FutureProvider<DataBillResponseData>& bill,
                                     ProviderContainer& container, QWidget* parent = nullptr);
 
     enum class Shown { loading, error, data };

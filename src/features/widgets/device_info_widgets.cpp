@@ -27,9 +27,6 @@ QLabel* smallText(QWidget* parent) {
 
 } // namespace
 
-AppDeviceNetworkInfoWidget::AppDeviceNetworkInfoWidget(QWidget* parent)
-    : AppDeviceNetworkInfoWidget(ProviderContainer::app(), parent) {}
-
 AppDeviceNetworkInfoWidget::AppDeviceNetworkInfoWidget(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_loading(new ActivityIndicator(10, this)),
       m_error(new IconLabel(AppIcon::info, CustomStyle::redColor, kIconSize, this)), m_data(new QWidget(this)),
@@ -93,8 +90,6 @@ void AppDeviceNetworkInfoWidget::showValue() {
 QString AppDeviceNetworkInfoWidget::text() const {
     return m_shown == Shown::data ? m_text->text() : QString();
 }
-
-AppDeviceInfoWidget::AppDeviceInfoWidget(QWidget* parent) : AppDeviceInfoWidget(ProviderContainer::app(), parent) {}
 
 AppDeviceInfoWidget::AppDeviceInfoWidget(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_machineId(smallText(this)) {

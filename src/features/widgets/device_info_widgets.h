@@ -14,8 +14,7 @@ class QLabel;
 class AppDeviceNetworkInfoWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AppDeviceNetworkInfoWidget(QWidget* parent = nullptr);
-    AppDeviceNetworkInfoWidget(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit AppDeviceNetworkInfoWidget(ProviderContainer& container, QWidget* parent = nullptr);
 
     enum class Shown { loading, error, data };
     Shown shown() const { return m_shown; }
@@ -42,8 +41,7 @@ private:
 class AppDeviceInfoWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AppDeviceInfoWidget(QWidget* parent = nullptr);
-    AppDeviceInfoWidget(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit AppDeviceInfoWidget(ProviderContainer& container, QWidget* parent = nullptr);
 
     QString machineId() const;
 

@@ -44,9 +44,6 @@ public:
 
 } // namespace
 
-AppErrorWidget::AppErrorWidget(Params params, QWidget* parent)
-    : AppErrorWidget(std::move(params), ProviderContainer::app(), parent) {}
-
 AppErrorWidget::AppErrorWidget(Params params, ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("appErrorWidget"));

@@ -21,7 +21,6 @@ public:
         // "An error occurred, please try again" when absent.
         std::optional<QString> message;
     };
-    explicit AppErrorWidget(Params params, QWidget* parent = nullptr);
     AppErrorWidget(Params params, ProviderContainer& container, QWidget* parent = nullptr);
 
     QString message() const;

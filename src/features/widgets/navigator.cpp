@@ -9,11 +9,6 @@
 
 namespace {
 
-QPointer<Navigator>& rootNavigator() {
-    static QPointer<Navigator> navigator;
-    return navigator;
-}
-
 // Waits for a route's completion; resumes at once when it has already completed.
 struct RouteAwaiter {
     std::shared_ptr<Route::Completion> completion;
@@ -58,15 +53,14 @@ std::unique_ptr<Route> defaultPage(QWidget* page) {
     return std::make_unique<Route>(Route::Kind::page, page);
 }
 
-Navigator::Navigator(QWidget* home, QWidget* parent) : QStackedWidget(parent) {
+Navigator::Navigator(ProviderContainer& container, QWidget* home, QWidget* parent)
+    : QStackedWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("navigator"));
     install(defaultPage(home));
 }
 
 // Routes still open complete with none; their callers resume once the navigator and its widgets are gone.
 Navigator::~Navigator() {
-    if (rootNavigator() == this)
-        rootNavigator() = nullptr;
     for (auto& route : m_routes) {
         if (QWidget* widget = route->widget()) {
             disconnect(widget, nullptr, this, nullptr);
@@ -81,16 +75,23 @@ Navigator* Navigator::of(QWidget* context) {
         if (auto* navigator = qobject_cast<Navigator*>(widget))
             return navigator;
     }
-    Q_ASSERT_X(root(), "Navigator::of", "no navigator above the context");
-    return root();
+    return windowNavigator(context);
 }
 
-Navigator* Navigator::root() {
-    return rootNavigator();
+Navigator* Navigator::rootOf(QWidget* context) {
+    Navigator* outermost = nullptr;
+    for (QWidget* widget = context; widget; widget = widget->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(widget))
+            outermost = navigator;
+    }
+    return outermost ? outermost : windowNavigator(context);
 }
 
-void Navigator::setRoot(Navigator* navigator) {
-    rootNavigator() = navigator;
+// A context beside the navigator rather than in it: the window itself or a widget placed on the window.
+Navigator* Navigator::windowNavigator(QWidget* context) {
+    auto* navigator = context ? context->window()->findChild<Navigator*>() : nullptr;
+    Q_ASSERT_X(navigator, "Navigator", "no navigator holds the context or its window");
+    return navigator;
 }
 
 // The awaiter is a named local: g++ 12 destroys a temporary awaiter of `co_return co_await` twice.

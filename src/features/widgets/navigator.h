@@ -12,6 +12,7 @@
 #include <vector>
 
 class NavigatorScrim;
+class ProviderContainer;
 
 // One entry of a navigator: a full page, a dialog or a bottom sheet. It completes once, with the result
 // it was popped with, or with none when it was closed otherwise.
@@ -44,19 +45,22 @@ private:
 // The page stack of a window. Pages fill it one at a time; dialogs and bottom sheets are routes on
 // the same stack, shown over the window with a shade behind them. Popped pages and dialogs are deleted.
 // A caller awaiting a route resumes from the event loop after the route has gone; routes whose widget
-// or navigator is destroyed complete with none.
+// or navigator is destroyed complete with none. It carries the provider container of its window, so
+// anything it shows finds the container through it.
 class Navigator : public QStackedWidget {
     Q_OBJECT
 public:
     // The first route shows the home page; it is never popped.
-    explicit Navigator(QWidget* home, QWidget* parent = nullptr);
+    Navigator(ProviderContainer& container, QWidget* home, QWidget* parent = nullptr);
     ~Navigator() override;
 
-    // The navigator that holds the context, or the root navigator when none does.
+    // The nearest navigator that holds the context; for the window itself, or a widget placed on it beside
+    // the navigator, the window's navigator.
     static Navigator* of(QWidget* context);
-    // The navigator of the root view, reachable from anywhere.
-    static Navigator* root();
-    static void setRoot(Navigator* navigator);
+    // The outermost navigator that holds the context: the one of its window.
+    static Navigator* rootOf(QWidget* context);
+
+    ProviderContainer& container() const { return m_container; }
 
     QCoro::Task<std::optional<QVariant>> pushRoute(std::unique_ptr<Route> route);
     // Replaces the top route; the replaced one completes with none.
@@ -75,6 +79,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static Navigator* windowNavigator(QWidget* context);
     Route* install(std::unique_ptr<Route> route);
     std::unique_ptr<Route> take(Route* route);
     void complete(std::unique_ptr<Route> route, std::optional<QVariant> result);
@@ -83,6 +88,7 @@ private:
     void placePopup(Route* route);
     void updateScrim();
 
+    ProviderContainer& m_container;
     std::vector<std::unique_ptr<Route>> m_routes;
     NavigatorScrim* m_scrim = nullptr;
 };

@@ -189,9 +189,6 @@ QString kitchenStatusText(const ProductHistory& line) {
     }
 }
 
-ViewOrderHistoryWidget::ViewOrderHistoryWidget(QList<OrderHistory> turns, QWidget* parent)
-    : ViewOrderHistoryWidget(std::move(turns), ProviderContainer::app(), parent) {}
-
 ViewOrderHistoryWidget::ViewOrderHistoryWidget(QList<OrderHistory> turns, ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_turns(std::move(turns)) {
     setObjectName(QStringLiteral("viewOrderHistory"));
@@ -262,10 +259,6 @@ QList<ProductHistory> productHistoryOfItem(const QList<OrderHistory>& turns, qin
                      [](const ProductHistory& a, const ProductHistory& b) { return a.timesOrder > b.timesOrder; });
     return lines;
 }
-
-ProductHistoryWidget::ProductHistoryWidget(qint64 itemId, const FutureProvider<ProductCheckoutResponse>& checkout,
-                                           QWidget* parent)
-    : ProductHistoryWidget(itemId, checkout, ProviderContainer::app(), parent) {}
 
 ProductHistoryWidget::ProductHistoryWidget(qint64 itemId, const FutureProvider<ProductCheckoutResponse>& checkout,
                                            ProviderContainer& container, QWidget* parent)

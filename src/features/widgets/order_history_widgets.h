@@ -22,7 +22,6 @@ QString kitchenStatusText(const ProductHistory& line);
 class ViewOrderHistoryWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit ViewOrderHistoryWidget(QList<OrderHistory> turns, QWidget* parent = nullptr);
     ViewOrderHistoryWidget(QList<OrderHistory> turns, ProviderContainer& container, QWidget* parent = nullptr);
 
     // The turns as shown, in order.
@@ -58,8 +57,6 @@ QList<ProductHistory> productHistoryOfItem(const QList<OrderHistory>& turns, qin
 class ProductHistoryWidget : public QWidget {
     Q_OBJECT
 public:
-    ProductHistoryWidget(qint64 itemId, const FutureProvider<ProductCheckoutResponse>& checkout,
-                         QWidget* parent = nullptr);
     ProductHistoryWidget(qint64 itemId, const FutureProvider<ProductCheckoutResponse>& checkout,
                          ProviderContainer& container, QWidget* parent = nullptr);
 

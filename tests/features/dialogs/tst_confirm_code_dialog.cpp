@@ -214,7 +214,7 @@ void TestConfirmCodeDialog::cancelRunsCancelAction() {
 
 void TestConfirmCodeDialog::opensOnTheRootNavigator() {
     auto* page = new QWidget;
-    auto* nested = new Navigator(page);
+    auto* nested = new Navigator(m_app->container(), page);
     QTest::qWait(0);
     auto pageTask = push(m_app->window()->navigator(), nested);
     auto task = ask(page);

@@ -52,7 +52,8 @@ public:
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
         overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
         overrides.push_back(clockAt(clock));
-        window = std::make_unique<WindowFixture>(std::move(overrides), [] { return new HomePage; });
+        window = std::make_unique<WindowFixture>(std::move(overrides),
+                                                 [](ProviderContainer& container) { return new HomePage(container); });
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         page = qobject_cast<HomePage*>(window->navigator()->widget(0));
         home = window->container().read(homeProvider);

@@ -102,7 +102,7 @@ struct Fixture {
     std::shared_ptr<BootstrapPageNotifier> notifier() { return container.read(bootstrapPageProvider); }
 
     void open() {
-        app = std::make_unique<MyApp>(container, [this] { return new BootstrapPage(container); });
+        app = std::make_unique<MyApp>(container, [](ProviderContainer& ref) { return new BootstrapPage(ref); });
         app->show();
     }
     QWidget* top() const {

@@ -129,8 +129,8 @@ struct FirstStartFixture {
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return realtime; }));
         overrides.push_back(override(wifiInfoProvider,
                                      [](Ref&) { return std::shared_ptr<WifiInfo>(std::make_shared<FakeWifiInfo>()); }));
-        window = std::make_unique<WindowFixture>(std::move(overrides),
-                                                 [] { return new BootstrapPage(ProviderContainer::app()); });
+        window = std::make_unique<WindowFixture>(
+            std::move(overrides), [](ProviderContainer& container) { return new BootstrapPage(container); });
         window->window()->resize(1280, 800);
     }
     ~FirstStartFixture() { window.reset(); }

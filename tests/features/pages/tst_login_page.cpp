@@ -61,7 +61,8 @@ std::unique_ptr<WindowFixture> openLogin(RepositoryFixture& repository,
     overrides.push_back(override(bootstrapPageProvider, [](Ref&) {
         return std::make_shared<BootstrapPageNotifier>(BootstrapServices{.prepareReports = noReports});
     }));
-    auto window = std::make_unique<WindowFixture>(std::move(overrides), [] { return new LoginPageCheckUpdate; });
+    auto window = std::make_unique<WindowFixture>(
+        std::move(overrides), [](ProviderContainer& container) { return new LoginPageCheckUpdate(container); });
     window->window()->resize(1280, 800);
     return window;
 }

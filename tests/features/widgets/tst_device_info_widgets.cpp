@@ -100,11 +100,9 @@ void TestDeviceInfoWidgets::init() {
             const std::optional<QString> id = m_machineId;
             co_return id;
         })});
-    ProviderContainer::setApp(m_container.get());
 }
 
 void TestDeviceInfoWidgets::cleanup() {
-    ProviderContainer::setApp(nullptr);
     m_container.reset();
 }
 
@@ -130,7 +128,7 @@ void TestDeviceInfoWidgets::networkLineFailure() {
 }
 
 void TestDeviceInfoWidgets::eachMessageDialogReadsTheNetworkAgain() {
-    MyApp window(*m_container, [] { return new QWidget; });
+    MyApp window(*m_container, [](ProviderContainer&) { return new QWidget; });
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QString& name : {QStringLiteral("Zanthor-Order"), QStringLiteral("Zanthor-Bar")}) {

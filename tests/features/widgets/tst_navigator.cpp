@@ -1,5 +1,6 @@
 #include "support/test_main.h"
 
+#include "core/state/provider_container.h"
 #include "features/widgets/navigator.h"
 
 #include <QCoro/QCoroTask>
@@ -39,19 +40,19 @@ QDialog* dialog(const QString& name) {
 
 // A window holding a navigator whose first page is "home".
 struct Shell {
+    ProviderContainer container;
     QWidget window;
     Navigator* navigator;
     QWidget* home;
 
     Shell() {
         home = page(QStringLiteral("home"));
-        navigator = new Navigator(home);
+        navigator = new Navigator(container, home);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(navigator);
         window.resize(800, 600);
         window.show();
-        Navigator::setRoot(navigator);
     }
 };
 
@@ -171,6 +172,38 @@ private Q_SLOTS:
         QVERIFY(!scrimOf(shell.window)->isVisible());
         QTRY_VERIFY(confirm.isNull());
         QCOMPARE(shell.navigator->currentWidget(), shell.home);
+    }
+
+    void contextFindsItsNavigatorsAndContainer_data() {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<bool>("inNested");
+        QTest::newRow("the window") << QStringLiteral("window") << false;
+        QTest::newRow("widget on the window beside the navigator") << QStringLiteral("beside") << false;
+        QTest::newRow("home page") << QStringLiteral("home") << false;
+        QTest::newRow("dialog over the window") << QStringLiteral("outerLabel") << false;
+        QTest::newRow("page of a nested navigator") << QStringLiteral("inner") << true;
+        QTest::newRow("dialog of a nested navigator") << QStringLiteral("innerDialogLabel") << true;
+    }
+    void contextFindsItsNavigatorsAndContainer() {
+        QFETCH(QString, context);
+        QFETCH(bool, inNested);
+        ProviderContainer other;
+        Shell shell;
+        auto* inner = page(QStringLiteral("inner"));
+        auto* nested = new Navigator(other, inner);
+        const auto nestedOutcome = track(push(shell.home, nested));
+        const auto outerOutcome = track(showDialog(shell.home, dialog(QStringLiteral("outer"))));
+        const auto innerOutcome = track(showDialog(inner, dialog(QStringLiteral("innerDialog"))));
+        page(QStringLiteral("beside"))->setParent(&shell.window);
+        QWidget* widget =
+            context == QLatin1String("window") ? &shell.window : shell.window.findChild<QWidget*>(context);
+        QVERIFY(widget);
+
+        QCOMPARE(Navigator::of(widget), inNested ? nested : shell.navigator);
+        QCOMPARE(&Navigator::of(widget)->container(), inNested ? &other : &shell.container);
+        QCOMPARE(Navigator::rootOf(widget), shell.navigator);
+        shell.navigator->popToRoot();
+        QTRY_VERIFY(nestedOutcome->has_value() && outerOutcome->has_value() && innerOutcome->has_value());
     }
 
     void dialogThatClosesItselfGivesItsResultCode_data() {

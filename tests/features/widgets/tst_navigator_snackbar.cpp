@@ -2,6 +2,7 @@
 #include "support/test_main.h"
 
 #include "configs/style.h"
+#include "core/state/provider_container.h"
 #include "features/widgets/navigator.h"
 #include "features/widgets/show_snackbar.h"
 
@@ -12,11 +13,12 @@
 namespace {
 
 struct Shell {
+    ProviderContainer container;
     QWidget window;
     Navigator* navigator;
 
     Shell() {
-        navigator = new Navigator(new QLabel(QStringLiteral("home")));
+        navigator = new Navigator(container, new QLabel(QStringLiteral("home")));
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(navigator);

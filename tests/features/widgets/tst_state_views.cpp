@@ -169,12 +169,10 @@ void TestStateViews::init() {
                      return Locale{QStringLiteral("vi"), std::nullopt, std::nullopt};
                  }),
         override(logoutActionProvider, [this](Ref&) { return std::function<void()>([this] { ++m_logouts; }); })});
-    ProviderContainer::setApp(m_container.get());
 }
 
 void TestStateViews::cleanup() {
     m_window.reset();
-    ProviderContainer::setApp(nullptr);
     m_container.reset();
     m_server.reset();
 }
@@ -186,8 +184,8 @@ QDialog* TestStateViews::topDialog() const {
 
 void TestStateViews::errorPageLogsOutOnlyAfterAgree() {
     int retries = 0;
-    m_window = std::make_unique<MyApp>(*m_container, [&]() -> QWidget* {
-        return new AppErrorWidget({.onRetry = [&] { ++retries; }, .showLogout = true, .showPersonal = true});
+    m_window = std::make_unique<MyApp>(*m_container, [&](ProviderContainer& container) -> QWidget* {
+        return new AppErrorWidget({.onRetry = [&] { ++retries; }, .showLogout = true, .showPersonal = true}, container);
     });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -220,9 +218,9 @@ void TestStateViews::errorPageLogsOutOnlyAfterAgree() {
 
 void TestStateViews::errorPageOpensMorePage() {
     m_settings.reopen();
-    m_window = std::make_unique<MyApp>(*m_container, []() -> QWidget* {
+    m_window = std::make_unique<MyApp>(*m_container, [](ProviderContainer& container) -> QWidget* {
         return new AppErrorWidget(
-            {.onRetry = [] {}, .showPersonal = true, .message = QStringLiteral("Không tải được thực đơn")});
+            {.onRetry = [] {}, .showPersonal = true, .message = QStringLiteral("Không tải được thực đơn")}, container);
     });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

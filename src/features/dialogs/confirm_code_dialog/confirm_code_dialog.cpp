@@ -86,14 +86,13 @@ QCoro::Task<> ConfirmCodeDialog::confirm() {
 
 QCoro::Task<> showConfirmCodeDialog(QWidget* context, ProviderContainer& ref, std::function<void()> action,
                                     ConfirmCodeOptions options) {
-    Q_UNUSED(context);
     if (ref.read(ignoreCheckCodeWaiterProvider) && !options.isRequired) {
         if (action)
             action();
         co_return;
     }
     auto* dialog = new ConfirmCodeDialog(ref);
-    const std::optional<QVariant> result = co_await openAppDialog(Navigator::root(), dialog);
+    const std::optional<QVariant> result = co_await openAppDialog(Navigator::rootOf(context), dialog);
     if (!result)
         co_return;
     if (result->toInt() == ConfirmCodeDialog::kAcceptedCode && action)

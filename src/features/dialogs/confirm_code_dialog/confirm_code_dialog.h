@@ -51,8 +51,8 @@ struct ConfirmCodeOptions {
     bool isRequired = false;
 };
 
-// Asks for the waiter's code on the root navigator, over every page and dialog, and runs `action` once the
-// back end has accepted it, after the dialog has closed. When the menu has switched the question off and it
-// is not required, runs `action` at once without a dialog. Completes when the dialog has closed.
+// Asks for the waiter's code on the outermost navigator of the context, over every page and dialog, and runs
+// `action` once the back end has accepted it, after the dialog has closed. When the menu has switched the question
+// off and it is not required, runs `action` at once without a dialog. Completes when the dialog has closed.
 QCoro::Task<> showConfirmCodeDialog(QWidget* context, ProviderContainer& ref, std::function<void()> action,
                                     ConfirmCodeOptions options = {});

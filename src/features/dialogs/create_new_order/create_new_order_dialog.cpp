@@ -333,7 +333,7 @@ QCoro::Task<std::optional<qint64>> showCreateNewOrderDialog(QWidget* context) {
     if (!isContextAttached(context))
         co_return std::nullopt;
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new CreateNewOrderDialog(ProviderContainer::app(), navigator->window()->size());
+    auto* dialog = new CreateNewOrderDialog(navigator->container(), navigator->window()->size());
     const auto created = dialog->createdOrderId();
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);

@@ -218,7 +218,7 @@ QCoro::Task<> CreateTicketDialog::onEvent(TicketCreateEvent event) {
 
 QCoro::Task<std::optional<bool>> showCreateTicket(QWidget* context, CreateTicketOptions options) {
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new CreateTicketDialog(ProviderContainer::app(), options, navigator->window()->size());
+    auto* dialog = new CreateTicketDialog(navigator->container(), options, navigator->window()->size());
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);
     co_return std::nullopt;

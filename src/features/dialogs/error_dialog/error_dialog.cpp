@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options, QWidget* parent) : AppDialog(parent) {
+ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, const ErrorDialogOptions& options,
+                         QWidget* parent)
+    : AppDialog(parent) {
     setObjectName(QStringLiteral("errorDialog"));
     const StyleConfig& style = styleConfig();
     auto* frame = addCard(dialog_width::wide);
@@ -20,8 +22,8 @@ ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options
     TextStyle titleStyle = style.textBold.withSize(ScreenUtil::sp(15));
     if (!options.isNotifier)
         titleStyle = titleStyle.withColor(CustomStyle::redColor);
-    addNoticeHead(frame, options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"), titleStyle.css(),
-                  options.titleMessage, QStringLiteral("errorDialog"));
+    addNoticeHead(container, frame, options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"),
+                  titleStyle.css(), options.titleMessage, QStringLiteral("errorDialog"));
     auto* message = dialogText(error, style.textRegular.css(), frame);
     message->setObjectName(QStringLiteral("errorDialogMessage"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -37,6 +39,7 @@ ErrorDialog::ErrorDialog(const QString& error, const ErrorDialogOptions& options
 }
 
 QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOptions options) {
-    auto* dialog = new ErrorDialog(error, options);
-    co_await openAppDialog(Navigator::of(context), dialog);
+    Navigator* navigator = Navigator::of(context);
+    auto* dialog = new ErrorDialog(navigator->container(), error, options);
+    co_await openAppDialog(navigator, dialog);
 }

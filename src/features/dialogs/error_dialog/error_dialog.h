@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ProviderContainer;
+
 struct ErrorDialogOptions {
     // A notice rather than an error: titled "Thông báo" in the normal text colour.
     bool isNotifier = false;
@@ -20,7 +22,8 @@ struct ErrorDialogOptions {
 class ErrorDialog : public AppDialog {
     Q_OBJECT
 public:
-    ErrorDialog(const QString& error, const ErrorDialogOptions& options, QWidget* parent = nullptr);
+    ErrorDialog(ProviderContainer& container, const QString& error, const ErrorDialogOptions& options,
+                QWidget* parent = nullptr);
 };
 
 // Shows the error and completes when the dialog has closed.

@@ -2,7 +2,9 @@
 
 #include "core/async/clock_provider.h"
 #include "core/async/start_detached.h"
+#include "core/state/provider_container.h"
 #include "features/dialogs/create_ticket/show_create_ticket.h"
+#include "features/widgets/navigator.h"
 #include "features/widgets/take_screenshot.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ QCoro::Task<> ErrorTicketButton::fileTicket() {
         if (self)
             self->m_filing = false;
     });
-    AppTakeScreenshot shooter(ProviderContainer::app().read(clockProvider));
+    AppTakeScreenshot shooter(Navigator::of(this)->container().read(clockProvider));
     auto taking = shooter.takeFileScreenshotError();
     const std::optional<QString> screenshot = co_await std::move(taking);
     // The screenshot is the app's own temporary file: it goes once the ticket is sent or abandoned.

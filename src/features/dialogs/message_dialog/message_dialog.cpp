@@ -9,7 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions& options, QWidget* parent)
+MessageDialog::MessageDialog(ProviderContainer& container, const QString& message, const MessageDialogOptions& options,
+                             QWidget* parent)
     : AppDialog(parent) {
     setObjectName(QStringLiteral("messageDialog"));
     setBackClosable(options.canPop);
@@ -17,7 +18,7 @@ MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions&
     auto* frame = addCard(dialog_width::compact + 60);
     QVBoxLayout* column = frame->column();
 
-    addNoticeHead(frame, options.title.value_or(S::current().notification()),
+    addNoticeHead(container, frame, options.title.value_or(S::current().notification()),
                   style.textRegular.withSize(ScreenUtil::sp(15)).css(), options.titleMessage,
                   QStringLiteral("messageDialog"));
     auto* body = dialogText(message, style.textRegular.css(), frame);
@@ -35,6 +36,7 @@ MessageDialog::MessageDialog(const QString& message, const MessageDialogOptions&
 QCoro::Task<> showMessageDialog(QWidget* context, QString message, MessageDialogOptions options) {
     if (!isContextAttached(context))
         co_return;
-    auto* dialog = new MessageDialog(message, options);
-    co_await openAppDialog(Navigator::of(context), dialog);
+    Navigator* navigator = Navigator::of(context);
+    auto* dialog = new MessageDialog(navigator->container(), message, options);
+    co_await openAppDialog(navigator, dialog);
 }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ProviderContainer;
+
 struct MessageDialogOptions {
     // Whether the back action closes the dialog.
     bool canPop = true;
@@ -21,7 +23,8 @@ struct MessageDialogOptions {
 class MessageDialog : public AppDialog {
     Q_OBJECT
 public:
-    MessageDialog(const QString& message, const MessageDialogOptions& options, QWidget* parent = nullptr);
+    MessageDialog(ProviderContainer& container, const QString& message, const MessageDialogOptions& options,
+                  QWidget* parent = nullptr);
 };
 
 // Shows the message over the current screen and completes when the dialog has closed; a tap outside never

@@ -375,6 +375,7 @@ void showOrderOptionDialog(QWidget* context) {
         return;
     const QString sellMode = LocalStorage::getTypeOrderWaiter() == kTypeOrderOnline ? S::current().orderOnline()
                                                                                     : S::current().orderOffline();
-    auto* dialog = new OrderOptionDialog(ProviderContainer::app(), sellMode);
-    startDetached(openAppDialog(Navigator::of(context), dialog));
+    Navigator* navigator = Navigator::of(context);
+    auto* dialog = new OrderOptionDialog(navigator->container(), sellMode);
+    startDetached(openAppDialog(navigator, dialog));
 }

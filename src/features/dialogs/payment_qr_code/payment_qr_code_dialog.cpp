@@ -141,7 +141,7 @@ PaymentQRCodeDialog::PaymentQRCodeDialog(ProviderContainer& container,
 
 QCoro::Task<void> showPaymentQRCodeDialog(QWidget* context, std::function<void(QList<LineItemDataBill>)> onPayment) {
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new PaymentQRCodeDialog(ProviderContainer::app(), std::move(onPayment), navigator->window()->size());
+    auto* dialog = new PaymentQRCodeDialog(navigator->container(), std::move(onPayment), navigator->window()->size());
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);
 }

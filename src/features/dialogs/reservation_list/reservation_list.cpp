@@ -312,7 +312,7 @@ QCoro::Task<std::optional<ReservationDialogResult>> showReservationDialog(QWidge
                                                                           ReservationList::ConfirmCheck onConfirm) {
     auto result = std::make_shared<std::optional<ReservationDialogResult>>();
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new ReservationDialog(ProviderContainer::app(), std::move(order), std::move(onConfirm), result,
+    auto* dialog = new ReservationDialog(navigator->container(), std::move(order), std::move(onConfirm), result,
                                          navigator->window()->size());
     auto opening = openAppDialog(navigator, dialog, true);
     co_await std::move(opening);

@@ -271,7 +271,7 @@ QCoro::Task<> showTransferOrderDialog(QWidget* context) {
     if (!isContextAttached(context))
         co_return;
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new TransferOrderDialog(ProviderContainer::app(), navigator->window()->size());
+    auto* dialog = new TransferOrderDialog(navigator->container(), navigator->window()->size());
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);
 }

@@ -153,7 +153,7 @@ QCoro::Task<std::optional<qint64>> showUpdateOrderDialog(QWidget* context) {
     if (!isContextAttached(context))
         co_return std::nullopt;
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new UpdateOrderDialog(ProviderContainer::app(), navigator->window()->size());
+    auto* dialog = new UpdateOrderDialog(navigator->container(), navigator->window()->size());
     const auto updated = dialog->updatedOrderId();
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);

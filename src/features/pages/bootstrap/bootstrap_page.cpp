@@ -54,8 +54,6 @@ QCoro::Task<void> afterConfigPage(QPointer<Navigator> navigator, QCoro::Task<std
 
 } // namespace
 
-BootstrapPage::BootstrapPage(QWidget* parent) : BootstrapPage(ProviderContainer::app(), parent) {}
-
 BootstrapPage::BootstrapPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(container.read(bootstrapPageProvider)) {
     setObjectName(QStringLiteral("bootstrapPage"));

@@ -18,7 +18,6 @@ class QScrollArea;
 class BootstrapPage : public QWidget {
     Q_OBJECT
 public:
-    explicit BootstrapPage(QWidget* parent = nullptr);
     explicit BootstrapPage(ProviderContainer& container, QWidget* parent = nullptr);
 
 protected:

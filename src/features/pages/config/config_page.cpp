@@ -66,8 +66,6 @@ QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<Config2N
 
 } // namespace
 
-ConfigPage::ConfigPage(bool isStartup, QWidget* parent) : ConfigPage(ProviderContainer::app(), isStartup, parent) {}
-
 ConfigPage::ConfigPage(ProviderContainer& container, bool isStartup, QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(container.read(configProvider)), m_isStartup(isStartup),
       m_column(new QVBoxLayout(this)) {

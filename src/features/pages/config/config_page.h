@@ -17,7 +17,6 @@ class ConfigPage : public QWidget {
     Q_OBJECT
 public:
     // isStartup: opened because no server address is stored; shown without a back button.
-    explicit ConfigPage(bool isStartup, QWidget* parent = nullptr);
     ConfigPage(ProviderContainer& container, bool isStartup, QWidget* parent = nullptr);
 
     bool isStartup() const { return m_isStartup; }

@@ -45,8 +45,6 @@ QString switchedAccountText(const LoginResponse& login) {
 
 } // namespace
 
-HomePage::HomePage(QWidget* parent) : HomePage(ProviderContainer::app(), parent) {}
-
 HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_ref(container, this, [this] { build(); }), m_home(container.read(homeProvider)) {
     setObjectName(QStringLiteral("homePage"));

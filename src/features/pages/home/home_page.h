@@ -24,7 +24,6 @@ class MenuIdNotifier;
 class HomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit HomePage(QWidget* parent = nullptr);
     explicit HomePage(ProviderContainer& container, QWidget* parent = nullptr);
     // Closes the chat pop-up and lets the next home page offer the order-type dialog again.
     ~HomePage() override;

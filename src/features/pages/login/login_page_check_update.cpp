@@ -5,8 +5,6 @@
 
 #include <QVBoxLayout>
 
-LoginPageCheckUpdate::LoginPageCheckUpdate(QWidget* parent) : LoginPageCheckUpdate(ProviderContainer::app(), parent) {}
-
 LoginPageCheckUpdate::LoginPageCheckUpdate(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_ref(container, this, [this] { build(); }), m_page(new LoginPage(container, this)) {
     setObjectName(QStringLiteral("loginPageCheckUpdate"));

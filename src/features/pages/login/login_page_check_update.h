@@ -12,8 +12,7 @@ class LoginPage;
 class LoginPageCheckUpdate : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginPageCheckUpdate(QWidget* parent = nullptr);
-    LoginPageCheckUpdate(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit LoginPageCheckUpdate(ProviderContainer& container, QWidget* parent = nullptr);
 
     LoginPage* loginPage() const { return m_page; }
 

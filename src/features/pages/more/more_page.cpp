@@ -67,8 +67,6 @@ QString sellModeTitle(const QString& typeOrder) {
 
 } // namespace
 
-MorePage::MorePage(QWidget* parent) : MorePage(ProviderContainer::app(), parent) {}
-
 MorePage::MorePage(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("morePage"));
     setAutoFillBackground(true);

@@ -15,7 +15,6 @@ class ProviderContainer;
 class MorePage : public QWidget {
     Q_OBJECT
 public:
-    explicit MorePage(QWidget* parent = nullptr);
     explicit MorePage(ProviderContainer& container, QWidget* parent = nullptr);
 
 private:

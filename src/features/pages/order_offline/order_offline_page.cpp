@@ -91,7 +91,7 @@ QWidget* infoProductWidget(ProviderContainer& container, const OrderOffline& sna
     toggle->setObjectName(QStringLiteral("orderOfflineViewSwitch"));
     column->addWidget(toggle);
     if (view == ViewProductSelected::orderHistory) {
-        column->addWidget(new ViewOrderHistoryWidget(snapshot.orderHistory, box), 1);
+        column->addWidget(new ViewOrderHistoryWidget(snapshot.orderHistory, container, box), 1);
         return box;
     }
     auto* lines = new QWidget;
@@ -356,6 +356,6 @@ void OrderOfflinePage::showSnapshots(const AsyncValue<QList<OrderOffline>>& snap
 }
 
 void showOrderOfflinePage(QWidget* context) {
-    auto* page = new OrderOfflinePage(ProviderContainer::app());
+    auto* page = new OrderOfflinePage(Navigator::of(context)->container());
     startDetached(push(context, page));
 }

@@ -172,7 +172,7 @@ PaymentRatingDialog::PaymentRatingDialog(ProviderContainer& container, const Ord
 
 QCoro::Task<void> showPaymentRating(QWidget* context, OrderModel order) {
     Navigator* navigator = Navigator::of(context);
-    auto* dialog = new PaymentRatingDialog(ProviderContainer::app(), order, navigator->window()->size());
+    auto* dialog = new PaymentRatingDialog(navigator->container(), order, navigator->window()->size());
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);
 }

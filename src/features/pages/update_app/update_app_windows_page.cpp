@@ -35,8 +35,6 @@ bool isBrowserAddress(const QUrl& url) {
 
 } // namespace
 
-UpdateAppWindowsPage::UpdateAppWindowsPage(QWidget* parent) : UpdateAppWindowsPage(ProviderContainer::app(), parent) {}
-
 UpdateAppWindowsPage::UpdateAppWindowsPage(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("updateAppWindowsPage"));

@@ -21,7 +21,6 @@ class UpdateAppWindowsNotifier;
 class UpdateAppWindowsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit UpdateAppWindowsPage(QWidget* parent = nullptr);
     explicit UpdateAppWindowsPage(ProviderContainer& container, QWidget* parent = nullptr);
 
 private:

@@ -210,7 +210,8 @@ private Q_SLOTS:
         overrides.push_back(override(printRetryEngineProvider, [](Ref& ref) {
             return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), [](ErrorLogModel) {});
         }));
-        m_app = std::make_unique<WindowFixture>(std::move(overrides), [] { return new HomePage; });
+        m_app = std::make_unique<WindowFixture>(std::move(overrides),
+                                                [](ProviderContainer& container) { return new HomePage(container); });
         m_app->window()->resize(1366, 820);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
         const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);

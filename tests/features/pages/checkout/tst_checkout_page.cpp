@@ -57,7 +57,7 @@ private Q_SLOTS:
     }
     void roadFromPaymentNowToPaymentDialog() {
         QFETCH(QString, language);
-        f.open(language, [] { return new MenuIdPage(ProviderContainer::app()); });
+        f.open(language, [](ProviderContainer& container) { return new MenuIdPage(container); });
         auto* menu = f.app->topAs<MenuIdPage>();
         QVERIFY(menu);
         QTRY_COMPARE(f.app->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);

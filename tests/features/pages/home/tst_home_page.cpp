@@ -75,7 +75,8 @@ public:
         overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
         overrides.push_back(
             override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++menuChecks; }); }));
-        window = std::make_unique<WindowFixture>(std::move(overrides), [] { return new HomePage; });
+        window = std::make_unique<WindowFixture>(std::move(overrides),
+                                                 [](ProviderContainer& container) { return new HomePage(container); });
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         page = qobject_cast<HomePage*>(window->navigator()->widget(0));
         QVERIFY(page);

@@ -188,8 +188,8 @@ void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
     if (m_links)
         overrides.push_back(
             override(menuHomeLinksProvider, [this](Ref&) { return std::shared_ptr<const MenuHomeLinks>(m_links); }));
-    m_app =
-        std::make_unique<WindowFixture>(std::move(overrides), [] { return new MenuIdPage(ProviderContainer::app()); });
+    m_app = std::make_unique<WindowFixture>(std::move(overrides),
+                                            [](ProviderContainer& container) { return new MenuIdPage(container); });
     m_app->container().read(homeProvider)->changeOrderSelect(m_order);
     m_app->window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));

@@ -22,8 +22,18 @@ QCoro::Task<> ManualClock::sleepFor(std::chrono::milliseconds duration) {
     co_await Wait{*this, m_moment.addMicroseconds(qint64(duration.count()) * 1000)};
 }
 
+void ManualClock::every(std::chrono::milliseconds period, QObject* owner, std::function<void()> tick) {
+    const qint64 micros = qint64(period.count()) * 1000;
+    m_repeats.push_back({m_moment.addMicroseconds(micros), micros, owner, std::move(tick)});
+}
+
 void ManualClock::set(DateTime moment) {
     m_moment = moment;
+    std::erase_if(m_repeats, [](const Repeat& repeat) { return !repeat.owner; });
+    for (Repeat& repeat : m_repeats) {
+        for (; repeat.next <= m_moment; repeat.next = repeat.next.addMicroseconds(repeat.periodMicros))
+            QTimer::singleShot(0, repeat.owner, repeat.tick);
+    }
     const auto due = std::stable_partition(m_waiters.begin(), m_waiters.end(),
                                            [&](const Waiter& waiter) { return m_moment < waiter.deadline; });
     for (auto it = due; it != m_waiters.end(); ++it)

@@ -3,6 +3,8 @@
 #include "core/async/clock.h"
 #include "core/state/provider_container.h"
 
+#include <QPointer>
+
 #include <coroutine>
 #include <memory>
 #include <vector>
@@ -10,13 +12,15 @@
 namespace zanthor::test {
 
 // A clock that stands still until the test moves it. A wait on it ends once the clock reaches the wait's end;
-// waits still pending when the clock goes never resume.
+// waits still pending when the clock goes never resume. A periodic tick runs once for each period that a move
+// passes, while its owner lives.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(DateTime moment) : m_moment(moment) {}
 
     DateTime now() const override { return m_moment; }
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override;
+    void every(std::chrono::milliseconds period, QObject* owner, std::function<void()> tick) override;
 
     // Sets the time and ends every wait that it has reached.
     void set(DateTime moment);
@@ -27,10 +31,17 @@ private:
         DateTime deadline;
         std::coroutine_handle<> handle;
     };
+    struct Repeat {
+        DateTime next;
+        qint64 periodMicros;
+        QPointer<QObject> owner;
+        std::function<void()> tick;
+    };
     struct Wait;
 
     DateTime m_moment;
     std::vector<Waiter> m_waiters;
+    std::vector<Repeat> m_repeats;
 };
 
 // Hands the clock to a container's screens.

@@ -1,5 +1,7 @@
 #include "core/async/clock.h"
 
+#include <QTimer>
+
 #include <QCoro/QCoroTimer>
 
 namespace {
@@ -14,6 +16,12 @@ public:
     }
 
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override { co_await QCoro::sleepFor(duration); }
+
+    void every(std::chrono::milliseconds period, QObject* owner, std::function<void()> tick) override {
+        auto* timer = new QTimer(owner);
+        QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
+        timer->start(period);
+    }
 };
 
 } // namespace

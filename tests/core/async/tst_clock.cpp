@@ -53,6 +53,42 @@ private Q_SLOTS:
         QTRY_COMPARE(ended, (QList<int>{1, 2}));
     }
 
+    void aManualClockTicksOncePerPeriodPassedWhileTheOwnerLives() {
+        ManualClock clock(DateTime::local(2026, 3, 5, 14, 0));
+        auto owner = std::make_unique<QObject>();
+        int ticks = 0;
+        clock.every(300s, owner.get(), [&ticks] { ++ticks; });
+        clock.advance(299'000'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(ticks, 0);
+        clock.advance(1'000'000);
+        QTRY_COMPARE(ticks, 1);
+        clock.advance(900'000'000);
+        QTRY_COMPARE(ticks, 4);
+        owner.reset();
+        clock.advance(300'000'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(ticks, 4);
+    }
+
+    void aTickDueWhenTheOwnerGoesDoesNotRun() {
+        ManualClock clock(DateTime::local(2026, 3, 5, 14, 0));
+        auto owner = std::make_unique<QObject>();
+        int ticks = 0;
+        clock.every(1s, owner.get(), [&ticks] { ++ticks; });
+        clock.advance(1'000'000);
+        owner.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(ticks, 0);
+    }
+
+    void theSystemClockTicksInRealTime() {
+        QObject owner;
+        int ticks = 0;
+        Clock::system()->every(10ms, &owner, [&ticks] { ++ticks; });
+        QTRY_VERIFY(ticks >= 2);
+    }
+
     void theSystemClockWaitsRealTime() {
         QList<int> ended;
         QElapsedTimer timer;

@@ -89,19 +89,7 @@ void HomePage::afterFirstFrame() {
     startDetached(m_home->getOrderToOnline());
     if (!m_timerStarted) {
         m_timerStarted = true;
-        startDetached(runReloadMenuTimer());
-    }
-}
-
-QCoro::Task<> HomePage::runReloadMenuTimer() {
-    const QPointer<HomePage> self(this);
-    const std::shared_ptr<Clock> clock = m_ref.container().read(clockProvider);
-    while (true) {
-        auto waiting = clock->sleepFor(kReloadMenuPeriod);
-        co_await std::move(waiting);
-        if (!self)
-            co_return;
-        m_home->checkReloadMenu();
+        m_ref.container().read(clockProvider)->every(kReloadMenuPeriod, this, [this] { m_home->checkReloadMenu(); });
     }
 }
 

@@ -42,7 +42,6 @@ protected:
 private:
     void build();
     void afterFirstFrame();
-    QCoro::Task<> runReloadMenuTimer();
     void listenEvent(HomeEvent event);
     void updateChatBubble();
     void openChat();

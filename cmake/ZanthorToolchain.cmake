@@ -18,7 +18,12 @@ endif()
 # and fast, and the build folder a third of its size.
 option(ZANTHOR_SPLIT_DEBUG "Split debug information out of objects and executables" ON)
 if(ZANTHOR_SPLIT_DEBUG AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
-    add_compile_options(-gsplit-dwarf -gno-pubnames -gz)
+    add_compile_options(-gsplit-dwarf -gz)
+    # g++ still writes its name tables with split debug information; mold folds them into a far smaller
+    # debugger index instead of copying them into every library and test.
+    if(ZANTHOR_MOLD)
+        add_link_options(-Wl,--gdb-index)
+    endif()
 endif()
 
 # AddressSanitizer and UndefinedBehaviorSanitizer over everything built (scripts/test --sanitize).

@@ -10,10 +10,9 @@ const Provider<std::shared_ptr<FirestoreClient>> firestoreClientProvider{
         const DeploymentSettings settings = ref.watch(deploymentSettingsProvider);
         const FirestoreSettings firestore{.baseUrl = settings.firestoreUrl};
         try {
-            FirestoreClient::checkOptions(settings.firebase, firestore);
+            return std::make_shared<FirestoreClient>(settings.firebase, firestore);
         } catch (const FirestoreException&) {
             // Start-up reports bad options; every call then fails as without an app.
             return nullptr;
         }
-        return std::make_shared<FirestoreClient>(settings.firebase, firestore);
     }};

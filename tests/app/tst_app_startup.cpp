@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_startup.h"
 #include "core/platform/secret_store.h"
@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(AppStartupTest)
+ZANTHOR_GUI_TEST(AppStartupTest)
 #include "tst_app_startup.moc"

@@ -1,5 +1,5 @@
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_launcher.h"
 #include "app/my_app.h"
@@ -239,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(MyAppTest)
+ZANTHOR_GUI_TEST(MyAppTest)
 #include "tst_my_app.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "configs/enums.h"
@@ -131,5 +131,5 @@ void TestAppConfig::restaurantStyleFromStoredId() {
     QCOMPARE(enumText(restaurantStyleFromId(id)), style);
 }
 
-ZANTHOR_TEST_MAIN(TestAppConfig)
+ZANTHOR_TEST(TestAppConfig)
 #include "tst_app_config.moc"

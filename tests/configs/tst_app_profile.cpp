@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_profile.h"
 
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestAppProfile)
+ZANTHOR_TEST(TestAppProfile)
 #include "tst_app_profile.moc"

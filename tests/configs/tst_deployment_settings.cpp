@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/deployment_settings.h"
 #include "configs/deployment_settings_provider.h"
@@ -114,5 +114,5 @@ void TestDeploymentSettings::accessCode() {
     QCOMPARE(settings.isConfigAccessCode(typed), accepted);
 }
 
-ZANTHOR_TEST_MAIN(TestDeploymentSettings)
+ZANTHOR_TEST(TestDeploymentSettings)
 #include "tst_deployment_settings.moc"

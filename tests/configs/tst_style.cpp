@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/style.h"
 #include "generated/l10n.h"
@@ -124,5 +124,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(StyleTest)
+ZANTHOR_TEST(StyleTest)
 #include "tst_style.moc"

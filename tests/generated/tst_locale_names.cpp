@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/intl/locale.h"
 #include "generated/intl/messages_all.h"
@@ -137,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(LocaleNamesTest)
+ZANTHOR_TEST(LocaleNamesTest)
 #include "tst_locale_names.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/intl/message_tables.h"
 #include "generated/l10n.h"
@@ -9,6 +9,7 @@
 #include <functional>
 
 namespace zanthor::test {
+namespace {
 namespace {
 
 struct FixedText {
@@ -40,6 +41,7 @@ bool hasCjk(const QString& text) {
 
 using Text = std::function<QString()>;
 
+} // namespace
 } // namespace
 } // namespace zanthor::test
 
@@ -311,5 +313,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(MessageCatalogueTest)
+ZANTHOR_TEST(MessageCatalogueTest)
 #include "tst_message_catalogue.moc"

@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -204,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(FakeBackendTest)
+ZANTHOR_TEST(FakeBackendTest)
 #include "tst_fake_backend.moc"

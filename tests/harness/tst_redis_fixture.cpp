@@ -1,5 +1,5 @@
 #include "support/redis_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QTcpSocket>
 
@@ -83,5 +83,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(RedisFixtureTest)
+ZANTHOR_TEST(RedisFixtureTest)
 #include "tst_redis_fixture.moc"

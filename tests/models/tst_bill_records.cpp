@@ -1,6 +1,6 @@
 #include "core/network/responses/data_bill_response.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -201,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(BillRecordsTest)
+ZANTHOR_TEST(BillRecordsTest)
 #include "tst_bill_records.moc"

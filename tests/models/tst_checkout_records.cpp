@@ -1,7 +1,7 @@
 #include "core/network/responses/product_checkout_response.h"
 #include "models/order_offline.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -251,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutRecordsTest)
+ZANTHOR_TEST(CheckoutRecordsTest)
 #include "tst_checkout_records.moc"

@@ -7,7 +7,7 @@
 #include "models/customer_policy_model.h"
 #include "models/info_policy_checkout_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -479,5 +479,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CustomerRecordsTest)
+ZANTHOR_TEST(CustomerRecordsTest)
 #include "tst_customer_records.moc"

@@ -2,7 +2,7 @@
 #include "models/image_order_local.h"
 #include "models/order_time_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -84,5 +84,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(LocalOrderRecordsTest)
+ZANTHOR_TEST(LocalOrderRecordsTest)
 #include "tst_local_order_records.moc"

@@ -3,7 +3,7 @@
 #include "models/combo_item_model.h"
 #include "models/product_selecting_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -354,5 +354,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(MenuRecordsTest)
+ZANTHOR_TEST(MenuRecordsTest)
 #include "tst_menu_records.moc"

@@ -3,7 +3,7 @@
 #include "models/notification_model.h"
 #include "models/o2o_order_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -196,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(OnlineOrderRecordsTest)
+ZANTHOR_TEST(OnlineOrderRecordsTest)
 #include "tst_online_order_records.moc"

@@ -4,7 +4,7 @@
 #include "models/ip_order_model.h"
 #include "models/order_history.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -280,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(OrderRecordsTest)
+ZANTHOR_TEST(OrderRecordsTest)
 #include "tst_order_records.moc"

@@ -8,7 +8,7 @@
 #include "models/payment_method_model.h"
 #include "models/user_bank_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -207,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(PaymentRecordsTest)
+ZANTHOR_TEST(PaymentRecordsTest)
 #include "tst_payment_records.moc"

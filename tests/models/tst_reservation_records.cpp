@@ -1,7 +1,7 @@
 #include "generated/l10n.h"
 #include "models/reservation_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 Q_DECLARE_METATYPE(WorkShiftEnum)
 
@@ -335,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(ReservationRecordsTest)
+ZANTHOR_TEST(ReservationRecordsTest)
 #include "tst_reservation_records.moc"

@@ -4,7 +4,7 @@
 #include "models/error_log_model.h"
 #include "models/restaurant_config_model.h"
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -303,5 +303,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(RestaurantRecordsTest)
+ZANTHOR_TEST(RestaurantRecordsTest)
 #include "tst_restaurant_records.moc"

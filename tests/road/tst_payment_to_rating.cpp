@@ -1,7 +1,7 @@
 #include "features/dialogs/payment_qr_code/payment_road_backend.h"
 #include "features/pages/checkout/checkout_page_fixture.h"
 #include "support/redis_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -287,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(PaymentToRatingTest)
+ZANTHOR_GUI_TEST(PaymentToRatingTest)
 #include "tst_payment_to_rating.moc"

@@ -1,7 +1,7 @@
 #include "support/fake_backend.h"
 #include "support/redis_fixture.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "demo_server.h"
 
@@ -321,5 +321,5 @@ private slots:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(TestDemoBackend)
+ZANTHOR_GUI_TEST(TestDemoBackend)
 #include "tst_demo_backend.moc"

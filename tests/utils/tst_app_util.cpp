@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "utils/app_util.h"
 
@@ -67,5 +67,5 @@ void TestAppUtil::otherListsAsTheyAre() {
     QVERIFY(!AppUtils::checkListEqualsIgnoreOrder(QList<qint64>{0}, QList<qint64>{}));
 }
 
-ZANTHOR_TEST_MAIN(TestAppUtil)
+ZANTHOR_TEST(TestAppUtil)
 #include "tst_app_util.moc"

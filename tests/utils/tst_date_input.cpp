@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "utils/date_input.h"
 
@@ -78,5 +78,5 @@ void TestDateInput::safeFilter() {
     QCOMPARE(result.selectionExtent, expected.selectionExtent);
 }
 
-ZANTHOR_TEST_MAIN(TestDateInput)
+ZANTHOR_TEST(TestDateInput)
 #include "tst_date_input.moc"

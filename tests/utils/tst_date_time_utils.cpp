@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 #include "utils/date_time_utils.h"
@@ -152,5 +152,5 @@ void TestDateTimeUtils::compareToWithoutTime() {
     QVERIFY(!AppDateTimeExtension::compareToWithoutTime(DateTime::local(2025, 6, 8), DateTime::local(2024, 6, 8)));
 }
 
-ZANTHOR_TEST_MAIN(TestDateTimeUtils)
+ZANTHOR_TEST(TestDateTimeUtils)
 #include "tst_date_time_utils.moc"

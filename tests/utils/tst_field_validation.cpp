@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 #include "utils/field_validation.h"
@@ -109,5 +109,5 @@ void TestFieldValidation::email() {
     QCOMPARE(FieldValidationUtils::validateEmail(value), error.isNull() ? std::nullopt : std::optional(error));
 }
 
-ZANTHOR_TEST_MAIN(TestFieldValidation)
+ZANTHOR_TEST(TestFieldValidation)
 #include "tst_field_validation.moc"

@@ -1,5 +1,5 @@
 #include "support/record_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "utils/language.h"
 
@@ -104,5 +104,5 @@ void TestLanguage::normalMaps() {
     QCOMPARE(AppLanguageUtils::getNameNormal(JsonValue(Json::parse(map.toStdString()))), name);
 }
 
-ZANTHOR_TEST_MAIN(TestLanguage)
+ZANTHOR_TEST(TestLanguage)
 #include "tst_language.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "utils/safe_rich_text.h"
 
@@ -114,5 +114,5 @@ void TestSafeRichText::hostileHtmlIsInert() {
     }
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestSafeRichText)
+ZANTHOR_GUI_TEST(TestSafeRichText)
 #include "tst_safe_rich_text.moc"

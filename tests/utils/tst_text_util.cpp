@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "utils/text_util.h"
 
@@ -72,5 +72,5 @@ void TestTextUtil::textSizeIsOneLineOfTheStyle() {
     QVERIFY(largeSize.width() > QFontMetricsF(large).horizontalAdvance(QStringLiteral("60 phút")));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestTextUtil)
+ZANTHOR_GUI_TEST(TestTextUtil)
 #include "tst_text_util.moc"

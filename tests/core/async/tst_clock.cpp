@@ -1,7 +1,7 @@
 #include "core/async/clock.h"
 #include "core/async/start_detached.h"
 #include "support/manual_clock.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace std::chrono_literals;
 using zanthor::test::ManualClock;
@@ -100,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(ClockTest)
+ZANTHOR_TEST(ClockTest)
 #include "tst_clock.moc"

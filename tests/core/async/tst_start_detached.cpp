@@ -2,7 +2,7 @@
 #include "core/async/sleep.h"
 #include "core/async/start_detached.h"
 #include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <optional>
 #include <stdexcept>
@@ -90,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(StartDetachedTest)
+ZANTHOR_TEST(StartDetachedTest)
 #include "tst_start_detached.moc"

@@ -1,7 +1,7 @@
 #include "core/logging/log_categories.h"
 #include "core/logging/log_failure.h"
 #include "support/log_capture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <stdexcept>
 
@@ -46,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(LogFailureTest)
+ZANTHOR_TEST(LogFailureTest)
 #include "tst_log_failure.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/api_config.h"
 #include "core/network/api_url.h"
@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestApiConfig)
+ZANTHOR_TEST(TestApiConfig)
 #include "tst_api_config.moc"

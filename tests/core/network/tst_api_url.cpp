@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/api_url.h"
 
@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestApiUrl)
+ZANTHOR_TEST(TestApiUrl)
 #include "tst_api_url.moc"

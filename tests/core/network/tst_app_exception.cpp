@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
@@ -235,5 +235,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestAppException)
+ZANTHOR_TEST(TestAppException)
 #include "tst_app_exception.moc"

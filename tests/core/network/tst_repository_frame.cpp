@@ -1,6 +1,6 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/deployment_settings.h"
 #include "core/network/api_url.h"
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestRepositoryFrame)
+ZANTHOR_TEST(TestRepositoryFrame)
 #include "tst_repository_frame.moc"

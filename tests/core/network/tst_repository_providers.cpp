@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
 #include "core/network/repositories/customer_repository.h"
@@ -80,5 +80,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestRepositoryProviders)
+ZANTHOR_TEST(TestRepositoryProviders)
 #include "tst_repository_providers.moc"

@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/api_url.h"
 #include "core/network/app_exception.h"
@@ -370,5 +370,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestRestClient)
+ZANTHOR_TEST(TestRestClient)
 #include "tst_rest_client.moc"

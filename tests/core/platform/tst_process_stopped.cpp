@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/platform/process_stopped.h"
 
@@ -74,5 +74,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestProcessStopped)
+ZANTHOR_TEST(TestProcessStopped)
 #include "tst_process_stopped.moc"

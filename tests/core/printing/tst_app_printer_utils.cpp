@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/printing/app_printer_utils.h"
 #include "core/printing/esc_pos_encoder.h"
@@ -315,5 +315,5 @@ void TestAppPrinterUtils::defaultHeaderIsDrawn() {
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(0xEE, 0xEE, 0xEE));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestAppPrinterUtils)
+ZANTHOR_GUI_TEST(TestAppPrinterUtils)
 #include "tst_app_printer_utils.moc"

@@ -1,6 +1,6 @@
 #include "support/json_mutations.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/network/repositories/restaurant_repository.h"
@@ -208,5 +208,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestReaderFuzz)
+ZANTHOR_TEST(TestReaderFuzz)
 #include "tst_reader_fuzz.moc"

@@ -1,6 +1,6 @@
 #include "core/records/record.h"
 #include "support/json_mutations.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 namespace {
 
@@ -176,8 +176,7 @@ private Q_SLOTS:
         const QByteArray brackets(2000, '[');
         const QByteArray deepList = zanthor::test::deepJson(zanthor::test::DeepShape::array, kMaxJsonDepth);
         QTest::newRow("brackets in a text") << "{\"id\": 1, \"extra\": \"" + brackets + "\"}" << true;
-        QTest::newRow("brackets after an escaped quote")
-            << "{\"id\": 1, \"extra\": \"\\\"" + brackets + "\"}" << true;
+        QTest::newRow("brackets after an escaped quote") << "{\"id\": 1, \"extra\": \"\\\"" + brackets + "\"}" << true;
         QTest::newRow("deep list after an escaped backslash")
             << "{\"id\": 1, \"note\": \"\\\\\", \"extra\": " + deepList + "}" << false;
     }
@@ -324,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(RecordsTest)
+ZANTHOR_TEST(RecordsTest)
 #include "tst_records.moc"

@@ -1,5 +1,5 @@
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "core/platform/secret_store.h"
@@ -142,5 +142,5 @@ private:
     zanthor::test::TemporarySettings m_settings;
 };
 
-ZANTHOR_TEST_MAIN(AppUpdateProviderTest)
+ZANTHOR_TEST(AppUpdateProviderTest)
 #include "tst_app_update_provider.moc"

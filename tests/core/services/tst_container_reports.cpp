@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/rest_client_provider.h"
 #include "core/services/telegram_noti_service.h"
@@ -83,5 +83,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestContainerReports)
+ZANTHOR_TEST(TestContainerReports)
 #include "tst_container_reports.moc"

@@ -1,6 +1,6 @@
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "core/platform/secret_store.h"
@@ -382,5 +382,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestFirestoreService)
+ZANTHOR_TEST(TestFirestoreService)
 #include "tst_firestore_service.moc"

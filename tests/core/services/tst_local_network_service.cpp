@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
@@ -226,5 +226,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestLocalNetworkService)
+ZANTHOR_TEST(TestLocalNetworkService)
 #include "tst_local_network_service.moc"

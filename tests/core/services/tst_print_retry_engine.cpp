@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/services/print_retry_engine.h"
@@ -208,5 +208,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(PrintRetryEngineTest)
+ZANTHOR_TEST(PrintRetryEngineTest)
 #include "tst_print_retry_engine.moc"

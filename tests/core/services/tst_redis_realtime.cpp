@@ -1,6 +1,6 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "support/redis_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -213,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(RedisRealtimeTest)
+ZANTHOR_TEST(RedisRealtimeTest)
 #include "tst_redis_realtime.moc"

@@ -1,7 +1,7 @@
 #include "core/services/realtime/redis_subscriber.h"
 #include "support/fake_backend.h"
 #include "support/redis_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QSignalSpy>
 
@@ -87,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(RedisSubscriberAuthTest)
+ZANTHOR_TEST(RedisSubscriberAuthTest)
 #include "tst_redis_subscriber_auth.moc"

@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/api_config.h"
 #include "configs/deployment_settings.h"
@@ -272,5 +272,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestTelegramNotiService)
+ZANTHOR_TEST(TestTelegramNotiService)
 #include "tst_telegram_noti_service.moc"

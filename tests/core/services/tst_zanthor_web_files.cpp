@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
 #include "core/services/zanthor_web_service.h"
@@ -202,5 +202,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestZanthorWebFiles)
+ZANTHOR_TEST(TestZanthorWebFiles)
 #include "tst_zanthor_web_files.moc"

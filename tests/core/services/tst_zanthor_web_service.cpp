@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestZanthorWebService)
+ZANTHOR_TEST(TestZanthorWebService)
 #include "tst_zanthor_web_service.moc"

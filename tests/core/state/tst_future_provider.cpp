@@ -2,7 +2,7 @@
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "core/state/provider_family.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
@@ -199,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(FutureProviderTest)
+ZANTHOR_TEST(FutureProviderTest)
 #include "tst_future_provider.moc"

@@ -1,7 +1,7 @@
 #include "core/async/generation.h"
 #include "core/async/start_detached.h"
 #include "core/state/notifier.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>
@@ -226,5 +226,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(NotifierTest)
+ZANTHOR_TEST(NotifierTest)
 #include "tst_notifier.moc"

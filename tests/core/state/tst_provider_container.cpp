@@ -1,6 +1,6 @@
 #include "core/state/provider.h"
 #include "core/state/provider_family.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <stdexcept>
 
@@ -377,5 +377,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(ProviderContainerTest)
+ZANTHOR_TEST(ProviderContainerTest)
 #include "tst_provider_container.moc"

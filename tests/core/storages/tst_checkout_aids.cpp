@@ -2,9 +2,10 @@
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 namespace zanthor::test {
+namespace {
 
 const DateTime kNow = DateTime::local(2026, 3, 3, 14, 0, 0);
 
@@ -39,6 +40,7 @@ QString marks(const QList<CheckFoodModel>& list) {
     return texts.join(QStringLiteral(", "));
 }
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -271,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutAidsTest)
+ZANTHOR_TEST(CheckoutAidsTest)
 #include "tst_checkout_aids.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/platform/secret_store.h"
 #include "core/storages/ip_config_helper.h"
@@ -61,5 +61,5 @@ void TestIpConfigHelper::storedAddress() {
     QCOMPARE(IPConfigHelper::getIPWithPort(), "10.1.2.3:8000");
 }
 
-ZANTHOR_TEST_MAIN(TestIpConfigHelper)
+ZANTHOR_TEST(TestIpConfigHelper)
 #include "tst_ip_config_helper.moc"

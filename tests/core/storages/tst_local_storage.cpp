@@ -6,7 +6,7 @@
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_login_context.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -490,5 +490,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(LocalStorageTest)
+ZANTHOR_TEST(LocalStorageTest)
 #include "tst_local_storage.moc"

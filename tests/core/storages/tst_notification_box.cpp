@@ -1,5 +1,5 @@
 #include "core/storages/notification_box.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QTemporaryDir>
 
@@ -450,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(NotificationBoxTest)
+ZANTHOR_TEST(NotificationBoxTest)
 #include "tst_notification_box.moc"

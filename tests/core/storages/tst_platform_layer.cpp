@@ -1,6 +1,6 @@
 #include "core/platform/keychain_secret_store.h"
 #include "core/platform/network_manager_wifi_info.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 class PlatformLayerTest : public QObject {
     Q_OBJECT
@@ -73,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(PlatformLayerTest)
+ZANTHOR_TEST(PlatformLayerTest)
 #include "tst_platform_layer.moc"

@@ -3,11 +3,12 @@
 #include "core/storages/settings_store.h"
 #include "generated/l10n.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QRegularExpression>
 
 namespace zanthor::test {
+namespace {
 
 ProductModel dish(qint64 id, qint64 quantity = 0, std::optional<QString> note = std::nullopt) {
     ProductModel product;
@@ -57,6 +58,7 @@ QString summary(const QList<ProductSelectingModel>& entries) {
     return entryTexts.join(QStringLiteral(" | "));
 }
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -255,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(SelectionTest)
+ZANTHOR_TEST(SelectionTest)
 #include "tst_selection.moc"

@@ -1,5 +1,5 @@
 #include "core/storages/settings_store.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -122,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(SettingsStoreTest)
+ZANTHOR_TEST(SettingsStoreTest)
 #include "tst_settings_store.moc"

@@ -5,9 +5,10 @@
 #include "core/storages/storage_providers.h"
 #include "generated/l10n.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 namespace zanthor::test {
+namespace {
 
 // A container whose Wi-Fi query is a fake.
 struct WifiFixture {
@@ -70,6 +71,7 @@ FollowCase followCase(const QString& provider) {
             QString::number(int(RestaurantStyle::dunesk))};
 }
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -275,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(StorageProvidersTest)
+ZANTHOR_TEST(StorageProvidersTest)
 #include "tst_storage_providers.moc"

@@ -1,7 +1,7 @@
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QTemporaryDir>
 
@@ -137,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(StoredSecretsTest)
+ZANTHOR_TEST(StoredSecretsTest)
 #include "tst_stored_secrets.moc"

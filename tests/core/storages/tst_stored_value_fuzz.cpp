@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/json_mutations.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/responses/orders_response.h"
 #include "core/network/responses/product_response.h"
@@ -123,8 +123,9 @@ private slots:
                 OrderOffline{.order = orders.data.userUsing[index], .lastUpdate = DateTime::local(2026, 3, 5, 14, 7)}));
         };
         valid[settings::dataLogin.key] = dumped(recordToJson(login));
-        valid[settings::restaurantConfig.key] = "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
-                                      "\"order_online\": true, \"style\": 3}";
+        valid[settings::restaurantConfig.key] =
+            "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
+            "\"order_online\": true, \"style\": 3}";
         valid[settings::productsSelecting.key] =
             dumped(Json::array({recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)})}));
         valid[settings::orderOffline.key] = snapshot(0);
@@ -139,9 +140,11 @@ private slots:
                                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                                   "value NOT NULL)")));
         storeRaw(settings::apiUrlConfig.key, kTextRow, kKeptAddress.toUtf8());
-        for (const QString& key : {settings::dataLogin.key, settings::restaurantConfig.key, settings::productsSelecting.key})
+        for (const QString& key :
+             {settings::dataLogin.key, settings::restaurantConfig.key, settings::productsSelecting.key})
             storeRaw(key, kTextRow, valid[key]);
-        storeRaw(settings::orderOffline.key, kListRow, encodedList({valid[settings::orderOffline.key], intactSnapshot}));
+        storeRaw(settings::orderOffline.key, kListRow,
+                 encodedList({valid[settings::orderOffline.key], intactSnapshot}));
         intact = readEverything();
         QCOMPARE(intact.address, kKeptAddress);
         for (const QString& value : {intact.login, intact.config, intact.selection})
@@ -213,5 +216,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestStoredValueFuzz)
+ZANTHOR_TEST(TestStoredValueFuzz)
 #include "tst_stored_value_fuzz.moc"

@@ -1,5 +1,5 @@
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "app/my_app.h"
@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 namespace zanthor::test {
+namespace {
 
 // The update page that the prompts open reads both sources itself; neither answers here.
 struct SilentDocument : AppUpdateDocument {
@@ -93,6 +94,7 @@ void waitForEvents() {
     QCoreApplication::processEvents();
 }
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -253,5 +255,5 @@ private:
     zanthor::test::TemporarySettings m_settings;
 };
 
-ZANTHOR_GUI_TEST_MAIN(AppCheckTest)
+ZANTHOR_GUI_TEST(AppCheckTest)
 #include "tst_app_check.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/async/start_detached.h"
@@ -171,5 +171,5 @@ void TestAppDialog::keyboardAnswers() {
     QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestAppDialog)
+ZANTHOR_GUI_TEST(TestAppDialog)
 #include "tst_app_dialog.moc"

@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -471,5 +471,5 @@ private slots:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(BillPhotosTest)
+ZANTHOR_GUI_TEST(BillPhotosTest)
 #include "tst_bill_photos.moc"

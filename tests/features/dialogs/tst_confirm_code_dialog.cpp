@@ -1,4 +1,7 @@
-#include "support/test_main.h"
+#include "support/gate.h"
+#include "support/test_registry.h"
+
+using zanthor::test::Gate;
 #include "support/window_fixture.h"
 
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
@@ -12,12 +15,6 @@
 #include <QLineEdit>
 
 // Holds a code check until the test lets it answer.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void opened();
-};
-
 class TestConfirmCodeDialog : public QObject {
     Q_OBJECT
 
@@ -154,7 +151,7 @@ void TestConfirmCodeDialog::acceptedCodeRunsActionAfterClosing() {
     QVERIFY(codeDialog()->isVerifying());
     m_app->saveShot(QStringLiteral("dialog_confirm_code_verifying"));
     QVERIFY(m_journal.isEmpty());
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
     QCOMPARE(m_app->window()->navigator()->depth(), 1);
 }
@@ -196,7 +193,7 @@ void TestConfirmCodeDialog::backIsBlockedInBothForms() {
     QCoreApplication::processEvents();
     QCOMPARE(topDialog(), codeDialog());
     m_answer = QStringLiteral("Mất kết nối");
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(topDialog()->objectName(), QStringLiteral("messageDialog"));
     click(topDialog(), QStringLiteral("messageDialogButton"));
     QTRY_COMPARE(topDialog(), codeDialog());
@@ -224,5 +221,5 @@ void TestConfirmCodeDialog::opensOnTheRootNavigator() {
     QTRY_VERIFY(m_journal.contains(QStringLiteral("done")));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestConfirmCodeDialog)
+ZANTHOR_GUI_TEST(TestConfirmCodeDialog)
 #include "tst_confirm_code_dialog.moc"

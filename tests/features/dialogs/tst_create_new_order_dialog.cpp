@@ -1,5 +1,5 @@
 #include "order_dialog_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/records/json.h"
 #include "core/storages/local_storage.h"
@@ -234,5 +234,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CreateNewOrderDialogTest)
+ZANTHOR_GUI_TEST(CreateNewOrderDialogTest)
 #include "tst_create_new_order_dialog.moc"

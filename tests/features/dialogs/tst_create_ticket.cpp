@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/multipart_form.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/async/start_detached.h"
@@ -296,5 +296,5 @@ private slots:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CreateTicketTest)
+ZANTHOR_GUI_TEST(CreateTicketTest)
 #include "tst_create_ticket.moc"

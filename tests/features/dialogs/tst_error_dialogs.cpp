@@ -1,5 +1,5 @@
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "features/dialogs/error_dialog/error_dialog.h"
@@ -383,5 +383,5 @@ void TestErrorDialogs::imageViewerClosing() {
     QTRY_COMPARE(navigator()->depth(), 1);
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestErrorDialogs)
+ZANTHOR_GUI_TEST(TestErrorDialogs)
 #include "tst_error_dialogs.moc"

@@ -2,7 +2,7 @@
 #include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/async/start_detached.h"
@@ -256,5 +256,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(HomeDialogsTest)
+ZANTHOR_GUI_TEST(HomeDialogsTest)
 #include "tst_home_dialogs.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
@@ -332,5 +332,5 @@ void TestMessageDialogs::inputDialogLines() {
     QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestMessageDialogs)
+ZANTHOR_GUI_TEST(TestMessageDialogs)
 #include "tst_message_dialogs.moc"

@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/network/repositories/user_repository.h"
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 
 namespace zanthor::test {
+namespace {
 
 namespace {
 
@@ -64,6 +65,7 @@ struct SwitchFixture {
 
 } // namespace
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -195,5 +197,5 @@ private:
     RepositoryFixture m_repository;
 };
 
-ZANTHOR_GUI_TEST_MAIN(MultiAccountSelectTest)
+ZANTHOR_GUI_TEST(MultiAccountSelectTest)
 #include "tst_multi_account_select.moc"

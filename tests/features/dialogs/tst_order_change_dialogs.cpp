@@ -1,5 +1,5 @@
 #include "order_dialog_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/records/json.h"
 #include "features/dialogs/order_option/order_option_dialog.h"
@@ -304,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(OrderChangeDialogsTest)
+ZANTHOR_GUI_TEST(OrderChangeDialogsTest)
 #include "tst_order_change_dialogs.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/dialogs/create_new_order/create_new_order_notifier.h"
 #include "features/dialogs/reservation_list/reservation_list_filter.h"
@@ -188,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(OrderDialogRulesTest)
+ZANTHOR_TEST(OrderDialogRulesTest)
 #include "tst_order_dialog_rules.moc"

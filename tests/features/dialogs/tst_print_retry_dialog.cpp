@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "features/dialogs/print_retry/print_retry_dialog.h"
@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(TestPrintRetryDialog)
+ZANTHOR_GUI_TEST(TestPrintRetryDialog)
 #include "tst_print_retry_dialog.moc"

@@ -1,5 +1,5 @@
 #include "order_dialog_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/records/json.h"
 #include "core/storages/local_storage.h"
@@ -252,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(ReservationListTest)
+ZANTHOR_GUI_TEST(ReservationListTest)
 #include "tst_reservation_list.moc"

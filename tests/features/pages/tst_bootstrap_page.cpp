@@ -1,6 +1,7 @@
 #include "support/async_test_helpers.h"
+#include "support/gate.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/my_app.h"
 #include "configs/app_config.h"
@@ -30,19 +31,7 @@
 #include <deque>
 
 namespace zanthor::test {
-
-// Opens when released; a step of the report preparation waits on it.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool open = false;
-    void release() {
-        open = true;
-        Q_EMIT released();
-    }
-Q_SIGNALS:
-    void released();
-};
+namespace {
 
 // The report preparation of one run: waits for its gate when one is given, then fails with `failure`
 // when there is one.
@@ -73,8 +62,8 @@ private:
         return step;
     }
     static QCoro::Task<void> run(PrepareStep step, int* passed) {
-        if (step.gate && !step.gate->open)
-            co_await qCoro(step.gate.get(), &Gate::released);
+        if (step.gate && !step.gate->isOpen())
+            co_await qCoro(step.gate.get(), &Gate::opened);
         ++*passed;
         if (!step.failure.isEmpty())
             throw std::runtime_error(step.failure.toStdString());
@@ -121,6 +110,7 @@ void store(const QString& address, const QString& token) {
     QCoro::waitFor(LocalStorage::setToken(token));
 }
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -247,7 +237,7 @@ private Q_SLOTS:
         saveScreenshot(fixture.app.get(), QStringLiteral("bootstrap_page_loading"));
         QVERIFY(fixture.topAs<BootstrapPage>());
 
-        gate->release();
+        gate->open();
         QTRY_VERIFY(fixture.topAs<LoginPageCheckUpdate>());
     }
 
@@ -263,7 +253,7 @@ private Q_SLOTS:
 
         fixture.app->findChild<QAbstractButton*>(QStringLiteral("bootstrapSettings"))->click();
         QTRY_VERIFY(fixture.topAs<ConfigPage>());
-        gate->release();
+        gate->open();
         QTRY_COMPARE(fixture.reports.passed, 1);
         QVERIFY(fixture.topAs<ConfigPage>());
         QCOMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::loading);
@@ -298,8 +288,8 @@ private Q_SLOTS:
 
         auto first = notifier->initialize();
         auto second = notifier->initialize();
-        (olderEndsFirst ? older : newer)->release();
-        (olderEndsFirst ? newer : older)->release();
+        (olderEndsFirst ? older : newer)->open();
+        (olderEndsFirst ? newer : older)->open();
         QCoro::waitFor(std::move(first));
         QCoro::waitFor(std::move(second));
 
@@ -333,5 +323,5 @@ private:
     zanthor::test::TemporarySettings m_settings;
 };
 
-ZANTHOR_GUI_TEST_MAIN(BootstrapPageTest)
+ZANTHOR_GUI_TEST(BootstrapPageTest)
 #include "tst_bootstrap_page.moc"

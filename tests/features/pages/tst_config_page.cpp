@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/deployment_settings.h"
@@ -33,6 +33,7 @@
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace zanthor::test {
+namespace {
 
 namespace {
 
@@ -200,6 +201,7 @@ struct ConfigFixture {
     QPointer<ConfigPage> page;
 };
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -454,5 +456,5 @@ private:
     TemporarySettings m_settings;
 };
 
-ZANTHOR_GUI_TEST_MAIN(ConfigPageTest)
+ZANTHOR_GUI_TEST(ConfigPageTest)
 #include "tst_config_page.moc"

@@ -2,7 +2,7 @@
 #include "support/fake_backend.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/deployment_settings.h"
@@ -37,6 +37,7 @@
 #include <QNetworkAccessManager>
 
 namespace zanthor::test {
+namespace {
 
 namespace {
 
@@ -170,6 +171,7 @@ struct FirstStartFixture {
     std::unique_ptr<WindowFixture> window;
 };
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -243,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(FirstStartRoadTest)
+ZANTHOR_GUI_TEST(FirstStartRoadTest)
 #include "tst_first_start_road.moc"

@@ -1,6 +1,6 @@
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/style.h"
@@ -32,6 +32,7 @@
 #include <QPointer>
 
 namespace zanthor::test {
+namespace {
 
 namespace {
 
@@ -92,6 +93,7 @@ QByteArray loginReplyWithoutToken() {
 
 } // namespace
 
+} // namespace
 } // namespace zanthor::test
 
 using namespace zanthor::test;
@@ -281,5 +283,5 @@ private:
     RepositoryFixture m_repository;
 };
 
-ZANTHOR_GUI_TEST_MAIN(LoginPageTest)
+ZANTHOR_GUI_TEST(LoginPageTest)
 #include "tst_login_page.moc"

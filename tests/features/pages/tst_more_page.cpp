@@ -1,5 +1,5 @@
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/app_config.h"
@@ -315,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(MorePageTest)
+ZANTHOR_GUI_TEST(MorePageTest)
 #include "tst_more_page.moc"

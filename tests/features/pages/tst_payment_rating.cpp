@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/records/json.h"
@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(PaymentRatingTest)
+ZANTHOR_GUI_TEST(PaymentRatingTest)
 #include "tst_payment_rating.moc"

@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/app_config.h"
@@ -362,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(UpdateAppWindowsPageTest)
+ZANTHOR_GUI_TEST(UpdateAppWindowsPageTest)
 #include "tst_update_app_windows_page.moc"

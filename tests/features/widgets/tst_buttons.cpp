@@ -1,5 +1,5 @@
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_theme.h"
 #include "configs/style.h"
@@ -304,5 +304,5 @@ void TestButtons::gallery() {
     zanthor::test::saveScreenshot(&page, QStringLiteral("widgets_buttons_fields"));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestButtons)
+ZANTHOR_GUI_TEST(TestButtons)
 #include "tst_buttons.moc"

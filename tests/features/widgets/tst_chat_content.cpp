@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_theme.h"
 #include "features/widgets/chat_content.h"
@@ -251,5 +251,5 @@ void TestChatContent::screenshots() {
     saveScreenshot(empty.get(), QStringLiteral("chat_content_empty_%1").arg(language));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestChatContent)
+ZANTHOR_GUI_TEST(TestChatContent)
 #include "tst_chat_content.moc"

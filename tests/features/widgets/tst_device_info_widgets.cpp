@@ -1,4 +1,7 @@
-#include "support/test_main.h"
+#include "support/gate.h"
+#include "support/test_registry.h"
+
+using zanthor::test::Gate;
 
 #include "app/app_theme.h"
 #include "app/my_app.h"
@@ -20,12 +23,6 @@
 #include <QVBoxLayout>
 
 // Holds Wi-Fi answers until the test lets them through.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void opened();
-};
-
 namespace {
 
 class GatedWifi : public WifiInfo {
@@ -113,7 +110,7 @@ void TestDeviceInfoWidgets::networkLineWithoutQuotes() {
     QCOMPARE(line.shown(), AppDeviceNetworkInfoWidget::Shown::loading);
     QTRY_COMPARE(m_wifi->queries, 2);
     QCOMPARE(line.shown(), AppDeviceNetworkInfoWidget::Shown::loading);
-    Q_EMIT m_wifi->gate.opened();
+    m_wifi->gate.open();
     QTRY_COMPARE(line.shown(), AppDeviceNetworkInfoWidget::Shown::data);
     QCOMPARE(line.text(), QStringLiteral("Zanthor-Order (192.168.1.15)"));
 }
@@ -141,7 +138,7 @@ void TestDeviceInfoWidgets::eachMessageDialogReadsTheNetworkAgain() {
         QTRY_VERIFY(m_wifi->queries > before);
         QCOMPARE(line->shown(), AppDeviceNetworkInfoWidget::Shown::loading);
         m_wifi->held = false;
-        Q_EMIT m_wifi->gate.opened();
+        m_wifi->gate.open();
         QTRY_COMPARE(line->text(), name + QStringLiteral(" (192.168.1.15)"));
         QTest::mouseClick(window.navigator()->topRoute()->widget()->findChild<QAbstractButton*>(
                               QStringLiteral("messageDialogButton")),
@@ -206,5 +203,5 @@ void TestDeviceInfoWidgets::updateNotice() {
     panel.grab().save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/widgets_device_and_server.png"));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestDeviceInfoWidgets)
+ZANTHOR_GUI_TEST(TestDeviceInfoWidgets)
 #include "tst_device_info_widgets.moc"

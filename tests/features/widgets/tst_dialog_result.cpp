@@ -1,6 +1,6 @@
 #include "core/async/start_detached.h"
 #include "features/widgets/dialog_result.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -64,5 +64,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(DialogResultTest)
+ZANTHOR_GUI_TEST(DialogResultTest)
 #include "tst_dialog_result.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/widgets/flow_layout.h"
 
@@ -37,5 +37,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(FlowLayoutTest)
+ZANTHOR_GUI_TEST(FlowLayoutTest)
 #include "tst_flow_layout.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/state/provider_container.h"
 #include "features/widgets/navigator.h"
@@ -335,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(NavigatorTest)
+ZANTHOR_GUI_TEST(NavigatorTest)
 #include "tst_navigator.moc"

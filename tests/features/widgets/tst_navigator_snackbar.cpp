@@ -1,5 +1,5 @@
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/style.h"
 #include "core/state/provider_container.h"
@@ -86,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(SnackBarTest)
+ZANTHOR_GUI_TEST(SnackBarTest)
 #include "tst_navigator_snackbar.moc"

@@ -1,4 +1,7 @@
-#include "support/test_main.h"
+#include "support/gate.h"
+#include "support/test_registry.h"
+
+using zanthor::test::Gate;
 
 #include "app/app_theme.h"
 #include "core/network/app_exception.h"
@@ -18,12 +21,6 @@
 #include <QVBoxLayout>
 
 // Holds a load until the test lets it answer.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void opened();
-};
-
 namespace {
 
 ProductHistory line(qint64 itemId, qint64 turn, qint64 quantity, bool cancel, qint64 status = 1,
@@ -241,7 +238,7 @@ void TestOrderHistoryWidgets::productHistoryStates() {
     ProductHistoryWidget view(7, testCheckoutProvider, *m_container);
     QCOMPARE(view.shown(), ProductHistoryWidget::Shown::nothing);
     QVERIFY(view.findChildren<QLabel*>().isEmpty());
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(view.shown(), ProductHistoryWidget::Shown::lines);
     QCOMPARE(texts(&view, QStringLiteral("productHistoryTitle")),
              (QStringList{S::current().cancelRequest() + QStringLiteral(" 2"),
@@ -251,7 +248,7 @@ void TestOrderHistoryWidgets::productHistoryStates() {
     QCOMPARE(view.shown(), ProductHistoryWidget::Shown::lines);
     QCOMPARE(texts(&view, QStringLiteral("productHistoryTitle")).size(), 2);
     m_failure = QStringLiteral("Mất kết nối máy chủ");
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(view.shown(), ProductHistoryWidget::Shown::error);
     auto* error = view.findChild<ErrorLineWidget*>();
     QVERIFY(error);
@@ -303,7 +300,7 @@ void TestOrderHistoryWidgets::totalAmountPreviewStates() {
     QCOMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::loading);
     QVERIFY(preview.findChild<AppLoadingSimpleWidget*>());
     m_failure = QStringLiteral("Hết thời gian chờ");
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::error);
     QCOMPARE(preview.findChild<QLabel*>(QStringLiteral("appErrorSimpleMessage"))->text(),
              S::current().error_loading_invoice_data() + QStringLiteral("\n") + S::current().ex_problem() +
@@ -312,14 +309,14 @@ void TestOrderHistoryWidgets::totalAmountPreviewStates() {
     m_failure.reset();
     QTest::mouseClick(preview.findChild<QAbstractButton*>(QStringLiteral("appErrorSimpleRetry")), Qt::LeftButton);
     QTRY_COMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::loading);
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::data);
     QCOMPARE(texts(&preview, QStringLiteral("linePaymentLabel")).first(), S::current().total_amount_dish_selected());
     QCOMPARE(texts(&preview, QStringLiteral("linePaymentAmount")).last(), QStringLiteral("340.200\u00A0₫"));
 
     m_container->invalidate(testBillProvider);
     QCOMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::loading);
-    Q_EMIT m_gate.opened();
+    m_gate.open();
     QTRY_COMPARE(preview.shown(), TotalAmountPaymentPreviewWidget::Shown::data);
 }
 
@@ -421,5 +418,5 @@ void TestOrderHistoryWidgets::screenshots() {
     page.grab().save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/widgets_order_history_bill.png"));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestOrderHistoryWidgets)
+ZANTHOR_GUI_TEST(TestOrderHistoryWidgets)
 #include "tst_order_history_widgets.moc"

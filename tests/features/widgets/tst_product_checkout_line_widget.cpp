@@ -1,6 +1,6 @@
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "configs/app_config.h"
@@ -312,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(ProductCheckoutLineWidgetTest)
+ZANTHOR_GUI_TEST(ProductCheckoutLineWidgetTest)
 #include "tst_product_checkout_line_widget.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/style.h"
 #include "features/widgets/qr_code_view.h"
@@ -67,5 +67,5 @@ void TestQrCodeView::textBeyondAQrCode() {
     QVERIFY(view.hasCode());
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestQrCodeView)
+ZANTHOR_GUI_TEST(TestQrCodeView)
 #include "tst_qr_code_view.moc"

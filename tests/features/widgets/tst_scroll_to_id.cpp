@@ -1,5 +1,5 @@
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_theme.h"
 #include "features/widgets/interactive_scroll_viewer.h"
@@ -266,5 +266,5 @@ void TestScrollToId::ownerWithScrollMembersIsDeleted() {
     QVERIFY(viewer.isNull());
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestScrollToId)
+ZANTHOR_GUI_TEST(TestScrollToId)
 #include "tst_scroll_to_id.moc"

@@ -1,7 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "app/app_theme.h"
 #include "app/my_app.h"
@@ -463,5 +463,5 @@ void TestStateViews::placeholdersGallery() {
     zanthor::test::saveScreenshot(&page, QStringLiteral("widgets_loading_error_images"));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestStateViews)
+ZANTHOR_GUI_TEST(TestStateViews)
 #include "tst_state_views.moc"

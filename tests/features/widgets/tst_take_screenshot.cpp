@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/widgets/take_screenshot.h"
 #include "support/manual_clock.h"
@@ -108,5 +108,5 @@ void TestTakeScreenshot::dialogsOverTheWindowAreTaken() {
     QCOMPARE(image.pixelColor((QPointF(10, 10) * ratio).toPoint()), QColor(Qt::red));
 }
 
-ZANTHOR_GUI_TEST_MAIN(TestTakeScreenshot)
+ZANTHOR_GUI_TEST(TestTakeScreenshot)
 #include "tst_take_screenshot.moc"

@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/coupon_repository_impl.h"
@@ -206,5 +206,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestCustomerCoupon)
+ZANTHOR_TEST(TestCustomerCoupon)
 #include "tst_customer_coupon.moc"

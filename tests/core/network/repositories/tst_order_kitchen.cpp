@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
@@ -276,5 +276,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestOrderKitchen)
+ZANTHOR_TEST(TestOrderKitchen)
 #include "tst_order_kitchen.moc"

@@ -1,6 +1,6 @@
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "configs/enums.h"
@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestOrderOnline)
+ZANTHOR_TEST(TestOrderOnline)
 #include "tst_order_online.moc"

@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
@@ -172,5 +172,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestOrderTables)
+ZANTHOR_TEST(TestOrderTables)
 #include "tst_order_tables.moc"

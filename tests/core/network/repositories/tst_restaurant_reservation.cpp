@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/reservation_repository_impl.h"
@@ -424,5 +424,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestRestaurantReservation)
+ZANTHOR_TEST(TestRestaurantReservation)
 #include "tst_restaurant_reservation.moc"

@@ -1,6 +1,6 @@
 #include "support/multipart_form.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "configs/enums.h"
@@ -192,5 +192,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestTicket)
+ZANTHOR_TEST(TestTicket)
 #include "tst_ticket.moc"

@@ -1,5 +1,5 @@
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/coupon_repository_impl.h"
@@ -186,5 +186,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestUnreadableLogin)
+ZANTHOR_TEST(TestUnreadableLogin)
 #include "tst_unreadable_login.moc"

@@ -1,6 +1,6 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/enums.h"
 #include "core/network/repositories/category_repository.h"
@@ -181,5 +181,5 @@ private:
     }
 };
 
-ZANTHOR_TEST_MAIN(TestUserMenu)
+ZANTHOR_TEST(TestUserMenu)
 #include "tst_user_menu.moc"

@@ -1,7 +1,7 @@
 #include "features/dialogs/payment_qr_code/invoice_validators.h"
 #include "features/dialogs/payment_qr_code/pqc_bill_format.h"
 #include "generated/l10n.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(InvoiceValidatorsTest)
+ZANTHOR_TEST(InvoiceValidatorsTest)
 #include "tst_invoice_validators.moc"

@@ -1,5 +1,5 @@
 #include "payment_dialog_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/dialogs/confirm_code_dialog/confirm_code_dialog.h"
@@ -213,5 +213,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(PaymentDialogTest)
+ZANTHOR_GUI_TEST(PaymentDialogTest)
 #include "tst_payment_dialog.moc"

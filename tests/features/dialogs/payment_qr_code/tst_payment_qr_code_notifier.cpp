@@ -1,5 +1,5 @@
 #include "../../pages/checkout/checkout_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
 #include "features/dialogs/payment_qr_code/payment_qr_code_notifier.h"
@@ -326,5 +326,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(PaymentQRCodeNotifierTest)
+ZANTHOR_TEST(PaymentQRCodeNotifierTest)
 #include "tst_payment_qr_code_notifier.moc"

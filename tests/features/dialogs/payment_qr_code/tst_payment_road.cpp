@@ -1,7 +1,7 @@
 #include "payment_dialog_fixture.h"
 #include "payment_road_backend.h"
 #include "support/redis_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
 #include "features/dialogs/message_dialog/message_dialog.h"
@@ -158,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(PaymentRoadTest)
+ZANTHOR_GUI_TEST(PaymentRoadTest)
 #include "tst_payment_road.moc"

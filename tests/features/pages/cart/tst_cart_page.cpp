@@ -1,5 +1,5 @@
 #include "cart_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "configs/app_config.h"
 #include "core/async/start_detached.h"
@@ -482,5 +482,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CartPageTest)
+ZANTHOR_GUI_TEST(CartPageTest)
 #include "tst_cart_page.moc"

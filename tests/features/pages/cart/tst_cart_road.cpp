@@ -3,7 +3,7 @@
 #include "support/redis_fixture.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/network/app_exception.h"
@@ -311,5 +311,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CartRoadTest)
+ZANTHOR_GUI_TEST(CartRoadTest)
 #include "tst_cart_road.moc"

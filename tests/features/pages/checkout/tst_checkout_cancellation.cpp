@@ -1,6 +1,7 @@
 #include "checkout_fixture.h"
+#include "support/gate.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -18,14 +19,6 @@ const QString kBarHost = QStringLiteral("192.168.1.51");
 const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
 const QString kKitchenDisplayNotice =
     QStringLiteral("Đã gửi yêu cầu huỷ món xuống KDS\nVui lòng đợi xác nhận và tải lại danh sách món");
-
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
 
 } // namespace
 
@@ -240,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutCancellationTest)
+ZANTHOR_TEST(CheckoutCancellationTest)
 #include "tst_checkout_cancellation.moc"

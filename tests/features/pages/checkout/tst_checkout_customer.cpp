@@ -1,5 +1,5 @@
 #include "checkout_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -168,5 +168,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutCustomerTest)
+ZANTHOR_TEST(CheckoutCustomerTest)
 #include "tst_checkout_customer.moc"

@@ -1,6 +1,6 @@
 #include "checkout_page_fixture.h"
 #include "support/qr_decode.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "features/dialogs/coupon_detail/coupon_detail_dialog.h"
@@ -336,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CheckoutCustomerDialogsTest)
+ZANTHOR_GUI_TEST(CheckoutCustomerDialogsTest)
 #include "tst_checkout_customer_dialogs.moc"

@@ -1,5 +1,5 @@
 #include "checkout_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
 #include "support/sample_restaurant.h"
@@ -197,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutLoadingTest)
+ZANTHOR_TEST(CheckoutLoadingTest)
 #include "tst_checkout_loading.moc"

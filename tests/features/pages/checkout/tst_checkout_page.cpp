@@ -1,5 +1,5 @@
 #include "checkout_page_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/async/start_detached.h"
 #include "core/storages/local_storage.h"
@@ -313,5 +313,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(CheckoutPageTest)
+ZANTHOR_GUI_TEST(CheckoutPageTest)
 #include "tst_checkout_page.moc"

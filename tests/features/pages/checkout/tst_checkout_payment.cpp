@@ -1,5 +1,5 @@
 #include "checkout_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
@@ -266,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutPaymentTest)
+ZANTHOR_TEST(CheckoutPaymentTest)
 #include "tst_checkout_payment.moc"

@@ -1,5 +1,5 @@
 #include "checkout_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -358,5 +358,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutPoliciesTest)
+ZANTHOR_TEST(CheckoutPoliciesTest)
 #include "tst_checkout_policies.moc"

@@ -1,5 +1,5 @@
 #include "features/pages/checkout/checkout_state.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 // The record of a checkout: its starting values, equality and text form.
 class CheckoutStateTest : public QObject {
@@ -60,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CheckoutStateTest)
+ZANTHOR_TEST(CheckoutStateTest)
 #include "tst_checkout_state.moc"

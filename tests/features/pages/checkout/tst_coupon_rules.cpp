@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/records/json.h"
 #include "features/pages/checkout/coupon_rules.h"
@@ -277,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(CouponRulesTest)
+ZANTHOR_TEST(CouponRulesTest)
 #include "tst_coupon_rules.moc"

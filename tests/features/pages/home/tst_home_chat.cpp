@@ -1,7 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -97,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeChatTest)
+ZANTHOR_TEST(HomeChatTest)
 #include "tst_home_chat.moc"

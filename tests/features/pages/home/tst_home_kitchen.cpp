@@ -1,7 +1,8 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
+#include "support/gate.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -97,14 +98,6 @@ QList<qint64> storedSelection(qint64 orderId) {
 } // namespace
 
 // Holds a "try printing again" question open until the test lets the waiter answer it.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() { Q_EMIT opened(); }
-Q_SIGNALS:
-    void opened();
-};
-
 // Sending the selection of the selected order to the kitchen, with and without the kitchen display, and the
 // tickets the back end prints for it.
 class HomeKitchenTest : public QObject {
@@ -416,5 +409,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeKitchenTest)
+ZANTHOR_TEST(HomeKitchenTest)
 #include "tst_home_kitchen.moc"

@@ -1,7 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/async/start_detached.h"
 #include "support/manual_clock.h"
@@ -165,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeOnlineTest)
+ZANTHOR_TEST(HomeOnlineTest)
 #include "tst_home_online.moc"

@@ -1,6 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -238,5 +238,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeOrdersTest)
+ZANTHOR_TEST(HomeOrdersTest)
 #include "tst_home_orders.moc"

@@ -2,7 +2,7 @@
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/async/clock_provider.h"
@@ -379,5 +379,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(HomePageTest)
+ZANTHOR_GUI_TEST(HomePageTest)
 #include "tst_home_page.moc"

@@ -1,7 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/home_providers.h"
 #include "home_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 using namespace zanthor::test;
 
@@ -189,5 +189,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeProvidersTest)
+ZANTHOR_TEST(HomeProvidersTest)
 #include "tst_home_providers.moc"

@@ -2,7 +2,7 @@
 #include "home_fixture.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
@@ -328,5 +328,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeRealtimeTest)
+ZANTHOR_TEST(HomeRealtimeTest)
 #include "tst_home_realtime.moc"

@@ -1,6 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
 #include "generated/l10n.h"
@@ -251,5 +251,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeSelectionTest)
+ZANTHOR_TEST(HomeSelectionTest)
 #include "tst_home_selection.moc"

@@ -1,7 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/menu_reload.h"
 #include "home_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -141,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeSessionTest)
+ZANTHOR_TEST(HomeSessionTest)
 #include "tst_home_session.moc"

@@ -1,6 +1,6 @@
 #include "features/pages/home/home_event.h"
 #include "features/pages/home/home_state.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "generated/l10n.h"
 
@@ -108,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(HomeStateTest)
+ZANTHOR_TEST(HomeStateTest)
 #include "tst_home_state.moc"

@@ -1,7 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/selected_order_providers.h"
 #include "support/async_test_helpers.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/state/provider_container.h"
@@ -117,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(SelectedOrderProvidersTest)
+ZANTHOR_TEST(SelectedOrderProvidersTest)
 #include "tst_selected_order_providers.moc"

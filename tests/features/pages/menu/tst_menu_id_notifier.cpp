@@ -1,7 +1,8 @@
 #include "menu_test_data.h"
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
-#include "support/test_main.h"
+#include "support/gate.h"
+#include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
 #include "core/state/provider_container.h"
@@ -20,18 +21,6 @@ using namespace zanthor::test::menu;
 namespace {
 
 // Opens when released; a scripted reply waits on it.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool open = false;
-    void release() {
-        open = true;
-        Q_EMIT released();
-    }
-Q_SIGNALS:
-    void released();
-};
-
 // The replies of one repository call after another: each waits for its gate when it has one, then answers
 // its reply or throws its failure text as an AppException.
 template <typename Reply>
@@ -57,8 +46,8 @@ struct Script {
 
 private:
     static QCoro::Task<Reply> answer(Step step) {
-        if (step.gate && !step.gate->open)
-            co_await qCoro(step.gate.get(), &Gate::released);
+        if (step.gate && !step.gate->isOpen())
+            co_await qCoro(step.gate.get(), &Gate::opened);
         if (step.failure) {
             AppException failure;
             failure.messageError = *step.failure;
@@ -369,7 +358,7 @@ private Q_SLOTS:
         // While the menu loads: a waiter adds a dish to order 7, order 8 is sent to the kitchen.
         LocalStorage::addProductsSelecting(7, dish(11, 1));
         LocalStorage::deleteOrder(8);
-        gate->release();
+        gate->open();
         QTRY_VERIFY(loading->done);
 
         const QList<ProductSelectingModel> entries = LocalStorage::getProductsSelecting();
@@ -411,7 +400,7 @@ private Q_SLOTS:
 
         fx.notifier->changeSearch(QStringLiteral("bo"));
         const MenuIdState newest = fx.state();
-        gate->release();
+        gate->open();
         QTRY_VERIFY(older->done);
         QCOMPARE(fx.state(), newest);
         QCOMPARE(fx.products.calls, 1);
@@ -462,5 +451,5 @@ private:
     static inline std::vector<QCoro::Task<void>> m_running;
 };
 
-ZANTHOR_TEST_MAIN(MenuIdNotifierTest)
+ZANTHOR_TEST(MenuIdNotifierTest)
 #include "tst_menu_id_notifier.moc"

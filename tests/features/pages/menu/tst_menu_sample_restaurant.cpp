@@ -1,6 +1,6 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/pages/menu/menu_id_notifier.h"
 #include "features/pages/menu/menu_sections_model.h"
@@ -65,5 +65,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(MenuSampleRestaurantTest)
+ZANTHOR_TEST(MenuSampleRestaurantTest)
 #include "tst_menu_sample_restaurant.moc"

@@ -2,7 +2,7 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -899,5 +899,5 @@ void MenuScreensTest::screenshots() {
     m_app->saveShot(QStringLiteral("menu_detail_") + language);
 }
 
-ZANTHOR_GUI_TEST_MAIN(MenuScreensTest)
+ZANTHOR_GUI_TEST(MenuScreensTest)
 #include "tst_menu_screens.moc"

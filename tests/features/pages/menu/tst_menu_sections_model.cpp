@@ -1,5 +1,5 @@
 #include "menu_test_data.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/pages/menu/menu_sections_model.h"
 
@@ -306,5 +306,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(MenuSectionsModelTest)
+ZANTHOR_TEST(MenuSectionsModelTest)
 #include "tst_menu_sections_model.moc"

@@ -1,4 +1,4 @@
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "features/pages/menu/product_helper.h"
 
@@ -120,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(ProductHelperTest)
+ZANTHOR_TEST(ProductHelperTest)
 #include "tst_product_helper.moc"

@@ -1,6 +1,6 @@
 #include "order_to_online_fixture.h"
 #include "support/fake_printer.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include "core/async/start_detached.h"
 #include "generated/l10n.h"
@@ -465,5 +465,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(OrderToOnlineNotifierTest)
+ZANTHOR_GUI_TEST(OrderToOnlineNotifierTest)
 #include "tst_order_to_online_notifier.moc"

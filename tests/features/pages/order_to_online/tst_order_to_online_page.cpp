@@ -1,6 +1,6 @@
 #include "order_to_online_fixture.h"
 #include "support/fake_printer.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/storages/storage_providers.h"
@@ -390,5 +390,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(OrderToOnlinePageTest)
+ZANTHOR_GUI_TEST(OrderToOnlinePageTest)
 #include "tst_order_to_online_page.moc"

@@ -3,7 +3,7 @@
 #include "support/fake_backend.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 
 #include <QSignalSpy>
 
@@ -206,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST_MAIN(PaymentResultListenerTest)
+ZANTHOR_TEST(PaymentResultListenerTest)
 #include "tst_payment_result_listener.moc"

@@ -2,7 +2,7 @@
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
-#include "support/test_main.h"
+#include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "core/async/start_detached.h"
@@ -319,5 +319,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_GUI_TEST_MAIN(PaymentWaitPagesTest)
+ZANTHOR_GUI_TEST(PaymentWaitPagesTest)
 #include "tst_payment_wait_pages.moc"

@@ -3,10 +3,11 @@
 find_program(ZANTHOR_CCACHE ccache)
 if(ZANTHOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Precompiled headers need the sloppiness; the base folder, with the build folder left out of the hash,
-    # lets checkouts share the cache.
+    # lets checkouts share the cache. Depend mode reads the compiler's dependency file instead of running the
+    # preprocessor, so a miss costs next to nothing over the compile itself.
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
         CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${ZANTHOR_CCACHE})
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 ${ZANTHOR_CCACHE})
 endif()
 
 find_program(ZANTHOR_MOLD mold)

@@ -13,7 +13,7 @@ using namespace zanthor::test;
 
 namespace {
 
-const RecordTable& records() {
+const RecordTable& customerRecords() {
     static const RecordTable table{
         {"CustomerModel", roundTrip<CustomerModel>()},
         {"CustomerRating", roundTrip<CustomerRating>()},
@@ -231,7 +231,7 @@ private Q_SLOTS:
                                                              << R"({"order_id": "5"})"
                                                              << "";
     }
-    void readAndWrite() { checkReadAndWrite(records()); }
+    void readAndWrite() { checkReadAndWrite(customerRecords()); }
 
     void offerDefaults() {
         const auto offer = read<CustomerPolicyModel>(kOffer);

@@ -9,7 +9,7 @@ using namespace zanthor::test;
 
 namespace {
 
-const RecordTable& records() {
+const RecordTable& onlineOrderRecords() {
     static const RecordTable table{
         {"O2OOrderModel", readWrite<O2OOrderModel>()},
         {"RequestOrderModel", readWrite<RequestOrderModel>()},
@@ -82,7 +82,7 @@ private Q_SLOTS:
                                        << R"({"name": null, "phone": "0901"})"
                                        << R"({"name":"","phone":"0901"})";
     }
-    void readAndWrite() { checkReadAndWrite(records(), isAnyReadError); }
+    void readAndWrite() { checkReadAndWrite(onlineOrderRecords(), isAnyReadError); }
 
     void chatListFailsAsAWhole() {
         const Json reply = Json::parse(R"([{"created_at": "2024-06-01T10:00:00Z"}, {"message": "no time"}])");

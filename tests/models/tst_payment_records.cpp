@@ -14,7 +14,7 @@ using namespace zanthor::test;
 
 namespace {
 
-const RecordTable& records() {
+const RecordTable& paymentRecords() {
     static const RecordTable table{
         {"PaymentMethod", roundTrip<PaymentMethod>()},
         {"UserBankModel", roundTrip<UserBankModel>()},
@@ -140,7 +140,7 @@ private Q_SLOTS:
             << R"({"status":1,"data":{"is_validate":true,"name":"","ma_so_thue":"","ten_cty":"","dia_chi":"",)"
                R"("email":"","bank":"","account_number":"","phone":""}})";
     }
-    void readAndWrite() { checkReadAndWrite(records(), isTypeMismatch); }
+    void readAndWrite() { checkReadAndWrite(paymentRecords(), isTypeMismatch); }
 
     void methodNames_data() {
         QTest::addColumn<QString>("language");

@@ -10,7 +10,7 @@ using namespace zanthor::test;
 
 namespace {
 
-const RecordTable& records() {
+const RecordTable& restaurantRecords() {
     static const RecordTable table{
         {"UserModel", roundTrip<UserModel>()},
         {"RestaurantModel", roundTrip<RestaurantModel>()},
@@ -166,7 +166,7 @@ private Q_SLOTS:
                                                  << R"({"time_release": "2024-06-01"})"
                                                  << "";
     }
-    void readAndWrite() { checkReadAndWrite(records()); }
+    void readAndWrite() { checkReadAndWrite(restaurantRecords()); }
 
     void fullLoginRoundTrip() {
         const auto login = read<LoginResponse>(kFullLogin);

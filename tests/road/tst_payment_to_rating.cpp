@@ -1,6 +1,7 @@
 #include "features/dialogs/payment_qr_code/payment_road_backend.h"
 #include "features/pages/checkout/checkout_page_fixture.h"
 #include "support/redis_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
@@ -25,7 +26,6 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 namespace {
 
 const QString kRatingRoute = QStringLiteral("/v1/customer-rating-store");
-const QByteArray kChannel = "payment_result_12_15";
 
 } // namespace
 

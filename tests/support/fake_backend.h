@@ -167,3 +167,6 @@ Settled<T> settle(QCoro::Task<T> task, int timeoutMs = 10000) {
 }
 
 } // namespace zanthor::test
+
+// Test tables carry replies as data.
+Q_DECLARE_METATYPE(zanthor::test::FakeReply)

@@ -1,3 +1,4 @@
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
@@ -5,9 +6,10 @@
 
 #include <optional>
 
+using zanthor::test::kUnexpected;
+
 namespace {
 
-const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
 const QString kPingAdvice = QStringLiteral("\n⚠️ VUI LÒNG KIỂM TRA RỒI THỬ LẠI:\n") +
                             QStringLiteral("1. MÁY TÍNH BẢNG, kiểm tra đã bắt Wifi Order hay chưa?\n") +
                             QStringLiteral("2. Máy tính thu ngân đã bật, có mạng & hoạt động bình thường\n") +
@@ -19,7 +21,6 @@ RestReply reply(int status, const QByteArray& body, const QByteArray& contentTyp
 
 } // namespace
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<int>)
 
 class TestAppException : public QObject {

@@ -1,5 +1,6 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "configs/deployment_settings.h"
@@ -16,18 +17,16 @@
 #include <memory>
 #include <stdexcept>
 
+using zanthor::test::kBotToken;
+using zanthor::test::kUnexpected;
+
 using namespace std::chrono_literals;
 using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::FormFields;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
-
-const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
-const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
 
 QString lineStartingWith(const QString& report, const QString& start) {
     for (const QString& line : report.split(QLatin1Char('\n'))) {

@@ -1,5 +1,6 @@
 #include "support/json_mutations.h"
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
@@ -21,6 +22,8 @@
 
 #include <functional>
 
+using zanthor::test::kUnexpected;
+
 using zanthor::test::appExceptionText;
 using zanthor::test::deepJson;
 using zanthor::test::DeepShape;
@@ -30,11 +33,8 @@ using zanthor::test::jsonMutations;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
-const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
 const QString kMalformed = QStringLiteral("😭 Lỗi định dạng dữ liệu\n");
 
 // Uses every deep walk of a record: text form, hash, equality, copy and writing.

@@ -1,6 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/rest_client_provider.h"
@@ -12,12 +13,12 @@
 
 #include <functional>
 
+using zanthor::test::kBotToken;
+
 using zanthor::test::FakeBackend;
 using zanthor::test::formValue;
 
 namespace {
-
-const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
 
 using Send = std::function<void(ProviderContainer&, ErrorLogModel)>;
 

@@ -21,14 +21,13 @@ using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(Json)
 
 namespace {
 
 const QString kDocuments = QStringLiteral("/v1/projects/demo-project/databases/(default)/documents");
 const QString kUpdatePath = kDocuments + QStringLiteral("/app/update");
-const QString kQueryPath = kDocuments + QStringLiteral(":runQuery");
+const QString kRunQueryPath = kDocuments + QStringLiteral(":runQuery");
 const QString kDevicesPath = kDocuments + QStringLiteral("/devices_update");
 
 Json json(const char* text) {
@@ -238,7 +237,7 @@ private slots:
     }
 
     void queryAsksForOneEqualField() {
-        backend->route("POST", kQueryPath, FakeReply::json(kConfigResults));
+        backend->route("POST", kRunQueryPath, FakeReply::json(kConfigResults));
 
         const auto read = settle(service().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
 
@@ -247,14 +246,14 @@ private slots:
         QCOMPARE(read.value->at(0).name,
                  QStringLiteral("projects/demo-project/databases/(default)/documents/configs/a"));
         QCOMPARE(recordFromJson<RestaurantConfigModel>(read.value->at(0).fields).name, QStringLiteral("Phở"));
-        const Json sent = parseJson(backend->lastRequest(kQueryPath)->body);
+        const Json sent = parseJson(backend->lastRequest(kRunQueryPath)->body);
         QVERIFY(jsonDeepEquals(
             sent, json(R"({"structuredQuery":{"from":[{"collectionId":"configs"}],"where":{"fieldFilter":{)"
                        R"("field":{"fieldPath":"active"},"op":"EQUAL","value":{"booleanValue":true}}}}})")));
     }
 
     void emptyQueryGivesNoDocuments() {
-        backend->route("POST", kQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
+        backend->route("POST", kRunQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
         const auto read = settle(service().getRestaurantConfigsRef().where(QStringLiteral("active"), true).get());
         QVERIFY(!read.failure);
         QVERIFY(read.value->isEmpty());
@@ -297,7 +296,7 @@ private slots:
     }
 
     void restaurantConfigsFromFirestore() {
-        backend->route("POST", kQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
+        backend->route("POST", kRunQueryPath, FakeReply::json(R"([{"readTime":"2024-05-01T03:00:00Z"}])"));
         ProviderContainer container(withClient());
         const Subscription following = container.listen(restaurantConfigsProvider, [](const auto&) {});
         auto configs = [&] {
@@ -306,7 +305,7 @@ private slots:
 
         QTRY_VERIFY(configs().hasValue());
         QVERIFY(configs().value().isEmpty());
-        backend->route("POST", kQueryPath, FakeReply::json(kConfigResults));
+        backend->route("POST", kRunQueryPath, FakeReply::json(kConfigResults));
         QTRY_COMPARE(configs().hasValue() ? configs().value().size() : -1, 1);
         QCOMPARE(configs().value().at(0).style, 2);
     }

@@ -1,4 +1,5 @@
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
@@ -8,14 +9,14 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+using zanthor::test::kPrintPath;
+
 using zanthor::test::FakeReply;
 using zanthor::test::RecordedRequest;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
 namespace {
-
-const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
 
 OrderModel sampleOrder() {
     OrderModel order;
@@ -60,7 +61,6 @@ TicketPrintRule cancelRule() {
 } // namespace
 
 Q_DECLARE_METATYPE(TicketPrintRule)
-Q_DECLARE_METATYPE(FakeReply)
 
 // The ticket request with its bounded retries, the questions between them and the one report.
 class PrintRetryEngineTest : public QObject {

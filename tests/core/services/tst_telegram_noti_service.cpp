@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "configs/api_config.h"
@@ -19,8 +20,6 @@ using zanthor::test::formValue;
 using zanthor::test::settle;
 
 namespace {
-
-const QString kBotToken = QStringLiteral("123456:ABC-def_ghi");
 
 LoginResponse login(qint64 restaurantId, const QString& restaurantName, const QString& address) {
     LoginResponse reply;

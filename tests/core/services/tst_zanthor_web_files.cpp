@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/app_exception.h"
@@ -13,13 +14,9 @@ using zanthor::test::FakeReply;
 using zanthor::test::settle;
 using zanthor::test::StaticJsonHost;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
 const QString kVersionPath = QStringLiteral("/api/lateset_version.json");
-const QString kTagsPath = QStringLiteral("/api/restaurant_custom_tags.json");
-const QString kConfigPath = QStringLiteral("/api/restaurant_config.json");
 
 QByteArray versionFile(int versionCode, const char* windowsLink = "https://host/setup.exe", bool required = true) {
     return QStringLiteral(

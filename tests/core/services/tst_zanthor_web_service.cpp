@@ -11,8 +11,6 @@ using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::StaticJsonHost;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 class TestZanthorWebService : public QObject {
     Q_OBJECT
 

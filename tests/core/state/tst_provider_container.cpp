@@ -6,13 +6,13 @@
 
 namespace {
 
-struct CounterState {
+struct ContainerCounterState {
     int count = 0;
     QString label;
-    bool operator==(const CounterState&) const = default;
+    bool operator==(const ContainerCounterState&) const = default;
 };
 
-class CounterNotifier : public Notifier<CounterState> {
+class ContainerCounterNotifier : public Notifier<ContainerCounterState> {
 public:
     void setCount(int count) {
         auto next = state();
@@ -271,11 +271,12 @@ private Q_SLOTS:
     }
 
     void heldNotifierIsDisposedWithItsValue() {
-        const Provider<std::shared_ptr<CounterNotifier>> counter{QStringLiteral("counter"), [](Ref&) {
-                                                                     return std::make_shared<CounterNotifier>();
-                                                                 }};
-        const Provider<std::shared_ptr<CounterNotifier>> screenCounter{
-            QStringLiteral("screenCounter"), [](Ref&) { return std::make_shared<CounterNotifier>(); },
+        const Provider<std::shared_ptr<ContainerCounterNotifier>> counter{
+            QStringLiteral("counter"), [](Ref&) {
+                return std::make_shared<ContainerCounterNotifier>();
+            }};
+        const Provider<std::shared_ptr<ContainerCounterNotifier>> screenCounter{
+            QStringLiteral("screenCounter"), [](Ref&) { return std::make_shared<ContainerCounterNotifier>(); },
             ProviderLifetime::autoDispose};
         auto container = std::make_unique<ProviderContainer>();
 
@@ -294,13 +295,14 @@ private Q_SLOTS:
     }
 
     void watchedNotifierFieldRecomputesOnItsChange() {
-        const Provider<std::shared_ptr<CounterNotifier>> counter{QStringLiteral("counter"), [](Ref&) {
-                                                                     return std::make_shared<CounterNotifier>();
-                                                                 }};
+        const Provider<std::shared_ptr<ContainerCounterNotifier>> counter{
+            QStringLiteral("counter"), [](Ref&) {
+                return std::make_shared<ContainerCounterNotifier>();
+            }};
         int builds = 0;
         const Provider<QString> countText{QStringLiteral("countText"), [&](Ref& ref) {
                                               ++builds;
-                                              return QString::number(ref.watch(counter, &CounterState::count));
+                                              return QString::number(ref.watch(counter, &ContainerCounterState::count));
                                           }};
         ProviderContainer container;
         QStringList heard;

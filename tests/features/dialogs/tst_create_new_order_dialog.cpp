@@ -1,4 +1,5 @@
 #include "order_dialog_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/records/json.h"
@@ -13,11 +14,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kCreatePath = QStringLiteral("/v1/make-dine-in-orders");
-const QString kFindCustomerPath = QStringLiteral("/v1/mock-api-promotion");
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
-const QString kReservationsPath = QStringLiteral("/v1/reservation");
 
 // One accepted reservation of Bàn 3 at 18:30 on the sample day.
 const QByteArray kAcceptedAt1830 = "{\"status\":200,\"data\":{\"status\":200,\"data\":[{\"id\":601,\"customer\":"

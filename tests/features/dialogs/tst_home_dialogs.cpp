@@ -2,6 +2,7 @@
 #include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -36,7 +37,6 @@ QCoro::Task<AppUpdateModel> noRelease() {
 }
 
 const QString kMenuLoadPath = QStringLiteral("/v1/make-menu-search");
-const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
 
 // The home page over the sample restaurant on the fake back end, with the language read from the settings and
 // a clock that the test moves.

@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -20,8 +21,6 @@ namespace zanthor::test {
 namespace {
 
 namespace {
-
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
 
 // The account switch opened over the app's window; `result` is set once it has closed.
 struct SwitchFixture {

@@ -1,4 +1,5 @@
 #include "order_dialog_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/records/json.h"
@@ -16,9 +17,7 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kCreatePath = QStringLiteral("/v1/make-dine-in-orders");
-
-Json lastBody(FakeBackend& backend, const QString& path) {
+Json lastOrderBody(FakeBackend& backend, const QString& path) {
     const auto request = backend.lastRequest(path);
     return request ? parseJson(request->body) : Json();
 }
@@ -160,7 +159,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
         QTRY_VERIFY(!m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder"))->isEnabled());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
-        const Json body = lastBody(m_fixture.backend(), kCreatePath);
+        const Json body = lastOrderBody(m_fixture.backend(), kCreatePath);
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[]"));
         QCOMPARE(body["order_id"].get<qint64>(), 15);
         if (status != 200) {
@@ -200,7 +199,7 @@ private Q_SLOTS:
                  QStringLiteral("Chuyển từ bàn [Bàn 1] sang [Bàn 3]\nPhục vụ tiếp nhận: Minh\n              "));
         m_fixture.click(QStringLiteral("confirmActionButton"));
         QTRY_VERIFY(m_closed);
-        const Json body = lastBody(m_fixture.backend(), kCreatePath);
+        const Json body = lastOrderBody(m_fixture.backend(), kCreatePath);
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[3]"));
         QCOMPARE(body["waiter_id_transfer"].get<qint64>(), 32);
         QCOMPARE(body["order_id"].get<qint64>(), 15);
@@ -257,7 +256,7 @@ private Q_SLOTS:
         m_fixture.click(QStringLiteral("updateOrderConfirm"));
         QTRY_VERIFY(m_closed);
         QCOMPARE(m_result, std::optional<qint64>(15));
-        QCOMPARE(QString::fromStdString(lastBody(m_fixture.backend(), kCreatePath)["table_id"].get<std::string>()),
+        QCOMPARE(QString::fromStdString(lastOrderBody(m_fixture.backend(), kCreatePath)["table_id"].get<std::string>()),
                  QStringLiteral("[3]"));
         QCOMPARE(m_fixture.snackBar(), S::current().updateSuccess());
     }

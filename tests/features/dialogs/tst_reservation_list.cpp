@@ -1,4 +1,5 @@
 #include "order_dialog_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/records/json.h"
@@ -15,10 +16,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kCreatePath = QStringLiteral("/v1/make-dine-in-orders");
-const QString kReservationsPath = QStringLiteral("/v1/reservation");
-const QString kFindCustomerPath = QStringLiteral("/v1/mock-api-promotion");
 
 // Reservation 501 (pending, Bàn 3 and 4) and a phone booking 503 of the sample day.
 const QByteArray kWithPhoneBooking =

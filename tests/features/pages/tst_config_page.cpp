@@ -1,6 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/screenshot.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -30,17 +31,12 @@
 #include <QLineEdit>
 #include <QPointer>
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace zanthor::test {
 namespace {
 
 namespace {
 
 const QString kAccessCode = QStringLiteral("246810");
-const QString kQueryPath = QStringLiteral("/v1/projects/demo-project/databases/(default)/documents:runQuery");
-const QString kConfigPath = QStringLiteral("/api/restaurant_config.json");
-const QString kTagsPath = QStringLiteral("/api/restaurant_custom_tags.json");
 
 QJsonObject entry(const QString& name, const QString& ip, int style, bool online, const QString& tag, bool local) {
     QJsonObject config{{QStringLiteral("name"), name},

@@ -2,6 +2,7 @@
 #include "support/fake_backend.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -41,9 +42,6 @@ namespace {
 
 namespace {
 
-const QString kQueryPath = QStringLiteral("/v1/projects/demo-project/databases/(default)/documents:runQuery");
-const QString kConfigPath = QStringLiteral("/api/restaurant_config.json");
-const QString kTagsPath = QStringLiteral("/api/restaurant_custom_tags.json");
 const QString kLoginPath = QStringLiteral("/v1/login");
 const QString kRestaurantName = QStringLiteral("Phở Hà Nội - Lê Lợi");
 

@@ -42,8 +42,10 @@ LoginResponse login(std::optional<UserModel> user, std::optional<RestaurantModel
 }
 
 // The More sheet over a plain page, with the actions it starts recorded.
-struct Fixture {
-    explicit Fixture(const QString& language = QStringLiteral("vi")) : m_language(language) { settings.reopen(); }
+struct MorePageFixture {
+    explicit MorePageFixture(const QString& language = QStringLiteral("vi")) : m_language(language) {
+        settings.reopen();
+    }
 
     void open() {
         window = std::make_unique<zanthor::test::WindowFixture>(overrides());
@@ -148,7 +150,7 @@ private Q_SLOTS:
         QFETCH(bool, orderOnline);
         QFETCH(std::optional<LoginResponse>, stored);
         QFETCH(QStringList, profile);
-        Fixture fixture(language);
+        MorePageFixture fixture(language);
         LocalStorage::setEnableOrderOnline(orderOnline);
         if (stored)
             zanthor::test::wait(LocalStorage::setDataLogin(*stored));
@@ -184,7 +186,7 @@ private Q_SLOTS:
     }
 
     void cacheClearingAsksFirst() {
-        Fixture fixture;
+        MorePageFixture fixture;
         int dropped = 0;
         fixture.actions = MoreSheetActions::notAvailableYet();
         fixture.actions->afterCacheCleared = [&] {
@@ -216,7 +218,7 @@ private Q_SLOTS:
     }
 
     void logoutClosesTheSheetFirst() {
-        Fixture fixture;
+        MorePageFixture fixture;
         fixture.open();
         fixture.tile(QStringLiteral("moreLogout"))->click();
         QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("confirmActionDialog"));
@@ -242,7 +244,7 @@ private Q_SLOTS:
     }
     void pendingScreensSayTheyAreNotReady() {
         QFETCH(QString, line);
-        Fixture fixture;
+        MorePageFixture fixture;
         fixture.actions = MoreSheetActions::notAvailableYet();
         LocalStorage::setEnableOrderOnline(true);
         fixture.open();
@@ -255,7 +257,7 @@ private Q_SLOTS:
 
     // The sell mode is chosen in the order-type dialog, without its note.
     void sellModeOpensTheOrderTypeChoice() {
-        Fixture fixture;
+        MorePageFixture fixture;
         LocalStorage::setEnableOrderOnline(true);
         fixture.open();
         fixture.tile(QStringLiteral("moreSellMode"))->click();
@@ -277,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(bool, succeeds);
         QFETCH(bool, closesSheet);
-        Fixture fixture;
+        MorePageFixture fixture;
         int started = 0;
         const auto action = [&](QWidget*) -> QCoro::Task<bool> {
             ++started;
@@ -296,14 +298,14 @@ private Q_SLOTS:
     }
 
     void orderHistoryOpensTheOfflinePage() {
-        Fixture fixture;
+        MorePageFixture fixture;
         fixture.open();
         fixture.tile(QStringLiteral("moreOrderOffline"))->click();
         QTRY_COMPARE(fixture.window->top()->objectName(), QStringLiteral("orderOfflinePage"));
     }
 
     void helpAndUpdateOpenTheirTargets() {
-        Fixture fixture;
+        MorePageFixture fixture;
         fixture.open();
         fixture.tile(QStringLiteral("moreHelp"))->click();
         QCOMPARE(fixture.launched, QList<QUrl>{QUrl(kHelpAddress)});

@@ -50,8 +50,9 @@ Json release(const QString& version, qint64 versionCode, const QString& link) {
 
 // The update page over a plain page, with both sources, the downloads and the system's opener under the
 // test's control.
-struct Fixture {
-    explicit Fixture(bool useFirebase = true, QStringList schemes = {QStringLiteral("https"), QStringLiteral("http")})
+struct UpdatePageFixture {
+    explicit UpdatePageFixture(bool useFirebase = true,
+                               QStringList schemes = {QStringLiteral("https"), QStringLiteral("http")})
         : m_useFirebase(useFirebase), m_schemes(std::move(schemes)) {
         settings.reopen();
         backend.route("GET", QStringLiteral("/downloads/setup.exe"),
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, only);
         QFETCH(QString, link);
         QFETCH(bool, offered);
-        Fixture fixture;
+        UpdatePageFixture fixture;
         fixture.settings.store(QStringLiteral("keep_restaurant_id"), qint64(7));
         Json fields = release(version, versionCode, link);
         fields["active"] = active;
@@ -176,7 +177,7 @@ private Q_SLOTS:
     }
 
     void requiredReleaseSaysSo() {
-        Fixture fixture;
+        UpdatePageFixture fixture;
         Json fields = release(QStringLiteral("V3.1.0"), 90, QStringLiteral("https://zanthor.vn/ZPOS.exe"));
         fields["is_required"] = true;
         fixture.document->fields = fields;
@@ -186,7 +187,7 @@ private Q_SLOTS:
     }
 
     void noDocumentMeansLatest() {
-        Fixture fixture;
+        UpdatePageFixture fixture;
         fixture.open();
         QTRY_VERIFY(fixture.find(QStringLiteral("updateAppVersionIsLateset")));
         QCOMPARE(fixture.find<QLabel>(QStringLiteral("updateAppCurrentVersion"))->text(), appConfig().version);
@@ -195,7 +196,7 @@ private Q_SLOTS:
 
     // Without Firebase the page opens on the backup server; the main server then reports it cannot serve.
     void firebaseOffOpensOnTheBackupServer() {
-        Fixture fixture(false);
+        UpdatePageFixture fixture(false);
         fixture.backend.routeJson(
             "GET", QStringLiteral("/api/lateset_version.json"),
             QByteArray::fromStdString(release(QStringLiteral("V3.1.0"), 91,
@@ -220,7 +221,7 @@ private Q_SLOTS:
 
     // The retry of the error panel reads the chosen source again.
     void retryReloadsTheBackupServer() {
-        Fixture fixture(false);
+        UpdatePageFixture fixture(false);
         const QString path = QStringLiteral("/api/lateset_version.json");
         fixture.backend.route("GET", path, zanthor::test::FakeReply{.status = 500, .body = "{}"});
         fixture.open();
@@ -261,8 +262,8 @@ private Q_SLOTS:
         QFETCH(bool, httpAllowed);
         QFETCH(QString, message);
         QFETCH(bool, reachesServer);
-        Fixture fixture(true, httpAllowed ? QStringList{QStringLiteral("https"), QStringLiteral("http")}
-                                          : QStringList{QStringLiteral("https")});
+        UpdatePageFixture fixture(true, httpAllowed ? QStringList{QStringLiteral("https"), QStringLiteral("http")}
+                                                    : QStringList{QStringLiteral("https")});
         fixture.backend.route(
             "GET", QStringLiteral("/downloads/missing.exe"),
             zanthor::test::FakeReply{.status = 404, .body = "Not Found", .contentType = "text/plain"});
@@ -307,7 +308,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, opensInstaller);
         QFETCH(bool, opensFolder);
-        Fixture fixture;
+        UpdatePageFixture fixture;
         fixture.signature = signature;
         fixture.openSucceeds = openSucceeds;
         const QString folder = fixture.temp.filePath(QStringLiteral("update_app"));
@@ -352,7 +353,7 @@ private Q_SLOTS:
     void browserLinkOnlyForWebAddresses() {
         QFETCH(QString, link);
         QFETCH(bool, opened);
-        Fixture fixture;
+        UpdatePageFixture fixture;
         fixture.document->fields = release(QStringLiteral("V3.1.0"), 90, link);
         fixture.open();
         QTRY_VERIFY(fixture.find(QStringLiteral("bodyUpdate")));

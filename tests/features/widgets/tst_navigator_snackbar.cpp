@@ -12,12 +12,12 @@
 
 namespace {
 
-struct Shell {
+struct SnackbarShell {
     ProviderContainer container;
     QWidget window;
     Navigator* navigator;
 
-    Shell() {
+    SnackbarShell() {
         navigator = new Navigator(container, new QLabel(QStringLiteral("home")));
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +46,7 @@ class SnackBarTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void showsOverTheBottomOfTheWindowInTheSecondColor() {
-        Shell shell;
+        SnackbarShell shell;
         CustomStyle::updateStyle(3);
         showDoneSnackBar(shell.navigator->currentWidget(), QStringLiteral("Success!"));
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
     }
 
     void aSecondMessageHidesTheFirst() {
-        Shell shell;
+        SnackbarShell shell;
         showDoneSnackBar(shell.navigator, QStringLiteral("first"));
         QPointer<QWidget> first = shell.visibleBars().value(0);
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
     }
 
     void goesAwayAfterOneSecond() {
-        Shell shell;
+        SnackbarShell shell;
         QElapsedTimer clock;
         clock.start();
         showDoneSnackBar(shell.navigator, QStringLiteral("Success!"));

@@ -10,11 +10,9 @@ using zanthor::test::FakeReply;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
-OrderModel sampleOrder() {
+OrderModel couponOrder() {
     OrderModel order;
     order.id = 15;
     return order;
@@ -49,7 +47,7 @@ private slots:
         QFETCH(int, policies);
         fx.backend().routeJson("POST", "/v1/mock-api-promotion", reply);
 
-        const auto done = settle(customers.findCustomer(sampleOrder(), QStringLiteral("0903123456")));
+        const auto done = settle(customers.findCustomer(couponOrder(), QStringLiteral("0903123456")));
 
         QVERIFY2(!done.failure, qPrintable(appExceptionText(done.failure)));
         QCOMPARE(fx.lastBody("/v1/mock-api-promotion"),
@@ -71,7 +69,7 @@ private slots:
         fx.backend().routeJson("POST", "/v1/mock-api-customer", R"({"data":{"status":200,"data":{"id":78}}})");
 
         const auto done =
-            settle(customers.createCustomer(sampleOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
+            settle(customers.createCustomer(couponOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
                                             QStringLiteral("Trần"), birthday, QStringLiteral("Nam")));
 
         QCOMPARE(done.value, std::optional<bool>(true));
@@ -106,10 +104,10 @@ private slots:
 
         const std::exception_ptr failure =
             create
-                ? settle(customers.createCustomer(sampleOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
+                ? settle(customers.createCustomer(couponOrder(), QStringLiteral("0987654321"), QStringLiteral("Minh"),
                                                   QStringLiteral("Trần"), QString(), QStringLiteral("Nam")))
                       .failure
-                : settle(customers.findCustomer(sampleOrder(), QStringLiteral("0903123456"))).failure;
+                : settle(customers.findCustomer(couponOrder(), QStringLiteral("0903123456"))).failure;
 
         QVERIFY2(appExceptionText(failure).startsWith(text), qPrintable(appExceptionText(failure)));
         const QString report = fx.waitForReports(1).value(0);
@@ -140,7 +138,7 @@ private slots:
                                                               .customer = std::nullopt,
                                                               .customerPolicies = {},
                                                               .numberOfAdults = 2,
-                                                              .order = sampleOrder(),
+                                                              .order = couponOrder(),
                                                               .pointsAmount = 5,
                                                               .products = {whole, partly},
                                                               .totalOrder = 20}))
@@ -178,7 +176,7 @@ private slots:
         QFETCH(QString, text);
         fx.backend().route("POST", "/v1/mock-api-policy", reply);
 
-        const auto done = settle(customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = sampleOrder()}));
+        const auto done = settle(customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = couponOrder()}));
 
         QCOMPARE(appExceptionText(done.failure), text);
         const QString report = fx.waitForReports(1).value(0);
@@ -188,11 +186,11 @@ private slots:
     void couponAndRelease() {
         fx.backend().routeJson("POST", "/v1/mock-api-coupon", R"({"data":{"status":200,"data":[]}})");
         fx.backend().routeJson("POST", "/v1/mock-api-block-coupon", R"({"status":200})");
-        QVERIFY(settle(coupons.getCouponByCode(QStringLiteral("TET2026"), sampleOrder(), 2, 20)).value);
+        QVERIFY(settle(coupons.getCouponByCode(QStringLiteral("TET2026"), couponOrder(), 2, 20)).value);
         QCOMPARE(fx.lastBody("/v1/mock-api-coupon"),
                  QStringLiteral(
                      R"({"code":"TET2026","restaurant":12,"order_id":15,"total_order":20.0,"numberOfAdults":2})"));
-        QCOMPARE(settle(coupons.unblockCouponCode(QStringLiteral("c1"), sampleOrder())).value, true);
+        QCOMPARE(settle(coupons.unblockCouponCode(QStringLiteral("c1"), couponOrder())).value, true);
         QCOMPARE(fx.lastBody("/v1/mock-api-block-coupon"), QStringLiteral(R"({"id":"c1","order_id":15})"));
     }
 

@@ -1,4 +1,5 @@
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "configs/enums.h"
@@ -7,15 +8,15 @@
 
 #include <QFile>
 
+using zanthor::test::kUnexpected;
+
 using zanthor::test::appExceptionText;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
 namespace {
 
-const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
-
-OrderModel sampleOrder() {
+OrderModel checkoutOrder() {
     OrderModel order;
     order.id = 15;
     order.name = QStringLiteral("Bàn 1");
@@ -40,7 +41,7 @@ QList<qint64> ratingKeys(const Json& list) {
 
 PaymentParam samplePayment() {
     PaymentParam param;
-    param.order = sampleOrder();
+    param.order = checkoutOrder();
     param.adults = 2;
     param.children = 1;
     param.note = QStringLiteral("Khách quen");
@@ -84,7 +85,7 @@ private slots:
     }
 
     void productCheckoutStoresTheOfflineSnapshot() {
-        const auto done = settle(repository.getProductCheckout(sampleOrder()));
+        const auto done = settle(repository.getProductCheckout(checkoutOrder()));
 
         QCOMPARE(done.value->data.constFirst().orderItem.size(), 2);
         QCOMPARE(fx.backend().lastRequest("/v1/orders-for-table")->query.queryItemValue("order_id"),
@@ -98,7 +99,7 @@ private slots:
 
     void productCheckoutWithEmptyDataFails() {
         fx.backend().routeJson("GET", "/v1/orders-for-table", R"({"status":200,"data":[]})");
-        const auto done = settle(repository.getProductCheckout(sampleOrder()));
+        const auto done = settle(repository.getProductCheckout(checkoutOrder()));
         QCOMPARE(appExceptionText(done.failure), kUnexpected);
         QVERIFY(fx.waitForReports(1).value(0).startsWith(QStringLiteral("*🐛 ") +
                                                          appLogActionDisplayName(AppLogAction::getProductCheckout)));
@@ -146,7 +147,7 @@ private slots:
                                     "status_payment_completed",
                                     "total_payment_completed",
                                     "provider_code"}));
-        QCOMPARE(toQString(sent["order"]["code"].get<std::string>()), sampleOrder().misc);
+        QCOMPARE(toQString(sent["order"]["code"].get<std::string>()), checkoutOrder().misc);
         QCOMPARE(toQString(sent["order"]["table_name"].get<std::string>()), QStringLiteral("Bàn 1"));
         QCOMPARE(sent["order"].size(), std::size_t(2));
         QCOMPARE(toQString(sent["orderLineItems"].dump()),

@@ -9,8 +9,6 @@ using zanthor::test::FakeReply;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
 const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
@@ -18,7 +16,7 @@ const QString kNoPrinter = QStringLiteral(
     "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
     "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
 
-OrderModel sampleOrder() {
+OrderModel kitchenOrder() {
     OrderModel order;
     order.id = 15;
     order.name = QStringLiteral("Bàn 1");
@@ -82,9 +80,9 @@ private slots:
 
         const auto done =
             cancel
-                ? settle(repository.cancelDishInOrder(QStringLiteral("Khách đổi món"), sampleOrder(), {coffeeLine()},
+                ? settle(repository.cancelDishInOrder(QStringLiteral("Khách đổi món"), kitchenOrder(), {coffeeLine()},
                                                       25000.0))
-                : settle(repository.processOrder(sampleOrder(), QStringLiteral("Gọi nhanh"),
+                : settle(repository.processOrder(kitchenOrder(), QStringLiteral("Gọi nhanh"),
                                                  empty ? QList<ProductModel>{} : QList{pho()}, empty ? 0.0 : 130000.0));
 
         QVERIFY(done.value);
@@ -111,8 +109,8 @@ private slots:
         fx.backend().route("POST", "/v1/confirm-orders", reply);
 
         const auto done =
-            cancel ? settle(repository.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {coffeeLine()}, 0.0))
-                   : settle(repository.processOrder(sampleOrder(), QString(), {pho()}, 130000.0));
+            cancel ? settle(repository.cancelDishInOrder(QStringLiteral("x"), kitchenOrder(), {coffeeLine()}, 0.0))
+                   : settle(repository.processOrder(kitchenOrder(), QString(), {pho()}, 130000.0));
 
         QCOMPARE(appExceptionText(done.failure), text);
         const QString report = fx.waitForReports(1).value(0);
@@ -137,7 +135,7 @@ private slots:
         QFETCH(int, printers);
         fx.backend().routeJson("GET", "/v2/list-table-using", reply);
 
-        const auto done = settle(repository.getIpPrinterOrder(sampleOrder(), {2, 4}));
+        const auto done = settle(repository.getIpPrinterOrder(kitchenOrder(), {2, 4}));
 
         QVERIFY(done.value);
         const auto sent = fx.backend().lastRequest("/v2/list-table-using");
@@ -171,7 +169,7 @@ private slots:
         QFETCH(QString, error);
         fx.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
 
-        const auto done = settle(repository.getPrinterBill(sampleOrder(), wanted));
+        const auto done = settle(repository.getPrinterBill(kitchenOrder(), wanted));
 
         QVERIFY(done.value);
         QCOMPARE(fx.pinged, pinged);
@@ -187,11 +185,11 @@ private slots:
                                R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[],)"
                                R"("ip_order":[{"ip":"10.0.0.9","port":9100,"type":2}]}})");
         fx.unreachable = {QStringLiteral("10.0.0.9")};
-        auto done = settle(repository.getPrinterBill(sampleOrder(), {2}));
+        auto done = settle(repository.getPrinterBill(kitchenOrder(), {2}));
         QCOMPARE(done.value->error, QStringLiteral("PrinterConnectFail Máy in (10.0.0.9:9100)"));
 
         fx.backend().routeJson("GET", "/v2/list-table-using", R"({"message":"Hết phiên"})", 401);
-        done = settle(repository.getPrinterBill(sampleOrder(), {2}));
+        done = settle(repository.getPrinterBill(kitchenOrder(), {2}));
         QVERIFY(done.value);
         QCOMPARE(done.value->error,
                  QStringLiteral("Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: Hết phiên"));
@@ -222,14 +220,14 @@ private slots:
         const IpOrderModel kitchen{.ip = "192.168.1.50", .port = 9100, .type = 2, .name = "Bếp nóng"};
 
         const auto done = settle(repository.processOrderPrintBill(
-            {kitchen}, sampleOrder(), 2, 2,
+            {kitchen}, kitchenOrder(), 2, 2,
             PrintBillContent{.products = QList{pho()}, .orderNote = QStringLiteral("Gấp")}));
 
         QVERIFY(done.value);
         QCOMPARE(done.value->result, result);
         QCOMPARE(done.value->error.value_or(QString()), error);
         const Json sent = parseJson(fx.backend().lastRequest("/v2/print-in-bill-order")->body);
-        QCOMPARE(toQString(sent["order"]["code"].get<std::string>()), sampleOrder().misc);
+        QCOMPARE(toQString(sent["order"]["code"].get<std::string>()), kitchenOrder().misc);
         QCOMPARE(sent["order"]["order_time"].get<qint64>(), 2);
         QCOMPARE(toQString(sent["order"]["table_name"].get<std::string>()), QStringLiteral("Bàn 1"));
         QCOMPARE(toQString(sent["infoPrint"].dump()),
@@ -248,7 +246,7 @@ private slots:
     }
 
     void cancelTicketWithoutLinesAndUnreachableServer() {
-        auto done = settle(repository.processOrderPrintBill({}, sampleOrder(), 3, std::nullopt,
+        auto done = settle(repository.processOrderPrintBill({}, kitchenOrder(), 3, std::nullopt,
                                                             PrintBillContent{.contentCancelOrder = "Hết món"}));
         QVERIFY(done.value->result);
         const Json sent = parseJson(fx.backend().lastRequest("/v2/print-in-bill-order")->body);
@@ -258,7 +256,7 @@ private slots:
         QVERIFY(sent["order"]["order_time"].is_null());
 
         fx.serverAnswers = false;
-        done = settle(repository.processOrderPrintBill({}, sampleOrder(), 3, 1, PrintBillContent{}));
+        done = settle(repository.processOrderPrintBill({}, kitchenOrder(), 3, 1, PrintBillContent{}));
         QVERIFY(done.value);
         QVERIFY(!done.value->result);
         QCOMPARE(done.value->error, QStringLiteral("SocketException: UNABLE_TO_PING_THE_SERVER"));

@@ -9,13 +9,12 @@ using zanthor::test::FakeReply;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(std::optional<ReservationModel>)
 Q_DECLARE_METATYPE(std::optional<WaiterModel>)
 
 namespace {
 
-OrderModel sampleOrder() {
+OrderModel tableOrder() {
     OrderModel order;
     order.id = 15;
     order.name = QStringLiteral("Bàn 1");
@@ -98,7 +97,7 @@ private slots:
             fx.storeLogin(std::nullopt);
 
         const auto done =
-            settle(repository.createAndUpdateOrder(tableIds, sampleOrder(), reservation, withSale, transfer));
+            settle(repository.createAndUpdateOrder(tableIds, tableOrder(), reservation, withSale, transfer));
 
         QVERIFY(done.value);
         QCOMPARE(done.value->orderId, 17);

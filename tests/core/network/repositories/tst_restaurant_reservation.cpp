@@ -14,7 +14,6 @@ using zanthor::test::settle;
 
 using QueryPairs = QList<QPair<QString, QString>>;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(AppLogAction)
 
 namespace {

@@ -20,8 +20,6 @@ using zanthor::test::partNames;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 // The support ticket: one multipart upload outside the repository frame.
 class TestTicket : public QObject {
     Q_OBJECT

@@ -31,7 +31,7 @@ Ending endingOf(const std::function<QCoro::Task<T>()>& call) {
     }
 }
 
-OrderModel sampleOrder() {
+OrderModel loginOrder() {
     OrderModel order;
     order.id = 15;
     return order;
@@ -67,22 +67,22 @@ class TestUnreadableLogin : public QObject {
             {"createAndUpdateOrder",
              [this] {
                  return endingOf<CreateOrderResponse>([this] {
-                     return orders.createAndUpdateOrder({4}, sampleOrder(), std::nullopt, true, std::nullopt);
+                     return orders.createAndUpdateOrder({4}, loginOrder(), std::nullopt, true, std::nullopt);
                  });
              }},
             {"processOrder",
              [this] {
                  return endingOf<ProcessOrderResponse>(
-                     [this] { return orders.processOrder(sampleOrder(), QString(), {}, 0.0); });
+                     [this] { return orders.processOrder(loginOrder(), QString(), {}, 0.0); });
              }},
             {"cancelDishInOrder",
              [this] {
                  return endingOf<ProcessOrderResponse>(
-                     [this] { return orders.cancelDishInOrder(QStringLiteral("x"), sampleOrder(), {}, 0.0); });
+                     [this] { return orders.cancelDishInOrder(QStringLiteral("x"), loginOrder(), {}, 0.0); });
              }},
             {"payment",
              [this] {
-                 return endingOf<bool>([this] { return orders.payment(PaymentParam{.order = sampleOrder()}); });
+                 return endingOf<bool>([this] { return orders.payment(PaymentParam{.order = loginOrder()}); });
              }},
             {"getOrderToOnline",
              [this] {
@@ -104,18 +104,18 @@ class TestUnreadableLogin : public QObject {
             {"findCustomer",
              [this] {
                  return endingOf<CustomerResponse>(
-                     [this] { return customers.findCustomer(sampleOrder(), QStringLiteral("0903123456")); });
+                     [this] { return customers.findCustomer(loginOrder(), QStringLiteral("0903123456")); });
              }},
             {"applyPolicy",
              [this] {
                  return endingOf<ApplyPolicyResponse>([this] {
-                     return customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = sampleOrder()});
+                     return customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = loginOrder()});
                  });
              }},
             {"getCouponByCode",
              [this] {
                  return endingOf<CouponResponse>(
-                     [this] { return coupons.getCouponByCode(QStringLiteral("SALE"), sampleOrder(), 1, 0); });
+                     [this] { return coupons.getCouponByCode(QStringLiteral("SALE"), loginOrder(), 1, 0); });
              }},
             {"getBanks",
              [this] {

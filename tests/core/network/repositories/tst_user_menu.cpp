@@ -1,5 +1,6 @@
 #include "support/fake_backend.h"
 #include "support/repository_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "configs/enums.h"
@@ -9,16 +10,14 @@
 #include "core/network/repositories/user_repository.h"
 #include "core/state/provider_container.h"
 
+using zanthor::test::kUnexpected;
+
 using zanthor::test::appExceptionText;
 using zanthor::test::FakeReply;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
-
-const QString kUnexpected = QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!");
 
 QString heading(AppLogAction action) {
     return QStringLiteral("*🐛 ") + appLogActionDisplayName(action) + QStringLiteral("* - ");

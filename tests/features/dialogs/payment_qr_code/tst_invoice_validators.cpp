@@ -3,8 +3,6 @@
 #include "generated/l10n.h"
 #include "support/test_registry.h"
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-
 namespace {
 
 const QString kNotEmpty = QStringLiteral("*empty*");

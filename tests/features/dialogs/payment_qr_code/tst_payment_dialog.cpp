@@ -1,4 +1,5 @@
 #include "payment_dialog_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
@@ -16,8 +17,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kUnlockPath = QStringLiteral("/v1/lock-order");
 
 PaymentMethod cash() {
     PaymentMethod method;

@@ -1,4 +1,5 @@
 #include "../../pages/checkout/checkout_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
@@ -8,7 +9,6 @@
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<JsonValue>)
 
 namespace {
@@ -18,7 +18,6 @@ const QString kQrPath = QStringLiteral("/v2/generate-qr-code");
 const QString kGatewayPath = QStringLiteral("/v1/get-payment-gateway");
 const QString kInvoicePath = QStringLiteral("/v1/get-invoice-information");
 const QString kSaveInvoicePath = QStringLiteral("/v1/save-invoice");
-const QString kUnlockPath = QStringLiteral("/v1/lock-order");
 const QString kMethodsPath = QStringLiteral("/v1/get-payment-method");
 
 PaymentMethod method(qint64 key, bool isBank = true) {

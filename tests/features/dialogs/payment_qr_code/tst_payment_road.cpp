@@ -1,6 +1,7 @@
 #include "payment_dialog_fixture.h"
 #include "payment_road_backend.h"
 #include "support/redis_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "features/dialogs/confirm_action/confirm_action_dialog.h"
@@ -18,9 +19,8 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
-const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
+const QString kTempBillPath = QStringLiteral("/v1/in-bill-tmp");
 const QString kTablesPath = QStringLiteral("/v2/list-table-using");
-const QByteArray kChannel = "payment_result_12_15";
 
 } // namespace
 
@@ -73,7 +73,7 @@ private:
         QCOMPARE(*m_fixture.paymentResult, std::optional<QString>());
         QCOMPARE(m_fixture.paymentCalls, 1);
         QTRY_VERIFY(!m_fixture.window->topAs<PaymentQRCodeDialog>());
-        Json body = parseJson(m_fixture.backendFixture.lastBody(kBillPath));
+        Json body = parseJson(m_fixture.backendFixture.lastBody(kTempBillPath));
         body.erase("restaurant");
         // The body as sent is kept beside the screenshots, to compare with the golden file.
         QFile sent(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + golden);

@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "configs/app_config.h"
@@ -25,13 +26,9 @@
 
 using namespace zanthor::test;
 
-Q_DECLARE_METATYPE(FakeReply)
-
 namespace {
 
 constexpr qint64 kOrderId = 15;
-const QString kConfirmPath = QStringLiteral("/v1/confirm-orders");
-const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
 
 OrderModel tableOne() {
     OrderModel order;

@@ -3,6 +3,7 @@
 #include "support/redis_fixture.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -47,8 +48,6 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kConfirmPath = QStringLiteral("/v1/confirm-orders");
-const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
 const QString kOrderedPath = QStringLiteral("/v1/orders-for-table");
 
 QCoro::Task<AppUpdateModel> noRelease() {

@@ -4,6 +4,7 @@
 
 #include "core/services/print_retry_engine.h"
 #include "features/pages/checkout/checkout_provider.h"
+#include "support/test_constants.h"
 
 #include <memory>
 
@@ -14,8 +15,6 @@ inline const QString kDataBillPath = QStringLiteral("/v1/get-data-bill-order");
 inline const QString kPolicyPath = QStringLiteral("/v1/mock-api-policy");
 inline const QString kCouponPath = QStringLiteral("/v1/mock-api-coupon");
 inline const QString kBlockCouponPath = QStringLiteral("/v1/mock-api-block-coupon");
-inline const QString kFindCustomerPath = QStringLiteral("/v1/mock-api-promotion");
-inline const QString kCreateCustomerPath = QStringLiteral("/v1/mock-api-customer");
 inline const QString kLockPath = QStringLiteral("/v1/status-lock-order");
 inline const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
 inline const QString kPrintersPath = QStringLiteral("/v2/list-table-using");

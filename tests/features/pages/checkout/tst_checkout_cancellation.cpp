@@ -1,6 +1,7 @@
 #include "checkout_fixture.h"
 #include "support/gate.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "generated/l10n.h"
@@ -12,7 +13,6 @@ using namespace zanthor::test;
 namespace {
 
 const QString kSendPath = QStringLiteral("/v1/confirm-orders");
-const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
 const QString kRecallPath = QStringLiteral("/v1/confirm-cancel-line-item");
 const QString kKitchenHost = QStringLiteral("192.168.1.50");
 const QString kBarHost = QStringLiteral("192.168.1.51");

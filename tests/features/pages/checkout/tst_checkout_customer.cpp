@@ -5,7 +5,6 @@
 
 using namespace zanthor::test;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(FindCustomerStatus)
 
 // Finding, creating and detaching the customer of the order.

@@ -1,5 +1,6 @@
 #include "checkout_page_fixture.h"
 #include "support/qr_decode.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "features/dialogs/confirm_input_dialog/confirm_input_dialog.h"
@@ -21,7 +22,6 @@ using namespace zanthor::test;
 namespace {
 
 const QString kFindPath = QStringLiteral("/v1/mock-api-promotion");
-const QString kCreatePath = QStringLiteral("/v1/mock-api-customer");
 const QString kZaloPath = QStringLiteral("/v1/get-link-zalo-oa");
 const QByteArray kFound =
     R"({"data":{"status":1,"customer":{"id":8,"name":"Lan","phoneNumber":"0912","gender":"Female","dob":"1990-08-15","level":"Vàng"},"data":[{"id":"K1","name":"VIP 10%","discount":[{"type":1,"amount":10}]}]}})";
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QFETCH(bool, chooserOpen);
         QFETCH(int, searches);
         f.fx.backend().routeJson("POST", kFindPath, reply);
-        f.fx.backend().routeJson("POST", kCreatePath, R"({"data":{"status":1,"data":null}})");
+        f.fx.backend().routeJson("POST", kCreateCustomerPath, R"({"data":{"status":1,"data":null}})");
         openEndow();
         openChooser();
         f.shot(QStringLiteral("checkout_find_customer"));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), searches);
         for (const RecordedRequest& request : sent)
             QVERIFY(QString::fromUtf8(request.body).contains(QStringLiteral("0912")));
-        QCOMPARE(f.fx.backend().requestsTo(kCreatePath).size(), create ? 1 : 0);
+        QCOMPARE(f.fx.backend().requestsTo(kCreateCustomerPath).size(), create ? 1 : 0);
     }
 
     void birthday_data() {
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, unknownAfterTyping);
         QFETCH(QString, sent);
-        f.fx.backend().routeJson("POST", kCreatePath, R"({"data":{"status":1,"data":null}})");
+        f.fx.backend().routeJson("POST", kCreateCustomerPath, R"({"data":{"status":1,"data":null}})");
         openEndow();
         std::optional<std::optional<QString>> created;
         startDetached([](QWidget* context, ProviderContainer* container,
@@ -158,7 +158,7 @@ private Q_SLOTS:
                          QStringLiteral("Ngày sinh không đúng định dạng"));
             f.click(QStringLiteral("messageDialogButton"));
             QTRY_VERIFY(form());
-            QVERIFY(f.fx.backend().requestsTo(kCreatePath).isEmpty());
+            QVERIFY(f.fx.backend().requestsTo(kCreateCustomerPath).isEmpty());
             // The opener writes into this frame's `created`: let it end before the frame does.
             f.click(QStringLiteral("createCustomerCancel"));
             QTRY_VERIFY(created.has_value());
@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(created.has_value());
         QCOMPARE(*created, std::optional<QString>(QStringLiteral("0912")));
-        const Json body = parseJson(QString::fromUtf8(f.fx.backend().requestsTo(kCreatePath).first().body));
+        const Json body = parseJson(QString::fromUtf8(f.fx.backend().requestsTo(kCreateCustomerPath).first().body));
         QCOMPARE(QString::fromStdString(body["birthday"].get<std::string>()), sent);
         QCOMPARE(QString::fromStdString(body["gender"].get<std::string>()), QStringLiteral("male"));
     }

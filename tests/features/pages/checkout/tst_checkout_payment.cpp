@@ -15,7 +15,7 @@ namespace {
 
 const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
 
-QList<LineItemDataBill> billLines() {
+QList<LineItemDataBill> paymentBillLines() {
     const Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
     return recordFromJson<DataBillResponse>(bill).data.orderLineItems;
 }
@@ -42,7 +42,7 @@ private:
     const CheckoutState& state() { return m_fixture.checkout->state(); }
 
     std::optional<QString> pay(std::optional<UserBankModel> bank = std::nullopt) {
-        const auto settled = settle(checkout().onPayment(billLines(), std::move(bank)));
+        const auto settled = settle(checkout().onPayment(paymentBillLines(), std::move(bank)));
         return settled.value.value_or(std::optional<QString>(QStringLiteral("did not end")));
     }
     Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
@@ -178,7 +178,7 @@ private Q_SLOTS:
     void aSecondPaymentIsRefusedWhileOneRuns() {
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
-        auto first = checkout().onPayment(billLines());
+        auto first = checkout().onPayment(paymentBillLines());
         QCOMPARE(pay(), std::optional<QString>(kPaymentRunning));
         QCOMPARE(settle(std::move(first)).value, kNoText);
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
         const DisposalFlag flag = checkout().disposalFlag();
-        auto paying = checkout().onPayment(billLines());
+        auto paying = checkout().onPayment(paymentBillLines());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
         m_fixture.closePage();
         QTRY_VERIFY(flag.isDisposed());

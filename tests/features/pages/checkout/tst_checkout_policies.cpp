@@ -17,7 +17,7 @@ Json couponJson(const QString& id, const QString& name, qint64 isType, const Jso
     return coupon;
 }
 
-Json promotionCoupon() {
+Json policyPromotionCoupon() {
     Json coupon = couponJson(QStringLiteral("P1"), QStringLiteral("TANGMON"), 5);
     coupon["discount"] = Json::parse(R"([{"id":"101","type":0,"amount":0,"number_select":0},
         {"id":"301","type":0,"amount":0,"number_select":2}])");
@@ -61,7 +61,7 @@ private Q_SLOTS:
             // The second line is wholly free: it is left out of the food list.
             reply["data"][0]["order_item"][1]["quantity"] = 1;
             reply["coupons"] = Json::array(
-                {promotionCoupon(), couponJson(QStringLiteral("C1"), QStringLiteral("GIAM10"), 1, kCustomer)});
+                {policyPromotionCoupon(), couponJson(QStringLiteral("C1"), QStringLiteral("GIAM10"), 1, kCustomer)});
             reply["coupons"][0]["promotion_items"] =
                 Json::parse(R"([{"menu_item_id":301,"quantity":1,"id_policy":"P1"}])");
         });
@@ -177,7 +177,7 @@ private Q_SLOTS:
     }
 
     void onlyTheNewestApplicationWritesItsResults() {
-        m_fixture.serveSampleOrder([](Json& reply) { reply["coupons"] = Json::array({promotionCoupon()}); });
+        m_fixture.serveSampleOrder([](Json& reply) { reply["coupons"] = Json::array({policyPromotionCoupon()}); });
         m_fixture.load();
         int calls = 0;
         m_fixture.backend().route("POST", kPolicyPath, [&calls](const RecordedRequest&) {
@@ -320,7 +320,7 @@ private Q_SLOTS:
     }
 
     void choosingPromotionDishes() {
-        m_fixture.serveSampleOrder([](Json& order) { order["coupons"] = Json::array({promotionCoupon()}); });
+        m_fixture.serveSampleOrder([](Json& order) { order["coupons"] = Json::array({policyPromotionCoupon()}); });
         m_fixture.load();
         const CustomerPolicyModel coupon = state().coupons.first();
         checkout().changeSelectDiscountPromotion(coupon, coupon.discount.at(1), 0);

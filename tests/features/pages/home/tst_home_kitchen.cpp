@@ -2,6 +2,7 @@
 #include "home_fixture.h"
 #include "support/gate.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/network/repositories/order_repository_impl.h"
@@ -13,14 +14,10 @@
 
 using namespace zanthor::test;
 
-Q_DECLARE_METATYPE(FakeReply)
 Q_DECLARE_METATYPE(ProductModel)
 
 namespace {
 
-const QString kConfirmPath = QStringLiteral("/v1/confirm-orders");
-const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
 const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
 const QString kNoPrinter = QStringLiteral(
     "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"

@@ -1,6 +1,7 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/async/start_detached.h"
@@ -9,9 +10,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
-constexpr qint64 kFetchDelayMicros = 1'500'000;
 
 Json request(qint64 status, int items) {
     Json list = Json::array();

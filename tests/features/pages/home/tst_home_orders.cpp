@@ -1,5 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "generated/l10n.h"
@@ -7,9 +8,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kCreatePath = QStringLiteral("/v1/make-dine-in-orders");
-const QString kFindCustomerPath = QStringLiteral("/v1/mock-api-promotion");
 
 QString reservationPath(qint64 id) {
     return QStringLiteral("/v1/reservation/status/%1").arg(id);

@@ -1,15 +1,15 @@
 #include "features/pages/home/home_notifier.h"
 #include "features/pages/home/home_providers.h"
 #include "home_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 using namespace zanthor::test;
 
 namespace {
 
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
 const QString kLinesPath = QStringLiteral("/v1/orders-for-table");
-const QString kBillPath = QStringLiteral("/v1/get-data-bill-order");
+const QString kBillDataPath = QStringLiteral("/v1/get-data-bill-order");
 
 Json line(qint64 id, qint64 quantity, const std::string& price) {
     return {{"id", id}, {"quantity", quantity}, {"unit_price", price}, {"name", "Món"}, {"unit", ""},
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(customer.value()->phoneNumber, QStringLiteral("0903123456"));
         const auto bill = settled(container(), dataBillOrderPreviewProvider);
         QVERIFY2(bill.hasValue(), qPrintable(bill.errorText()));
-        QCOMPARE(m_fixture.backend().lastRequest(kBillPath)->query.queryItemValue(QStringLiteral("order_id")),
+        QCOMPARE(m_fixture.backend().lastRequest(kBillDataPath)->query.queryItemValue(QStringLiteral("order_id")),
                  QStringLiteral("15"));
     }
 

@@ -2,6 +2,7 @@
 #include "home_fixture.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -16,15 +17,12 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
 const QString kCategoriesPath = QStringLiteral("/v1/make-waiter-restaurant-category");
 const QString kCreate = QStringLiteral("user-create-order");
 const QString kUpdate = QStringLiteral("user-update-order");
 const QString kPayment = QStringLiteral("payment-request-channel");
 const QString kCallStaff = QStringLiteral("call-staff-channel");
 const QString kStatus = QStringLiteral("order-change-status");
-constexpr qint64 kFetchDelayMicros = 1'500'000;
 
 QString message(const Json& payload, const char* type = "created") {
     return dumpJson(Json{{"data", {{"type", type}, {"data", payload}}}});

@@ -1,5 +1,6 @@
 #include "features/pages/home/home_notifier.h"
 #include "home_fixture.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "core/storages/local_storage.h"
@@ -8,8 +9,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kOrdersPath = QStringLiteral("/v2/list-table-using");
 
 ProductModel dish(qint64 id) {
     ProductModel product;

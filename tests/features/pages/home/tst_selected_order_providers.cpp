@@ -11,7 +11,7 @@ using namespace zanthor::test;
 
 namespace {
 
-ProductModel dish(qint64 id) {
+ProductModel selectedDish(qint64 id) {
     ProductModel product;
     product.id = id;
     product.categoryId = 1;
@@ -66,9 +66,9 @@ private Q_SLOTS:
         const Subscription watching = fixture.container.listen(productsSelectingByOrderProvider, [](const auto&) {});
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
 
-        LocalStorage::addProductsSelecting(1, dish(10));
-        LocalStorage::addProductsSelecting(2, dish(11));
-        LocalStorage::deleteProductsSelecting(2, dish(11));
+        LocalStorage::addProductsSelecting(1, selectedDish(10));
+        LocalStorage::addProductsSelecting(2, selectedDish(11));
+        LocalStorage::deleteProductsSelecting(2, selectedDish(11));
         fixture.select(1);
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->products.size(), 1);
         fixture.select(2);
@@ -78,7 +78,7 @@ private Q_SLOTS:
         fixture.select(3);
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider), std::nullopt);
 
-        LocalStorage::addProductsSelecting(3, dish(10));
+        LocalStorage::addProductsSelecting(3, selectedDish(10));
         QCOMPARE(fixture.container.read(productsSelectingByOrderProvider)->orderId, 3);
     }
 

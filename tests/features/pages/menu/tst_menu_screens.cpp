@@ -45,7 +45,7 @@ OrderModel tableFive() {
     return order;
 }
 
-ProductModel dish(qint64 id, const QString& price, qint64 quantity = 0) {
+ProductModel pricedDish(qint64 id, const QString& price, qint64 quantity = 0) {
     ProductModel product;
     product.id = id;
     product.name = QStringLiteral("Món %1").arg(id);
@@ -251,12 +251,12 @@ void MenuScreensTest::tileHitAreas() {
     CategoryModel category;
     category.id = 1;
     state.categories = {category};
-    ProductModel product = dish(11, QStringLiteral("50000"));
+    ProductModel product = pricedDish(11, QStringLiteral("50000"));
     product.categoryId = 1;
     product.outOfStock = outOfStock;
     state.products = {product};
     model.applyState(state);
-    model.setSelection(ProductSelectingModel{7, {dish(11, QStringLiteral("50000"), quantity)}});
+    model.setSelection(ProductSelectingModel{7, {pricedDish(11, QStringLiteral("50000"), quantity)}});
     const QModelIndex index = model.index(0, 0, model.index(0, 0));
     const QRectF cell(0, 0, 470, 470 / 2.2);
     const TileLayout layout(cell);
@@ -282,7 +282,7 @@ void MenuScreensTest::quantityTaps() {
     QFETCH(TileHit, part);
     QFETCH(qint64, after);
     if (before > 0)
-        LocalStorage::updateProductsSelecting(7, dish(101, QStringLiteral("65000")), std::nullopt, before);
+        LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, before);
     open();
     MenuProductListView* list = page()->productList();
     press(list->viewport(), partOf(list, 101, part), false);
@@ -342,7 +342,7 @@ void MenuScreensTest::typedQuantityDialog() {
     QFETCH(QString, typed);
     QFETCH(qint64, after);
     if (before > 0)
-        LocalStorage::updateProductsSelecting(7, dish(102, QStringLiteral("60000")), std::nullopt, before);
+        LocalStorage::updateProductsSelecting(7, pricedDish(102, QStringLiteral("60000")), std::nullopt, before);
     open();
     MenuProductListView* list = page()->productList();
     press(list->viewport(), partOf(list, 102, held), true);
@@ -539,14 +539,14 @@ void MenuScreensTest::cartSummary_data() {
     QTest::addColumn<QList<ProductModel>>("lines");
     QTest::addColumn<int>("count");
     QTest::addColumn<double>("total");
-    QTest::newRow("two dishes") << QList<ProductModel>{dish(1, QStringLiteral("65000"), 3),
-                                                       dish(2, QStringLiteral("5000"), 1)}
+    QTest::newRow("two dishes") << QList<ProductModel>{pricedDish(1, QStringLiteral("65000"), 3),
+                                                       pricedDish(2, QStringLiteral("5000"), 1)}
                                 << 2 << 200000.0;
     QTest::newRow("a price that is no number counts as 0")
-        << QList<ProductModel>{dish(1, QStringLiteral("abc"), 2), dish(2, QString(), 4),
-                               dish(3, QStringLiteral("1000"), 1)}
+        << QList<ProductModel>{pricedDish(1, QStringLiteral("abc"), 2), pricedDish(2, QString(), 4),
+                               pricedDish(3, QStringLiteral("1000"), 1)}
         << 3 << 1000.0;
-    QTest::newRow("decimal price") << QList<ProductModel>{dish(1, QStringLiteral("2500.5"), 2)} << 1 << 5001.0;
+    QTest::newRow("decimal price") << QList<ProductModel>{pricedDish(1, QStringLiteral("2500.5"), 2)} << 1 << 5001.0;
     QTest::newRow("nothing selected") << QList<ProductModel>{} << 0 << 0.0;
 }
 
@@ -562,8 +562,8 @@ void MenuScreensTest::cartSummary() {
 
 void MenuScreensTest::footerFollowsOrderAndRealtime() {
     // Dishes of the menu: a load drops selected dishes that left the menu.
-    LocalStorage::updateProductsSelecting(7, dish(101, QStringLiteral("65000")), std::nullopt, 3);
-    LocalStorage::updateProductsSelecting(7, dish(302, QStringLiteral("5000")), std::nullopt, 1);
+    LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 3);
+    LocalStorage::updateProductsSelecting(7, pricedDish(302, QStringLiteral("5000")), std::nullopt, 1);
     m_orderedAmount = 150000;
     open();
     auto* footer = page()->findChild<MenuFooterWidget*>();
@@ -685,7 +685,7 @@ void MenuScreensTest::logoOpensRestaurantInformation() {
 
 void MenuScreensTest::detailShowsHostileDescriptionSafely() {
     open();
-    ProductModel product = dish(55, QStringLiteral("75000"));
+    ProductModel product = pricedDish(55, QStringLiteral("75000"));
     product.unit = QStringLiteral("bát");
     product.description = QStringLiteral("<b>Nước dùng</b> ninh <img src=\"%1/tracker.png\"><script>alert(1)</script>"
                                          "<a href=\"%1/tracker.png\">xem</a><style>b{}</style>")
@@ -712,7 +712,7 @@ void MenuScreensTest::detailShowsHostileDescriptionSafely() {
 
 void MenuScreensTest::detailShowsComboRows() {
     open();
-    ProductModel combo = dish(60, QStringLiteral("120000"));
+    ProductModel combo = pricedDish(60, QStringLiteral("120000"));
     combo.description =
         QStringLiteral("[{\"id\":101,\"name\":\"Phở bò\",\"quantity\":2},{\"id\":302,\"name\":\"Trà đá\"}]");
     showDetailProductWidget(page(), m_app->container(), combo);
@@ -727,7 +727,7 @@ void MenuScreensTest::detailShowsComboRows() {
     m_app->tapOutside();
     QTRY_VERIFY(!m_app->topDialog());
 
-    showDetailProductWidget(page(), m_app->container(), dish(61, QStringLiteral("1000")));
+    showDetailProductWidget(page(), m_app->container(), pricedDish(61, QStringLiteral("1000")));
     QTRY_VERIFY(m_app->topAs<DetailProductDialog>());
     QCOMPARE(m_app->topAs<DetailProductDialog>()->findChild<QLabel*>(QStringLiteral("detailDescription"))->text(),
              QStringLiteral("Không có thông tin"));
@@ -763,7 +763,7 @@ void MenuScreensTest::tileStatesScreenshot() {
         QStringLiteral("Phở bò tái"), QStringLiteral("Bún chả"),  QStringLiteral("Gà nướng mật ong lá chanh"),
         QStringLiteral("Lẩu cá kèo"), QStringLiteral("Gỏi cuốn"), QStringLiteral("Combo gỏi")};
     for (int i = 0; i < names.size(); ++i) {
-        ProductModel product = dish(i + 1, QStringLiteral("65000"));
+        ProductModel product = pricedDish(i + 1, QStringLiteral("65000"));
         product.name = names[i];
         product.unit = QStringLiteral("phần");
         product.categoryId = 1;
@@ -777,8 +777,8 @@ void MenuScreensTest::tileStatesScreenshot() {
                   TagProductModel{2, QStringLiteral("Bán chạy"), QStringLiteral("Best seller"), {}}};
     MenuSectionsModel model;
     model.applyState(state);
-    model.setSelection(
-        ProductSelectingModel{7, {dish(2, QStringLiteral("65000"), 1), dish(3, QStringLiteral("65000"), 4)}});
+    model.setSelection(ProductSelectingModel{
+        7, {pricedDish(2, QStringLiteral("65000"), 1), pricedDish(3, QStringLiteral("65000"), 4)}});
     ProductCheckoutResponse ordered = orderedLines({{2, 3}, {6, 1}});
     model.setOrderedLines(ordered.dataCheckout().orderItem);
     ProductImageCache images;
@@ -869,8 +869,8 @@ void MenuScreensTest::screenshots() {
             "{\"id\":302,\"name\":\"Trà đá\",\"unit_price\":\"5000\",\"unit\":\"cốc\",\"category_id\":3}]}}")
             .arg(image)
             .toUtf8());
-    LocalStorage::updateProductsSelecting(7, dish(101, QStringLiteral("65000")), std::nullopt, 1);
-    LocalStorage::updateProductsSelecting(7, dish(102, QStringLiteral("60000")), std::nullopt, 3);
+    LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 1);
+    LocalStorage::updateProductsSelecting(7, pricedDish(102, QStringLiteral("60000")), std::nullopt, 3);
     m_ordered = orderedLines({{101, 2}, {104, 1}});
     m_orderedAmount = 135000;
     open(language);
@@ -886,7 +886,7 @@ void MenuScreensTest::screenshots() {
     m_app->topAs<MenuFullScreenPage>()->reject();
     QTRY_VERIFY(m_app->topAs<MenuIdPage>());
 
-    ProductModel product = dish(102, QStringLiteral("60000"));
+    ProductModel product = pricedDish(102, QStringLiteral("60000"));
     product.name = QStringLiteral("Phở gà");
     product.unit = QStringLiteral("bát");
     product.image = image;

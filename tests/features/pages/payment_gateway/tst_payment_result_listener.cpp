@@ -11,11 +11,10 @@ using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(std::optional<PaymentReceived>)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-const QString kChannel = QStringLiteral("payment_result_12_15");
+const QString kPaymentChannel = QStringLiteral("payment_result_12_15");
 
 QVariantList message(const QByteArray& channel, const QByteArray& payload) {
     return {QByteArray("message"), channel, payload};
@@ -56,7 +55,7 @@ private Q_SLOTS:
     void readsOnlyAPaymentOnItsChannel_data() {
         QTest::addColumn<QVariantList>("item");
         QTest::addColumn<std::optional<PaymentReceived>>("expected");
-        const QByteArray channel = kChannel.toUtf8();
+        const QByteArray channel = kPaymentChannel.toUtf8();
         QTest::newRow("status 1") << message(channel, R"({"data":{"data":{"payment_status":1,"amount":250}}})")
                                   << paid(Json(250));
         QTest::newRow("status 1.0") << message(channel, R"({"data":{"data":{"payment_status":1.0,"amount":250}}})")
@@ -90,7 +89,7 @@ private Q_SLOTS:
     void readsOnlyAPaymentOnItsChannel() {
         QFETCH(QVariantList, item);
         QFETCH(std::optional<PaymentReceived>, expected);
-        QCOMPARE(readPaymentResult(item, kChannel), expected);
+        QCOMPARE(readPaymentResult(item, kPaymentChannel), expected);
     }
 
     void anAmountCoversTheBillOnlyAsANumber_data() {
@@ -124,13 +123,14 @@ private Q_SLOTS:
         QSignalSpy received(&listener, &PaymentResultListener::paymentReceived);
         QVERIFY(settle(listener.connectToServer()).done);
         QTRY_VERIFY2(listener.isConnected(), qPrintable(listener.errorMessage()));
-        QCOMPARE(listener.channel(), kChannel);
-        QCOMPARE(redis.subscriberCount(kChannel.toUtf8()), 1);
+        QCOMPARE(listener.channel(), kPaymentChannel);
+        QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 1);
 
         QCOMPARE(redis.publish("payment_result_12_16", R"({"data":{"data":{"payment_status":1,"amount":9}}})"), 0);
-        QCOMPARE(redis.publish(kChannel.toUtf8(), R"({"data":{"data":{"payment_status":"1","amount":1}}})"), 1);
-        QCOMPARE(redis.publish(kChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":195400}}})"), 1);
-        QCOMPARE(redis.publish(kChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":7}}})"), 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":"1","amount":1}}})"), 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":195400}}})"),
+                 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":7}}})"), 1);
         // Only the payments arrive, in the order published.
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(received.at(0).at(0).value<PaymentReceived>(), *paid(Json(195400)));
@@ -170,7 +170,7 @@ private Q_SLOTS:
             QCOMPARE(listener.errorMessage(), QStringLiteral("Máy chủ nhận dạng thanh toán chưa được thiết lập"));
         QVERIFY(changes.size() >= 2);
         if (serverRuns)
-            QCOMPARE(redis.subscriberCount(kChannel.toUtf8()), 0);
+            QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 0);
     }
 
     void aDroppedSubscriptionShowsAsFailedAndCanReconnect() {
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));
         QVERIFY(settle(listener.connectToServer()).done);
         QTRY_VERIFY(listener.isConnected());
-        QCOMPARE(redis.publish(kChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":5}}})"), 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":5}}})"), 1);
         QTRY_COMPARE(received.size(), 1);
     }
 
@@ -200,9 +200,9 @@ private Q_SLOTS:
         auto listener = std::make_unique<PaymentResultListener>(15);
         QVERIFY(settle(listener->connectToServer()).done);
         QTRY_VERIFY(listener->isConnected());
-        QCOMPARE(redis.subscriberCount(kChannel.toUtf8()), 1);
+        QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 1);
         listener.reset();
-        QTRY_COMPARE(redis.subscriberCount(kChannel.toUtf8()), 0);
+        QTRY_COMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 0);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -19,11 +20,9 @@
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(std::optional<PaymentGatewayResult>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-const QByteArray kChannel = "payment_result_12_15";
 constexpr double kBillTotal = 195400;
 
 QByteArray paidMessage(const QByteArray& amount) {

@@ -168,8 +168,8 @@ class PaymentToRatingTest : public QObject {
         }
         shot(QStringLiteral("6_confirm"));
         f.click(QStringLiteral("confirmActionButton"));
-        QTRY_COMPARE(f.fx.backend().requestsTo(kBillRoute).size(), 1);
-        Json body = parseJson(f.fx.lastBody(kBillRoute));
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        Json body = parseJson(f.fx.lastBody(kBillPath));
         body.erase("restaurant");
         // The body as sent is kept beside the screenshots, to compare with the golden file.
         QFile sent(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + m_prefix + QStringLiteral("_bill.txt"));

@@ -15,6 +15,9 @@ inline const QString kConfirmPath = QStringLiteral("/v1/confirm-orders");
 inline const QString kPrintPath = QStringLiteral("/v2/print-in-bill-order");
 inline const QString kUnlockPath = QStringLiteral("/v1/lock-order");
 inline const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
+inline const QString kOrdersForTablePath = QStringLiteral("/v1/orders-for-table");
+inline const QString kPolicyPath = QStringLiteral("/v1/mock-api-policy");
+inline const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
 // Files of the static host and the Firestore query of the restaurant configs.
 inline const QString kConfigPath = QStringLiteral("/api/restaurant_config.json");
 inline const QString kTagsPath = QStringLiteral("/api/restaurant_custom_tags.json");

@@ -19,7 +19,6 @@ Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 namespace {
 
-const QString kTempBillPath = QStringLiteral("/v1/in-bill-tmp");
 const QString kTablesPath = QStringLiteral("/v2/list-table-using");
 
 } // namespace
@@ -73,7 +72,7 @@ private:
         QCOMPARE(*m_fixture.paymentResult, std::optional<QString>());
         QCOMPARE(m_fixture.paymentCalls, 1);
         QTRY_VERIFY(!m_fixture.window->topAs<PaymentQRCodeDialog>());
-        Json body = parseJson(m_fixture.backendFixture.lastBody(kTempBillPath));
+        Json body = parseJson(m_fixture.backendFixture.lastBody(kBillPath));
         body.erase("restaurant");
         // The body as sent is kept beside the screenshots, to compare with the golden file.
         QFile sent(QStringLiteral(ZANTHOR_TEST_OUTPUT "/") + golden);

@@ -10,13 +10,10 @@
 
 namespace zanthor::test {
 
-inline const QString kOrdersForTablePath = QStringLiteral("/v1/orders-for-table");
 inline const QString kDataBillPath = QStringLiteral("/v1/get-data-bill-order");
-inline const QString kPolicyPath = QStringLiteral("/v1/mock-api-policy");
 inline const QString kCouponPath = QStringLiteral("/v1/mock-api-coupon");
 inline const QString kBlockCouponPath = QStringLiteral("/v1/mock-api-block-coupon");
 inline const QString kLockPath = QStringLiteral("/v1/status-lock-order");
-inline const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
 inline const QString kPrintersPath = QStringLiteral("/v2/list-table-using");
 
 // What a call that ended without a text settles to.

@@ -4,6 +4,7 @@
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
+#include "support/test_constants.h"
 #include "support/window_fixture.h"
 
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -27,10 +28,6 @@
 
 namespace zanthor::test {
 
-inline const QString kPolicyRoute = QStringLiteral("/v1/mock-api-policy");
-inline const QString kOrderRoute = QStringLiteral("/v1/orders-for-table");
-inline const QString kBillRoute = QStringLiteral("/v1/in-bill-tmp");
-
 // The app window over the sample restaurant on the fake back end, order 15 (table "1") selected; the checkout
 // page is opened the way the menu's "Payment now" opens it. The payment dialog is recorded, not shown, unless
 // realPaymentDialog is set before open().
@@ -48,7 +45,7 @@ public:
 
     void init() {
         fx.init();
-        fx.backend().routeJson("POST", kPolicyRoute, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
+        fx.backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         payments.clear();
         realPaymentDialog = false;

@@ -211,7 +211,7 @@ private Q_SLOTS:
         tab->setGeometry(0, 0, 500, 700);
         tab->show();
         if (!applied)
-            f.fx.backend().routeJson("POST", kPolicyRoute, R"({"message":"Mã đã hết hạn","retry":true})", 422);
+            f.fx.backend().routeJson("POST", kPolicyPath, R"({"message":"Mã đã hết hạn","retry":true})", 422);
         QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
         QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
         f.click(QStringLiteral("confirmActionButton"));
@@ -283,7 +283,7 @@ private Q_SLOTS:
         Json order = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
         order["coupons"] = Json::parse(
             R"([{"id":"G1","name":"KHACH","is_type":6,"discount":[{"id":"101","name":"Phở bò tái","type":0,"amount":50000}]}])");
-        f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(order).toUtf8());
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(order).toUtf8());
         openEndow();
         auto* guests = f.page()->findChild<CountStepper*>(QStringLiteral("checkoutGuestsStepper"));
         QVERIFY(guests);
@@ -309,7 +309,7 @@ private Q_SLOTS:
             R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}],
             "payment_not_allowed":[{"key":3,"name":"Tiền mặt"}],"condition_apply_message":["Hoá đơn từ 200.000đ"]}])");
         order["customer"] = Json::parse(R"({"id":8,"name":"Lan","phoneNumber":"0912","gender":"male"})");
-        f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(order).toUtf8());
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(order).toUtf8());
         openEndow();
         QVERIFY(settle(f.app->container().read(menuIdProvider)->init()).done);
         QTRY_VERIFY(f.page()->findChild<QWidget*>(QStringLiteral("couponDiscountRow")));

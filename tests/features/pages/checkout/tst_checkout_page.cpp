@@ -88,16 +88,16 @@ private Q_SLOTS:
         f.click(QStringLiteral("confirmCancelButton"));
         QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
         f.shot(QStringLiteral("checkout_confirm_bill_") + language);
-        const qsizetype ordersBefore = f.fx.backend().requestsTo(kOrderRoute).size();
+        const qsizetype ordersBefore = f.fx.backend().requestsTo(kOrdersForTablePath).size();
         f.click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(f.payments.size(), 1);
-        QCOMPARE(f.fx.backend().requestsTo(kOrderRoute).size(), ordersBefore + 1);
-        QVERIFY(!f.fx.backend().requestsTo(kPolicyRoute).isEmpty());
+        QCOMPARE(f.fx.backend().requestsTo(kOrdersForTablePath).size(), ordersBefore + 1);
+        QVERIFY(!f.fx.backend().requestsTo(kPolicyPath).isEmpty());
 
         // Completing the payment posts the bill and closes the page with the paid order.
         f.settleDialogs();
         f.payments.first()(billLines());
-        QTRY_COMPARE(f.fx.backend().requestsTo(kBillRoute).size(), 1);
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
         // The menu then asks the guest's rating of the paid order.
         QTRY_COMPARE(f.app->top()->objectName(), QStringLiteral("paymentRatingDialog"));
         f.shot(QStringLiteral("checkout_rating_") + language);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(bool, loading);
         if (loading)
             f.fx.backend().route(
-                "GET", kOrderRoute,
+                "GET", kOrdersForTablePath,
                 FakeReply{.body = fixture(QStringLiteral("restaurant/orders_for_table.json")), .delayMs = 60000});
         f.open();
         f.openCheckout(loading ? CheckoutPageState::loading : CheckoutPageState::normal);
@@ -171,13 +171,13 @@ private Q_SLOTS:
             if (stop == QLatin1String("pending"))
                 reply["data"][0]["status_cancel"] = true;
             reply["customer"] = Json::parse(R"({"id":7,"name":"Hà","phoneNumber":"0901"})");
-            f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(reply).toUtf8());
+            f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
         }
         f.open();
         f.openCheckout();
         f.settleDialogs();
         if (stop == QLatin1String("refused"))
-            f.fx.backend().routeJson("POST", kPolicyRoute, R"({"message":"Mã đã hết hạn","retry":true})", 422);
+            f.fx.backend().routeJson("POST", kPolicyPath, R"({"message":"Mã đã hết hạn","retry":true})", 422);
         f.clickOnPage(QStringLiteral("payButton"));
         if (stop == QLatin1String("pending")) {
             QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), S::current().noticeRequestCancel());
@@ -198,7 +198,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(f.payments.size(), 0);
-        QVERIFY(f.fx.backend().requestsTo(kBillRoute).isEmpty());
+        QVERIFY(f.fx.backend().requestsTo(kBillPath).isEmpty());
     }
 
     void policyRetries_data() {
@@ -216,7 +216,7 @@ private Q_SLOTS:
         f.openCheckout();
         f.settleDialogs();
         f.fx.backend().clearRequests();
-        f.fx.backend().routeJson("POST", kPolicyRoute, refusal, 422);
+        f.fx.backend().routeJson("POST", kPolicyPath, refusal, 422);
         startDetached(f.checkout()->applyCustomerPolicy());
         for (int shown = 0; shown < tryAgainDialogs; ++shown) {
             QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
@@ -224,7 +224,7 @@ private Q_SLOTS:
             f.click(QStringLiteral("messageDialogButton"));
         }
         QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), QStringLiteral("Hết hạn"));
-        QCOMPARE(f.fx.backend().requestsTo(kPolicyRoute).size(), requests);
+        QCOMPARE(f.fx.backend().requestsTo(kPolicyPath).size(), requests);
         f.shot(QStringLiteral("checkout_policy_refused"));
         // "Go to the Endow tab" asks the waiter code.
         f.click(QStringLiteral("confirmActionButton"));
@@ -249,7 +249,7 @@ private Q_SLOTS:
             Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
             reply["coupons"] = Json::parse(
                 R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
-            f.fx.backend().routeJson("GET", kOrderRoute, dumpJson(reply).toUtf8());
+            f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
         }
         f.open();
         f.openCheckout();
@@ -268,14 +268,14 @@ private Q_SLOTS:
                                         "dụng cho món khác (nếu có)."));
             f.click(QStringLiteral("confirmActionButton"));
             QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
-            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrderRoute).isEmpty());
+            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrdersForTablePath).isEmpty());
             QVERIFY(!f.checkout()->state().isCancelDish);
             return;
         }
         if (outcome == QLatin1String("done")) {
             // Cancelled: cancel mode ends and the order is read again.
             QTRY_VERIFY(!f.checkout()->state().isCancelDish);
-            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrderRoute).isEmpty());
+            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrdersForTablePath).isEmpty());
             QCOMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).size(), 1);
             return;
         }

@@ -18,6 +18,8 @@ inline const QString kOnlinePath = QStringLiteral("/v1/user-order-line-item");
 inline const QString kOrdersForTablePath = QStringLiteral("/v1/orders-for-table");
 inline const QString kPolicyPath = QStringLiteral("/v1/mock-api-policy");
 inline const QString kBillPath = QStringLiteral("/v1/in-bill-tmp");
+inline const QString kDataBillPath = QStringLiteral("/v1/get-data-bill-order");
+inline const QString kLockPath = QStringLiteral("/v1/status-lock-order");
 // Files of the static host and the Firestore query of the restaurant configs.
 inline const QString kConfigPath = QStringLiteral("/api/restaurant_config.json");
 inline const QString kTagsPath = QStringLiteral("/api/restaurant_custom_tags.json");

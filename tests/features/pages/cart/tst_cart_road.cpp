@@ -48,8 +48,6 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kOrderedPath = QStringLiteral("/v1/orders-for-table");
-
 QCoro::Task<AppUpdateModel> noRelease() {
     throw AppException(QStringLiteral("Không có mạng"));
     co_return {};
@@ -193,7 +191,7 @@ private Q_SLOTS:
         });
         m_realtime->build();
         // The ordered lines follow what the kitchen send delivered.
-        fx.backend().route("GET", kOrderedPath, [this](const RecordedRequest&) {
+        fx.backend().route("GET", kOrdersForTablePath, [this](const RecordedRequest&) {
             const auto sent = fx.backend().lastRequest(kConfirmPath);
             return sent ? FakeReply::json(orderedAfterSend(*sent))
                         : FakeReply::json("restaurant/orders_for_table.json");

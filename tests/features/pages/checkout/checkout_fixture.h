@@ -10,11 +10,8 @@
 
 namespace zanthor::test {
 
-inline const QString kDataBillPath = QStringLiteral("/v1/get-data-bill-order");
 inline const QString kCouponPath = QStringLiteral("/v1/mock-api-coupon");
 inline const QString kBlockCouponPath = QStringLiteral("/v1/mock-api-block-coupon");
-inline const QString kLockPath = QStringLiteral("/v1/status-lock-order");
-inline const QString kPrintersPath = QStringLiteral("/v2/list-table-using");
 
 // What a call that ended without a text settles to.
 inline const std::optional<std::optional<QString>> kNoText{std::in_place};

@@ -120,13 +120,13 @@ private Q_SLOTS:
         Json printers = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
         printers["data"]["ip_order"] = Json::parse(R"([{"ip":"10.0.0.1","port":9100,"type":1,"name":"Thu ngân 1"},
             {"ip":"10.0.0.2","port":9100,"type":1,"name":"Thu ngân 2"}])");
-        m_fixture.backend().routeJson("GET", kPrintersPath, dumpJson(printers).toUtf8());
+        m_fixture.backend().routeJson("GET", kOrdersPath, dumpJson(printers).toUtf8());
         m_fixture.unreachable = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
         QCOMPARE(pay(), std::optional<QString>(QStringLiteral("PrinterConnectFail Thu ngân 1 (10.0.0.1:9100)")));
         QCOMPARE(m_fixture.pinged, QStringList{QStringLiteral("10.0.0.1")});
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         QCOMPARE(m_fixture.backend()
-                     .lastRequest(kPrintersPath)
+                     .lastRequest(kOrdersPath)
                      ->query.queryItemValue(QStringLiteral("printer_type"), QUrl::FullyDecoded),
                  QStringLiteral("[1]"));
         QCOMPARE(state().event, CheckoutEvent::normal);
@@ -205,10 +205,10 @@ private Q_SLOTS:
     void aBillNotLoadedAfterTheLastApplicationIsNotPaid() {
         m_fixture.backend().route("POST", kPolicyPath, FakeReply{.status = 500, .body = "{}"});
         QVERIFY(settle(checkout().applyCustomerPolicy()).done);
-        const auto printerRequests = m_fixture.backend().requestsTo(kPrintersPath).size();
+        const auto printerRequests = m_fixture.backend().requestsTo(kOrdersPath).size();
         const std::optional<QString> refused = pay();
         QVERIFY(refused && refused->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
-        QCOMPARE(m_fixture.backend().requestsTo(kPrintersPath).size(), printerRequests);
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), printerRequests);
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         // The refusal applies the policies again; once they and the bill are in, the payment goes through.
         QTRY_COMPARE(m_fixture.backend().requestsTo(kPolicyPath).size(), 2);

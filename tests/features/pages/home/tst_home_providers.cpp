@@ -8,9 +8,6 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kLinesPath = QStringLiteral("/v1/orders-for-table");
-const QString kBillDataPath = QStringLiteral("/v1/get-data-bill-order");
-
 Json line(qint64 id, qint64 quantity, const std::string& price) {
     return {{"id", id}, {"quantity", quantity}, {"unit_price", price}, {"name", "Món"}, {"unit", ""},
             {"tax", 0}, {"total_ordered", 0},   {"quantity_cancel", 0}};
@@ -79,7 +76,7 @@ private Q_SLOTS:
     void theValueOfTheLinesLeavesPromotionDishesOut() {
         QFETCH(QByteArray, reply);
         QFETCH(std::optional<double>, value);
-        m_fixture.backend().routeJson("GET", kLinesPath, reply);
+        m_fixture.backend().routeJson("GET", kOrdersForTablePath, reply);
         select(QStringLiteral("Bàn 1"));
         const Subscription following = container().listen(priceProductCheckoutProvider, [](const auto&) {});
         // While the lines load the value is 0.
@@ -97,7 +94,7 @@ private Q_SLOTS:
     }
 
     void theValueFailsWhenTheLinesFail() {
-        m_fixture.backend().route("GET", kLinesPath, FakeReply{.status = 500, .body = "{}"});
+        m_fixture.backend().route("GET", kOrdersForTablePath, FakeReply{.status = 500, .body = "{}"});
         select(QStringLiteral("Bàn 1"));
         QVERIFY(settled(container(), productCheckoutProvider).hasError());
         QVERIFY(settled(container(), priceProductCheckoutProvider).hasError());
@@ -107,12 +104,12 @@ private Q_SLOTS:
         const Subscription following = container().listen(productCheckoutProvider, [](const auto&) {});
         QTRY_VERIFY(!container().read(productCheckoutProvider).isLoading());
         QCOMPARE(container().read(productCheckoutProvider).value().status, std::optional<qint64>(404));
-        QCOMPARE(m_fixture.backend().requestsTo(kLinesPath).size(), 0);
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersForTablePath).size(), 0);
 
         select(QStringLiteral("Bàn 1"));
         QTRY_VERIFY(!container().read(productCheckoutProvider).isLoading());
         QCOMPARE(container().read(productCheckoutProvider).value().data.first().orderItem.size(), 2);
-        const auto requests = m_fixture.backend().requestsTo(kLinesPath);
+        const auto requests = m_fixture.backend().requestsTo(kOrdersForTablePath);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("order_id")), QStringLiteral("15"));
     }
@@ -160,14 +157,14 @@ private Q_SLOTS:
 
     void theBillAndCustomerOfTheSelectedOrder() {
         m_fixture.backend().routeJson(
-            "GET", kLinesPath,
+            "GET", kOrdersForTablePath,
             linesReply(Json::array(), Json::array(), {{"id", 77}, {"name", "Hà"}, {"phoneNumber", "0903123456"}}));
         select(QStringLiteral("Bàn 1"));
         const auto customer = settled(container(), customerOrderProvider);
         QCOMPARE(customer.value()->phoneNumber, QStringLiteral("0903123456"));
         const auto bill = settled(container(), dataBillOrderPreviewProvider);
         QVERIFY2(bill.hasValue(), qPrintable(bill.errorText()));
-        QCOMPARE(m_fixture.backend().lastRequest(kBillDataPath)->query.queryItemValue(QStringLiteral("order_id")),
+        QCOMPARE(m_fixture.backend().lastRequest(kDataBillPath)->query.queryItemValue(QStringLiteral("order_id")),
                  QStringLiteral("15"));
     }
 

@@ -3,6 +3,7 @@
 #include "../home/home_fixture.h"
 #include "support/manual_clock.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 
 #include "core/records/json.h"
 #include "core/storages/notification_box_provider.h"
@@ -14,10 +15,7 @@
 
 namespace zanthor::test {
 
-inline const QString kOnlineOrdersPath = QStringLiteral("/v1/user-order-line-item");
 inline const QString kDecisionPath = QStringLiteral("/v1/update-status-user-order");
-inline const QString kLockPath = QStringLiteral("/v1/status-lock-order");
-inline const QString kPrintersPath = QStringLiteral("/v2/list-table-using");
 // The waiter of the sample login.
 inline constexpr qint64 kWaiter = 31;
 
@@ -80,7 +78,7 @@ public:
         m_box.reset();
     }
 
-    void serveOnline(const Json& orders) { backend().routeJson("GET", kOnlineOrdersPath, onlineReply(orders)); }
+    void serveOnline(const Json& orders) { backend().routeJson("GET", kOnlinePath, onlineReply(orders)); }
     // The sample chat of two messages for the order.
     void serveChat(qint64 orderId) {
         backend().routeJson(

@@ -120,7 +120,7 @@ private Q_SLOTS:
             next.selectedOrder = order;
             notifier().setState(next);
         }
-        m_fixture.backend().routeJson("GET", kOnlineOrdersPath, reply);
+        m_fixture.backend().routeJson("GET", kOnlinePath, reply);
 
         QVERIFY(settle(notifier().getOrderToOnline(asked == kNone ? std::nullopt : std::optional<qint64>(asked))).done);
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void aFailedReloadKeepsTheListAndRaisesTheBanner() {
         loadTwoRequestOrders();
         const auto before = state().orders;
-        m_fixture.backend().routeJson("GET", kOnlineOrdersPath, QByteArray("{\"message\":\"Máy chủ bận\"}"), 500);
+        m_fixture.backend().routeJson("GET", kOnlinePath, QByteArray("{\"message\":\"Máy chủ bận\"}"), 500);
         const auto reload = settle(notifier().getOrderToOnline());
         QVERIFY(reload.done);
         QVERIFY(reload.failure);
@@ -338,10 +338,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         m_fixture.clock->advance(499'000);
         QCoreApplication::processEvents();
-        QCOMPARE(m_fixture.backend().requestsTo(kOnlineOrdersPath).size(), 0);
+        QCOMPARE(m_fixture.backend().requestsTo(kOnlinePath).size(), 0);
         m_fixture.clock->advance(1000);
         QVERIFY(settle(std::move(change)).done);
-        QCOMPARE(m_fixture.backend().requestsTo(kOnlineOrdersPath).size(), 1);
+        QCOMPARE(m_fixture.backend().requestsTo(kOnlinePath).size(), 1);
 
         // Completion of the selected order selects the first remaining one; of the last, none.
         QVERIFY(settle(notifier().changeStatusOrder({.orderId = 16, .status = 16})).done);
@@ -389,11 +389,10 @@ private Q_SLOTS:
         reply["data"]["ip_order"] = Json::array({{{"ip", "10.0.0.5"}, {"port", 9100}, {"type", 1}, {"name", "Quầy"}},
                                                  {{"ip", "10.0.0.5"}, {"port", 9100}, {"type", 3}, {"name", "Bar"}},
                                                  {{"ip", "10.0.0.6"}, {"port", 9100}, {"type", 0}, {"name", "Sảnh"}}});
-        m_fixture.backend().routeJson("GET", kPrintersPath, QByteArray::fromStdString(reply.dump()));
+        m_fixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(reply.dump()));
         QCOMPARE(settle(notifier().getPrinters()).value, std::optional<bool>(true));
-        QCOMPARE(
-            m_fixture.backend().lastRequest(kPrintersPath)->query.queryItemValue("printer_type", QUrl::FullyDecoded),
-            QStringLiteral("[0, 1, 3]"));
+        QCOMPARE(m_fixture.backend().lastRequest(kOrdersPath)->query.queryItemValue("printer_type", QUrl::FullyDecoded),
+                 QStringLiteral("[0, 1, 3]"));
         QStringList names;
         for (const IpOrderModel& printer : state().printers)
             names << printer.name;
@@ -413,7 +412,7 @@ private Q_SLOTS:
         // No printer for the order: the repository's text; the list and the choice stay.
         notifier().changePrinterSelect(state().printers[0]);
         reply["data"]["ip_order"] = Json::array();
-        m_fixture.backend().routeJson("GET", kPrintersPath, QByteArray::fromStdString(reply.dump()));
+        m_fixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(reply.dump()));
         QCOMPARE(settle(notifier().getPrinters()).value, std::optional<bool>(false));
         QCOMPARE(state().event, OrderToOnlineEvent::error);
         QVERIFY(state().message.startsWith(QStringLiteral("Không nhận diện được thông tin máy in")));

@@ -102,7 +102,7 @@ private:
     void homeEvent(LocalNotificationModel event) {
         Q_EMIT m_window->container().read(homeProvider)->requestOrderStream()->pushed(event);
     }
-    qsizetype onlineFetches() { return m_backendFixture.backend().requestsTo(kOnlineOrdersPath).size(); }
+    qsizetype onlineFetches() { return m_backendFixture.backend().requestsTo(kOnlinePath).size(); }
 
 private Q_SLOTS:
     void init() {
@@ -244,8 +244,7 @@ private Q_SLOTS:
     void aFailedReloadShowsTheBannerAndTheRetry() {
         open();
         waitForRequests();
-        m_backendFixture.backend().routeJson("GET", kOnlineOrdersPath, QByteArray("{\"message\":\"Mất kết nối\"}"),
-                                             500);
+        m_backendFixture.backend().routeJson("GET", kOnlinePath, QByteArray("{\"message\":\"Mất kết nối\"}"), 500);
         homeEvent({.isRequestOrder = true});
         m_backendFixture.clock->advance(kRequestWait);
         QTRY_COMPARE(shown(QStringLiteral("o2oRefreshError")).size(), 1);
@@ -280,7 +279,7 @@ private Q_SLOTS:
         reply["data"]["ip_order"] =
             Json::array({{{"ip", "127.0.0.1"}, {"port", closedPort()}, {"type", 1}, {"name", "Thu ngân"}},
                          {{"ip", bar.ip.toStdString()}, {"port", bar.port}, {"type", 3}, {"name", "Quầy bar"}}});
-        m_backendFixture.backend().routeJson("GET", kPrintersPath, QByteArray::fromStdString(reply.dump()));
+        m_backendFixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(reply.dump()));
         open(16, language);
         waitForRequests();
 
@@ -318,7 +317,7 @@ private Q_SLOTS:
     void theChooserOpensOnlyAfterThePrintersLoaded() {
         Json reply = parseJson(QString::fromUtf8(fixture(QStringLiteral("restaurant/list_table_using.json"))));
         reply["data"]["ip_order"] = Json::array();
-        m_backendFixture.backend().routeJson("GET", kPrintersPath, QByteArray::fromStdString(reply.dump()));
+        m_backendFixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(reply.dump()));
         open(16);
         waitForRequests();
         QTest::mouseClick(shown(QStringLiteral("showQRO2OFab")).first(), Qt::LeftButton);

@@ -1,6 +1,6 @@
 // One tap on a dish: a selection write while 50 open orders of 20 lines each and 30 order snapshots
 // are stored, and the recording of a snapshot in the same store.
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 

@@ -2,11 +2,11 @@
 // combos): parsing its replies, turning the parsed replies into a ready product list, one search
 // keystroke, and one "+" on a dish. Beside the keystroke, the same search done dish by dish in every
 // section with the plain product search, as a list that filters each section's dishes on each keystroke.
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "features/pages/menu/menu_id_notifier.h"
-#include "features/pages/menu/menu_sections_model.h"
+#include "ui/pages/menu/menu_sections_model.h"
+#include "ui/session/menu_id_notifier.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

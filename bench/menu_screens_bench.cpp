@@ -2,14 +2,14 @@
 // its creation to its first picture with the data, one scroll step that repaints the visible tiles, and one
 // search keystroke in the box to the repainted list. Beside them, the resident memory of the app idle and
 // with the menu open.
-#include "configs/style.h"
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "features/pages/menu/menu_id_notifier.h"
-#include "features/pages/menu/menu_id_page.h"
-#include "features/pages/menu/menu_product_list_view.h"
-#include "features/pages/menu/search_input_widget.h"
+#include "ui/kit/style.h"
+#include "ui/pages/menu/menu_id_page.h"
+#include "ui/pages/menu/menu_product_list_view.h"
+#include "ui/pages/menu/search_input_widget.h"
+#include "ui/session/menu_id_notifier.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // Reading a 5 000-product menu reply into ProductResponse, beside a bare JSON parse of the same text.
-#include "core/network/responses/product_response.h"
 #include "models/combo_item_model.h"
+#include "models/responses/product_response.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Reading a 5 000-product menu reply into records, beside a bare JSON parse of the same text and the app's
 // parse with its depth check; the text form of nested untyped values, which grows with their size.
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 #include <benchmark/benchmark.h>
 

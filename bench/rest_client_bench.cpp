@@ -5,8 +5,8 @@
 
 #include "core/network/login_context.h"
 #include "core/network/repository_frame.h"
-#include "core/network/responses/check_code_response.h"
 #include "core/network/rest_client.h"
+#include "models/responses/check_code_response.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 // child mode, which prints its peak memory at the first frame and ends.
 #include "app/app_launcher.h"
 #include "app/my_app.h"
-#include "core/state/provider_container.h"
+#include "base/state/provider_container.h"
 
 #include <QApplication>
 #include <QFile>

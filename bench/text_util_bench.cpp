@@ -1,4 +1,4 @@
-#include "utils/text_util.h"
+#include "base/text/text_util.h"
 
 #include <benchmark/benchmark.h>
 

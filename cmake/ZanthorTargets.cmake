@@ -19,20 +19,13 @@ target_link_libraries(zanthor_ui_pch PRIVATE zanthor_options Qt6::Widgets Qt6::N
     nlohmann_json::nlohmann_json)
 target_precompile_headers(zanthor_ui_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_ui.h)
 
-# zanthor_layer_library(NAME FOLDERS... [EXCLUDE regex] [PCH header | PCH_FROM target])
-# Every .cpp/.h below the folders belongs to the library; new files need no CMake edit. A shared library
+# zanthor_layer_library(NAME FOLDER folder [PCH header | PCH_FROM target])
+# Every .cpp/.h below src/<folder> belongs to the library; new files need no CMake edit. A shared library
 # must resolve every symbol through what it links, so a call into a higher layer fails the link.
 function(zanthor_layer_library name)
-    cmake_parse_arguments(ARG "" "EXCLUDE;PCH;PCH_FROM" "FOLDERS" ${ARGN})
-    set(sources)
-    foreach(folder IN LISTS ARG_FOLDERS)
-        file(GLOB_RECURSE found CONFIGURE_DEPENDS
-            ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
-        list(APPEND sources ${found})
-    endforeach()
-    if(ARG_EXCLUDE)
-        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
-    endif()
+    cmake_parse_arguments(ARG "" "FOLDER;PCH;PCH_FROM" "" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/src/${ARG_FOLDER}/*.cpp ${CMAKE_SOURCE_DIR}/src/${ARG_FOLDER}/*.h)
     if(ZANTHOR_SHARED_LIBS)
         add_library(${name} SHARED ${sources})
         target_link_options(${name} PRIVATE LINKER:--no-undefined)

@@ -24,12 +24,5 @@
 #include <QUrl>
 #include <QVariant>
 
-#include <QColor>
-#include <QFont>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-
 #include <QCoro/QCoroTask>
 #include <nlohmann/json.hpp>

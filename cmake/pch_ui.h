@@ -2,6 +2,13 @@
 
 #include "pch_base.h"
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 

@@ -1,11 +1,11 @@
 #include "app/app_launcher.h"
 
 #include "app/my_app.h"
-#include "configs/app_config.h"
-#include "core/async/exception_text.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
-#include "features/pages/bootstrap/bootstrap_page.h"
+#include "base/async/exception_text.h"
+#include "base/config/app_config.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "ui/pages/bootstrap/bootstrap_page.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "app/app_startup.h"
 
-#include "configs/app_config.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/config/app_config.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/services/firestore_client.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/local_storage.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "configs/deployment_settings.h"
+#include "base/config/deployment_settings.h"
 #include "core/platform/permissions.h"
-#include "features/platform/desktop_notifications.h"
+#include "ui/kit/platform/desktop_notifications.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,7 +1,7 @@
 #include "app/app_theme.h"
 
-#include "configs/style.h"
-#include "utils/screen_util.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
 
 #include <QApplication>
 #include <QStyle>

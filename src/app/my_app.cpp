@@ -3,13 +3,16 @@
 #include "app/app_theme.h"
 #include "app/drag_scrolling.h"
 #include "app/placeholder_page.h"
-#include "configs/app_config.h"
-#include "configs/style.h"
-#include "core/state/provider_container.h"
+#include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
-#include "features/widgets/navigator.h"
-#include "generated/l10n.h"
-#include "utils/screen_util.h"
+#include "ui/kit/app_style_provider.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
 
 #include <QApplication>
 
@@ -34,6 +37,12 @@ MyApp::MyApp(ProviderContainer& container, PageBuilder home, QWidget* parent) : 
     m_languageSubscription =
         container.listen(languageLocalProvider, [this](const Locale& locale) { applyLocale(locale); });
 
+    // Listening keeps the stored style's palette applied as the setting changes.
+    m_styleSubscription = container.listen(
+        appStyleProvider, [](int) {},
+        [](std::exception_ptr failure) {
+            logFailure(lcApp, QStringLiteral("The stored style was not applied"), failure);
+        });
     applyTheme();
     connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, &MyApp::applyTheme);
     m_themeTimer.setSingleShot(true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/state/subscription.h"
-#include "generated/intl/locale.h"
+#include "base/l10n/intl/locale.h"
+#include "base/state/subscription.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -45,5 +45,6 @@ private:
     QObject* m_dragScrolling = nullptr;
     QString m_localeCode;
     Subscription m_languageSubscription;
+    Subscription m_styleSubscription;
     QTimer m_themeTimer;
 };

@@ -1,8 +1,8 @@
 #include "app/placeholder_page.h"
 
-#include "configs/app_config.h"
-#include "configs/style.h"
-#include "generated/l10n.h"
+#include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
+#include "ui/kit/style.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/responses/data_bill_response.h"
+#include "models/responses/data_bill_response.h"
 
 // The order and the bill total of a bank-account, dynamic-QR or gateway request.
 struct ApiBankParam {

@@ -1,6 +1,6 @@
 #include "models/app_update_model.h"
 
-#include "configs/app_config.h"
+#include "base/config/app_config.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // A release time: a Firestore timestamp ({"timestampValue": text}) or the ISO-8601 text form of the value.
 // Anything that does not parse fails the read.

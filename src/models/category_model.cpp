@@ -1,6 +1,6 @@
 #include "models/category_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString SubCategoryModel::getNameView() const {
     const QString view = AppLanguageUtils::getNameNormal(language);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // A waiter's check mark on one dish of one order.
 struct CheckFoodModel {

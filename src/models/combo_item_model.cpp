@@ -1,6 +1,6 @@
 #include "models/combo_item_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString ComboItemModel::getNameView() const {
     const QString view = AppLanguageUtils::getNameComplex(language);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One component of a combo product, read from the product's description.
 struct ComboItemModel {

@@ -1,6 +1,6 @@
 #include "models/customer_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString CustomerRating::getNameView() const {
     const QString localised = AppLanguageUtils::getNameNormal(language);

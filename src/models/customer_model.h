@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // A loyalty customer. Its JSON keys are camelCase.
 struct CustomerModel {

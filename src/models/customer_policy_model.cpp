@@ -1,6 +1,6 @@
 #include "models/customer_policy_model.h"
 
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
 #include "models/json_number.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One bill photo of an order and the staff's note on it.
 struct ImageNoteLocal {

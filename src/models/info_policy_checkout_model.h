@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 #include "models/customer_policy_model.h"
 
 // The discounts of one order's checkout; an entry of the stored list "policy_for_checkout".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 #include <optional>
 #include <variant>

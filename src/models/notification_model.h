@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // A stored notice of the notification box: a payment request or a staff call.
 struct NotificationModel {

@@ -1,6 +1,6 @@
 #include "models/o2o_order_model.h"
 
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "models/order_history.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString ProductHistory::getNameView() const {
     const QString view = AppLanguageUtils::getNameComplex(language);

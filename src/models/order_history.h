@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One line of a round sent to the kitchen: a dish ordered, or a cancellation of a dish.
 struct ProductHistory {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // The buyer's data for an order's e-invoice.
 struct OrderInvoice {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // When one dish of an order was sent, and how many.
 struct ProductOrderTimeModel {

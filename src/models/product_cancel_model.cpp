@@ -1,6 +1,6 @@
 #include "models/product_cancel_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString ProductCancelModel::getNameView() const {
     const QString view = AppLanguageUtils::getNameComplex(language);

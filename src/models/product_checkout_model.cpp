@@ -1,6 +1,6 @@
 #include "models/product_checkout_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString ProductCheckoutModel::getNameView() const {
     const QString view = AppLanguageUtils::getNameComplex(language);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One line of an order at checkout: a dish with its quantities.
 struct ProductCheckoutModel {

@@ -1,8 +1,8 @@
 #include "models/product_model.h"
 
+#include "base/text/language.h"
+#include "base/text/text_util.h"
 #include "models/json_number.h"
-#include "utils/language.h"
-#include "utils/text_util.h"
 
 #include <QRegularExpression>
 

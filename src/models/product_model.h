@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One dish or drink of the menu; also a line of an order's local selection.
 struct ProductModel {

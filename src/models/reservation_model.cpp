@@ -1,9 +1,9 @@
 #include "models/reservation_model.h"
 
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
+#include "base/text/app_util.h"
+#include "base/text/date_time_utils.h"
 #include "models/json_number.h"
-#include "utils/app_util.h"
-#include "utils/date_time_utils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configs/enums.h"
-#include "core/records/record.h"
+#include "base/config/enums.h"
+#include "base/records/record.h"
 
 #include <QColor>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One entry of the restaurant configuration list: where a restaurant's back-end server is.
 struct RestaurantConfigModel {

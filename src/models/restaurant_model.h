@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // The Redis server on which the payment pages wait for a payment result.
 struct RedisGatewayPayment {

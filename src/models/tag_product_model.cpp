@@ -1,6 +1,6 @@
 #include "models/tag_product_model.h"
 
-#include "utils/language.h"
+#include "base/text/language.h"
 
 QString TagProductModel::getNameView() const {
     const QString view = AppLanguageUtils::getNameNormal(language);

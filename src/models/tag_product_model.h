@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // A tag by which the menu can be filtered.
 struct TagProductModel {

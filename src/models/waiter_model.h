@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/record.h"
+#include "base/records/record.h"
 
 // One waiter account of the restaurant. The password is kept in memory only: it is left out of the text form
 // and never written to JSON, so it cannot reach a stored value or an error report.

@@ -3,19 +3,19 @@
 
 #include "app/app_launcher.h"
 #include "app/my_app.h"
-#include "configs/app_config.h"
-#include "configs/style.h"
+#include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/wifi_info.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "core/storages/stored_login_context.h"
-#include "features/widgets/navigator.h"
-#include "features/widgets/show_snackbar.h"
-#include "generated/l10n.h"
-#include "utils/screen_util.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/show_snackbar.h"
+#include "ui/kit/style.h"
 
 #include <QDialog>
 #include <QLabel>

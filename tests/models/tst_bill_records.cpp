@@ -1,4 +1,4 @@
-#include "core/network/responses/data_bill_response.h"
+#include "models/responses/data_bill_response.h"
 #include "support/record_test_helpers.h"
 #include "support/test_registry.h"
 

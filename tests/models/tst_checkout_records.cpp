@@ -1,5 +1,5 @@
-#include "core/network/responses/product_checkout_response.h"
 #include "models/order_offline.h"
+#include "models/responses/product_checkout_response.h"
 #include "support/record_test_helpers.h"
 #include "support/test_registry.h"
 

@@ -1,7 +1,7 @@
-#include "core/network/responses/category_response.h"
-#include "core/network/responses/product_response.h"
 #include "models/combo_item_model.h"
 #include "models/product_selecting_model.h"
+#include "models/responses/category_response.h"
+#include "models/responses/product_response.h"
 #include "support/record_test_helpers.h"
 #include "support/test_registry.h"
 

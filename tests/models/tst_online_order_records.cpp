@@ -1,4 +1,4 @@
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
 #include "models/chat_message_model.h"
 #include "models/notification_model.h"
 #include "models/o2o_order_model.h"

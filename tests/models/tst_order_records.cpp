@@ -1,8 +1,8 @@
-#include "core/network/responses/create_order_response.h"
-#include "core/network/responses/orders_response.h"
-#include "core/network/responses/process_order_response.h"
 #include "models/ip_order_model.h"
 #include "models/order_history.h"
+#include "models/responses/create_order_response.h"
+#include "models/responses/orders_response.h"
+#include "models/responses/process_order_response.h"
 #include "support/record_test_helpers.h"
 #include "support/test_registry.h"
 

@@ -1,4 +1,4 @@
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
 #include "models/reservation_model.h"
 #include "support/record_test_helpers.h"
 #include "support/test_registry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configs/deployment_settings_provider.h"
-#include "core/state/provider_container.h"
+#include "base/config/deployment_settings_provider.h"
+#include "base/state/provider_container.h"
 
 #include <utility>
 

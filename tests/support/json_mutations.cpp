@@ -1,6 +1,6 @@
 #include "support/json_mutations.h"
 
-#include "core/records/json.h"
+#include "base/records/json.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "support/manual_clock.h"
 
-#include "core/async/clock_provider.h"
+#include "base/async/clock_provider.h"
 
 #include <QTimer>
 

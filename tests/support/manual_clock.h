@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async/clock.h"
-#include "core/state/provider_container.h"
+#include "base/async/clock.h"
+#include "base/state/provider_container.h"
 
 #include <QPointer>
 

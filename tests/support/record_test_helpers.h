@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/records/json.h"
-#include "core/records/record.h"
-#include "generated/l10n.h"
+#include "base/l10n/l10n.h"
+#include "base/records/json.h"
+#include "base/records/record.h"
 
 #include <QHash>
 #include <QLocale>

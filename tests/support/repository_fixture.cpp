@@ -2,10 +2,10 @@
 
 #include "support/sample_restaurant.h"
 
+#include "base/records/json.h"
+#include "base/records/record.h"
 #include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
-#include "core/records/json.h"
-#include "core/records/record.h"
 #include "core/services/host_ping_provider.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"

@@ -3,12 +3,12 @@
 #include "support/fake_backend.h"
 #include "support/fixture_stored_data.h"
 
-#include "configs/deployment_settings.h"
+#include "base/config/deployment_settings.h"
+#include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
 #include "core/network/login_context.h"
-#include "core/network/responses/login_response.h"
 #include "core/network/rest_client.h"
-#include "core/state/provider_container.h"
+#include "models/responses/login_response.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/responses/login_response.h"
+#include "models/responses/login_response.h"
 
 namespace zanthor::test {
 

@@ -1,6 +1,6 @@
 #include "support/screenshot.h"
 
-#include "features/widgets/take_screenshot.h"
+#include "ui/kit/take_screenshot.h"
 
 #include <QDir>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 #include "support/window_fixture.h"
 
 #include "core/storages/storage_providers.h"
-#include "features/widgets/navigator.h"
 #include "support/screenshot.h"
+#include "ui/kit/navigator.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/my_app.h"
-#include "core/state/provider_container.h"
+#include "base/state/provider_container.h"
 
 #include <QDialog>
 #include <QString>

@@ -5,8 +5,9 @@
 
 #include "demo_server.h"
 
-#include "configs/api_config.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/config/api_config.h"
+#include "base/state/provider_container.h"
 #include "core/network/repositories/category_repository.h"
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
@@ -17,7 +18,6 @@
 #include "core/network/repositories/user_repository.h"
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "demo_server.h"
 #include "profile_seed.h"
 
-#include "configs/app_profile.h"
+#include "base/config/app_profile.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

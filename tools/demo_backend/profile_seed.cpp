@@ -1,6 +1,6 @@
 #include "profile_seed.h"
 
-#include "configs/deployment_settings.h"
+#include "base/config/deployment_settings.h"
 #include "core/storages/local_storage.h"
 
 #include <QDir>

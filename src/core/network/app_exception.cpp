@@ -1,6 +1,6 @@
 #include "core/network/app_exception.h"
 
-#include "core/records/json.h"
+#include "base/records/json.h"
 
 #include <QRegularExpression>
 

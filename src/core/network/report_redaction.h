@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/json_value.h"
+#include "base/records/json_value.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "core/network/repository_frame.h"
 
-#include "core/async/clock.h"
-#include "core/async/exception_text.h"
+#include "base/async/clock.h"
+#include "base/async/exception_text.h"
 #include "core/network/rest_client.h"
 
 QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/records/record.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_client.h"
 #include "core/network/rest_reply.h"
-#include "core/records/record.h"
 #include "models/error_log_model.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/responses/login_response.h"
 #include "models/order_offline.h"
+#include "models/responses/login_response.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "configs/app_profile.h"
+#include "base/config/app_profile.h"
 #include "core/platform/secret_store.h"
 
 // Secrets in the OS credential store (Windows Credential Manager, Secret Service, macOS Keychain)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 #include "models/ip_order_model.h"
 #include "models/order_model.h"
 

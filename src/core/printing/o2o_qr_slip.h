@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/records/date_time.h"
+#include "base/records/date_time.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "core/services/firestore_client.h"
 
-#include "core/async/exception_text.h"
+#include "base/async/exception_text.h"
 #include "core/services/firestore_value.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configs/deployment_settings.h"
-#include "core/records/json.h"
+#include "base/config/deployment_settings.h"
+#include "base/records/json.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/services/firestore_client_provider.h"
 
-#include "configs/deployment_settings_provider.h"
+#include "base/config/deployment_settings_provider.h"
 #include "core/services/firebase_use.h"
 
 const Provider<std::shared_ptr<FirestoreClient>> firestoreClientProvider{

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "core/services/firestore_client.h"
-#include "core/state/provider.h"
 
 #include <memory>
 

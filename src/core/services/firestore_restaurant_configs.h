@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/state/async_value.h"
+#include "base/state/notifier.h"
+#include "base/state/provider.h"
 #include "core/services/firebase_use.h"
 #include "core/services/firestore_client_provider.h"
-#include "core/state/async_value.h"
-#include "core/state/notifier.h"
-#include "core/state/provider.h"
 #include "models/restaurant_config_model.h"
 
 #include <QList>

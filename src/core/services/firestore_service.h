@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/records/date_time.h"
-#include "core/records/json.h"
+#include "base/records/date_time.h"
+#include "base/records/json.h"
+#include "base/state/subscription.h"
 #include "core/services/firestore_client.h"
-#include "core/state/subscription.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/records/date_time.h"
-#include "core/records/json.h"
+#include "base/records/date_time.h"
+#include "base/records/json.h"
 
 // Firestore's REST form of values ({"stringValue": "a"}, {"integerValue": "12"}, {"mapValue": {"fields":
 // {...}}}, ...) and plain JSON. A timestamp reads as {"timestampValue": text}, the form the date readers of

@@ -1,7 +1,7 @@
 #include "core/services/firestore_watch.h"
 
-#include "core/async/start_detached.h"
-#include "core/records/json_value.h"
+#include "base/async/start_detached.h"
+#include "base/records/json_value.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/records/json.h"
-#include "core/state/subscription.h"
+#include "base/records/json.h"
+#include "base/state/subscription.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "core/services/host_ping.h"
-#include "core/state/provider.h"
 
 // How screens, repositories and the REST client ask whether a host answers: the system ping unless a
 // container overrides it.

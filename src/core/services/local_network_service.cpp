@@ -1,7 +1,7 @@
 #include "core/services/local_network_service.h"
 
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/platform/process_stopped.h"
 #include "core/storages/ip_config_helper.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/state/future_provider.h"
 #include "core/services/host_ping.h"
-#include "core/state/future_provider.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/services/print_retry_engine.h"
 
+#include "base/l10n/l10n.h"
 #include "core/services/telegram_noti_service.h"
-#include "generated/l10n.h"
 
 PrintRetryEngine::PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report)
     : m_repository(std::move(repository)), m_report(std::move(report)) {}

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
+#include "base/state/provider.h"
 #include "core/network/repositories/order_repository.h"
-#include "core/state/provider.h"
 #include "models/error_log_model.h"
 
 #include <QList>

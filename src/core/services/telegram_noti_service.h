@@ -1,14 +1,14 @@
 #pragma once
 
-#include "configs/deployment_settings.h"
-#include "core/network/responses/login_response.h"
+#include "base/config/deployment_settings.h"
+#include "base/records/date_time.h"
+#include "base/records/json_value.h"
+#include "base/state/provider.h"
 #include "core/network/rest_client.h"
 #include "core/network/stored_data_source.h"
 #include "core/platform/wifi_info.h"
-#include "core/records/date_time.h"
-#include "core/records/json_value.h"
-#include "core/state/provider.h"
 #include "models/error_log_model.h"
+#include "models/responses/login_response.h"
 
 #include <QString>
 

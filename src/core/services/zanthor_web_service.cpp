@@ -1,12 +1,12 @@
 #include "core/services/zanthor_web_service.h"
 
-#include "core/async/exception_text.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/async/exception_text.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/records/json.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_reply.h"
-#include "core/records/json.h"
 #include "core/storages/local_storage.h"
 
 #include <QNetworkAccessManager>

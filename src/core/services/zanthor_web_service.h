@@ -1,10 +1,10 @@
 #pragma once
 
-#include "configs/deployment_settings_provider.h"
-#include "core/records/json.h"
-#include "core/state/async_value.h"
-#include "core/state/future_provider.h"
-#include "core/state/provider.h"
+#include "base/config/deployment_settings_provider.h"
+#include "base/records/json.h"
+#include "base/state/async_value.h"
+#include "base/state/future_provider.h"
+#include "base/state/provider.h"
 #include "core/storages/local_storage.h"
 #include "models/app_update_model.h"
 #include "models/restaurant_config_model.h"

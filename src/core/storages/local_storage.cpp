@@ -1,8 +1,7 @@
 #include "core/storages/local_storage.h"
 
-#include "configs/api_config.h"
-#include "configs/app_config.h"
-#include "configs/style.h"
+#include "base/config/api_config.h"
+#include "base/config/app_config.h"
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
@@ -282,9 +281,8 @@ void LocalStorage::changeServerConfig(QString address, int styleId, bool enableO
     try {
         changeStyle(styleId);
     } catch (const StorageError&) {
-        // The switch goes on without the stored style; the palette below is applied all the same.
+        // The switch goes on without the stored style.
     }
-    CustomStyle::updateStyle(styleId);
     setEnableOrderOnline(enableOrderOnline);
     setRestaurantConfig(entry);
     clearCache();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/network/responses/login_response.h"
-#include "core/records/date_time.h"
+#include "base/records/date_time.h"
 #include "models/check_food_model.h"
 #include "models/customer_model.h"
 #include "models/image_order_local.h"
@@ -9,12 +8,13 @@
 #include "models/order_offline.h"
 #include "models/order_time_model.h"
 #include "models/product_selecting_model.h"
+#include "models/responses/login_response.h"
 #include "models/restaurant_config_model.h"
 
 #include <QList>
 #include <QString>
 
-#include "core/state/subscription.h"
+#include "base/state/subscription.h"
 
 #include <QCoro/QCoroTask>
 

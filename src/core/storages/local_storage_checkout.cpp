@@ -1,7 +1,7 @@
 #include "core/storages/local_storage.h"
 
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_lists.h"

@@ -1,10 +1,10 @@
 #include "core/storages/local_storage.h"
 
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_lists.h"
-#include "generated/l10n.h"
 
 // The local selection of each order: one entry per order id, one line per product id, the first match
 // counting. Every operation reads the whole list, changes it and writes it back without pausing.

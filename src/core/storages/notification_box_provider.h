@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/provider.h"
+#include "base/state/provider.h"
 #include "core/storages/notification_box.h"
 
 #include <memory>

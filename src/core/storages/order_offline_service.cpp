@@ -1,7 +1,7 @@
 #include "core/storages/order_offline_service.h"
 
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_changes.h"

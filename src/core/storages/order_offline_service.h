@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/future_provider.h"
+#include "base/state/future_provider.h"
 #include "models/order_offline.h"
 
 // Records order snapshots for the device's order history; a failure never reaches the caller.

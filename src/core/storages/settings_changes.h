@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/state/notifier.h"
-#include "core/state/provider.h"
+#include "base/state/notifier.h"
+#include "base/state/provider.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/storages/settings_store.h"
 
-#include "core/records/json.h"
+#include "base/records/json.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/state/provider.h"
 #include "core/network/stored_data_source.h"
-#include "core/state/provider.h"
 
 #include <memory>
 

@@ -1,14 +1,13 @@
 #include "core/storages/storage_providers.h"
 
-#include "configs/api_config.h"
-#include "configs/app_config.h"
-#include "configs/style.h"
-#include "core/async/sleep.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/async/sleep.h"
+#include "base/config/api_config.h"
+#include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_changes.h"
-#include "generated/l10n.h"
 
 #include <chrono>
 
@@ -24,11 +23,10 @@ LoginResponse userInfo(Ref& ref) {
 }
 
 QCoro::Task<bool> checkLogin(Ref& ref) {
-    followSettings(ref, settings::token, settings::apiUrlConfig, settings::appStyle);
+    followSettings(ref, settings::token, settings::apiUrlConfig);
     try {
         const QString token = LocalStorage::getToken();
         ApiConfig::changeApi(LocalStorage::getApiUrl());
-        CustomStyle::updateStyle(LocalStorage::getStyle());
         co_await sleepFor(std::chrono::seconds(1));
         co_return !token.isEmpty();
     } catch (...) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
+#include "base/l10n/intl/locale.h"
+#include "base/state/future_provider.h"
+#include "base/state/provider.h"
+#include "base/state/provider_family.h"
 #include "core/platform/wifi_info.h"
-#include "core/state/future_provider.h"
-#include "core/state/provider.h"
-#include "core/state/provider_family.h"
 #include "core/storages/local_storage.h"
-#include "generated/intl/locale.h"
 #include "models/order_model.h"
 
 #include <QStringList>

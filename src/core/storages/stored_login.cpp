@@ -1,7 +1,7 @@
 #include "core/storages/stored_login.h"
 
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 
 namespace {

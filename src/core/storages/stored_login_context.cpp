@@ -1,7 +1,7 @@
 #include "core/storages/stored_login_context.h"
 
+#include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
-#include "generated/l10n.h"
 
 LoginContext StoredLoginContext::operator()() {
     try {

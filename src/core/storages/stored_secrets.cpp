@@ -1,6 +1,6 @@
 #include "core/storages/stored_secrets.h"
 
-#include "core/async/start_detached.h"
+#include "base/async/start_detached.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 

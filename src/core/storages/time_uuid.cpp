@@ -1,6 +1,6 @@
 #include "core/storages/time_uuid.h"
 
-#include "core/async/clock.h"
+#include "base/async/clock.h"
 
 #include <QRandomGenerator>
 

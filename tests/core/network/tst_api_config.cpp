@@ -1,6 +1,6 @@
 #include "support/test_registry.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
 #include "core/network/api_url.h"
 
 namespace {

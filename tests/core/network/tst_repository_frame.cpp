@@ -3,13 +3,13 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
-#include "configs/deployment_settings.h"
+#include "base/config/deployment_settings.h"
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
 #include "core/network/repository_frame.h"
-#include "core/network/responses/check_code_response.h"
 #include "core/network/rest_client.h"
 #include "core/services/telegram_noti_service.h"
+#include "models/responses/check_code_response.h"
 
 #include <QNetworkAccessManager>
 

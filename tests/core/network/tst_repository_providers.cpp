@@ -1,8 +1,8 @@
 #include "support/test_registry.h"
 
+#include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
 #include "core/network/repositories/customer_repository.h"
-#include "core/state/provider_container.h"
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "support/fake_backend.h"
 #include "support/test_registry.h"
 
+#include "base/state/provider_container.h"
 #include "core/network/api_url.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
@@ -8,7 +9,6 @@
 #include "core/network/rest_client_provider.h"
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 #include "support/record_test_helpers.h"
 

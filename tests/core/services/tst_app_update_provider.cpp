@@ -1,10 +1,10 @@
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 
-#include "configs/app_config.h"
+#include "base/config/app_config.h"
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/services/app_update_provider.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
 #include <QTemporaryDir>

@@ -4,12 +4,12 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/state/provider_container.h"
 #include "core/network/rest_client_provider.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/services/zanthor_web_service.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
-#include "features/pages/bootstrap/bootstrap_page_provider.h"
+#include "ui/pages/bootstrap/bootstrap_page_provider.h"
 
 #include <functional>
 

@@ -2,15 +2,15 @@
 #include "support/fake_backend.h"
 #include "support/test_registry.h"
 
-#include "configs/app_config.h"
+#include "base/config/app_config.h"
+#include "base/records/json_value.h"
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
-#include "core/records/json_value.h"
 #include "core/services/app_update_provider.h"
 #include "core/services/firestore_client_provider.h"
 #include "core/services/firestore_restaurant_configs.h"
 #include "core/services/firestore_service.h"
 #include "core/services/firestore_value.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "support/fake_backend.h"
 #include "support/test_registry.h"
 
+#include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
 #include "core/services/local_network_service.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
 #include <QElapsedTimer>

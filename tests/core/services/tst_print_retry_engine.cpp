@@ -2,9 +2,9 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/services/print_retry_engine.h"
-#include "generated/l10n.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

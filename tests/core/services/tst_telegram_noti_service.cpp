@@ -2,8 +2,8 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
-#include "configs/api_config.h"
-#include "configs/deployment_settings.h"
+#include "base/config/api_config.h"
+#include "base/config/deployment_settings.h"
 #include "core/platform/secret_store.h"
 #include "core/platform/wifi_info.h"
 #include "core/services/local_network_service.h"

@@ -3,9 +3,9 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
 #include "core/services/zanthor_web_service.h"
-#include "core/state/provider_container.h"
 #include "core/storages/local_storage.h"
 
 #include <memory>

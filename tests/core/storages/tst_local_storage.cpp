@@ -1,5 +1,5 @@
-#include "configs/api_config.h"
-#include "configs/app_config.h"
+#include "base/config/api_config.h"
+#include "base/config/app_config.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"

@@ -1,7 +1,7 @@
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
-#include "generated/l10n.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 

@@ -1,9 +1,9 @@
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/storages/ip_config_provider.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/storage_providers.h"
-#include "generated/l10n.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 

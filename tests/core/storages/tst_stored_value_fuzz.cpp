@@ -2,10 +2,10 @@
 #include "support/json_mutations.h"
 #include "support/test_registry.h"
 
-#include "core/network/responses/orders_response.h"
-#include "core/network/responses/product_response.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
+#include "models/responses/orders_response.h"
+#include "models/responses/product_response.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

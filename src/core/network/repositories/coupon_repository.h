@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/network/responses/coupon_response.h"
-#include "core/state/provider.h"
+#include "base/state/provider.h"
 #include "models/order_model.h"
+#include "models/responses/coupon_response.h"
 
 #include <QString>
 

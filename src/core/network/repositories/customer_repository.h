@@ -1,13 +1,13 @@
 #pragma once
 
-#include "core/network/responses/apply_policy_response.h"
-#include "core/network/responses/customer_response.h"
-#include "core/state/future_provider.h"
-#include "core/state/provider.h"
+#include "base/state/future_provider.h"
+#include "base/state/provider.h"
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
 #include "models/order_model.h"
 #include "models/product_checkout_model.h"
+#include "models/responses/apply_policy_response.h"
+#include "models/responses/customer_response.h"
 
 #include <QList>
 #include <QString>

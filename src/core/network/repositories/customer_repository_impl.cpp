@@ -1,9 +1,9 @@
 #include "core/network/repositories/customer_repository_impl.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
 #include "core/network/repositories/fixed_failure_impl.h"
 #include "core/network/repository_frame.h"
-#include "core/network/responses/customer_create_response.h"
+#include "models/responses/customer_create_response.h"
 
 namespace {
 

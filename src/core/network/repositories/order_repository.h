@@ -1,12 +1,7 @@
 #pragma once
 
-#include "core/network/responses/create_order_response.h"
-#include "core/network/responses/data_bill_response.h"
-#include "core/network/responses/orders_response.h"
-#include "core/network/responses/process_order_response.h"
-#include "core/network/responses/product_checkout_response.h"
-#include "core/state/future_provider.h"
-#include "core/state/provider.h"
+#include "base/state/future_provider.h"
+#include "base/state/provider.h"
 #include "models/chat_message_model.h"
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
@@ -19,6 +14,11 @@
 #include "models/product_checkout_model.h"
 #include "models/product_model.h"
 #include "models/reservation_model.h"
+#include "models/responses/create_order_response.h"
+#include "models/responses/data_bill_response.h"
+#include "models/responses/orders_response.h"
+#include "models/responses/process_order_response.h"
+#include "models/responses/product_checkout_response.h"
 #include "models/waiter_model.h"
 
 #include <QList>

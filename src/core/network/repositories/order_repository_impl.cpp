@@ -1,14 +1,14 @@
 #include "core/network/repositories/order_repository_impl.h"
 
-#include "configs/api_config.h"
-#include "core/async/clock.h"
+#include "base/async/clock.h"
+#include "base/config/api_config.h"
 #include "core/network/api_url.h"
 #include "core/network/report_redaction.h"
 #include "core/network/repositories/fixed_failure_impl.h"
 #include "core/network/repository_frame.h"
-#include "core/network/responses/order_invoice_info_response.h"
 #include "core/network/rest_client.h"
 #include "core/storages/bill_photo_folder.h"
+#include "models/responses/order_invoice_info_response.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/network/responses/product_response.h"
-#include "core/state/provider.h"
+#include "base/state/provider.h"
+#include "models/responses/product_response.h"
 
 #include <QCoro/QCoroTask>
 

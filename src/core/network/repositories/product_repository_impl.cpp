@@ -1,6 +1,6 @@
 #include "core/network/repositories/product_repository_impl.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
 #include "core/network/api_url.h"
 #include "core/network/repository_frame.h"
 

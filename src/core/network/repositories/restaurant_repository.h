@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/provider.h"
+#include "base/state/provider.h"
 #include "models/api_bank_param.h"
 #include "models/order_invoice_model.h"
 #include "models/payment_method_model.h"

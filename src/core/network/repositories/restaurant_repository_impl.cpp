@@ -1,13 +1,13 @@
 #include "core/network/repositories/restaurant_repository_impl.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/network/api_url.h"
 #include "core/network/repositories/fixed_failure_impl.h"
 #include "core/network/repository_frame.h"
-#include "core/network/responses/bank_payment_response.h"
-#include "core/network/responses/info_by_tax_code_response.h"
-#include "core/network/responses/payment_method_response.h"
-#include "generated/l10n.h"
+#include "models/responses/bank_payment_response.h"
+#include "models/responses/info_by_tax_code_response.h"
+#include "models/responses/payment_method_response.h"
 
 #include <functional>
 

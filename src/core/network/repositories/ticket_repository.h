@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/records/date_time.h"
-#include "core/state/provider.h"
+#include "base/records/date_time.h"
+#include "base/state/provider.h"
 
 #include <QString>
 #include <QStringList>

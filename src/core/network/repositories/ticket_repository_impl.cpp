@@ -1,6 +1,6 @@
 #include "core/network/repositories/ticket_repository_impl.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_reply.h"
 

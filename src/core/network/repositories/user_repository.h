@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/network/responses/check_code_response.h"
-#include "core/network/responses/login_response.h"
-#include "core/state/provider.h"
+#include "base/state/provider.h"
+#include "models/responses/check_code_response.h"
+#include "models/responses/login_response.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "core/network/repositories/user_repository_impl.h"
 
-#include "configs/api_config.h"
+#include "base/config/api_config.h"
 #include "core/network/repository_frame.h"
 
 namespace {

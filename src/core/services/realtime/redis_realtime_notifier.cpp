@@ -1,8 +1,8 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 
-#include "core/async/start_detached.h"
-#include "core/logging/log_categories.h"
-#include "core/logging/log_failure.h"
+#include "base/async/start_detached.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/services/realtime/redis_subscriber.h"
 #include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"

@@ -2,7 +2,7 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/storages/bill_photo_folder.h"
 

@@ -2,8 +2,8 @@
 #include "support/sample_restaurant.h"
 #include "support/test_registry.h"
 
-#include "configs/app_config.h"
-#include "configs/enums.h"
+#include "base/config/app_config.h"
+#include "base/config/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
 
 using zanthor::test::appExceptionText;

@@ -1,7 +1,7 @@
 #include "support/repository_fixture.h"
 #include "support/test_registry.h"
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
 #include "core/network/repositories/order_repository_impl.h"
 
 using zanthor::test::appExceptionText;

@@ -1,10 +1,10 @@
 #include "support/repository_fixture.h"
 #include "support/test_registry.h"
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
+#include "base/l10n/l10n.h"
 #include "core/network/repositories/reservation_repository_impl.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
-#include "generated/l10n.h"
 
 using zanthor::test::appExceptionText;
 using zanthor::test::FakeReply;

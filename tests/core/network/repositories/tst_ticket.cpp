@@ -2,8 +2,8 @@
 #include "support/repository_fixture.h"
 #include "support/test_registry.h"
 
-#include "configs/app_config.h"
-#include "configs/enums.h"
+#include "base/config/app_config.h"
+#include "base/config/enums.h"
 #include "core/network/repositories/restaurant_repository_impl.h"
 #include "core/network/repositories/ticket_repository_impl.h"
 

@@ -3,12 +3,12 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
-#include "configs/enums.h"
+#include "base/config/enums.h"
+#include "base/state/provider_container.h"
 #include "core/network/repositories/category_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/network/repositories/product_repository.h"
 #include "core/network/repositories/user_repository.h"
-#include "core/state/provider_container.h"
 
 using zanthor::test::kUnexpected;
 

@@ -1,5 +1,0 @@
-#include "configs/api_config.h"
-
-void ApiConfig::changeApi(const QString& url) {
-    baseUrl = url;
-}

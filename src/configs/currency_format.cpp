@@ -1,5 +1,0 @@
-#include "configs/currency_format.h"
-
-QString CurrencyFormat::format(double amount) const {
-    return m_locale.toCurrencyString(amount, symbol(), 0);
-}

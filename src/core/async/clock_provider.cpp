@@ -1,5 +1,0 @@
-#include "core/async/clock_provider.h"
-
-const Provider<std::shared_ptr<Clock>> clockProvider{QStringLiteral("clockProvider"), [](Ref&) {
-                                                         return Clock::system();
-                                                     }};

@@ -1,9 +1,0 @@
-#include "features/dialogs/payment_qr_code/pqc_image_bill_picker.h"
-
-#include "features/widgets/pick_picture_file.h"
-
-const Provider<BillPhotoPicker> billPhotoPickerProvider{
-    QStringLiteral("billPhotoPickerProvider"), [](Ref&) {
-        return BillPhotoPicker(
-            [](QWidget* context) { return pickPictureFile(context, QStringLiteral("Chọn ảnh trong máy")); });
-    }};

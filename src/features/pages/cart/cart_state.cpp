@@ -1,5 +1,0 @@
-#include "features/pages/cart/cart_state.h"
-
-QString CartState::toString() const {
-    return recordToString(*this);
-}

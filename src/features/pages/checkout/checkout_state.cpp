@@ -1,5 +1,0 @@
-#include "features/pages/checkout/checkout_state.h"
-
-QString CheckoutState::toString() const {
-    return recordToString(*this);
-}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "core/state/provider.h"
-
-#include <functional>
-
-// Starts a reload of the menu without waiting for it (the menu's init, of the menu state that the home
-// page holds).
-extern const Provider<std::function<void()>> menuReloadProvider;

@@ -1,8 +1,0 @@
-#include "features/platform/url_launcher.h"
-
-#include <QDesktopServices>
-
-const Provider<UrlLauncher> urlLauncherProvider{QStringLiteral("urlLauncherProvider"), [](Ref&) {
-                                                    return UrlLauncher(
-                                                        [](const QUrl& url) { return QDesktopServices::openUrl(url); });
-                                                }};

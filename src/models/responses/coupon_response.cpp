@@ -1,0 +1,26 @@
+#include "models/responses/coupon_response.h"
+
+QString CouponResponse::getModelInterface() {
+    return QStringLiteral("CouponResponse {\n"
+                          "  required CouponResponseData data\n"
+                          "  ---\n"
+                          "  CouponResponseData {\n"
+                          "    required int status\n"
+                          "    required List<CustomerPolicyModel> data\n"
+                          "    ---\n"
+                          "    CustomerPolicyModel {\n"
+                          "      required String id\n"
+                          "      required String name\n"
+                          "      int? type\n"
+                          "      required List<DiscountPolicy> discount\n"
+                          "      ---\n"
+                          "      DiscountPolicy {\n"
+                          "        String? id\n"
+                          "        String? name\n"
+                          "        required int type\n"
+                          "        required int amount\n"
+                          "      }\n"
+                          "    }\n"
+                          "  }\n"
+                          "}");
+}

@@ -1,0 +1,175 @@
+#include "ui/kit/app_dialog.h"
+
+#include "ui/kit/device_info_widgets.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/style.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// Installed after the navigator's own filter, so it sees the back action first.
+class BackActionFilter : public QObject {
+public:
+    explicit BackActionFilter(AppDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_dialog || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Escape && key != Qt::Key_Back)
+            return false;
+        if (m_dialog->backClosable())
+            m_dialog->reject();
+        return true;
+    }
+
+private:
+    AppDialog* m_dialog;
+};
+
+} // namespace
+
+DialogFrame::DialogFrame(QWidget* parent) : QFrame(parent), m_column(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("dialogFrame"));
+    m_column->setContentsMargins(24, 20, 24, 20);
+    m_column->setSpacing(0);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 70));
+    setGraphicsEffect(shadow);
+}
+
+void DialogFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const double radius = styleConfig().radiusLarge;
+    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("AppDialog { background: transparent; }"));
+}
+
+DialogFrame* AppDialog::addCard(int width) {
+    setFixedWidth(width);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(dialogShadowMargins());
+    auto* card = new DialogFrame(this);
+    outer->addWidget(card);
+    return card;
+}
+
+void AppDialog::closeEvent(QCloseEvent* event) {
+    if (event->spontaneous() && !m_backClosable) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void AppDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* button = focused ? focused : m_enterButton.data();
+        if (button && button->isVisible()) {
+            button->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void AppDialog::mousePressEvent(QMouseEvent* event) {
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    QDialog::mousePressEvent(event);
+}
+
+void AppDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_enterButton && !focusWidget())
+        m_enterButton->setFocus(Qt::OtherFocusReason);
+}
+
+QCoro::Task<std::optional<QVariant>> openAppDialog(Navigator* navigator, AppDialog* dialog, bool barrierDismissible) {
+    auto shown = navigator->pushRoute(std::make_unique<Route>(Route::Kind::dialog, dialog, barrierDismissible));
+    dialog->installEventFilter(new BackActionFilter(dialog));
+    co_return co_await std::move(shown);
+}
+
+QMargins dialogShadowMargins() {
+    return {16, 12, 16, 20};
+}
+
+bool isContextAttached(const QWidget* context) {
+    return context && context->window()->isVisible();
+}
+
+QLabel* dialogText(const QString& text, const QString& css, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(css));
+    return label;
+}
+
+void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ticket);
+    buttons->addSpacing(36);
+    buttons->addWidget(close);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+}
+
+void addNoticeHead(ProviderContainer& container, DialogFrame* frame, const QString& title, const QString& titleCss,
+                   const std::optional<QString>& titleMessage, const QString& namePrefix) {
+    QVBoxLayout* column = frame->column();
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(0);
+    auto* titleLabel = dialogText(title, titleCss, frame);
+    titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
+    titleRow->addWidget(titleLabel, 1);
+    titleRow->addSpacing(86);
+    titleRow->addWidget(new AppDeviceNetworkInfoWidget(container, frame), 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
+    column->addSpacing(16);
+
+    if (titleMessage) {
+        auto* message = dialogText(*titleMessage, styleConfig().textBold.css(), frame);
+        message->setObjectName(namePrefix + QStringLiteral("TitleMessage"));
+        column->addWidget(message);
+        column->addSpacing(6);
+    }
+}
+
+QHBoxLayout* spreadEvenly(const QList<QWidget*>& widgets, int gap) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch(1);
+    bool first = true;
+    for (QWidget* widget : widgets) {
+        if (!first && gap > 0)
+            row->addSpacing(gap);
+        first = false;
+        if (widget)
+            row->addWidget(widget);
+        row->addStretch(1);
+    }
+    return row;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/kit/style.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+class QPainterPath;
+class QVariantAnimation;
+
+// A loading shimmer: the placeholder blocks inside it take its base colour, with a band of its highlight
+// colour sweeping from left to right once per period, without end.
+class Shimmer : public QWidget {
+    Q_OBJECT
+public:
+    Shimmer(QColor base, QColor highlight, QWidget* parent = nullptr);
+
+    static constexpr int kPeriodMs = 1500;
+
+    // Where the band is, from 0 (just left of the area) to 1 (just right of it).
+    double phase() const;
+    void setPhase(double phase);
+    // The nearest shimmer around the widget, or none.
+    static Shimmer* of(const QWidget* widget);
+    // Paints a block of `widget` in white, then in this shimmer's colours.
+    void paintBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QColor m_base;
+    QColor m_highlight;
+    QVariantAnimation* m_animation;
+    double m_phase = 0;
+};
+
+// Paints the block in white, in the colours of the shimmer around `widget` when there is one.
+void paintPlaceholderBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block);
+
+// A white box of the given size and corners, coloured by the shimmer it is drawn in.
+class ContainerBoxWidget : public QWidget {
+    Q_OBJECT
+public:
+    ContainerBoxWidget(std::optional<int> width, std::optional<int> height, BorderRadius radius = {},
+                       QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BorderRadius m_radius;
+};
+
+// A white bar under its own grey shimmer: the loading stand-in of a picture or a line. A side left unset
+// fills the space given.
+class ShimmerBoxWidget : public Shimmer {
+    Q_OBJECT
+public:
+    ShimmerBoxWidget(std::optional<int> width, std::optional<int> height, QWidget* parent = nullptr);
+};
+
+// The placeholder of the menu's product list: a title block over twelve cards in two columns.
+class ListProductMenuLoadingWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ListProductMenuLoadingWidget(QWidget* parent = nullptr);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

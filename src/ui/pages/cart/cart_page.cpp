@@ -1,0 +1,250 @@
+#include "ui/pages/cart/cart_page.h"
+
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
+#include "core/storages/local_storage.h"
+#include "ui/kit/app_buttons.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/show_snackbar.h"
+#include "ui/kit/style.h"
+#include "ui/kit/tab_custom_widget.h"
+#include "ui/pages/cart/cart_notifier.h"
+#include "ui/pages/cart/cart_total_amount_preview_widget.h"
+#include "ui/pages/cart/product_selected_widget.h"
+#include "ui/pages/cart/product_selecting_widget.h"
+#include "ui/session/home_notifier.h"
+#include "ui/session/home_providers.h"
+#include "ui/session/selected_order_providers.h"
+#include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
+#include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kProcessOrderTicket = QStringLiteral("Lỗi gọi món");
+const QString kPrinterConnectFail = QStringLiteral("PrinterConnectFail");
+const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
+
+std::optional<ProductSelectingModel> readSelection(ProviderContainer& container) {
+    try {
+        return container.read(productsSelectingByOrderProvider);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The selection of the order could not be read"), std::current_exception());
+        return std::nullopt;
+    }
+}
+
+QString titleText(ProviderContainer& container) {
+    const std::optional<OrderModel> order = container.read(homeProvider)->getOrderSelect();
+    return S::current().cart() + (order ? QStringLiteral(" · ") + order->getOrderNameMisc() : QString());
+}
+
+} // namespace
+
+CartPage::CartPage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_tabs(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("cartPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#cartPage { background: white; }"));
+    m_cartHold = container.listen(cartProvider, [](const auto&) {});
+    m_cart = container.read(cartProvider);
+    const S& s = S::current();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_title = new QLabel(titleText(container), this);
+    m_title->setObjectName(QStringLiteral("cartTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setContentsMargins(20, 14, 20, 14);
+    m_title->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(18)).css() +
+                           QStringLiteral("color: %1;").arg(CustomStyle::secondColor.name()));
+    column->addWidget(m_title);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    auto* headers = new QHBoxLayout;
+    headers->setSpacing(0);
+    m_selectingHeader = new TabCustomWidget(true, QString(), this);
+    m_selectingHeader->setObjectName(QStringLiteral("cartTabSelecting"));
+    m_selectedHeader = new TabCustomWidget(false, QString(), this);
+    m_selectedHeader->setObjectName(QStringLiteral("cartTabSelected"));
+    for (TabCustomWidget* header : {m_selectingHeader, m_selectedHeader}) {
+        header->setMinimumHeight(52);
+        header->setCursor(Qt::PointingHandCursor);
+        header->installEventFilter(this);
+        headers->addWidget(header, 1);
+    }
+    left->addLayout(headers);
+    m_tabs->setObjectName(QStringLiteral("cartTabs"));
+    m_tabs->addWidget(new ProductSelectingWidget(container, m_tabs));
+    m_tabs->addWidget(new ProductSelectedWidget(container, m_cart, m_tabs));
+    left->addWidget(m_tabs, 1);
+    body->addLayout(left, 2);
+    auto* divider = new QWidget(this);
+    divider->setFixedWidth(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(kDivider.name()));
+    body->addWidget(divider);
+
+    auto* panel = new QVBoxLayout;
+    panel->setContentsMargins(16, 16, 16, 20);
+    panel->setSpacing(0);
+    auto* heading = new QLabel(s.invoiceDetail(), this);
+    heading->setObjectName(QStringLiteral("cartInvoiceDetail"));
+    heading->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(17)).css() + QStringLiteral("color: black;"));
+    panel->addWidget(heading);
+    panel->addSpacing(36);
+    panel->addWidget(new CartTotalAmountPreviewWidget(container, m_cart, this), 1);
+    const QPointer<CartPage> self(this);
+    m_process = new ButtonMainWidget({.widthFactor = 0.85,
+                                      .text = s.processOrder(),
+                                      .onTap =
+                                          [self] {
+                                              if (self)
+                                                  startDetached(self->processOrder());
+                                          },
+                                      .height = 56},
+                                     this);
+    m_process->setObjectName(QStringLiteral("cartProcessOrder"));
+    m_process->button()->setObjectName(QStringLiteral("cartProcessOrderButton"));
+    QSizePolicy keep = m_process->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_process->setSizePolicy(keep);
+    panel->addWidget(m_process);
+    body->addLayout(panel, 1);
+    column->addLayout(body, 1);
+
+    // The tab controller: each change of its index goes to the state, which the headers follow.
+    connect(m_tabs, &QStackedWidget::currentChanged, this, [this](int index) { m_cart->changeTabSelect(index); });
+    m_tab = m_cart->listen(&CartState::tabCartSelect, [this](int index) { showTab(index); });
+    m_selection = container.listen(
+        productsSelectingByOrderProvider, [this](const auto&) { refreshSelection(); },
+        [this](std::exception_ptr) { refreshSelection(); });
+    m_ordered = container.listen(productCheckoutProvider, [this](const auto&) { refreshOrderedCount(); });
+    refreshSelection();
+    refreshOrderedCount();
+    showTab(m_cart->state().tabCartSelect);
+    // After the first frame: the ordered lines are loaded afresh at every opening.
+    QTimer::singleShot(0, this, [this] { m_container.invalidate(productCheckoutProvider); });
+}
+
+TabCustomWidget* CartPage::tabHeader(int index) const {
+    return index == 0 ? m_selectingHeader : m_selectedHeader;
+}
+
+bool CartPage::processShown() const {
+    return m_process->isVisibleTo(this);
+}
+
+bool CartPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_selectingHeader || watched == m_selectedHeader)) {
+        m_cart->changeTabSelect(watched == m_selectingHeader ? 0 : 1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CartPage::showTab(int index) {
+    m_selectingHeader->setSelected(index == 0);
+    m_selectedHeader->setSelected(index == 1);
+    if (index >= 0 && index < m_tabs->count())
+        m_tabs->setCurrentIndex(index);
+    refreshProcessButton();
+}
+
+void CartPage::refreshSelection() {
+    const std::optional<ProductSelectingModel> selection = readSelection(m_container);
+    m_shownProducts = selection ? selection->products : QList<ProductModel>();
+    m_selectingHeader->setTitle(S::current().selectingDish() + QStringLiteral(" (") +
+                                QString::number(m_shownProducts.size()) + QLatin1Char(')'));
+    refreshProcessButton();
+}
+
+void CartPage::refreshOrderedCount() {
+    const AsyncValue<ProductCheckoutResponse> ordered = m_container.read(productCheckoutProvider);
+    const qsizetype count =
+        ordered.isLoading() || ordered.hasError() ? 0 : ordered.value().dataCheckout().orderItem.size();
+    m_selectedHeader->setTitle(S::current().selectedDish() + QStringLiteral(" (") + QString::number(count) +
+                               QLatin1Char(')'));
+}
+
+void CartPage::refreshProcessButton() {
+    m_process->setVisible(!m_shownProducts.isEmpty() && m_cart->state().tabCartSelect != 1);
+}
+
+QCoro::Task<> CartPage::processOrder() {
+    if (m_processing)
+        co_return;
+    const QPointer<CartPage> self(this);
+    ProviderContainer& container = m_container;
+    const S& s = S::current();
+    const QList<ProductModel> products = m_shownProducts;
+    if (products.isEmpty()) {
+        auto shown = showMessageDialog(this, s.noProducts());
+        co_await std::move(shown);
+        co_return;
+    }
+    m_processing = true;
+    ConfirmInputOptions options;
+    options.message = s.orderConfirm();
+    options.labelInput = s.notes();
+    options.maxLineInput = 3;
+    options.keyboardType = TextInputType::multiline;
+    auto asking = showConfirmInputDialog(this, s.notes(), s.agree(), s.confirm(), options);
+    const std::optional<QString> note = co_await std::move(asking);
+    if (!self)
+        co_return;
+    if (!note) {
+        m_processing = false;
+        co_return;
+    }
+    const std::shared_ptr<HomeNotifier> home = container.read(homeProvider);
+    const std::optional<OrderModel> order = home->getOrderSelect();
+    auto sending = home->processOrder(printRetryDialog(this), *note, products);
+    const std::optional<QString> answer = co_await std::move(sending);
+    if (!answer) {
+        container.invalidate(productsSelectingByOrderProvider);
+        container.invalidate(productCheckoutProvider);
+        if (order)
+            LocalStorage::updateCheckFoodForProducts(order->id, products);
+        if (self)
+            showDoneSnackBar(self, s.processOrderSuccess());
+    } else if (self && answer->contains(kPrinterConnectFail)) {
+        auto shown = showPrinterConnectFail(self, *answer);
+        co_await std::move(shown);
+    } else if (self) {
+        auto shown = showErrorDialog(self, *answer, {.titleTicket = kProcessOrderTicket});
+        co_await std::move(shown);
+    }
+    if (self)
+        m_processing = false;
+}
+
+void showCartPage(QWidget* context, ProviderContainer& container) {
+    auto* sheet = new QDialog();
+    sheet->setObjectName(QStringLiteral("cartSheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CartPage(container, sheet));
+    sheet->setFixedHeight(int(context->window()->height() * 0.92));
+    startDetached(showModalBottomSheet(context, sheet));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "base/state/subscription.h"
+#include "models/product_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <memory>
+
+class CartNotifier;
+class ProviderContainer;
+class QLabel;
+class QStackedWidget;
+class TabCustomWidget;
+class ButtonMainWidget;
+
+// The cart of the selected order: the dishes being selected and those already ordered in two tabs, and a side
+// panel with the totals and "Process order", which sends the selection to the kitchen.
+class CartPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartPage(ProviderContainer& container, QWidget* parent = nullptr);
+
+    const std::shared_ptr<CartNotifier>& notifier() const { return m_cart; }
+    TabCustomWidget* tabHeader(int index) const;
+    // Whether "Process order" is offered.
+    bool processShown() const;
+    // Whether a send started here is under way.
+    bool isProcessing() const { return m_processing; }
+
+    // Asks for a note and sends the products shown to the kitchen; refused while a send runs.
+    QCoro::Task<> processOrder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showTab(int index);
+    void refreshSelection();
+    void refreshOrderedCount();
+    void refreshProcessButton();
+
+    ProviderContainer& m_container;
+    Subscription m_cartHold;
+    std::shared_ptr<CartNotifier> m_cart;
+    QLabel* m_title;
+    TabCustomWidget* m_selectingHeader;
+    TabCustomWidget* m_selectedHeader;
+    QStackedWidget* m_tabs;
+    ButtonMainWidget* m_process;
+    // The selection as last shown: what "Process order" sends.
+    QList<ProductModel> m_shownProducts;
+    bool m_processing = false;
+    Subscription m_tab;
+    Subscription m_selection;
+    Subscription m_ordered;
+};
+
+// Opens the cart of the selected order in a bottom sheet 92 % of the window high.
+void showCartPage(QWidget* context, ProviderContainer& container);

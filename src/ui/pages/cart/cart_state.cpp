@@ -1,0 +1,5 @@
+#include "ui/pages/cart/cart_state.h"
+
+QString CartState::toString() const {
+    return recordToString(*this);
+}

@@ -1,0 +1,172 @@
+#include "ui/pages/cart/product_selecting_widget.h"
+
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
+#include "ui/kit/empty_widget.h"
+#include "ui/pages/cart/product_selecting_line_widget.h"
+#include "ui/pages/menu/product_control_actions.h"
+#include "ui/session/home_notifier.h"
+#include "ui/session/selected_order_providers.h"
+#include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<ProductModel> selectedProducts(ProviderContainer& container) {
+    try {
+        const auto selection = container.read(productsSelectingByOrderProvider);
+        return selection ? selection->products : QList<ProductModel>();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The selection of the order could not be read"), std::current_exception());
+        return {};
+    }
+}
+
+} // namespace
+
+ProductSelectingWidget::ProductSelectingWidget(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container), m_pages(new QStackedWidget(this)) {
+    setObjectName(QStringLiteral("productSelectingTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_pages);
+    m_empty = new EmptyWidget({.onRefresh =
+                                   [this] {
+                                       m_container.invalidate(productsSelectingByOrderProvider);
+                                   }},
+                              m_pages);
+    m_empty->setObjectName(QStringLiteral("productSelectingEmpty"));
+    m_pages->addWidget(m_empty);
+    m_scroll = new QScrollArea(m_pages);
+    m_scroll->setObjectName(QStringLiteral("productSelectingList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(12, 12, 12, 12);
+    m_list->setSpacing(10);
+    m_list->addStretch(1);
+    m_scroll->setWidget(content);
+    m_pages->addWidget(m_scroll);
+    m_selection = container.listen(
+        productsSelectingByOrderProvider, [this](const auto&) { refresh(); },
+        [this](std::exception_ptr) { refresh(); });
+    refresh();
+}
+
+bool ProductSelectingWidget::isEmptyShown() const {
+    return m_pages->currentWidget() == m_empty;
+}
+
+void ProductSelectingWidget::refresh() {
+    const QList<ProductModel> products = selectedProducts(m_container);
+    if (products.isEmpty()) {
+        showLines({});
+        m_pages->setCurrentWidget(m_empty);
+        return;
+    }
+    showLines(products);
+    m_pages->setCurrentWidget(m_scroll);
+}
+
+void ProductSelectingWidget::showLines(const QList<ProductModel>& products) {
+    bool same = products.size() == m_lines.size();
+    for (int i = 0; same && i < products.size(); ++i)
+        same = products[i].id == m_lines[i]->product().id;
+    if (same) {
+        // The same dishes: each line takes its stored copy and keeps the note being typed.
+        for (int i = 0; i < products.size(); ++i)
+            m_lines[i]->setProduct(products[i]);
+        return;
+    }
+    // Later: the line may hold the button whose tap led here.
+    for (ProductSelectingLineWidget* line : std::as_const(m_lines)) {
+        line->hide();
+        line->deleteLater();
+    }
+    m_lines.clear();
+    QWidget* content = m_scroll->widget();
+    for (const ProductModel& product : products) {
+        const qint64 id = product.id;
+        auto current = [this, id]() -> std::optional<ProductModel> {
+            for (const ProductSelectingLineWidget* line : std::as_const(m_lines))
+                if (line->product().id == id)
+                    return line->product();
+            return std::nullopt;
+        };
+        auto run = [this, current](Change change, qint64 quantity = 0, QString note = {}) {
+            if (const auto product = current())
+                startDetached(apply(change, *product, quantity, std::move(note)));
+        };
+        ProductSelectingLineWidget::Actions actions{.add = [run] { run(Change::add); },
+                                                    .remove = [run] { run(Change::remove); },
+                                                    .deleteLine = [run] { run(Change::deleteLine); },
+                                                    .typedQuantity =
+                                                        [this, current] {
+                                                            if (const auto product = current())
+                                                                startDetached(askQuantity(*product));
+                                                        },
+                                                    .noteChanged =
+                                                        [run](const QString& note) {
+                                                            run(Change::note, 0, note);
+                                                        }};
+        auto* line = new ProductSelectingLineWidget(m_container, product, std::move(actions), content);
+        m_list->insertWidget(m_list->count() - 1, line);
+        m_lines << line;
+    }
+}
+
+QCoro::Task<> ProductSelectingWidget::apply(Change change, ProductModel product, qint64 quantity, QString note) {
+    const QPointer<ProductSelectingWidget> self(this);
+    ProviderContainer& container = m_container;
+    const std::shared_ptr<HomeNotifier> home = container.read(homeProvider);
+    std::optional<QString> answer;
+    switch (change) {
+    case Change::add:
+        answer = home->addProductToOrder(product);
+        break;
+    case Change::remove:
+        answer = home->removeProductInOrder(product);
+        break;
+    case Change::deleteLine:
+        answer = home->deleteProductInOrder(product);
+        break;
+    case Change::quantity:
+        answer = home->updateProductInOrder(product, std::nullopt, quantity);
+        break;
+    case Change::note:
+        answer = home->updateProductInOrder(product, note);
+        break;
+    }
+    if (answer && self) {
+        auto shown = showMessageDialog(self, *answer);
+        co_await std::move(shown);
+    }
+    container.invalidate(productsSelectingByOrderProvider);
+}
+
+QCoro::Task<> ProductSelectingWidget::askQuantity(ProductModel product) {
+    const QPointer<ProductSelectingWidget> self(this);
+    const S& s = S::current();
+    ConfirmInputOptions options;
+    options.keyboardType = TextInputType::number;
+    options.maxLineInput = 1;
+    auto asking = showConfirmInputDialog(this, QStringLiteral("0"), s.confirm(), s.enter_quantity(), options);
+    const std::optional<QString> typed = co_await std::move(asking);
+    if (!typed || !self)
+        co_return;
+    const std::optional<qint64> quantity = parseTypedQuantity(*typed);
+    if (!quantity)
+        co_return;
+    auto changing = apply(*quantity == 0 ? Change::deleteLine : Change::quantity, std::move(product), *quantity, {});
+    co_await std::move(changing);
+}

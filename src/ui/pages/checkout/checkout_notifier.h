@@ -1,0 +1,181 @@
+#pragma once
+
+#include "base/async/generation.h"
+#include "base/async/single_run.h"
+#include "base/config/enums.h"
+#include "base/state/notifier.h"
+#include "core/network/repositories/coupon_repository.h"
+#include "core/network/repositories/customer_repository.h"
+#include "core/network/repositories/order_repository.h"
+#include "core/services/host_ping.h"
+#include "core/services/print_retry_engine.h"
+#include "models/chat_message_model.h"
+#include "models/user_bank_model.h"
+#include "ui/pages/checkout/checkout_state.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class HomeNotifier;
+
+// The outcome of a discount code: error is none when the code was accepted.
+struct AddCouponResult {
+    std::optional<QString> error;
+    std::optional<QString> titleError;
+    bool operator==(const AddCouponResult&) const = default;
+};
+
+// The applied coupons that a payment method may not pay, and the text that asks to remove them.
+struct PaymentMethodCheck {
+    QList<CustomerPolicyModel> coupons;
+    std::optional<QString> error;
+    bool operator==(const PaymentMethodCheck&) const = default;
+};
+
+// The guests who left their contact on the order's online requests.
+struct O2OCustomerResult {
+    QList<O2oCustomerInfoModel> customer;
+    std::optional<QString> error;
+    bool operator==(const O2OCustomerResult&) const = default;
+};
+
+// An order as the back end lists it for its checkout, its promotion dishes counted on the lines.
+struct LoadedOrder {
+    ProductCheckoutResponseData entry;
+    // The lines, each quantityPromotion raised by the dishes that the promotion coupons grant.
+    QList<ProductCheckoutModel> lines;
+    // The coupons, each promotion coupon's discounts holding the quantities granted.
+    QList<CustomerPolicyModel> coupons;
+    std::optional<CustomerModel> customer;
+    QList<PromotionItem> promotionItems;
+    double totalOrder = 0.0;
+    qint64 numberOfAdults = 1;
+    bool kitchenDisplay = false;
+};
+
+// The checkout of the order selected on the home screen: its lines and bill, customer, coupons and
+// policies, dish cancellation and the final payment. No operation lets a failure escape: each sets the
+// state's event and texts or returns a text.
+class CheckoutNotifier : public Notifier<CheckoutState> {
+public:
+    CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
+                     std::shared_ptr<CouponRepository> couponRepository,
+                     std::shared_ptr<CustomerRepository> customerRepository,
+                     std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers);
+
+    void dispose() override;
+
+    // Loading the order.
+    // Loads the lines, coupons, customer and aids of the order, then applies the policies when the order
+    // has lines and a customer or a coupon, else loads the bill amounts.
+    QCoro::Task<> init();
+    // Loads the bill amounts; the newest load writes them.
+    QCoro::Task<> loadPriceDataBill();
+    QString getMessageError() const { return state().messageError; }
+    QList<CustomerPortrait> getCustomerPortrait() const { return state().customerPortraits; }
+    std::optional<CustomerPortrait> getCustomerPortraitSelect() const { return state().customerPortraitSelect; }
+    void changeTabSelect(qint64 tab);
+    void changViewProductSelected();
+    void resetComment();
+    void changeNote(QString note);
+    void changeNumberOfPeople(std::optional<qint64> numberOfAdults, std::optional<qint64> numberOfChildren);
+    void changeBeforeNumberOfAdults(qint64 numberOfAdults);
+    void onChangeCustomerPortraitSelect(std::optional<CustomerPortrait> portrait);
+
+    // Policies and coupons.
+    // Has the back end compute the discounts of the order, then reloads the bill amounts; with hotReload
+    // the order is read again first. None when applied, else the failure text (it may begin with
+    // kIgnoreRetryApplyPolicy). Refused while another call of this operation runs.
+    QCoro::Task<std::optional<QString>> applyCustomerPolicy(bool hotReload = false, bool retry = true);
+    QCoro::Task<AddCouponResult> addCoupon(QString code);
+    QCoro::Task<std::optional<QString>> removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy = true);
+    // Takes `value` units of the discount's dish free and starts an application without waiting for it.
+    void changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount, qint64 value);
+    void onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy);
+    PaymentMethodCheck checkPaymentMethodSelect(const PaymentMethod& method);
+
+    // Customer of the order.
+    QCoro::Task<FindCustomerStatus> findCustomer(QString phone);
+    QCoro::Task<O2OCustomerResult> findCustomerO2O();
+    // The birthday is "yyyy-MM-dd" or empty. None when created; refused while another creation runs.
+    QCoro::Task<std::optional<QString>> createCustomer(QString phone, QString firstName, QString lastName,
+                                                       QString gender, QString birthday, bool unknownBirthday);
+    // Detaches the customer once the back end says the order is not locked.
+    QCoro::Task<std::optional<QString>> resetCustomer();
+
+    // Payment.
+    // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid;
+    // `bank` is the account chosen in the payment dialog. Refused while a payment runs, and while the bill
+    // amounts are not those of the last policy application.
+    QCoro::Task<std::optional<QString>> onPayment(QList<LineItemDataBill> lines,
+                                                  std::optional<UserBankModel> bank = std::nullopt);
+    // Adds the photo, or removes an equal one and deletes its file.
+    void updateImageBill(ImageNoteLocal photo);
+    void changeNoteImageBill(ImageNoteLocal photo, QString note);
+    // Deletes the files of the photos; without `images`, of all photos, and forgets them. Only files in the
+    // app's bill photo folder are deleted.
+    void clearImageBill(std::optional<QList<ImageNoteLocal>> images = std::nullopt);
+    void changePaymentMethod(std::optional<PaymentMethod> method);
+    std::optional<PaymentMethod> getPaymentMethodSelected() const { return state().paymentMethodSelected; }
+    // Sets the flag; without one, inverts it.
+    void changeFlagInvoice(std::optional<bool> flagInvoice = std::nullopt);
+    void updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
+                                  bool usePriceDataBillForAmount = false);
+
+    // Dish cancellation.
+    // Enters or leaves cancel-dish mode; leaving it drops every cancel quantity.
+    void changeCancelDish();
+    // Cancels `quantity` portions more of the line, or exactly `quantity` with replace.
+    void removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace);
+    // Sends the cancellation of the lines (their negative quantityCancel) and has its ticket printed, asking
+    // `askRetry` before each new attempt. With the kitchen display, only lines of cancel type 0 are printed;
+    // the others wait for the display. Refused while a cancellation runs.
+    QCoro::Task<CancelDishInOrderStatus> cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
+                                                           QList<ProductCheckoutModel> lines);
+    // Withdraws a cancel request that waits for the kitchen display. None when withdrawn.
+    QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);
+
+private:
+    void updateEvent(CheckoutEvent event);
+    // Reads the order's lines again; fails when the back end lists no entry for it.
+    QCoro::Task<LoadedOrder> fetchOrder();
+    // Shows a loaded order's lines, totals, customer, coupons and cancellations; the policies applied are dropped.
+    static void showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded);
+    // One application; only the newest of overlapping ones writes its results.
+    QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
+    // Whether the bill amounts were loaded after the last policy application, which succeeded.
+    bool billIsCurrent() const;
+    // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
+    // of cancel type 0, and no printer is checked when there are none.
+    QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,
+                                                          QList<ProductCheckoutModel> lines);
+    // Loads the bill again, applying the policies first when the last application failed.
+    void reloadBill();
+
+    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderRepository> m_orderRepository;
+    std::shared_ptr<CouponRepository> m_couponRepository;
+    std::shared_ptr<CustomerRepository> m_customerRepository;
+    std::shared_ptr<PrintRetryEngine> m_printRetry;
+    // Whether a bill printer answers, asked before a payment.
+    HostPing m_printerAnswers;
+    Subscription m_orderSelect;
+
+    // Counts the policy applications; the newest owns their results.
+    quint64 m_applies = 0;
+    bool m_lastApplyFailed = false;
+    // Counts the bill loads; the newest writes the amounts.
+    Generation m_billLoads;
+    // The application that the amounts shown were loaded after.
+    quint64 m_billAfterApply = 0;
+
+    SingleRun m_userApply;
+    SingleRun m_creatingCustomer;
+    SingleRun m_paying;
+    SingleRun m_cancelling;
+};

@@ -1,0 +1,132 @@
+#include "ui/pages/checkout/checkout_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "core/storages/local_storage.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kCancelRunning = QStringLiteral("Đang gửi yêu cầu huỷ món, vui lòng đợi!");
+const QString kSentToKitchenDisplay =
+    QStringLiteral("Đã gửi yêu cầu huỷ món xuống KDS\nVui lòng đợi xác nhận và tải lại danh sách món");
+
+TicketPrintRule cancellationTicketRule() {
+    return TicketPrintRule{.status = 3,
+                           .reportAction = AppLogAction::retryBillCancelDish,
+                           .promptTitle = std::nullopt,
+                           .failureText = S::current().attention_canceled_print()};
+}
+
+bool waitsForKitchenDisplay(const ProductCheckoutModel& line) {
+    return line.cancelType != 0;
+}
+
+} // namespace
+
+void CheckoutNotifier::changeCancelDish() {
+    auto next = state();
+    if (next.isCancelDish) {
+        for (ProductCheckoutModel& line : next.products)
+            line.quantityCancel = 0;
+    }
+    next.isCancelDish = !next.isCancelDish;
+    setState(std::move(next));
+}
+
+void CheckoutNotifier::removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace) {
+    auto next = state();
+    const auto found = std::find(next.products.begin(), next.products.end(), line);
+    if (found == next.products.end())
+        return;
+    found->quantityCancel = replace ? -quantity : found->quantityCancel - quantity;
+    setState(std::move(next));
+}
+
+QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
+                                                                         QList<ProductCheckoutModel> lines) {
+    const auto hold = m_cancelling.tryStart();
+    if (!hold) {
+        auto refused = state();
+        refused.messageError = kCancelRunning;
+        setState(std::move(refused));
+        co_return CancelDishInOrderStatus::error;
+    }
+    auto cleared = state();
+    cleared.messageInfo.clear();
+    setState(std::move(cleared));
+    auto cancelling =
+        sendCancellation(LocalStorage::getKdsStatus(), std::move(reason), std::move(askRetry), std::move(lines));
+    co_return co_await std::move(cancelling);
+}
+
+QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kitchenDisplay, QString reason,
+                                                                        PrintRetryAsk askRetry,
+                                                                        QList<ProductCheckoutModel> lines) {
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::cancelDishInOrder);
+    const OrderModel order = state().order;
+    QList<ProductCheckoutModel> toPrint = lines;
+    if (kitchenDisplay)
+        toPrint.removeIf(waitsForKitchenDisplay);
+    const bool ticket = !kitchenDisplay || !toPrint.isEmpty();
+    std::optional<QString> failure;
+    bool printed = true;
+    try {
+        // The call keeps what it uses: the page may close while the waiter is asked to try again.
+        const std::shared_ptr<PrintRetryEngine> engine = m_printRetry;
+        const std::shared_ptr<OrderRepository> repository = m_orderRepository;
+        QList<IpOrderModel> printers;
+        if (ticket) {
+            auto checking = engine->checkPrinters(order, distinctPrinterTypes(toPrint));
+            const IpPrinterResult check = co_await std::move(checking);
+            failure = check.error;
+            printers = check.printers;
+        }
+        if (!failure) {
+            auto sending = repository->cancelDishInOrder(reason, order, lines, 0.0);
+            const ProcessOrderResponse sent = co_await std::move(sending);
+            if (ticket) {
+                auto printing =
+                    engine->printTicket(cancellationTicketRule(), std::move(askRetry), printers, order, sent.timesOrder,
+                                        PrintBillContent{.productCheckout = toPrint, .contentCancelOrder = reason});
+                const TicketPrintOutcome outcome = co_await std::move(printing);
+                printed = outcome.printed;
+            }
+        }
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (flag.isDisposed())
+        co_return failure ? CancelDishInOrderStatus::error
+                          : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
+    auto next = state();
+    next.event = CheckoutEvent::normal;
+    if (failure) {
+        next.messageError = *failure;
+        setState(std::move(next));
+        co_return CancelDishInOrderStatus::error;
+    }
+    if (kitchenDisplay && std::any_of(lines.begin(), lines.end(), waitsForKitchenDisplay))
+        next.messageInfo = kSentToKitchenDisplay;
+    if (!printed)
+        next.messageError = S::current().attention_canceled_print();
+    setState(std::move(next));
+    co_return printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill;
+}
+
+QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancelModel cancelRequest) {
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::recallCancel);
+    std::optional<QString> failure;
+    try {
+        auto recalling = m_orderRepository->confirmRecallCancel(cancelRequest.id);
+        co_await std::move(recalling);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!flag.isDisposed())
+        updateEvent(CheckoutEvent::normal);
+    co_return failure;
+}

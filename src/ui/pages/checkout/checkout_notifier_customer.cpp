@@ -1,0 +1,121 @@
+#include "ui/pages/checkout/checkout_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "core/network/app_exception.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kUnexpectedReply = QStringLiteral("Có lỗi xảy ra, vui lòng thử lại!");
+const QString kCreatingCustomer = QStringLiteral("Đang tạo khách hàng, vui lòng đợi!");
+
+} // namespace
+
+QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::findingCustomer);
+    QString failure;
+    try {
+        auto finding = m_customerRepository->findCustomer(state().order, phone);
+        const CustomerResponse reply = co_await std::move(finding);
+        if (flag.isDisposed())
+            co_return FindCustomerStatus::error;
+        updateEvent(CheckoutEvent::normal);
+        const Json& customer = reply.data.customer.json();
+        // The back end answers a list when no customer has the number.
+        if (customer.is_array()) {
+            auto next = state();
+            next.messageError =
+                S::current().find_customer_not_found() + QStringLiteral(" (") + phone + QLatin1Char(')');
+            setState(std::move(next));
+            co_return FindCustomerStatus::notFound;
+        }
+        if (!customer.is_object())
+            throw std::runtime_error("The customer is neither a list nor an object");
+        auto next = state();
+        next.customer = recordFromJson<CustomerModel>(customer);
+        next.customerPolicies = reply.data.data.value_or(QList<CustomerPolicyModel>());
+        setState(std::move(next));
+        co_return FindCustomerStatus::success;
+    } catch (const AppException& error) {
+        failure = error.messageError;
+    } catch (...) {
+        failure = kUnexpectedReply;
+    }
+    if (flag.isDisposed())
+        co_return FindCustomerStatus::error;
+    auto failed = state();
+    failed.event = CheckoutEvent::normal;
+    failed.messageError = failure;
+    setState(std::move(failed));
+    co_return FindCustomerStatus::error;
+}
+
+QCoro::Task<O2OCustomerResult> CheckoutNotifier::findCustomerO2O() {
+    const auto flag = disposalFlag();
+    O2OCustomerResult result;
+    updateEvent(CheckoutEvent::findingCustomerO2O);
+    try {
+        auto finding = m_orderRepository->getO2OCustomerInfo(state().order.id);
+        result.customer = co_await std::move(finding);
+    } catch (...) {
+        result.error = exceptionText(std::current_exception());
+    }
+    if (!flag.isDisposed())
+        updateEvent(CheckoutEvent::normal);
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString phone, QString firstName, QString lastName,
+                                                                     QString gender, QString birthday,
+                                                                     bool unknownBirthday) {
+    const auto hold = m_creatingCustomer.tryStart();
+    if (!hold)
+        co_return kCreatingCustomer;
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::createCustomer);
+    const bool complete =
+        !phone.isEmpty() && !firstName.isEmpty() && !lastName.isEmpty() && (unknownBirthday || !birthday.isEmpty());
+    if (!complete) {
+        updateEvent(CheckoutEvent::normal);
+        co_return S::current().miss_information();
+    }
+    std::optional<QString> failure;
+    try {
+        auto creating =
+            m_customerRepository->createCustomer(state().order, phone, firstName, lastName, birthday, gender);
+        co_await std::move(creating);
+    } catch (...) {
+        failure = QStringLiteral("Không thể tạo khách hàng\n") + exceptionText(std::current_exception());
+    }
+    if (!flag.isDisposed())
+        updateEvent(CheckoutEvent::normal);
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> CheckoutNotifier::resetCustomer() {
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::removeCustomer);
+    try {
+        auto checking = m_orderRepository->getStatusLockOrder(state().order.id);
+        co_await std::move(checking);
+    } catch (...) {
+        const QString text = QStringLiteral("Không thể xoá khách hàng\n") + exceptionText(std::current_exception());
+        if (!flag.isDisposed())
+            updateEvent(CheckoutEvent::normal);
+        co_return text;
+    }
+    if (flag.isDisposed())
+        co_return std::nullopt;
+    auto next = state();
+    next.event = CheckoutEvent::normal;
+    next.customer.reset();
+    next.customerPolicies.clear();
+    next.customerPolicySelects.clear();
+    next.totalDiscount = 0.0;
+    next.pointUse = 0;
+    setState(std::move(next));
+    co_return std::nullopt;
+}

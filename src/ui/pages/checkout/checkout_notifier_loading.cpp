@@ -1,0 +1,145 @@
+#include "ui/pages/checkout/checkout_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "core/storages/local_storage.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QString kNoOrderEntry = QStringLiteral("Không tìm thấy thông tin món của đơn bàn");
+
+// Gives each discount of a promotion coupon the quantity of the first granted dish with its id.
+CustomerPolicyModel withGrantedQuantities(CustomerPolicyModel coupon) {
+    for (DiscountPolicy& discount : coupon.discount) {
+        const auto item = std::find_if(
+            coupon.promotionItems.begin(), coupon.promotionItems.end(),
+            [&discount](const PromotionItem& granted) { return discount.id == QString::number(granted.menuItemId); });
+        if (item != coupon.promotionItems.end())
+            discount.numberSelect = item->quantity;
+    }
+    return coupon;
+}
+
+} // namespace
+
+QCoro::Task<LoadedOrder> CheckoutNotifier::fetchOrder() {
+    LoadedOrder loaded;
+    loaded.kitchenDisplay = LocalStorage::getKdsStatus();
+    auto loading = m_orderRepository->getProductCheckout(state().order);
+    const ProductCheckoutResponse reply = co_await std::move(loading);
+    if (reply.data.isEmpty())
+        throw std::runtime_error(kNoOrderEntry.toStdString());
+    loaded.entry = reply.data.first();
+    loaded.lines = loaded.entry.orderItem;
+    loaded.customer = reply.customer;
+    loaded.numberOfAdults = reply.numberOfAdults == 0 ? 1 : reply.numberOfAdults;
+    for (const ProductCheckoutModel& line : loaded.lines)
+        loaded.totalOrder += line.totalOrdered;
+    for (const CustomerPolicyModel& coupon : reply.coupons) {
+        if (!coupon.isPromotion()) {
+            loaded.coupons << coupon;
+            continue;
+        }
+        loaded.promotionItems << coupon.promotionItems;
+        loaded.coupons << withGrantedQuantities(coupon);
+    }
+    for (const PromotionItem& item : loaded.promotionItems) {
+        for (ProductCheckoutModel& line : loaded.lines) {
+            if (line.id == item.menuItemId)
+                line.quantityPromotion += item.quantity;
+        }
+    }
+    co_return loaded;
+}
+
+void CheckoutNotifier::showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded) {
+    next.pageState = CheckoutPageState::normal;
+    next.products = loaded.lines;
+    next.totalOrder = loaded.totalOrder;
+    next.totalPayment = loaded.totalOrder;
+    next.customer = loaded.customer;
+    next.customerPolicies.clear();
+    next.customerPolicySelects.clear();
+    next.coupons = loaded.coupons;
+    next.createVouchers = Json::array();
+    next.totalDiscount = 0.0;
+    next.pointUse = 0;
+    next.statusCancel = loaded.kitchenDisplay && loaded.entry.statusCancel;
+    next.productCancels = loaded.kitchenDisplay ? loaded.entry.itemCancels : QList<ProductCancelModel>();
+    next.orderHistory = loaded.entry.orderHistory;
+}
+
+QCoro::Task<> CheckoutNotifier::init() {
+    const auto flag = disposalFlag();
+    auto loadingState = state();
+    loadingState.pageState = CheckoutPageState::loading;
+    setState(std::move(loadingState));
+
+    bool applyPolicies = false;
+    try {
+        auto fetching = fetchOrder();
+        const LoadedOrder loaded = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return;
+        const auto login = LocalStorage::getDataLogin();
+        auto next = state();
+        showLoadedOrder(next, loaded);
+        next.numberOfAdults = loaded.numberOfAdults;
+        next.beforeNumberOfAdults = loaded.numberOfAdults;
+        next.customerRatings = login ? login->questionRatings : QList<CustomerRating>();
+        next.customerPortraits = login ? login->customerPortraits : QList<CustomerPortrait>();
+        next.imageBills = LocalStorage::getImageByOrder(next.order.id);
+        next.promotionItems = loaded.promotionItems;
+        applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
+        setState(std::move(next));
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        auto failed = state();
+        failed.pageState = CheckoutPageState::loadingError;
+        failed.messageError = exceptionText(std::current_exception());
+        setState(std::move(failed));
+        co_return;
+    }
+    if (applyPolicies) {
+        auto applying = runApply(false, true);
+        co_await std::move(applying);
+    } else {
+        auto billing = loadPriceDataBill();
+        co_await std::move(billing);
+    }
+}
+
+QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
+    const auto flag = disposalFlag();
+    const Generation::Token load = m_billLoads.next();
+    const quint64 afterApply = m_applies;
+    auto loadingState = state();
+    loadingState.priceDataBillState = PageStateInitializeCommon::loading;
+    setState(std::move(loadingState));
+    try {
+        auto loading = m_orderRepository->getDataBill(state().order.id);
+        const DataBillResponse reply = co_await std::move(loading);
+        if (flag.isDisposed() || !m_billLoads.isCurrent(load))
+            co_return;
+        m_billAfterApply = afterApply;
+        auto next = state();
+        next.priceDataBill = reply.data.price;
+        next.priceDataBillState = PageStateInitializeCommon::success;
+        setState(std::move(next));
+    } catch (...) {
+        if (flag.isDisposed() || !m_billLoads.isCurrent(load))
+            co_return;
+        auto failed = state();
+        failed.priceDataBillState = PageStateInitializeCommon::error;
+        failed.priceDataBillMessageError = exceptionText(std::current_exception());
+        setState(std::move(failed));
+    }
+}
+
+bool CheckoutNotifier::billIsCurrent() const {
+    return state().priceDataBillState == PageStateInitializeCommon::success && m_billAfterApply == m_applies &&
+           !m_lastApplyFailed;
+}

@@ -1,0 +1,197 @@
+#include "ui/pages/checkout/checkout_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "base/async/start_detached.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/storages/bill_photo_folder.h"
+#include "core/storages/local_storage.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
+const QString kBillNotCurrent =
+    QStringLiteral("Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng "
+                   "kiểm tra và thanh toán lại!");
+const QString kPageClosed = QStringLiteral("Trang thanh toán đã đóng, đơn bàn chưa được thanh toán");
+// The bill printers of an order.
+constexpr qint64 kBillPrinterType = 1;
+
+// Runs one clean-up step of a paid order; its failure is logged and does not stop the others.
+void cleanUp(const QString& what, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+        logFailure(lcUi, what, std::current_exception());
+    }
+}
+
+// Deletes the photo files that the app keeps; false at the first own file that could not be deleted. A file
+// outside the app's photo folder is the user's and is left alone.
+bool deletePhotoFiles(const QList<ImageNoteLocal>& photos) {
+    for (const ImageNoteLocal& photo : photos) {
+        if (!BillPhotoFolder::contains(photo.path) || !QFileInfo::exists(photo.path))
+            continue;
+        if (!BillPhotoFolder::removeFile(photo.path))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDataBill> lines,
+                                                                std::optional<UserBankModel> bank) {
+    const auto hold = m_paying.tryStart();
+    if (!hold)
+        co_return kPaymentRunning;
+    if (!billIsCurrent()) {
+        reloadBill();
+        co_return kBillNotCurrent;
+    }
+    const auto flag = disposalFlag();
+    updateEvent(CheckoutEvent::paymentProcess);
+    const OrderModel order = state().order;
+    try {
+        auto finding = m_orderRepository->getIpPrinterOrder(order, {kBillPrinterType});
+        const IpPrinterResult printers = co_await std::move(finding);
+        if (flag.isDisposed())
+            co_return kPageClosed;
+        if (printers.error) {
+            updateEvent(CheckoutEvent::normal);
+            co_return printers.error;
+        }
+        for (const IpOrderModel& printer : printers.printers) {
+            auto pinging = m_printerAnswers(printer.ip);
+            const bool answers = co_await std::move(pinging);
+            if (flag.isDisposed())
+                co_return kPageClosed;
+            if (!answers) {
+                updateEvent(CheckoutEvent::normal);
+                co_return printer.messageConnectFail();
+            }
+        }
+
+        const CheckoutState& current = state();
+        PaymentParam param;
+        param.createVouchers = current.createVouchers;
+        param.portrait = current.customerPortraitSelect;
+        param.ratings = current.customerRatings;
+        param.flagInvoice = current.flagInvoice;
+        param.billImages = current.imageBills;
+        param.printers = printers.printers;
+        param.billLines = lines;
+        param.note = current.note;
+        param.adults = current.numberOfAdults;
+        param.children = current.numberOfChildren;
+        param.order = current.order;
+        if (current.paymentMethodSelected)
+            param.paymentMethodKey = current.paymentMethodSelected->key;
+        param.orderedLines = current.products;
+        param.providerCode = bank ? bank->code : std::nullopt;
+        param.gatewayStatus = current.statusPaymentGateway;
+        param.amountCompleted = current.statusPaymentGateway
+                                    ? current.totalPaymentGateway.value_or(JsonNumber(qint64(0)))
+                                    : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
+        param.vouchers = current.vouchers;
+        auto paying = m_orderRepository->payment(std::move(param));
+        co_await std::move(paying);
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        if (!flag.isDisposed())
+            updateEvent(CheckoutEvent::normal);
+        co_return text;
+    }
+
+    // The bill is paid from here on: the clean-up cannot turn it into a failure.
+    if (!flag.isDisposed())
+        updateEvent(CheckoutEvent::normal);
+    const qint64 orderId = order.id;
+    cleanUp(QStringLiteral("The applied policies of the paid order were not deleted"),
+            [orderId] { LocalStorage::deletePolicy(orderId); });
+    cleanUp(QStringLiteral("The send times of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteOrderTime(orderId); });
+    cleanUp(QStringLiteral("The dish check marks of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
+    cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteCustomerRating(orderId); });
+    if (flag.isDisposed()) {
+        cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [orderId] {
+            const QList<ImageNoteLocal> photos = LocalStorage::getImageByOrder(orderId);
+            if (deletePhotoFiles(photos))
+                LocalStorage::deleteImageByOrder(orderId);
+        });
+    } else {
+        cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [this] { clearImageBill(); });
+    }
+    co_return std::nullopt;
+}
+
+void CheckoutNotifier::reloadBill() {
+    if (m_lastApplyFailed)
+        startDetached(runApply(false, false));
+    else
+        startDetached(loadPriceDataBill());
+}
+
+void CheckoutNotifier::updateImageBill(ImageNoteLocal photo) {
+    auto next = state();
+    if (next.imageBills.contains(photo)) {
+        next.imageBills.removeOne(photo);
+        clearImageBill(QList<ImageNoteLocal>{photo});
+    } else {
+        next.imageBills << photo;
+    }
+    const QList<ImageNoteLocal> photos = next.imageBills;
+    setState(std::move(next));
+    LocalStorage::updateImageByOrder(state().order.id, photos);
+}
+
+void CheckoutNotifier::changeNoteImageBill(ImageNoteLocal photo, QString note) {
+    if (photo.note == note)
+        return;
+    auto next = state();
+    for (ImageNoteLocal& each : next.imageBills) {
+        if (each.path == photo.path)
+            each.note = note;
+    }
+    const QList<ImageNoteLocal> photos = next.imageBills;
+    setState(std::move(next));
+    LocalStorage::updateImageByOrder(state().order.id, photos);
+}
+
+void CheckoutNotifier::clearImageBill(std::optional<QList<ImageNoteLocal>> images) {
+    if (!deletePhotoFiles(images.value_or(state().imageBills)) || images)
+        return;
+    auto next = state();
+    next.imageBills.clear();
+    setState(std::move(next));
+    LocalStorage::deleteImageByOrder(state().order.id);
+}
+
+void CheckoutNotifier::changePaymentMethod(std::optional<PaymentMethod> method) {
+    auto next = state();
+    next.paymentMethodSelected = std::move(method);
+    setState(std::move(next));
+}
+
+void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
+    auto next = state();
+    next.flagInvoice = flagInvoice.value_or(!next.flagInvoice);
+    setState(std::move(next));
+}
+
+void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
+                                                bool usePriceDataBillForAmount) {
+    auto next = state();
+    if (usePriceDataBillForAmount)
+        next.totalPaymentGateway = next.priceDataBill.totalPriceFinal;
+    else if (amount)
+        next.totalPaymentGateway = amount;
+    next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
+    setState(std::move(next));
+}

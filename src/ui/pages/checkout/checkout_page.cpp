@@ -1,0 +1,591 @@
+#include "ui/pages/checkout/checkout_page.h"
+
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/state/provider_container.h"
+#include "core/network/repositories/customer_repository.h"
+#include "core/rules/coupon_rules.h"
+#include "ui/kit/app_buttons.h"
+#include "ui/kit/app_top_bar.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/empty_widget.h"
+#include "ui/kit/loading_widgets.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/refresh_data_widget.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/show_snackbar.h"
+#include "ui/kit/style.h"
+#include "ui/kit/tab_custom_widget.h"
+#include "ui/pages/checkout/checkout_provider.h"
+#include "ui/pages/checkout/request_cancel_widget.h"
+#include "ui/pages/checkout/tab_customer_payment.h"
+#include "ui/pages/checkout/tab_order_payment.h"
+#include "ui/session/home_notifier.h"
+#include "ui/session/home_providers.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
+#include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
+#include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
+#include "ui/shared/widgets/bill_preview_widgets.h"
+#include "ui/shared/widgets/error_widgets.h"
+#include "ui/shared/widgets/order_history_widgets.h"
+#include "ui/shared/widgets/product_checkout_line_widget.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+const QString kLeaveWhileLoading = QStringLiteral("Bạn muốn thoát khỏi thanh toán?");
+const QString kCouponWarningTitle = QStringLiteral("CHÚ Ý: Có mã giảm giá được áp dụng trong danh sách huỷ món");
+const QString kCouponWarning = QStringLiteral("Nếu huỷ món, mã giảm giá sẽ bị huỷ theo.\nCần nhập lại mã giảm giá "
+                                              "này để áp dụng cho món khác (nếu có).");
+const QString kReenterCoupon = QStringLiteral("\nHãy xoá và nhập lại mã giảm giá (%1) rồi áp dụng!");
+const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
+constexpr int kApplyAttempts = 3;
+
+// The progress text of an operation's event; none for the events that end one.
+std::optional<QString> progressText(CheckoutEvent event) {
+    const S& s = S::current();
+    switch (event) {
+    case CheckoutEvent::findingCustomer:
+        return s.getInfoProcessing();
+    case CheckoutEvent::findingCustomerO2O:
+        return QStringLiteral("Đang lấy thông tin khách từ O2O");
+    case CheckoutEvent::checkTicket:
+        return s.checking();
+    case CheckoutEvent::createCustomer:
+        return s.creating_customer();
+    case CheckoutEvent::applyPolicy:
+        return s.applied_policy();
+    case CheckoutEvent::paymentProcess:
+        return s.processing() + QLatin1Char(' ') + s.payment().toLower();
+    case CheckoutEvent::removeTicket:
+        return s.canceling() + QLatin1Char(' ') + s.discount().toLower();
+    case CheckoutEvent::cancelDishInOrder:
+        return s.sending_request_to_cancel_order();
+    case CheckoutEvent::recallCancel:
+        return s.request_is_being_revoked();
+    case CheckoutEvent::findingTaxCode:
+        return s.finding_by_tax_code();
+    case CheckoutEvent::removeCustomer:
+        return QStringLiteral("Đang xoá khách hàng");
+    case CheckoutEvent::checkPaymentMethod:
+        return QStringLiteral("Đang kiểm tra phương thức thanh toán");
+    case CheckoutEvent::normal:
+    case CheckoutEvent::applyPolicyError:
+    case CheckoutEvent::applyPolicyErrorRetry:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString withoutMarker(QString text) {
+    return text.remove(kIgnoreRetryApplyPolicy);
+}
+
+bool warnsCoupon(const QList<CustomerPolicyModel>& coupons, const QList<ProductCheckoutModel>& lines) {
+    return std::any_of(coupons.begin(), coupons.end(), [&lines](const CustomerPolicyModel& coupon) {
+        return coupon.only &&
+               std::any_of(coupon.discount.begin(), coupon.discount.end(), [&lines](const DiscountPolicy& rule) {
+                   return std::any_of(lines.begin(), lines.end(),
+                                      [&rule](const ProductCheckoutModel& line) { return rule.name == line.name; });
+               });
+    });
+}
+
+// Cancels the marked lines of the state captured at the press, then releases the coupons the cancellation
+// invalidates and reloads the order.
+QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> page, QPointer<QWidget> button,
+                           CheckoutState pressed, QList<ProductModel> menu, QString reason) {
+    QList<ProductCheckoutModel> lines = pressed.products;
+    lines.removeIf([](const ProductCheckoutModel& line) { return line.quantityCancel >= 0; });
+    if (lines.isEmpty()) {
+        startDetached(showMessageDialog(page, S::current().quantity_not_selected_yet()));
+        co_return;
+    }
+    if (warnsCoupon(pressed.coupons, lines)) {
+        auto asking = showConfirmAction(page, kCouponWarning, ConfirmActionOptions{.title = kCouponWarningTitle});
+        const std::optional<bool> agreed = co_await std::move(asking);
+        if (!page || agreed != true)
+            co_return;
+    }
+    const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    if (button)
+        button->setEnabled(false);
+    auto cancelling = checkout->cancelDishInOrder(reason, printRetryDialog(page), lines);
+    const CancelDishInOrderStatus status = co_await std::move(cancelling);
+    if (button)
+        button->setEnabled(true);
+    if (!page || checkout->isDisposed())
+        co_return;
+    switch (status) {
+    case CancelDishInOrderStatus::error: {
+        const QString text = checkout->getMessageError();
+        if (text.contains(kPrinterFailure))
+            startDetached(showPrinterConnectFail(page, text));
+        else
+            startDetached(showMessageDialog(page, text));
+        co_return;
+    }
+    case CancelDishInOrderStatus::success:
+        if (!checkout->state().messageInfo.isEmpty())
+            startDetached(showMessageDialog(page, checkout->state().messageInfo));
+        else
+            showDoneSnackBar(page, S::current().success());
+        break;
+    case CancelDishInOrderStatus::cancelNotInBill:
+        startDetached(showMessageDialog(page, checkout->getMessageError()));
+        break;
+    }
+    checkout->changeCancelDish();
+    for (const CustomerPolicyModel& coupon : coupon_rules::couponsHitByCancellation(pressed.coupons, lines, menu)) {
+        auto removing = checkout->removeCoupon(coupon);
+        const std::optional<QString> failure = co_await std::move(removing);
+        if (failure && page)
+            startDetached(showMessageDialog(page, *failure + kReenterCoupon.arg(coupon.name)));
+        if (checkout->isDisposed())
+            co_return;
+    }
+    auto reloading = checkout->init();
+    co_await std::move(reloading);
+    // A closed checkout leaves the ordered lines to whoever opens them next.
+    if (!checkout->isDisposed())
+        container->invalidate(productCheckoutProvider);
+}
+
+QLabel* plain(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("checkoutPage"));
+    m_hold = m_container.listen(checkoutProvider, [](const auto&) {});
+    m_checkout = m_container.read(checkoutProvider);
+    m_menuHold = m_container.listen(menuIdProvider, [](const auto&) {});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_topBar = new AppTopBar(
+        S::current().payment() + QStringLiteral(" · ") + m_checkout->state().order.getOrderNameMisc(), this);
+    disconnect(m_topBar->backButton(), nullptr, nullptr, nullptr);
+    connect(m_topBar->backButton(), &QToolButton::clicked, this, [this] { requestBack(); });
+    column->addWidget(m_topBar);
+    m_pages = new QStackedWidget(this);
+    column->addWidget(m_pages, 1);
+    m_loading = new AppLoadingSimpleWidget(std::nullopt, m_pages);
+    m_loading->setObjectName(QStringLiteral("checkoutLoading"));
+    m_pages->addWidget(m_loading);
+    m_empty = new EmptyWidget({.onRefresh =
+                                   [this] {
+                                       startDetached(onRefreshProductCheckout());
+                                   }},
+                              m_pages);
+    m_empty->setObjectName(QStringLiteral("checkoutEmpty"));
+    m_pages->addWidget(m_empty);
+    m_columns = buildColumns();
+    m_pages->addWidget(m_columns);
+
+    const auto follow = [this](auto select, auto callback) {
+        m_fields.push_back(m_checkout->listen(select, callback));
+    };
+    follow(&CheckoutState::event, [this](CheckoutEvent event) { onEvent(event); });
+    follow(
+        [](const CheckoutState& state) {
+            return std::tuple(state.pageState, state.messageError,
+                              state.products.isEmpty() && state.productCancels.isEmpty());
+        },
+        [this](const auto&) { showPage(); });
+    follow(
+        [](const CheckoutState& state) {
+            return std::tuple(state.products, state.productCancels, state.isCancelDish, state.promotionItems,
+                              state.viewProductSelected, state.orderHistory);
+        },
+        [this](const auto&) { showLines(); });
+    follow(&CheckoutState::tabSelected, [this](qint64) { showTab(); });
+    follow(&CheckoutState::order, [this](const OrderModel& order) {
+        m_topBar->title()->setText(S::current().payment() + QStringLiteral(" · ") + order.getOrderNameMisc());
+    });
+    showPage();
+    showLines();
+    showTab();
+    // The order loads once the page is on screen.
+    const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
+    QMetaObject::invokeMethod(
+        this,
+        [checkout] {
+            if (const auto alive = checkout.lock())
+                startDetached(alive->init());
+        },
+        Qt::QueuedConnection);
+}
+
+CheckoutPage::~CheckoutPage() {
+    m_fields.clear();
+    m_progress.clear();
+}
+
+QWidget* CheckoutPage::buildColumns() {
+    const S& s = S::current();
+    auto* columns = new QWidget(m_pages);
+    columns->setObjectName(QStringLiteral("checkoutColumns"));
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* left = new QWidget(columns);
+    left->setObjectName(QStringLiteral("checkoutLeft"));
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(12, 8, 12, 12);
+    leftColumn->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    m_linesTitle = plain(QString(), QStringLiteral("checkoutLinesTitle"), left);
+    m_linesTitle->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(16)).css());
+    head->addWidget(m_linesTitle, 1);
+    m_cancelCheck = new QCheckBox(s.cancelDish(), left);
+    m_cancelCheck->setObjectName(QStringLiteral("checkoutCancelDish"));
+    m_cancelCheck->setMinimumHeight(44);
+    m_cancelCheck->setStyleSheet(
+        QStringLiteral("QCheckBox { color: %1; %2 } QCheckBox::indicator { width: 26px; height: 26px; }")
+            .arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css()));
+    connect(m_cancelCheck, &QCheckBox::clicked, this, [this](bool checked) {
+        // The box follows the state; a tap only asks for the change.
+        m_cancelCheck->setChecked(m_checkout->state().isCancelDish);
+        if (!checked) {
+            m_checkout->changeCancelDish();
+            return;
+        }
+        const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
+        startDetached(showConfirmCodeDialog(this, m_container, [checkout] {
+            if (const auto alive = checkout.lock())
+                alive->changeCancelDish();
+        }));
+    });
+    head->addWidget(m_cancelCheck);
+    leftColumn->addLayout(head);
+    auto* toggle = new ButtonSwitchViewProductSelectedWidget(
+        m_checkout->state().viewProductSelected, [this](bool) { m_checkout->changViewProductSelected(); }, left);
+    toggle->setObjectName(QStringLiteral("checkoutViewSwitch"));
+    m_viewSwitch = toggle;
+    leftColumn->addWidget(toggle);
+    auto* listContent = new QWidget;
+    listContent->setObjectName(QStringLiteral("checkoutLines"));
+    m_lines = new QVBoxLayout(listContent);
+    m_lines->setContentsMargins(0, 0, 4, 0);
+    m_lines->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("checkoutLinesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(listContent);
+    auto* refresh = new RefreshDataWidget(
+        scroll, [this] { startDetached(onRefreshProductCheckout()); }, RefreshEdge::both, left);
+    leftColumn->addWidget(refresh, 1);
+    m_confirmCancel = new ButtonMainWidget({.widthFactor = 0.6,
+                                            .background = CustomStyle::redColor,
+                                            .text = s.confirmCancelDish(),
+                                            .onTap =
+                                                [this] {
+                                                    onPressedPaymentCancel();
+                                                }},
+                                           left);
+    m_confirmCancel->setObjectName(QStringLiteral("checkoutConfirmCancel"));
+    leftColumn->addWidget(m_confirmCancel);
+    row->addWidget(left, 3);
+
+    auto* line = new QFrame(columns);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+    row->addWidget(line);
+
+    auto* right = new QWidget(columns);
+    right->setObjectName(QStringLiteral("checkoutRight"));
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(0);
+    m_invoiceTab = new TabCustomWidget(true, s.invoice(), right);
+    m_invoiceTab->setObjectName(QStringLiteral("checkoutInvoiceTab"));
+    m_endowTab = new TabCustomWidget(false, s.endow(), right);
+    m_endowTab->setObjectName(QStringLiteral("checkoutEndowTab"));
+    for (TabCustomWidget* tab : {m_invoiceTab, m_endowTab}) {
+        tab->setMinimumHeight(52);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->installEventFilter(this);
+        tabs->addWidget(tab, 1);
+    }
+    rightColumn->addLayout(tabs);
+    auto* content = new QWidget(right);
+    m_tabContent = new QVBoxLayout(content);
+    m_tabContent->setContentsMargins(0, 0, 0, 0);
+    rightColumn->addWidget(content, 1);
+    row->addWidget(right, 2);
+    return columns;
+}
+
+bool CheckoutPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_invoiceTab || watched == m_endowTab)) {
+        auto* tab = static_cast<QWidget*>(watched);
+        if (tab->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+            moveToTab(watched == m_invoiceTab ? 0 : 1);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CheckoutPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        requestBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CheckoutPage::moveToTab(int index) {
+    if (index == 0) {
+        m_checkout->changeTabSelect(0);
+        return;
+    }
+    const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
+    const auto choose = [checkout](qint64 tab) {
+        if (const auto alive = checkout.lock())
+            alive->changeTabSelect(tab);
+    };
+    startDetached(showConfirmCodeDialog(
+        this, m_container, [choose] { choose(1); }, ConfirmCodeOptions{.cancelAction = [choose] {
+            choose(0);
+        }}));
+}
+
+void CheckoutPage::requestBack() {
+    if (m_checkout->state().pageState != CheckoutPageState::loading) {
+        pop(this);
+        return;
+    }
+    const QPointer<CheckoutPage> self(this);
+    startDetached([](QPointer<CheckoutPage> page) -> QCoro::Task<> {
+        auto asking = showConfirmAction(page, kLeaveWhileLoading);
+        const std::optional<bool> leave = co_await std::move(asking);
+        if (page && leave == true)
+            pop(page);
+    }(self));
+}
+
+QCoro::Task<> CheckoutPage::onRefreshProductCheckout() {
+    const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
+    auto loading = checkout->init();
+    co_await std::move(loading);
+}
+
+void CheckoutPage::showPage() {
+    const CheckoutState& state = m_checkout->state();
+    switch (state.pageState) {
+    case CheckoutPageState::loading:
+        m_pages->setCurrentWidget(m_loading);
+        return;
+    case CheckoutPageState::loadingError: {
+        if (m_error) {
+            m_pages->removeWidget(m_error);
+            m_error->deleteLater();
+        }
+        const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
+        m_error = new AppErrorWidget({.onRetry =
+                                          [checkout] {
+                                              if (const auto alive = checkout.lock())
+                                                  startDetached(alive->init());
+                                          },
+                                      .message = m_checkout->getMessageError()},
+                                     m_container, m_pages);
+        m_error->setObjectName(QStringLiteral("checkoutError"));
+        m_pages->addWidget(m_error);
+        m_pages->setCurrentWidget(m_error);
+        return;
+    }
+    case CheckoutPageState::normal:
+        m_pages->setCurrentWidget(state.products.isEmpty() && state.productCancels.isEmpty() ? m_empty : m_columns);
+        return;
+    }
+}
+
+void CheckoutPage::showLines() {
+    const S& s = S::current();
+    const CheckoutState& state = m_checkout->state();
+    m_linesTitle->setText(s.calledProducts() + QStringLiteral(" (") + QString::number(state.products.size()) +
+                          QLatin1Char(')'));
+    m_cancelCheck->setChecked(state.isCancelDish);
+    static_cast<ButtonSwitchViewProductSelectedWidget*>(m_viewSwitch)->setView(state.viewProductSelected);
+    m_confirmCancel->setVisible(state.isCancelDish);
+    clearLayout(m_lines);
+    QWidget* holder = m_lines->parentWidget();
+    if (state.viewProductSelected == ViewProductSelected::orderHistory) {
+        m_lines->addWidget(new ViewOrderHistoryWidget(state.orderHistory, m_container, holder));
+        m_lines->addStretch(1);
+        return;
+    }
+    if (!state.productCancels.isEmpty())
+        m_lines->addWidget(new RequestCancelWidget(m_container, holder));
+    m_lines->addWidget(new PromotionItemWidget(state.promotionItems, holder));
+    const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
+    for (const ProductCheckoutModel& line : state.products) {
+        if (line.getQuantityFinal() < 1)
+            continue;
+        auto* view = new ProductCheckoutLineWidget(
+            m_container, line, state.isCancelDish,
+            [checkout, line](qint64 count, bool replace) {
+                if (const auto alive = checkout.lock())
+                    alive->removeDish(line, count, replace);
+            },
+            true, true, holder);
+        view->setObjectName(QStringLiteral("checkoutLine"));
+        m_lines->addWidget(view);
+    }
+    m_lines->addStretch(1);
+}
+
+void CheckoutPage::showTab() {
+    const qint64 selected = m_checkout->state().tabSelected;
+    m_invoiceTab->setSelected(selected == 0);
+    m_endowTab->setSelected(selected == 1);
+    clearLayout(m_tabContent);
+    QWidget* holder = m_tabContent->parentWidget();
+    if (selected == 1) {
+        m_tabContent->addWidget(new TabCustomerPayment(m_container, {}, true, holder));
+        return;
+    }
+    const QPointer<CheckoutPage> self(this);
+    m_tabContent->addWidget(new TabOrderPayment(m_container,
+                                                {.openEndowTab =
+                                                     [self] {
+                                                         if (self)
+                                                             self->moveToTab(1);
+                                                     },
+                                                 .closePaid =
+                                                     [self](const OrderModel& order) {
+                                                         if (self)
+                                                             self->closePaid(order);
+                                                     }},
+                                                holder));
+}
+
+void CheckoutPage::closePaid(const OrderModel& order) {
+    Navigator* navigator = Navigator::of(this);
+    // The payment dialog and whatever is over it close first.
+    while (navigator->topRoute() && navigator->topRoute()->widget() != this && navigator->depth() > 1)
+        navigator->pop();
+    showDoneSnackBar(this, S::current().payment_success());
+    m_container.invalidate(ordersProvider);
+    m_container.read(homeProvider)->initialize();
+    const std::shared_ptr<MenuIdNotifier> menu = m_container.read(menuIdProvider);
+    if (menu->getOnlyDishOrderCurrent())
+        menu->changeOnlyDishOrderCurrent();
+    navigator->pop(QVariant::fromValue(order));
+}
+
+int CheckoutPage::openProgressDialogs() const {
+    return int(std::count_if(m_progress.begin(), m_progress.end(),
+                             [](const ProcessingDialogHandle& handle) { return handle.isOpen(); }));
+}
+
+void CheckoutPage::closeProgress() {
+    while (!m_progress.empty()) {
+        ProcessingDialogHandle handle = std::move(m_progress.back());
+        m_progress.pop_back();
+        if (handle.isOpen()) {
+            handle.close();
+            return;
+        }
+    }
+}
+
+void CheckoutPage::onEvent(CheckoutEvent event) {
+    if (const std::optional<QString> text = progressText(event)) {
+        m_progress.push_back(showProcessingDialog(this, *text));
+        return;
+    }
+    closeProgress();
+    if (event != CheckoutEvent::applyPolicyError)
+        return;
+    // Started once the failed application has returned, so that the retries are not refused as overlapping.
+    const QPointer<CheckoutPage> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                startDetached(self->onRetryApplyPolicy());
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> CheckoutPage::onRetryApplyPolicy() {
+    const QPointer<CheckoutPage> self(this);
+    const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
+    const S& s = S::current();
+    if (!checkout->getMessageError().contains(kIgnoreRetryApplyPolicy)) {
+        for (int attempt = 1; attempt <= kApplyAttempts; ++attempt) {
+            auto applying = checkout->applyCustomerPolicy(false, false);
+            const std::optional<QString> failure = co_await std::move(applying);
+            if (!self || !failure)
+                co_return;
+            if (attempt == kApplyAttempts)
+                break;
+            auto telling =
+                showMessageDialog(this, withoutMarker(*failure),
+                                  MessageDialogOptions{.textAction = s.tryAgain(),
+                                                       .title = s.attention_endow_has_not_been_applied_successfully()});
+            co_await std::move(telling);
+            if (!self)
+                co_return;
+        }
+    }
+    auto telling = showMessageApplyPolicyError();
+    co_await std::move(telling);
+}
+
+QCoro::Task<> CheckoutPage::showMessageApplyPolicyError() {
+    const S& s = S::current();
+    const QPointer<CheckoutPage> self(this);
+    auto asking =
+        showConfirmAction(this, withoutMarker(m_checkout->getMessageError()),
+                          ConfirmActionOptions{.action =
+                                                   [self] {
+                                                       if (self)
+                                                           self->moveToTab(1);
+                                                   },
+                                               .actionTitle = s.go_to_the_endow_tab(),
+                                               .textCancel = s.close(),
+                                               .title = s.attention_endow_has_not_been_applied_successfully()});
+    co_await std::move(asking);
+}
+
+void CheckoutPage::onPressedPaymentCancel() {
+    const CheckoutState pressed = m_checkout->state();
+    const QList<ProductModel> menu = m_container.read(menuIdProvider)->state().products;
+    ProviderContainer* container = &m_container;
+    const QPointer<CheckoutPage> self(this);
+    const QPointer<QWidget> button(m_confirmCancel->button());
+    showPaymentCancelDialog(this, [container, self, button, pressed, menu](QString reason) {
+        startDetached(cancelDishes(container, self, button, pressed, menu, std::move(reason)));
+    });
+}

@@ -1,0 +1,198 @@
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "models/restaurant_model.h"
+#include "ui/pages/checkout/checkout_notifier.h"
+#include "ui/session/home_notifier.h"
+
+PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
+                                             std::shared_ptr<CheckoutNotifier> checkout, RestaurantSource restaurant,
+                                             std::shared_ptr<RestaurantRepository> restaurantRepository,
+                                             std::shared_ptr<OrderRepository> orderRepository, FailureReport report)
+    : m_home(std::move(home)), m_checkout(std::move(checkout)), m_restaurant(std::move(restaurant)),
+      m_restaurantRepository(std::move(restaurantRepository)), m_orderRepository(std::move(orderRepository)),
+      m_report(std::move(report)) {
+    const auto follow = [this](const std::optional<OrderModel>& order) {
+        if (!order)
+            return;
+        auto next = state();
+        next.order = *order;
+        setState(next);
+    };
+    follow(m_home->state().orderSelect);
+    m_homeOrder = m_home->listen(&HomeState::orderSelect, follow);
+    if (state().order.id == -1)
+        getOrderFromHome();
+}
+
+void PaymentQRCodeNotifier::dispose() {
+    m_homeOrder.cancel();
+    Notifier::dispose();
+}
+
+std::optional<RestaurantModel> PaymentQRCodeNotifier::restaurant() const {
+    return m_restaurant ? m_restaurant() : std::nullopt;
+}
+
+void PaymentQRCodeNotifier::getOrderFromHome() {
+    if (const auto order = m_home->getOrderSelect()) {
+        auto next = state();
+        next.order = *order;
+        setState(next);
+    }
+}
+
+void PaymentQRCodeNotifier::updateEvent(PaymentQRCodeEvent event) {
+    auto next = state();
+    next.event = event;
+    setState(next);
+}
+
+ApiBankParam PaymentQRCodeNotifier::bankParam() const {
+    return {state().dataBill.order, state().dataBill.price.totalPriceFinal.toDouble()};
+}
+
+qint64 PaymentQRCodeNotifier::paymentMethodKey() const {
+    const auto method = m_checkout->getPaymentMethodSelected();
+    return method ? method->key : -1;
+}
+
+QCoro::Task<> PaymentQRCodeNotifier::initialize() {
+    const auto flag = disposalFlag();
+    auto loading = state();
+    loading.pageState = PageStateInitializeCommon::loading;
+    setState(loading);
+    try {
+        auto fetching = m_orderRepository->getDataBill(state().order.id);
+        const DataBillResponse reply = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.dataBill = reply.data;
+        next.pageState = PageStateInitializeCommon::success;
+        setState(next);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.pageState = PageStateInitializeCommon::error;
+        next.messageError = exceptionText(std::current_exception());
+        setState(next);
+    }
+}
+
+QCoro::Task<> PaymentQRCodeNotifier::loadOrderInvoice() {
+    const auto flag = disposalFlag();
+    const auto own = restaurant();
+    if (!own || !own->invoiceStatus) {
+        auto next = state();
+        next.orderInvoiceState = PageStateInitializeCommon::success;
+        setState(next);
+        co_return;
+    }
+    auto loading = state();
+    loading.orderInvoiceState = PageStateInitializeCommon::loading;
+    setState(loading);
+    try {
+        auto fetching = m_orderRepository->getOrderInvoice(state().order.id);
+        const OrderInvoice invoice = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return;
+        m_checkout->changeFlagInvoice(!invoice.isEmpty());
+        auto next = state();
+        next.invoice = invoice;
+        next.orderInvoiceState = PageStateInitializeCommon::success;
+        setState(next);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.orderInvoiceState = PageStateInitializeCommon::error;
+        next.messageErrorInvoice = exceptionText(std::current_exception());
+        setState(next);
+    }
+}
+
+QCoro::Task<> PaymentQRCodeNotifier::loadPaymentMethod() {
+    const auto flag = disposalFlag();
+    auto loading = state();
+    loading.paymentMethodState = PageStateInitializeCommon::loading;
+    setState(loading);
+    try {
+        auto fetching = m_restaurantRepository->getPaymentMethod(state().order.id);
+        const QList<PaymentMethod> methods = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.paymentMethods = methods;
+        next.paymentMethodState = PageStateInitializeCommon::success;
+        setState(next);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.paymentMethodState = PageStateInitializeCommon::error;
+        next.messageErrorPaymentMethod = exceptionText(std::current_exception());
+        setState(next);
+    }
+}
+
+QCoro::Task<> PaymentQRCodeNotifier::loadBanksInfo() {
+    const auto flag = disposalFlag();
+    const bool flagInvoice = m_checkout->state().flagInvoice;
+    const auto method = m_checkout->getPaymentMethodSelected();
+    const ApiBankParam param = bankParam();
+    auto loading = state();
+    loading.bankInfoState = PageStateInitializeCommon::loading;
+    loading.banks.clear();
+    loading.bankSelect.reset();
+    setState(loading);
+    try {
+        auto fetching = m_restaurantRepository->getBanks(param);
+        const QList<UserBankModel> received = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return;
+        QList<UserBankModel> banks;
+        for (const UserBankModel& bank : received) {
+            const bool fitsInvoice = !bank.useInvoice || *bank.useInvoice == flagInvoice;
+            if (fitsInvoice && method && bank.listPaymentId.contains(method->key))
+                banks << bank;
+        }
+        if (banks.size() == 1) {
+            auto chosen = state();
+            chosen.bankSelect = banks.first();
+            setState(chosen);
+        }
+        auto next = state();
+        next.banks = banks;
+        next.bankInfoState = PageStateInitializeCommon::success;
+        setState(next);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.bankInfoState = PageStateInitializeCommon::error;
+        next.messageErrorBankInfo = exceptionText(std::current_exception());
+        setState(next);
+    }
+}
+
+void PaymentQRCodeNotifier::changeBankSelect(std::optional<UserBankModel> bank) {
+    auto next = state();
+    if (bank == next.bankSelect)
+        next.bankSelect.reset();
+    else
+        next.bankSelect = std::move(bank);
+    setState(next);
+}
+
+void PaymentQRCodeNotifier::resetPaymentAndBank() {
+    m_checkout->changePaymentMethod(std::nullopt);
+    changeBankSelect(std::nullopt);
+}
+
+void PaymentQRCodeNotifier::changeTabInfoOrderSelect(qint64 index) {
+    auto next = state();
+    next.tabInfoOrderSelect = index;
+    setState(next);
+}

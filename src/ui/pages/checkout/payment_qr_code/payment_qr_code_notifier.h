@@ -1,0 +1,94 @@
+#pragma once
+
+#include "base/state/notifier.h"
+#include "base/state/provider.h"
+#include "core/network/repositories/order_repository.h"
+#include "core/network/repositories/restaurant_repository.h"
+#include "core/network/rest_client.h"
+#include "models/restaurant_model.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CheckoutNotifier;
+class HomeNotifier;
+
+// A dynamic QR code: the back end's message, the QR text and its "status" as it came; or the failure text.
+struct QrDynamicPaymentResult {
+    std::optional<QString> error;
+    std::optional<QString> qrData;
+    std::optional<JsonValue> statusCode;
+};
+
+// A gateway address: the back end's message, its "status" and the address; or the failure text.
+struct PaymentGatewayUrlResult {
+    std::optional<QString> error;
+    std::optional<qint64> statusCode;
+    std::optional<QString> url;
+};
+
+// A company found by its tax code, or the failure text.
+struct TaxCodeSearchResult {
+    std::optional<MInvoiceInfo> info;
+    std::optional<QString> error;
+};
+
+// The payment dialog of the order being checked out: its bill, e-invoice data, payment methods and bank
+// accounts, the dynamic QR code and gateway address, and the release of the order's payment lock. No
+// operation lets a failure escape.
+class PaymentQRCodeNotifier : public Notifier<PaymentQRCodeState> {
+public:
+    // The restaurant of the stored login, read at each use.
+    using RestaurantSource = std::function<std::optional<RestaurantModel>()>;
+
+    // Records of closed payment slips go to report.
+    PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<CheckoutNotifier> checkout,
+                          RestaurantSource restaurant, std::shared_ptr<RestaurantRepository> restaurantRepository,
+                          std::shared_ptr<OrderRepository> orderRepository, FailureReport report);
+
+    void dispose() override;
+
+    QCoro::Task<> initialize();
+    QCoro::Task<> loadOrderInvoice();
+    QCoro::Task<> loadPaymentMethod();
+    // Loads the accounts of the checkout's method that fit its e-invoice flag; the only one is chosen.
+    QCoro::Task<> loadBanksInfo();
+    // Chooses the account, or clears the choice when it is the chosen one or none.
+    void changeBankSelect(std::optional<UserBankModel> bank);
+    void resetPaymentAndBank();
+    std::optional<UserBankModel> getBankSelect() const { return state().bankSelect; }
+    QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
+    QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
+    // Releases the order's payment lock; true when released.
+    QCoro::Task<bool> unlockOrder();
+    // Reports the closing of the dialog when isClose; otherwise nothing.
+    void sendLogPaymentSlip(bool isClose = false);
+    QCoro::Task<bool> onUpdateOrderInvoice(OrderInvoice invoice, bool isUpdate);
+    QCoro::Task<TaxCodeSearchResult> searchTaxCodeInfo(QString taxCode);
+    void changeTabInfoOrderSelect(qint64 index);
+    QString getMessageError() const { return state().messageError; }
+
+    CheckoutNotifier& checkout() const { return *m_checkout; }
+    std::optional<RestaurantModel> restaurant() const;
+
+private:
+    void updateEvent(PaymentQRCodeEvent event);
+    void getOrderFromHome();
+    ApiBankParam bankParam() const;
+    qint64 paymentMethodKey() const;
+
+    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<CheckoutNotifier> m_checkout;
+    RestaurantSource m_restaurant;
+    std::shared_ptr<RestaurantRepository> m_restaurantRepository;
+    std::shared_ptr<OrderRepository> m_orderRepository;
+    FailureReport m_report;
+    Subscription m_homeOrder;
+};
+
+// A fresh notifier for every opening of the payment dialog, disposed with it.
+extern const Provider<std::shared_ptr<PaymentQRCodeNotifier>> paymentQrCodeProvider;

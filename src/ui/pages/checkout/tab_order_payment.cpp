@@ -1,0 +1,184 @@
+#include "ui/pages/checkout/tab_order_payment.h"
+
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/state/provider_container.h"
+#include "ui/kit/app_buttons.h"
+#include "ui/kit/clear_layout.h"
+#include "ui/kit/loading_widgets.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
+#include "ui/pages/checkout/checkout_provider.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
+#include "ui/shared/widgets/bill_preview_widgets.h"
+#include "ui/shared/widgets/error_widgets.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
+const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
+
+// Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
+// a failure.
+QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, std::function<void(OrderModel)> closePaid,
+                  QList<LineItemDataBill> lines) {
+    const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    auto paying = checkout->onPayment(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
+    const std::optional<QString> failure = co_await std::move(paying);
+    if (!tab)
+        co_return;
+    if (!failure) {
+        closePaid(checkout->state().order);
+        co_return;
+    }
+    if (failure->contains(kPrinterFailure))
+        startDetached(showPrinterConnectFail(tab, *failure));
+    else
+        startDetached(showErrorDialog(tab, *failure, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+}
+
+QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> tab, QPointer<QWidget> button,
+                                TabOrderPaymentLinks links) {
+    const S& s = S::current();
+    const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    if (checkout->state().statusCancel) {
+        startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
+        co_return;
+    }
+    if (!checkout->state().customer) {
+        auto asking = showConfirmAction(tab, s.attention_confirm_info_customer(),
+                                        ConfirmActionOptions{.actionTitle = s.add_customer_information(),
+                                                             .textCancel = s.continue_payment(),
+                                                             .title = s.attention()});
+        const std::optional<bool> addCustomer = co_await std::move(asking);
+        if (!tab || !addCustomer)
+            co_return;
+        if (*addCustomer) {
+            links.openEndowTab();
+            co_return;
+        }
+    }
+    checkout->resetComment();
+    auto confirming = showConfirmActionWithChild(tab, new ConfirmRatingToPaymentWidget,
+                                                 ConfirmActionOptions{.actionTitle = s.create_bill_payment(),
+                                                                      .textCancel = s.come_back(),
+                                                                      .title = s.confirm_creation_of_bill_payment()});
+    const std::optional<bool> confirmed = co_await std::move(confirming);
+    if (!tab || confirmed != true)
+        co_return;
+    if (button)
+        button->setEnabled(false);
+    auto applying = checkout->applyCustomerPolicy(true);
+    const std::optional<QString> failure = co_await std::move(applying);
+    if (button)
+        button->setEnabled(true);
+    // A failed application is taken over by the checkout page's retry.
+    if (failure || !tab)
+        co_return;
+    const PaymentDialogOpener open = container->read(paymentDialogOpenerProvider);
+    auto opening = open(tab, [container, tab, closePaid = links.closePaid](QList<LineItemDataBill> lines) {
+        startDetached(pay(container, tab, closePaid, std::move(lines)));
+    });
+    co_await std::move(opening);
+}
+
+} // namespace
+
+const Provider<PaymentDialogOpener> paymentDialogOpenerProvider{QStringLiteral("paymentDialogOpenerProvider"),
+                                                                [](Ref&) {
+                                                                    return PaymentDialogOpener(showPaymentQRCodeDialog);
+                                                                }};
+
+TabOrderPayment::TabOrderPayment(ProviderContainer& container, TabOrderPaymentLinks links, QWidget* parent)
+    : QWidget(parent), m_container(container), m_links(std::move(links)) {
+    setObjectName(QStringLiteral("tabOrderPayment"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* bill = new QWidget(this);
+    m_bill = new QVBoxLayout(bill);
+    m_bill->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bill, 1);
+    m_pay = new ButtonMainWidget({.text = S::current().continue_text(), .height = 56}, this);
+    m_pay->setObjectName(QStringLiteral("payButton"));
+    ProviderContainer* holder = &m_container;
+    const QPointer<QWidget> self(this);
+    const QPointer<QWidget> button(m_pay->button());
+    m_pay->button()->setOnTap(
+        [holder, self, button, links = m_links] { startDetached(continueToPayment(holder, self, button, links)); });
+    column->addWidget(m_pay);
+    m_billFields =
+        m_container.read(checkoutProvider)
+            ->listen(
+                [](const CheckoutState& state) {
+                    return std::tuple(state.priceDataBillState, state.priceDataBill, state.priceDataBillMessageError);
+                },
+                [this](const auto&) { showBill(); });
+    showBill();
+}
+
+void TabOrderPayment::showBill() {
+    clearLayout(m_bill);
+    const CheckoutState& state = m_container.read(checkoutProvider)->state();
+    QWidget* holder = m_bill->parentWidget();
+    switch (state.priceDataBillState) {
+    case PageStateInitializeCommon::loading:
+        m_bill->addWidget(new AppLoadingSimpleWidget(std::nullopt, holder));
+        return;
+    case PageStateInitializeCommon::success: {
+        auto* preview = new PriceDataBillPreviewWidget(state.priceDataBill, false, holder);
+        preview->setObjectName(QStringLiteral("billPreview"));
+        m_bill->addWidget(preview);
+        m_bill->addStretch(1);
+        return;
+    }
+    case PageStateInitializeCommon::error: {
+        ProviderContainer* container = &m_container;
+        auto* error = new AppErrorSimpleWidget(
+            [container] { startDetached(container->read(checkoutProvider)->applyCustomerPolicy()); },
+            S::current().error_loading_invoice_data() + QLatin1Char('\n') +
+                QString(state.priceDataBillMessageError).remove(kIgnoreRetryApplyPolicy),
+            std::nullopt, holder);
+        error->setObjectName(QStringLiteral("billError"));
+        m_bill->addWidget(error);
+        return;
+    }
+    }
+}
+
+ConfirmRatingToPaymentWidget::ConfirmRatingToPaymentWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("confirmRatingToPayment"));
+    const S& s = S::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* note = new QLabel(s.note_after_rating(), this);
+    note->setWordWrap(true);
+    note->setStyleSheet(
+        QStringLiteral("color: %1; %2").arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css()));
+    column->addWidget(note);
+    column->addSpacing(12);
+    const QString main = CustomStyle::mainColor.name();
+    const auto item = [&main](const QString& text) {
+        return QStringLiteral("<span style=\"color: %1; font-weight: 600;\">%2</span>").arg(main, text.toHtmlEscaped());
+    };
+    const QString comma = QStringLiteral("<span style=\"color: black;\">,</span>");
+    auto* sentence =
+        new QLabel(s.confirm_rating_to_payment_pre().toHtmlEscaped() + QLatin1Char(' ') + item(s.selectedDish()) +
+                       comma + QLatin1Char(' ') + item(s.customer_information()) + comma + QLatin1Char(' ') +
+                       item(s.discount()) + QLatin1Char(' ') + s.confirm_rating_to_payment_post().toHtmlEscaped(),
+                   this);
+    sentence->setObjectName(QStringLiteral("confirmRatingSentence"));
+    sentence->setTextFormat(Qt::RichText);
+    sentence->setWordWrap(true);
+    column->addWidget(sentence);
+}

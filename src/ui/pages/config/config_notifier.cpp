@@ -1,0 +1,113 @@
+#include "ui/pages/config/config_notifier.h"
+
+#include "core/storages/local_storage.h"
+#include "ui/kit/style.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kBadAddress =
+    QStringLiteral("Địa chỉ máy chủ không hợp lệ. Vui lòng nhập địa chỉ http:// hoặc https:// có tên máy chủ, "
+                   "ví dụ http://192.168.1.10:8000");
+
+// The old server's token must never reach another host.
+QCoro::Task<void> applyServer(QString address, int styleId, bool enableOrderOnline,
+                              std::optional<RestaurantConfigModel> entry) {
+    if (address != LocalStorage::getApiUrl()) {
+        auto clearing = LocalStorage::clearLogin();
+        co_await clearing;
+    }
+    LocalStorage::changeServerConfig(address, styleId, enableOrderOnline, std::move(entry));
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<Config2Notifier>> configProvider{
+    QStringLiteral("configProvider"), [](Ref&) { return std::make_shared<Config2Notifier>(); },
+    ProviderLifetime::autoDispose};
+
+void Config2Notifier::init() {
+    ConfigState loading = state();
+    loading.pageState = ConfigPageState::loading;
+    setState(std::move(loading));
+    ConfigState next = state();
+    next.pageState = ConfigPageState::normal;
+    next.apiUrl = LocalStorage::getApiUrl();
+    next.styleIdSelected = LocalStorage::getStyle();
+    next.styleIds = CustomStyle::trademark;
+    next.enableOrderOnline = LocalStorage::getEnableOrderOnline();
+    next.server = ConfigServerRestaurantData::firebase;
+    setState(std::move(next));
+}
+
+void Config2Notifier::changeTypeConfig() {
+    ConfigState next = state();
+    next.typeConfig = next.typeConfig == TypeConfigPage::chose ? TypeConfigPage::manual : TypeConfigPage::chose;
+    setState(std::move(next));
+}
+
+void Config2Notifier::onChangeTag(std::optional<QString> key) {
+    ConfigState next = state();
+    next.tagSelect = std::move(key);
+    setState(std::move(next));
+}
+
+void Config2Notifier::changeKeyword(const QString& text) {
+    ConfigState next = state();
+    next.keyword = text;
+    setState(std::move(next));
+}
+
+void Config2Notifier::onChangeServer(ConfigServerRestaurantData server) {
+    ConfigState next = state();
+    next.server = server;
+    setState(std::move(next));
+}
+
+void Config2Notifier::changeEnableOrderOnline(bool enabled) {
+    ConfigState next = state();
+    next.enableOrderOnline = enabled;
+    setState(std::move(next));
+}
+
+void Config2Notifier::changeStyleSelect(int id) {
+    ConfigState next = state();
+    next.styleIdSelected = id;
+    setState(std::move(next));
+}
+
+QCoro::Task<void> Config2Notifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {
+    auto applying = applyServer(entry.ip, int(entry.style), entry.orderOnline, entry);
+    co_await applying;
+}
+
+QCoro::Task<std::optional<QString>> Config2Notifier::saveConfigs(QString address) {
+    if (auto refusal = checkServerAddress(address))
+        co_return refusal;
+    auto applying = applyServer(address, state().styleIdSelected, state().enableOrderOnline, std::nullopt);
+    co_await applying;
+    co_return std::nullopt;
+}
+
+std::optional<QString> checkServerAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    const bool plain = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+                       !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+    return plain ? std::nullopt : std::optional<QString>(kBadAddress);
+}
+
+QList<RestaurantConfigModel> filterRestaurantConfigs(const QList<RestaurantConfigModel>& configs,
+                                                     const std::optional<QString>& tag, const QString& keyword) {
+    QList<RestaurantConfigModel> shown;
+    const QString wanted = keyword.toLower();
+    for (const RestaurantConfigModel& config : configs) {
+        if (tag && config.tags != *tag)
+            continue;
+        if (!wanted.isEmpty() && !config.name.toLower().contains(wanted))
+            continue;
+        shown.append(config);
+    }
+    return shown;
+}

@@ -1,0 +1,172 @@
+#include "ui/pages/home/home_page.h"
+
+#include "base/async/clock_provider.h"
+#include "base/async/start_detached.h"
+#include "base/config/app_config.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/services/firebase_use.h"
+#include "core/services/firestore_client_provider.h"
+#include "core/services/firestore_service.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/storage_providers.h"
+#include "core/storages/stored_login.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/platform/desktop_notifications.h"
+#include "ui/kit/show_snackbar.h"
+#include "ui/pages/home/chat_bubble.h"
+#include "ui/pages/home/chat_popup.h"
+#include "ui/pages/login/login_page_check_update.h"
+#include "ui/pages/menu/menu_id_page.h"
+#include "ui/session/home_notifier.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/session/request_order_notice.h"
+#include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+// Whether the stored restaurant takes online orders; false when the stored login cannot be read.
+bool restaurantTakesOnlineOrders() {
+    const auto restaurant = storedRestaurant();
+    return restaurant && restaurant->o2oStatus;
+}
+
+QString switchedAccountText(const LoginResponse& login) {
+    const std::optional<UserModel>& user = login.user;
+    const QString name = user ? user->name.value_or(QString()) : QString();
+    const QString userName = user ? user->username.value_or(QString()) : QString();
+    return QStringLiteral("Đã chuyển sang tài khoản ") + name + QStringLiteral(" (") + userName.toUpper() +
+           QStringLiteral(")");
+}
+
+} // namespace
+
+HomePage::HomePage(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_ref(container, this, [this] { build(); }), m_home(container.read(homeProvider)) {
+    setObjectName(QStringLiteral("homePage"));
+    m_menuHold = container.listen(menuIdProvider, [](const auto&) {});
+    m_menu = container.read(menuIdProvider);
+    m_surface = new MenuIdPage(container, this);
+    m_bubble = new ChatBubble([this] { openChat(); }, this);
+    m_bubble->move(0, 0);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
+    m_requestOrders =
+        listenRequestOrders(*m_home, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
+    m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
+    m_orderListener = m_home->listen(&HomeState::orderSelect, [this](const auto&) { updateChatBubble(); });
+    QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
+
+    updateChatBubble();
+    build();
+}
+
+HomePage::~HomePage() {
+    closeChatPopup();
+    kTypeOrderShown = false;
+}
+
+void HomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
+    m_bubble->keepInside();
+    build();
+}
+
+void HomePage::build() {
+    startDetached(checkUpdateApp(m_ref, this));
+    startDetached(checkTypeOrder(m_ref.container(), this));
+}
+
+void HomePage::afterFirstFrame() {
+    const FirestoreService firestore(m_ref.container().read(firestoreClientProvider));
+    startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
+                                                 m_ref.container().read(clockProvider)->now()));
+    startDetached(m_home->getOrderToOnline());
+    if (!m_timerStarted) {
+        m_timerStarted = true;
+        m_ref.container().read(clockProvider)->every(kReloadMenuPeriod, this, [this] { m_home->checkReloadMenu(); });
+    }
+}
+
+void HomePage::didChangeAppLifecycleState(Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive || !m_menu->getCheckReloadWhenHiddenApp())
+        return;
+    m_menu->updateReloadWhenHiddenApp(false);
+    startDetached(m_menu->init());
+}
+
+void HomePage::showRequestOrderNotice(const LocalNotificationModel& event) {
+    const std::optional<QString> text = requestOrderNoticeText(event, LocalStorage::getTypeOrderWaiter());
+    if (text)
+        DesktopNotifications::instance().show(*text, *text);
+}
+
+void HomePage::listenEvent(HomeEvent event) {
+    using Kind = HomeEventReaction::Kind;
+    const HomeEventReaction reaction = homeEventReaction(event);
+    switch (reaction.kind) {
+    case Kind::none:
+        return;
+    case Kind::closeProgress:
+        m_progress.close();
+        return;
+    case Kind::showProgress:
+        m_progress = showProcessingDialog(this, reaction.progressText);
+        return;
+    case Kind::showError:
+        m_progress.close();
+        startDetached(showErrorDialog(this, m_home->getMessageError()));
+        return;
+    case Kind::showSwitchSuccess:
+        m_progress.close();
+        showDoneSnackBar(this, switchedAccountText(m_ref.container().read(userInfoProvider)));
+        return;
+    case Kind::openLogin:
+        m_progress.close();
+        closeChatPopup();
+        startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_ref.container())));
+        return;
+    }
+}
+
+void HomePage::updateChatBubble() {
+    const bool shown = m_home->state().orderSelect.has_value() &&
+                       LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant &&
+                       restaurantTakesOnlineOrders();
+    m_bubble->setVisible(shown);
+    if (shown)
+        m_bubble->raise();
+}
+
+void HomePage::openChat() {
+    const QPointer<HomePage> self(this);
+    startDetached(showConfirmCodeDialog(this, m_ref.container(), [self] {
+        if (self)
+            self->showChatPopup();
+    }));
+}
+
+void HomePage::showChatPopup() {
+    startDetached(m_home->getChatMessages());
+    closeChatPopup();
+    QWidget* screen = window();
+    const QRect bubble(m_bubble->mapTo(screen, QPoint(0, 0)), m_bubble->size());
+    m_chatPopup = new ChatPopup(m_home, chatPopupPosition(bubble, screen->size()), screen);
+    connect(m_chatPopup, &ChatPopup::closeRequested, this, &HomePage::closeChatPopup);
+    m_chatPopup->show();
+    m_chatPopup->raise();
+}
+
+void HomePage::closeChatPopup() {
+    // Later: the close may come from a button inside the pop-up.
+    if (m_chatPopup) {
+        m_chatPopup->hide();
+        m_chatPopup->deleteLater();
+    }
+    m_chatPopup = nullptr;
+}

@@ -1,0 +1,86 @@
+#include "ui/pages/login/login_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "core/storages/local_storage.h"
+
+namespace {
+
+const QString kNotBeEmpty = QStringLiteral("Không được bỏ trống");
+
+std::optional<QString> requiredError(const QString& value) {
+    return value.isEmpty() ? std::optional<QString>(kNotBeEmpty) : std::nullopt;
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<LoginNotifier>> loginProvider{
+    QStringLiteral("loginProvider"),
+    [](Ref& ref) { return std::make_shared<LoginNotifier>(ref.read(userRepositoryProvider)); },
+    ProviderLifetime::autoDispose};
+
+LoginNotifier::LoginNotifier(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
+
+void LoginNotifier::changeEmail(const QString& text) {
+    LoginState next = state();
+    next.email = text.trimmed();
+    setState(std::move(next));
+    checkEmail();
+}
+
+void LoginNotifier::changePassword(const QString& text) {
+    LoginState next = state();
+    next.password = text.trimmed();
+    setState(std::move(next));
+    checkPassword();
+}
+
+void LoginNotifier::changeHiddenPassword() {
+    LoginState next = state();
+    next.hiddenPassword = !next.hiddenPassword;
+    setState(std::move(next));
+}
+
+void LoginNotifier::checkEmail() {
+    LoginState next = state();
+    next.errorEmail = requiredError(next.email);
+    setState(std::move(next));
+}
+
+void LoginNotifier::checkPassword() {
+    LoginState next = state();
+    next.errorPassword = requiredError(next.password);
+    setState(std::move(next));
+}
+
+bool LoginNotifier::checkValidData() {
+    checkEmail();
+    checkPassword();
+    return !state().errorEmail && !state().errorPassword;
+}
+
+QCoro::Task<void> LoginNotifier::onLogin() {
+    if (!checkValidData())
+        co_return;
+    const DisposalFlag flag = disposalFlag();
+    LoginState processing = state();
+    processing.event = LoginEvent::processing;
+    setState(std::move(processing));
+    // Kept by the call: the screen may close while the request runs.
+    const std::shared_ptr<UserRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        auto login = repository->login(state().email, state().password);
+        const LoginResponse reply = co_await login;
+        auto saving = LocalStorage::saveLogin(reply);
+        co_await saving;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (flag.isDisposed())
+        co_return;
+    LoginState done = state();
+    done.event = failure ? LoginEvent::errorOther : LoginEvent::success;
+    if (failure)
+        done.messageResult = exceptionText(failure);
+    setState(std::move(done));
+}

@@ -1,0 +1,283 @@
+#include "ui/pages/menu/menu_product_list_view.h"
+
+#include "base/l10n/l10n.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/scroll_to_id.h"
+#include "ui/kit/style.h"
+#include "ui/pages/menu/menu_sections_model.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTitleMinWidth = 220;
+constexpr double kTitleMargin = 12;
+// How far a press may travel and still be a tap.
+constexpr double kTapSlop = 12;
+
+} // namespace
+
+MenuProductListView::MenuProductListView(MenuSectionsModel* model, ProductTileDelegate* delegate, QWidget* parent)
+    : QAbstractScrollArea(parent), m_model(model), m_delegate(delegate) {
+    setObjectName(QStringLiteral("menuProductList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(40);
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(kLongPressMs);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        const auto* product = m_model->product(m_pressed);
+        if (!product)
+            return;
+        m_pressConsumed = true;
+        const QRectF cell = cellRect(m_pressed);
+        Q_EMIT tileLongPressed(*product, ProductTileDelegate::hitTest(cell, m_pressed, m_pressPoint));
+    });
+    const auto repaint = [this] {
+        viewport()->update();
+    };
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        updateScrollRange();
+        registerSections();
+        viewport()->update();
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, repaint);
+    registerSections();
+}
+
+void MenuProductListView::setScrollToId(ScrollToId* scrollToId) {
+    m_scrollToId = scrollToId;
+    if (!m_scrollToId)
+        return;
+    if (m_scrollToId->scrollController())
+        m_scrollToId->scrollController()->attach(verticalScrollBar());
+    m_scrollToId->setScrollDirection(Qt::Vertical);
+    const QPointer<MenuSectionsModel> model(m_model);
+    m_scrollToId->setMeasure([model](const ScrollContentWithKey& section) -> std::optional<double> {
+        if (!model)
+            return std::nullopt;
+        // Whole pixels, as the scroll bar moves: the start of a section scrolled to is never a fraction
+        // below its offset, which would leave the section before it in view.
+        const int row = int(section.key);
+        const double start = model->sectionOffset(row);
+        return std::round(start + model->sectionHeight(row)) - std::round(start);
+    });
+    registerSections();
+}
+
+void MenuProductListView::setCellRatio(double ratio) {
+    m_cellRatio = ratio;
+    updateGeometry();
+}
+
+void MenuProductListView::setTailHeight(double height) {
+    m_tailHeight = height;
+    updateGeometry();
+}
+
+void MenuProductListView::registerSections() {
+    if (!m_scrollToId)
+        return;
+    auto& sections = m_scrollToId->scrollContentsList();
+    sections.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        sections.append(
+            {m_model->index(row, 0).data(MenuSectionsModel::SectionIdRole).toString(), {}, {}, quint64(row)});
+}
+
+void MenuProductListView::updateGeometry() {
+    m_model->setGeometry({double(viewport()->width()), m_cellRatio, kTitleHeight, m_tailHeight});
+    updateScrollRange();
+    viewport()->update();
+}
+
+void MenuProductListView::updateScrollRange() {
+    const int range = std::max(0, int(std::ceil(m_model->totalHeight())) - viewport()->height());
+    verticalScrollBar()->setRange(0, range);
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+void MenuProductListView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateGeometry();
+}
+
+void MenuProductListView::scrollContentsBy(int, int) {
+    m_longPress.stop();
+    viewport()->update();
+}
+
+double MenuProductListView::cellWidth() const {
+    return (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+}
+
+double MenuProductListView::cellHeight() const {
+    return m_cellRatio > 0 ? cellWidth() / m_cellRatio : 0;
+}
+
+double MenuProductListView::gridTop(int section) const {
+    return m_model->sectionOffset(section) + MenuSectionsModel::kSectionGap + kTitleHeight +
+           MenuSectionsModel::kGridTopPadding;
+}
+
+QRectF MenuProductListView::cellRect(const QModelIndex& product) const {
+    if (!product.isValid() || !product.parent().isValid())
+        return {};
+    const double width = cellWidth();
+    const double height = cellHeight();
+    const int row = product.row() / 2;
+    const int column = product.row() % 2;
+    const double top = gridTop(product.parent().row()) + row * height - verticalScrollBar()->value();
+    return {MenuSectionsModel::kGridSidePadding + column * width, top, width, height};
+}
+
+QModelIndex MenuProductListView::productAt(QPointF point) const {
+    const double y = point.y() + verticalScrollBar()->value();
+    const int sections = m_model->rowCount() - 1;
+    for (int section = 0; section < sections; ++section) {
+        const double end = m_model->sectionOffset(section) + m_model->sectionHeight(section);
+        if (y >= end)
+            continue;
+        const double top = gridTop(section);
+        if (y < top || cellHeight() <= 0)
+            return {};
+        const double width = cellWidth();
+        const double x = point.x() - MenuSectionsModel::kGridSidePadding;
+        if (x < 0 || x >= 2 * width)
+            return {};
+        const int row = int((y - top) / cellHeight()) * 2 + (x >= width ? 1 : 0);
+        return m_model->index(row, 0, m_model->index(section, 0));
+    }
+    return {};
+}
+
+void MenuProductListView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), CustomStyle::bgListProduct);
+    const double offset = verticalScrollBar()->value();
+    const double visibleTop = offset + event->rect().top();
+    const double visibleBottom = offset + event->rect().bottom() + 1;
+    const double height = cellHeight();
+    const double width = cellWidth();
+    const int sections = m_model->rowCount();
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    for (int section = 0; section < sections; ++section) {
+        const double start = m_model->sectionOffset(section);
+        const double end = start + m_model->sectionHeight(section);
+        if (end <= visibleTop || end == start)
+            continue;
+        if (start >= visibleBottom)
+            break;
+        const QModelIndex sectionIndex = m_model->index(section, 0);
+        if (section == sections - 1) {
+            paintTail(painter, QRectF(0, start - offset, viewport()->width(), end - start));
+            continue;
+        }
+        const double titleTop = start + MenuSectionsModel::kSectionGap - offset;
+        paintTitle(painter, QRectF(0, titleTop, viewport()->width(), kTitleHeight),
+                   sectionIndex.data(Qt::DisplayRole).toString());
+        const double top = gridTop(section);
+        const int count = m_model->rowCount(sectionIndex);
+        const int firstRow = std::max(0, int((visibleTop - top) / height));
+        const int lastRow = std::min((count + 1) / 2 - 1, int((visibleBottom - top) / height));
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const int item = row * 2 + column;
+                if (item >= count)
+                    break;
+                option.rect = QRectF(MenuSectionsModel::kGridSidePadding + column * width, top + row * height - offset,
+                                     width, height)
+                                  .toRect();
+                m_delegate->paint(&painter, option, m_model->index(item, 0, sectionIndex));
+            }
+        }
+    }
+}
+
+void MenuProductListView::paintTitle(QPainter& painter, const QRectF& rect, const QString& title) const {
+    const bool full = m_delegate->variant() == TileVariant::fullScreen;
+    const QString text = title.trimmed().isEmpty() ? QStringLiteral("Menu") : title.trimmed();
+    const double arrow = full ? 0 : 22;
+    QFont font = styleConfig().textSemiBold.font();
+    const double maxSize = std::floor(ScreenUtil::sp(full ? 14 : 13));
+    double size = maxSize;
+    const double room = rect.width() - 2 * kTitleMargin - 12 - arrow;
+    for (; size > 10; size -= 1) {
+        font.setPixelSize(int(size));
+        if (QFontMetricsF(font).horizontalAdvance(text) <= room)
+            break;
+    }
+    font.setPixelSize(int(size));
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    const double boxWidth = std::max(kTitleMinWidth, metrics.horizontalAdvance(shown) + 12 + arrow + 8);
+    const QRectF box(rect.left() + kTitleMargin, rect.top() + 2, boxWidth, rect.height() - 4);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (full) {
+        painter.setPen(QPen(CustomStyle::bgSubTitleList, 2));
+        painter.drawLine(box.bottomLeft(), box.bottomRight());
+    } else {
+        painter.fillPath(RoundedRectangleBorder{{0, 24, 0, 24}}.path(box), CustomStyle::bgSubTitleList);
+        painter.drawPixmap(QRectF(box.left() + 4, box.center().y() - 11, 22, 22).toRect(),
+                           appIconPixmap(AppIcon::arrowRight, CustomStyle::tcSubTitleList, 22));
+    }
+    painter.setPen(CustomStyle::tcSubTitleList);
+    painter.setFont(font);
+    painter.drawText(box.adjusted(arrow + (full ? 0 : 6), 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.restore();
+}
+
+void MenuProductListView::paintTail(QPainter& painter, const QRectF& rect) const {
+    const QFont font = styleConfig().textMedium.withSize(ScreenUtil::sp(15)).font();
+    const QString text = S::current().scrollToEnd();
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(text) + 16;
+    const double icon = 22;
+    const double left = rect.center().x() - (textWidth + 2 * icon) / 2;
+    const double y = rect.center().y();
+    const QPixmap arrow = appIconPixmap(AppIcon::arrowUpward, CustomStyle::secondColor, int(icon));
+    painter.drawPixmap(QPointF(left, y - icon / 2), arrow);
+    painter.setPen(CustomStyle::secondColor);
+    painter.setFont(font);
+    painter.drawText(QRectF(left + icon, y - icon, textWidth, 2 * icon), Qt::AlignCenter, text);
+    painter.drawPixmap(QPointF(left + icon + textWidth, y - icon / 2), arrow);
+}
+
+void MenuProductListView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return QAbstractScrollArea::mousePressEvent(event);
+    m_pressPoint = event->position();
+    m_pressed = productAt(m_pressPoint);
+    m_pressConsumed = false;
+    if (m_pressed.isValid())
+        m_longPress.start();
+}
+
+void MenuProductListView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed.isValid() && QLineF(event->position(), m_pressPoint).length() > kTapSlop) {
+        m_longPress.stop();
+        m_pressed = QPersistentModelIndex();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void MenuProductListView::mouseReleaseEvent(QMouseEvent* event) {
+    m_longPress.stop();
+    const QPersistentModelIndex pressed = m_pressed;
+    m_pressed = QPersistentModelIndex();
+    if (event->button() != Qt::LeftButton || !pressed.isValid() || m_pressConsumed)
+        return QAbstractScrollArea::mouseReleaseEvent(event);
+    const auto* product = m_model->product(pressed);
+    const TileHit hit = ProductTileDelegate::hitTest(cellRect(pressed), pressed, m_pressPoint);
+    if (product && hit != TileHit::none)
+        Q_EMIT tileTapped(*product, hit);
+}

@@ -1,0 +1,347 @@
+#include "ui/pages/menu/product_tile_delegate.h"
+
+#include "base/config/currency_format.h"
+#include "base/l10n/l10n.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/app_images.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
+#include "ui/pages/menu/menu_sections_model.h"
+#include "ui/pages/menu/product_image_cache.h"
+#include "ui/pages/menu/tag_view_widget.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kCardInset = 4;
+constexpr double kRadius = 12;
+constexpr double kTagGap = 6;
+constexpr double kButtonRadius = 20;
+constexpr int kErrorPictureWidth = 66;
+const QColor kBlueGrey = QColor::fromRgba(0xFF607D8B);
+const QColor kPlaceholder = QColor::fromRgba(0xFFE0E0E0);
+
+const ProductModel* productOf(const QModelIndex& index) {
+    const auto* model = qobject_cast<const MenuSectionsModel*>(index.model());
+    return model ? model->product(index) : nullptr;
+}
+
+QPainterPath rounded(const QRectF& rect, BorderRadius radius) {
+    return RoundedRectangleBorder{radius}.path(rect);
+}
+
+void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, AppIcon icon) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
+    const int size = int(rect.width() * 0.6);
+    const QRectF iconRect(rect.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size));
+    painter.drawPixmap(iconRect.toRect(), appIconPixmap(icon, Qt::white, size));
+}
+
+void paintOutOfStock(QPainter& painter, QPointF centre) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 138));
+    painter.drawEllipse(centre, 42, 42);
+    painter.setBrush(QColor(0, 0, 0, 138));
+    painter.drawEllipse(centre, 38, 38);
+    painter.setPen(Qt::white);
+    painter.setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(12)).font());
+    painter.drawText(QRectF(centre.x() - 38, centre.y() - 38, 76, 76), Qt::AlignCenter, QStringLiteral("Hết món"));
+}
+
+// Breaks the text into lines no wider than `width`, word by word (a word too long for a line stands alone).
+QStringList wrap(const QString& text, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+            lines.append(line);
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
+                   double maxSize) {
+    QFont font = base;
+    for (double size = std::floor(maxSize); size >= std::floor(minSize); size -= 1) {
+        font.setPixelSize(int(size));
+        const QFontMetricsF metrics(font);
+        const QStringList lines = wrap(text, metrics, box.width());
+        const bool fitsWidth = std::all_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
+            return metrics.horizontalAdvance(line) <= box.width();
+        });
+        if (fitsWidth && lines.size() <= maxLines && lines.size() * metrics.lineSpacing() <= box.height() + 1)
+            return {font, lines};
+    }
+    const QFontMetricsF metrics(font);
+    QStringList lines = wrap(text, metrics, box.width());
+    const qsizetype wrapped = lines.size();
+    const int room = std::clamp(int(box.height() / metrics.lineSpacing()), 1, maxLines);
+    if (lines.size() > room) {
+        const QString rest = lines.mid(room - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, room - 1);
+        lines.append(rest);
+    }
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, box.width());
+    if (lines.size() == room && lines.size() < wrapped)
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral("…"), Qt::ElideRight, box.width());
+    return {font, lines};
+}
+
+TileLayout::TileLayout(const QRectF& cell) {
+    card = cell.adjusted(kCardInset, kCardInset, -kCardInset, -kCardInset);
+    const double pictureWidth = std::round(card.width() * 3 / 5);
+    picture = QRectF(card.left(), card.top(), pictureWidth, card.height());
+    text = QRectF(picture.right(), card.top(), card.width() - pictureWidth, card.height());
+    const double nameHeight = std::clamp(card.height() * 0.3, 30.0, 56.0);
+    name = QRectF(text.left(), text.top(), text.width(), nameHeight);
+    const double radius = std::max(10.0, std::min(kButtonRadius, (text.width() - 12) / 6));
+    control = QRectF(text.left() + 4, text.bottom() - 2 * radius - 6, text.width() - 8, 2 * radius);
+    left = QRectF(control.left(), control.top(), 2 * radius, 2 * radius);
+    plus = QRectF(control.right() - 2 * radius, control.top(), 2 * radius, 2 * radius);
+    middle = QRectF(left.right(), control.top(), plus.left() - left.right(), 2 * radius);
+    const double calledHeight = QFontMetricsF(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font()).height();
+    called = QRectF(text.left() + 4, control.top() - calledHeight - 2, text.width() - 8, calledHeight);
+    price = QRectF(text.left() + 4, name.bottom() + 2, text.width() - 8, called.top() - name.bottom() - 2);
+}
+
+ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache* images, QObject* parent)
+    : QAbstractItemDelegate(parent), m_variant(variant), m_images(images) {}
+
+QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect.size();
+}
+
+QSize ProductTileDelegate::pictureDecodeSize(const QRectF& cell, double devicePixelRatio) {
+    return (TileLayout(cell).picture.size() * devicePixelRatio).toSize();
+}
+
+TileHit ProductTileDelegate::hitTest(const QRectF& cell, const QModelIndex& index, QPointF point) {
+    const ProductModel* product = productOf(index);
+    const TileLayout layout(cell);
+    if (!product || !layout.card.contains(point))
+        return TileHit::none;
+    if (!product->outOfStock) {
+        // A little room around the buttons for a finger.
+        if (layout.plus.adjusted(-4, -4, 4, 4).contains(point))
+            return TileHit::plus;
+        const qint64 quantity = index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong();
+        if (quantity > 0 && layout.left.adjusted(-4, -4, 4, 4).contains(point))
+            return TileHit::left;
+    }
+    return TileHit::card;
+}
+
+void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ProductModel* product = productOf(index);
+    if (!product)
+        return;
+    const TileLayout layout(option.rect);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(CustomStyle::bgBoxProduct);
+    painter->drawRoundedRect(layout.card, kRadius, kRadius);
+    paintPicture(*painter, layout, *product, index);
+    paintText(*painter, layout, *product, index);
+    if (!product->outOfStock)
+        paintControl(*painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
+    painter->restore();
+}
+
+void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                       const QModelIndex& index) const {
+    const QPainterPath clip = rounded(layout.picture, {kRadius, 0, 0, kRadius});
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const auto entry = m_images->image(product.image.value_or(QString()), (layout.picture.size() * ratio).toSize());
+    painter.save();
+    painter.setClipPath(clip);
+    switch (entry.status) {
+    case ProductImageCache::Status::ready: {
+        // Cropped to cover the part, centred.
+        const QSizeF source = entry.image.size();
+        const double scale =
+            std::max(layout.picture.width() / source.width(), layout.picture.height() / source.height());
+        const QSizeF shown = layout.picture.size() / scale;
+        const QRectF from(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(layout.picture, entry.image, from);
+        break;
+    }
+    case ProductImageCache::Status::loading:
+        painter.fillPath(clip, kPlaceholder);
+        break;
+    case ProductImageCache::Status::failed: {
+        painter.fillPath(clip, CustomStyle::bgBoxProduct);
+        const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kBlueGrey);
+        const QSizeF size = fallback.deviceIndependentSize();
+        painter.drawPixmap(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                           fallback, QRectF(fallback.rect()));
+        painter.setPen(QPen(CustomStyle::bgTitleProduct, 1));
+        painter.drawLine(layout.picture.topRight() - QPointF(0.5, 0), layout.picture.bottomRight() - QPointF(0.5, 0));
+        painter.setPen(Qt::NoPen);
+        break;
+    }
+    }
+
+    // Tag labels, wrapping from the top-left corner.
+    if (product.tags && !product.tags->isEmpty()) {
+        QPointF at = layout.picture.topLeft() + QPointF(kTagGap, kTagGap);
+        double rowHeight = 0;
+        for (const TagProductModel& tag : m_tags) {
+            if (!product.tags->contains(tag.id))
+                continue;
+            const QString name = tag.getNameView();
+            const QSizeF size = TagViewWidget::labelSize(name);
+            if (at.x() > layout.picture.left() + kTagGap && at.x() + size.width() > layout.picture.right() - kTagGap) {
+                at = QPointF(layout.picture.left() + kTagGap, at.y() + rowHeight + kTagGap);
+                rowHeight = 0;
+            }
+            TagViewWidget::paintLabel(painter, at, name);
+            at.rx() += size.width() + kTagGap;
+            rowHeight = std::max(rowHeight, size.height());
+        }
+    }
+
+    if (index.data(MenuSectionsModel::InOrderedComboRole).toBool()) {
+        const QFont font = styleConfig().textSemiBold.withSize(ScreenUtil::sp(11)).font();
+        const QString text = S::current().included_in_the_ordered_combo();
+        const double height = QFontMetricsF(font).height() + 8;
+        const QRectF mark(layout.picture.left(), layout.picture.bottom() - height, layout.picture.width(), height);
+        const double bottomLeft = m_variant == TileVariant::fullScreen ? 18 : 12;
+        QColor fill = CustomStyle::mainColor;
+        fill.setAlpha(173);
+        painter.fillPath(rounded(mark, {0, 12, 0, bottomLeft}), fill);
+        painter.setPen(Qt::white);
+        painter.setFont(font);
+        painter.drawText(mark, Qt::AlignCenter, QFontMetricsF(font).elidedText(text, Qt::ElideRight, mark.width() - 8));
+    }
+    if (product.outOfStock)
+        paintOutOfStock(painter, layout.picture.center());
+    painter.restore();
+}
+
+void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                    const QModelIndex& index) const {
+    const bool full = m_variant == TileVariant::fullScreen;
+    painter.fillPath(rounded(layout.name, {0, kRadius, 0, 0}), CustomStyle::bgTitleProduct);
+    const QRectF nameBox = layout.name.adjusted(6, 3, -6, -3);
+    const FittedText& name = fittedName(product.getNameView(), nameBox.size());
+    painter.setPen(Qt::white);
+    painter.setFont(name.font);
+    painter.drawText(nameBox, Qt::AlignCenter, name.lines.join(QLatin1Char('\n')));
+
+    // The price block, scaled down as a whole when it does not fit.
+    const CurrencyFormat currency;
+    const double discount = product.getDiscountPriceNum();
+    const QFont priceFont = styleConfig().textBold.withSize(ScreenUtil::sp(13)).font();
+    const QFont unitFont = styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font();
+    const QString price = currency.format(product.getUnitPriceNum());
+    const QString unit = QStringLiteral(" / ") + product.getUnitView();
+    const QFontMetricsF priceMetrics(priceFont);
+    const QFontMetricsF unitMetrics(unitFont);
+    const double priceWidth = priceMetrics.horizontalAdvance(price) + unitMetrics.horizontalAdvance(unit);
+    QFont labelFont = styleConfig().textRegular.withSize(full ? ScreenUtil::sp(12) : 11).font();
+    QFont originFont = styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font();
+    originFont.setItalic(true);
+    originFont.setStrikeOut(true);
+    const QString label = QStringLiteral("Giá gốc");
+    const QString origin = currency.format(discount);
+    const double originWidth = discount != 0 ? QFontMetricsF(labelFont).horizontalAdvance(label) + 10 +
+                                                   QFontMetricsF(originFont).horizontalAdvance(origin)
+                                             : 0;
+    const double blockHeight = priceMetrics.height() + (discount != 0 ? QFontMetricsF(originFont).height() + 4 : 0);
+    const double scale =
+        std::min({1.0, layout.price.width() / std::max(priceWidth, originWidth), layout.price.height() / blockHeight});
+    // The price stands on a plate of the name's colour, on which the palette's price colours read well.
+    const QSizeF plate(std::max(priceWidth, originWidth) * scale + 16, blockHeight * scale + 10);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomStyle::bgTitleProduct);
+    painter.drawRoundedRect(QRectF(layout.price.center() - QPointF(plate.width() / 2, plate.height() / 2), plate), 8,
+                            8);
+    painter.save();
+    painter.translate(layout.price.center());
+    painter.scale(scale, scale);
+    double y = -blockHeight / 2;
+    if (discount != 0) {
+        const double rowHeight = QFontMetricsF(originFont).height();
+        double x = -originWidth / 2;
+        const QFontMetricsF labelMetrics(labelFont);
+        QColor plate = CustomStyle::tcOriginPriceProduct;
+        plate.setAlphaF(0.2);
+        const QRectF labelRect(x, y, labelMetrics.horizontalAdvance(label) + 6, rowHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(plate);
+        painter.drawRoundedRect(labelRect, 4, 4);
+        painter.setPen(CustomStyle::tcOriginPriceProduct);
+        painter.setFont(labelFont);
+        painter.drawText(labelRect, Qt::AlignCenter, label);
+        x = labelRect.right() + 4;
+        painter.setFont(originFont);
+        painter.drawText(QRectF(x, y, originWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, origin);
+        y += rowHeight + 4;
+    }
+    double x = -priceWidth / 2;
+    const double baseline = y + priceMetrics.ascent();
+    painter.setPen(CustomStyle::tcPriceProduct);
+    painter.setFont(priceFont);
+    painter.drawText(QPointF(x, baseline), price);
+    x += priceMetrics.horizontalAdvance(price);
+    painter.setFont(unitFont);
+    painter.drawText(QPointF(x, baseline), unit);
+    painter.restore();
+
+    const QVariant called = index.data(MenuSectionsModel::CalledQuantityRole);
+    if (called.isValid()) {
+        painter.setPen(CustomStyle::tcProductSelected);
+        painter.setFont(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font());
+        painter.drawText(layout.called, Qt::AlignCenter,
+                         S::current().called() + QStringLiteral(": ") + QString::number(called.toLongLong()));
+    }
+}
+
+const FittedText& ProductTileDelegate::fittedName(const QString& text, const QSizeF& box) const {
+    // Fitting tries size after size; a name is fitted once per box size rather than on every paint.
+    if (box != m_fittedBox) {
+        m_fittedNames.clear();
+        m_fittedBox = box;
+    }
+    auto found = m_fittedNames.find(text);
+    if (found == m_fittedNames.end()) {
+        const bool full = m_variant == TileVariant::fullScreen;
+        found = m_fittedNames.insert(text, fitText(text, styleConfig().textSemiBold.font(), box, 2,
+                                                   std::floor(ScreenUtil::sp(full ? 12 : 10)),
+                                                   std::floor(ScreenUtil::sp(full ? 14 : 13))));
+    }
+    return *found;
+}
+
+void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const {
+    paintButton(painter, layout.plus, CustomStyle::secondColor, AppIcon::add);
+    if (quantity <= 0)
+        return;
+    if (quantity == 1)
+        paintButton(painter, layout.left, CustomStyle::redColor, AppIcon::deleteBin);
+    else
+        paintButton(painter, layout.left, CustomStyle::secondColor, AppIcon::remove);
+    painter.setPen(CustomStyle::tcProductNumberSelect);
+    painter.setFont(styleConfig().textBold.withSize(ScreenUtil::sp(16)).font());
+    painter.drawText(layout.middle, Qt::AlignCenter, QString::number(quantity));
+}

@@ -1,0 +1,56 @@
+#include "ui/pages/menu/reservation_list/reservation_section_notifier.h"
+
+namespace {
+
+QString optionalText(const std::optional<ReservationModel>& reservation) {
+    return reservation ? recordToString(*reservation) : QStringLiteral("null");
+}
+
+} // namespace
+
+QString ReservationSectionState::toString() const {
+    return QStringLiteral("ReservationSectionState(reservationSelect: ") + optionalText(reservationSelect) +
+           QStringLiteral(", reservationInit: ") + optionalText(reservationInit) + QStringLiteral(", textSearch: ") +
+           textSearch + QLatin1Char(')');
+}
+
+void ReservationSectionNotifier::init(std::optional<JsonValue> reservationId, ReservationSelectCallback onSelect) {
+    if (!reservationId || reservationId->isNull())
+        return;
+    ReservationModel placeholder;
+    placeholder.id = *reservationId;
+    placeholder.reservationDate.clear();
+    placeholder.startTime.clear();
+    placeholder.endTime.clear();
+    auto next = state();
+    next.reservationSelect = placeholder;
+    next.reservationInit = placeholder;
+    setState(std::move(next));
+    if (onSelect)
+        onSelect(placeholder);
+}
+
+void ReservationSectionNotifier::onChangeReservationSelect(std::optional<ReservationModel> reservation,
+                                                           ReservationSelectCallback onSelect) {
+    auto next = state();
+    next.reservationSelect = reservation;
+    setState(std::move(next));
+    if (onSelect)
+        onSelect(reservation);
+}
+
+void ReservationSectionNotifier::onChangeReservationInit(std::optional<ReservationModel> reservation) {
+    auto next = state();
+    next.reservationInit = std::move(reservation);
+    setState(std::move(next));
+}
+
+void ReservationSectionNotifier::onChangeTextSearch(QString text) {
+    auto next = state();
+    next.textSearch = std::move(text);
+    setState(std::move(next));
+}
+
+const Provider<std::shared_ptr<ReservationSectionNotifier>> reservationSectionProvider{
+    QStringLiteral("reservationSectionProvider"), [](Ref&) { return std::make_shared<ReservationSectionNotifier>(); },
+    ProviderLifetime::autoDispose};

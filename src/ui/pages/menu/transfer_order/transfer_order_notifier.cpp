@@ -1,0 +1,41 @@
+#include "ui/pages/menu/transfer_order/transfer_order_notifier.h"
+
+#include <QStringList>
+
+void TransferOrderNotifier::changeWaiter(std::optional<WaiterModel> waiter) {
+    auto next = state();
+    next.waiterSelect = std::move(waiter);
+    setState(std::move(next));
+}
+
+void TransferOrderNotifier::changeSearch(const QString& text) {
+    auto next = state();
+    next.searchWaiter = text.trimmed().toLower();
+    setState(std::move(next));
+}
+
+void TransferOrderNotifier::updateTableSelect(const TableModel& table) {
+    auto next = state();
+    if (next.tableSelects.contains(table))
+        next.tableSelects.removeAll(table);
+    else
+        next.tableSelects << table;
+    setState(std::move(next));
+}
+
+void TransferOrderNotifier::updateInitTableCurrent() {
+    auto next = state();
+    next.initTableCurrent = true;
+    setState(std::move(next));
+}
+
+QString tableListText(const QList<TableModel>& tables) {
+    QStringList names;
+    for (const TableModel& table : tables)
+        names << table.name.value_or(QString());
+    return QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+const Provider<std::shared_ptr<TransferOrderNotifier>> transferOrderProvider{
+    QStringLiteral("transferOrderProvider"), [](Ref&) { return std::make_shared<TransferOrderNotifier>(); },
+    ProviderLifetime::autoDispose};

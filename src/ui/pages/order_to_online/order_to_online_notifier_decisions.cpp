@@ -1,0 +1,193 @@
+#include "ui/pages/order_to_online/order_to_online_notifier.h"
+
+#include "base/async/clock_provider.h"
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
+#include "ui/session/home_providers.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr auto kReloadAfterChange = std::chrono::milliseconds(500);
+constexpr int kAccept = 1;
+constexpr int kCancel = 2;
+
+// Whether the request is one of the order's: listed under an online order of its id and table name.
+bool requestOfOrder(const QList<O2OOrderModel>& datas, const OrderModel& order, const JsonValue& requestId) {
+    return std::any_of(datas.begin(), datas.end(), [&](const O2OOrderModel& online) {
+        return online.orderId == order.id && online.tableName == order.name &&
+               std::any_of(online.items.begin(), online.items.end(),
+                           [&requestId](const RequestOrderModel& request) { return request.id == requestId; });
+    });
+}
+
+bool holdsOrder(const QList<OrderModel>& orders, qint64 orderId) {
+    return std::any_of(orders.begin(), orders.end(),
+                       [orderId](const OrderModel& order) { return order.id == orderId; });
+}
+
+} // namespace
+
+QCoro::Task<bool> OrderToOnlinePageNotifier::checkStatusLock(qint64 orderId) {
+    auto checking = m_orderRepository->checkStatusLockOrder(orderId);
+    co_return co_await std::move(checking);
+}
+
+bool OrderToOnlinePageNotifier::checkBeingPaidOrder() const {
+    const auto& selected = state().selectedOrder;
+    if (!selected || !state().orders.find(selected->id))
+        return false;
+    return holdsOrder(state().beingPaidOrders, selected->id);
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::acceptRequest(QString note) {
+    auto deciding = decide(kAccept, S::current().processing(), std::move(note));
+    co_await std::move(deciding);
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::cancelRequest(QString reason) {
+    auto deciding = decide(kCancel, S::current().canceling_request(), std::move(reason));
+    co_await std::move(deciding);
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingText, QString note) {
+    updateEvent(OrderToOnlineEvent::loading, std::move(loadingText));
+    const S& s = S::current();
+    // What is decided is what was ticked when the waiter confirmed.
+    const OrderToOnlineState asked = state();
+    if (!asked.selectedOrder || !asked.requestOrderId || asked.orderItems.isEmpty() ||
+        !requestOfOrder(asked.datas, *asked.selectedOrder, *asked.requestOrderId)) {
+        updateEvent(OrderToOnlineEvent::error, s.an_error_has_occurred() + QLatin1Char(' ') + s.please_try_again());
+        co_return;
+    }
+    const auto flag = disposalFlag();
+    try {
+        auto checking = checkStatusLock(asked.selectedOrder->id);
+        const bool locked = co_await std::move(checking);
+        if (flag.isDisposed())
+            co_return;
+        auto lockState = state();
+        lockState.beingLocked = locked;
+        setState(std::move(lockState));
+        if (locked) {
+            updateEvent(OrderToOnlineEvent::error, s.temporarily_locked_order() + QLatin1Char('\n') +
+                                                       s.msg_check_other_devices_using_the_same_order());
+            co_return;
+        }
+        auto sending = m_orderRepository->updateStatusRequestOrderO2O(
+            note, asked.selectedOrder->id, *asked.requestOrderId, asked.orderItems, decision);
+        co_await std::move(sending);
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.message.clear();
+        next.event = OrderToOnlineEvent::success;
+        next.orderItems.clear();
+        setState(std::move(next));
+        if (decision == kAccept)
+            m_container.invalidate(productCheckoutProvider);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        updateEvent(OrderToOnlineEvent::error, exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::checkStatusLockOrder() {
+    const std::optional<OrderModel> order = state().selectedOrder;
+    if (!order) {
+        auto next = state();
+        next.beingLocked = false;
+        setState(std::move(next));
+        co_return;
+    }
+    updateEvent(OrderToOnlineEvent::loading, S::current().processing());
+    const auto flag = disposalFlag();
+    try {
+        auto checking = checkStatusLock(order->id);
+        const bool locked = co_await std::move(checking);
+        if (flag.isDisposed())
+            co_return;
+        auto next = state();
+        next.message.clear();
+        next.event = OrderToOnlineEvent::success;
+        next.beingLocked = locked;
+        setState(std::move(next));
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        updateEvent(OrderToOnlineEvent::error, exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel change) {
+    OrderCountMap orders = state().orders;
+    QList<OrderModel> beingPaidOrders = state().beingPaidOrders;
+    const std::optional<OrderModel> order = orders.find(change.orderId);
+    if (!order)
+        co_return;
+    const bool selected = state().selectedOrder && state().selectedOrder->id == change.orderId;
+    const bool beingPaid = holdsOrder(beingPaidOrders, change.orderId);
+    const auto sameId = [&change](const OrderModel& paid) {
+        return paid.id == change.orderId;
+    };
+    const auto refreshBeingPaid = [this] {
+        auto next = state();
+        next.beingPaid = checkBeingPaidOrder();
+        setState(std::move(next));
+    };
+
+    switch (change.orderStatus()) {
+    case OrderStatus::paymenting: {
+        if (beingPaid)
+            co_return;
+        beingPaidOrders << *order;
+        auto next = state();
+        next.beingPaidOrders = beingPaidOrders;
+        setState(std::move(next));
+        refreshBeingPaid();
+        co_return;
+    }
+    case OrderStatus::proccessing: {
+        if (beingPaid) {
+            beingPaidOrders.removeIf(sameId);
+            auto next = state();
+            next.beingPaidOrders = beingPaidOrders;
+            setState(std::move(next));
+            refreshBeingPaid();
+            co_return;
+        }
+        const auto flag = disposalFlag();
+        const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
+        auto waiting = clock->sleepFor(kReloadAfterChange);
+        co_await std::move(waiting);
+        if (flag.isDisposed())
+            co_return;
+        try {
+            auto reloading = getOrderToOnline();
+            co_await std::move(reloading);
+        } catch (...) {
+            if (!flag.isDisposed())
+                logFailure(lcUi, QStringLiteral("The online orders were not reloaded"), std::current_exception());
+        }
+        co_return;
+    }
+    case OrderStatus::complete: {
+        beingPaidOrders.removeIf(sameId);
+        orders = orders.without(change.orderId);
+        auto next = state();
+        next.beingPaidOrders = beingPaidOrders;
+        next.orders = orders;
+        if (selected)
+            next.selectedOrder = orders.isEmpty() ? std::nullopt : std::optional<OrderModel>(orders.keys().first());
+        setState(std::move(next));
+        refreshBeingPaid();
+        co_return;
+    }
+    }
+}

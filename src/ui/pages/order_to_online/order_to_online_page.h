@@ -1,0 +1,55 @@
+#pragma once
+
+#include "base/state/subscription.h"
+#include "models/notification_model.h"
+#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class OrderToOnlinePageNotifier;
+class ProviderContainer;
+class QStackedWidget;
+class ShowQRO2OFab;
+
+// The waiter's online orders, shown in a sheet as high as the window: the orders with their pending requests
+// beside the selected order's requests, filters, notices, chat and QR code. It turns the notifier's events
+// into dialogs and reloads when the home state reports new requests or order changes.
+class OrderToOnlinePage : public QDialog {
+    Q_OBJECT
+public:
+    OrderToOnlinePage(ProviderContainer& container, std::optional<qint64> orderId, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    std::shared_ptr<OrderToOnlinePageNotifier> notifier() const { return m_notifier; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* appBar();
+    QWidget* content();
+    void followOrders();
+    void listenEvent();
+    void onRequestOrder(const LocalNotificationModel& event);
+    QCoro::Task<> reloadAfterRequest();
+    void placeFab();
+
+    ProviderContainer& m_container;
+    std::optional<qint64> m_orderId;
+    Subscription m_notifierHold;
+    std::shared_ptr<OrderToOnlinePageNotifier> m_notifier;
+    QStackedWidget* m_body;
+    QWidget* m_content = nullptr;
+    ShowQRO2OFab* m_fab;
+    ProcessingDialogHandle m_progress;
+    Subscription m_eventFollow;
+    Subscription m_ordersFollow;
+    Subscription m_requestOrders;
+};
+
+// Opens the page in a sheet over the window, selecting the order of that id first when it is listed.
+void showOrderToOnlinePage(QWidget* context, ProviderContainer& container, std::optional<qint64> orderId);

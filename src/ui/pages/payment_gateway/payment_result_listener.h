@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/pages/payment_gateway/payment_result_message.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class RedisSubscriber;
+
+// The subscription of one wait page to its order's payment-result channel on the restaurant's payment
+// server: a connection of its own, AUTH when the server has a password, then SUBSCRIBE. Reports every
+// payment message; a connection that drops shows as failed again.
+class PaymentResultListener : public QObject {
+    Q_OBJECT
+public:
+    explicit PaymentResultListener(qint64 orderId, QObject* parent = nullptr);
+    ~PaymentResultListener() override;
+
+    // Starts one attempt; it has succeeded once the server confirms the subscription. A running attempt or a
+    // standing subscription makes it do nothing.
+    QCoro::Task<> connectToServer();
+    // Drops the connection; nothing is reported afterwards.
+    void close();
+
+    bool isConnecting() const { return m_connecting; }
+    bool isConnected() const { return m_connected; }
+    QString errorMessage() const { return m_errorMessage; }
+    QString channel() const { return m_channel; }
+
+Q_SIGNALS:
+    void stateChanged();
+    void connected();
+    void paymentReceived(const PaymentReceived& received);
+
+private:
+    void fail(const QString& reason);
+    void onItem(const QVariantList& item);
+
+    qint64 m_orderId;
+    QString m_channel;
+    QPointer<RedisSubscriber> m_subscriber;
+    bool m_connecting = false;
+    bool m_connected = false;
+    bool m_closed = false;
+    QString m_errorMessage;
+};

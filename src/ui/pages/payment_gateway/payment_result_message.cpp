@@ -1,0 +1,33 @@
+#include "ui/pages/payment_gateway/payment_result_message.h"
+
+QString paymentResultChannel(qint64 restaurantId, qint64 orderId) {
+    return QStringLiteral("payment_result_%1_%2").arg(restaurantId).arg(orderId);
+}
+
+std::optional<PaymentReceived> readPaymentResult(const QVariantList& item, const QString& channel) {
+    if (item.size() < 3 || item.at(0).toByteArray() != "message" || item.at(1).toByteArray() != channel.toUtf8())
+        return std::nullopt;
+    Json payload;
+    try {
+        payload = parseJson(item.at(2).toByteArray());
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (!payload.is_object() || !payload.contains("data") || !payload["data"].is_object())
+        return std::nullopt;
+    const Json& outer = payload["data"];
+    if (!outer.contains("data") || !outer["data"].is_object())
+        return std::nullopt;
+    const Json& result = outer["data"];
+    const auto status = result.find("payment_status");
+    if (status == result.end() || !status->is_number() || status->get<double>() != 1.0)
+        return std::nullopt;
+    const auto amount = result.find("amount");
+    if (amount == result.end())
+        return PaymentReceived{};
+    return PaymentReceived{JsonValue(*amount)};
+}
+
+bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal) {
+    return amount && amount->json().is_number() && amount->json().get<double>() >= billTotal;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/records/json_value.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+// The payment server's channel of one order's result.
+QString paymentResultChannel(qint64 restaurantId, qint64 orderId);
+
+// A payment reported as done; amount is the message's "amount" as it came, none when absent.
+struct PaymentReceived {
+    std::optional<JsonValue> amount;
+    bool operator==(const PaymentReceived&) const = default;
+};
+Q_DECLARE_METATYPE(PaymentReceived)
+
+// Reads one item of the subscription. Only a "message" on `channel` whose payload is
+// {"data": {"data": {"payment_status": 1, ...}}} with the number 1 (1.0 too) reports a payment; anything
+// else gives none.
+std::optional<PaymentReceived> readPaymentResult(const QVariantList& item, const QString& channel);
+
+// Whether the reported amount is a number that covers the bill's total.
+bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal);

@@ -1,0 +1,98 @@
+#include "ui/session/home_event.h"
+
+#include "base/l10n/l10n.h"
+
+QString homeEventName(HomeEvent event) {
+    switch (event) {
+    case HomeEvent::normal:
+        return QStringLiteral("normal");
+    case HomeEvent::checkCode:
+        return QStringLiteral("checkCode");
+    case HomeEvent::createNewOrder:
+        return QStringLiteral("createNewOrder");
+    case HomeEvent::updateOrder:
+        return QStringLiteral("updateOrder");
+    case HomeEvent::cancelOrder:
+        return QStringLiteral("cancelOrder");
+    case HomeEvent::loadingChangeOrderCurrent:
+        return QStringLiteral("loadingChangeOrderCurrent");
+    case HomeEvent::transferOrder:
+        return QStringLiteral("transferOrder");
+    case HomeEvent::processOrder:
+        return QStringLiteral("processOrder");
+    case HomeEvent::cancelDishInOrder:
+        return QStringLiteral("cancelDishInOrder");
+    case HomeEvent::paymentProcess:
+        return QStringLiteral("paymentProcess");
+    case HomeEvent::checkLocalNetwork:
+        return QStringLiteral("checkLocalNetwork");
+    case HomeEvent::updateTypeOrderWaiter:
+        return QStringLiteral("updateTypeOrderWaiter");
+    case HomeEvent::errorInfo:
+        return QStringLiteral("errorInfo");
+    case HomeEvent::switchAccount:
+        return QStringLiteral("switchAccount");
+    case HomeEvent::switchAccountError:
+        return QStringLiteral("switchAccountError");
+    case HomeEvent::switchAccountSuccess:
+        return QStringLiteral("switchAccountSuccess");
+    case HomeEvent::updateReservation:
+        return QStringLiteral("updateReservation");
+    case HomeEvent::onLogout:
+        return QStringLiteral("onLogout");
+    case HomeEvent::logoutSuccess:
+        return QStringLiteral("logoutSuccess");
+    case HomeEvent::addCustomerToOrder:
+        return QStringLiteral("addCustomerToOrder");
+    }
+    return {};
+}
+
+HomeEventReaction homeEventReaction(HomeEvent event) {
+    using Kind = HomeEventReaction::Kind;
+    const S& s = S::current();
+    const auto progress = [](QString text) {
+        return HomeEventReaction{Kind::showProgress, std::move(text)};
+    };
+    switch (event) {
+    case HomeEvent::normal:
+        return {Kind::closeProgress, {}};
+    case HomeEvent::checkCode:
+        return progress(s.verifying());
+    case HomeEvent::createNewOrder:
+        return progress(s.creating_a_new_order());
+    case HomeEvent::updateOrder:
+        return progress(s.updating_order());
+    case HomeEvent::cancelOrder:
+        return progress(s.cancel_order());
+    case HomeEvent::loadingChangeOrderCurrent:
+        return progress(s.updating_order_panel());
+    case HomeEvent::transferOrder:
+        return progress(s.orders_are_being_delivered());
+    case HomeEvent::processOrder:
+        return progress(s.processing());
+    case HomeEvent::cancelDishInOrder:
+        return progress(s.sending_request_to_cancel_order());
+    case HomeEvent::checkLocalNetwork:
+        return progress(s.checking_connection());
+    case HomeEvent::updateTypeOrderWaiter:
+        return progress(s.changing_form_of_sell_mode());
+    case HomeEvent::errorInfo:
+        return {Kind::showError, {}};
+    case HomeEvent::switchAccount:
+        return progress(QStringLiteral("Đang chuyển đổi tài khoản"));
+    case HomeEvent::switchAccountSuccess:
+        return {Kind::showSwitchSuccess, {}};
+    case HomeEvent::onLogout:
+        return progress(QStringLiteral("Đang đăng xuất tài khoản"));
+    case HomeEvent::logoutSuccess:
+        return {Kind::openLogin, {}};
+    case HomeEvent::addCustomerToOrder:
+        return progress(s.saving_customer_info());
+    case HomeEvent::paymentProcess:
+    case HomeEvent::switchAccountError:
+    case HomeEvent::updateReservation:
+        return {Kind::none, {}};
+    }
+    return {};
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "base/records/value_codec.h"
+
+#include <QString>
+
+// The last event of an operation of the home state; the home page reacts to each change.
+enum class HomeEvent {
+    normal,
+    checkCode,
+    createNewOrder,
+    updateOrder,
+    cancelOrder,
+    loadingChangeOrderCurrent,
+    transferOrder,
+    processOrder,
+    cancelDishInOrder,
+    paymentProcess,
+    checkLocalNetwork,
+    updateTypeOrderWaiter,
+    errorInfo,
+    switchAccount,
+    switchAccountError,
+    switchAccountSuccess,
+    updateReservation,
+    onLogout,
+    logoutSuccess,
+    addCustomerToOrder,
+};
+
+// The value's name, as in "loadingChangeOrderCurrent".
+QString homeEventName(HomeEvent event);
+
+// What the home page does when the event is set.
+struct HomeEventReaction {
+    enum class Kind {
+        // Leaves any dialog as it is.
+        none,
+        // Closes the progress dialog.
+        closeProgress,
+        // Shows the progress dialog with progressText.
+        showProgress,
+        // Closes the progress dialog and shows the state's error message.
+        showError,
+        // Closes the progress dialog and tells that the account was switched.
+        showSwitchSuccess,
+        // Closes the progress dialog and replaces the home page by the login page.
+        openLogin,
+    };
+    Kind kind = Kind::none;
+    QString progressText;
+
+    bool operator==(const HomeEventReaction&) const = default;
+};
+
+// The reaction of the home page to the event, its progress text in the current language.
+HomeEventReaction homeEventReaction(HomeEvent event);
+
+template <>
+struct ValueCodec<HomeEvent> {
+    static constexpr const char* kType = "HomeEvent";
+    static Json write(HomeEvent value) { return homeEventName(value).toStdString(); }
+    static QString text(HomeEvent value) { return QStringLiteral("HomeEvent.") + homeEventName(value); }
+    static size_t hash(HomeEvent value, size_t seed) { return qHash(int(value), seed); }
+};

@@ -1,0 +1,162 @@
+#include "ui/session/home_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
+#include "core/storages/local_storage.h"
+
+namespace {
+
+// The answer to a send started while another one runs.
+const QString kSendRunning = QStringLiteral("Đang gửi món xuống bếp, vui lòng đợi!");
+
+// Printer types on a kitchen ticket.
+constexpr qint64 kKitchenPrinter = 2;
+constexpr qint64 kBarPrinter = 4;
+
+// Area statuses of a restaurant with a kitchen display.
+constexpr qint64 kAreaNoTicket = 0;
+constexpr qint64 kAreaBar = 2;
+constexpr qint64 kAreaAll = 3;
+
+double totalOf(const QList<ProductModel>& products) {
+    double total = 0;
+    for (const ProductModel& product : products)
+        total += product.getUnitPriceNum() * double(product.numberSelecting);
+    return total;
+}
+
+QList<ProductModel> linesOfType(const QList<ProductModel>& products, qint64 type) {
+    QList<ProductModel> lines;
+    for (const ProductModel& product : products) {
+        if (product.printerType == type)
+            lines << product;
+    }
+    return lines;
+}
+
+TicketPrintRule kitchenTicketRule() {
+    const S& s = S::current();
+    return {.status = 2,
+            .reportAction = AppLogAction::retryBillProcessOrder,
+            .promptTitle = s.attention(),
+            .failureText = s.attention_processed_print()};
+}
+
+} // namespace
+
+// Which lines go on the ticket and which printers must answer first; without a ticket nothing is checked.
+struct HomeNotifier::KitchenTicketPlan {
+    bool ticket = true;
+    QList<ProductModel> lines;
+    QList<qint64> printerTypes;
+};
+
+QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk askRetry, QString note,
+                                                               QList<ProductModel> products) {
+    const std::optional<OrderModel> order = state().orderSelect;
+    if (!order)
+        co_return S::current().noOrderSelect();
+    if (m_processingOrder)
+        co_return kSendRunning;
+    const auto flag = disposalFlag();
+    m_processingOrder = true;
+    std::optional<QString> result;
+    try {
+        const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
+        const bool kitchenDisplay = login && login->restaurant && login->restaurant->posStatus;
+        const qint64 areaStatus = kitchenDisplay ? login->restaurant->areaStatus : 0;
+        const double total = totalOf(products);
+        auto sending =
+            kitchenDisplay
+                ? processOrderWithKDS(areaStatus, std::move(askRetry), *order, note, std::move(products), total)
+                : processOrderWithoutKDS(std::move(askRetry), *order, note, std::move(products), total);
+        result = co_await std::move(sending);
+    } catch (...) {
+        result = exceptionText(std::current_exception());
+    }
+    if (flag.isDisposed())
+        co_return result;
+    m_processingOrder = false;
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order,
+                                                                         QString note, QList<ProductModel> products,
+                                                                         double total) {
+    KitchenTicketPlan plan{.ticket = true, .lines = products, .printerTypes = distinctPrinterTypes(products)};
+    auto sending = sendToKitchen(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
+                                 std::move(products), total);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry,
+                                                                      OrderModel order, QString note,
+                                                                      QList<ProductModel> products, double total) {
+    KitchenTicketPlan plan;
+    if (areaStatus == kAreaAll) {
+        plan.lines = products;
+        for (const ProductModel& product : products) {
+            if (product.printerType && !plan.printerTypes.contains(*product.printerType))
+                plan.printerTypes << *product.printerType;
+        }
+    } else if (areaStatus != kAreaNoTicket) {
+        const qint64 type = areaStatus == kAreaBar ? kBarPrinter : kKitchenPrinter;
+        plan.lines = linesOfType(products, type);
+        if (!plan.lines.isEmpty())
+            plan.printerTypes << type;
+    }
+    plan.ticket = !plan.lines.isEmpty();
+    auto sending = sendToKitchen(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
+                                 std::move(products), total);
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPlan plan, PrintRetryAsk askRetry,
+                                                                OrderModel order, QString note,
+                                                                QList<ProductModel> products, double total) {
+    const auto flag = disposalFlag();
+    updateEvent(HomeEvent::processOrder);
+    std::optional<QString> result;
+    try {
+        const std::shared_ptr<PrintRetryEngine> engine = m_container.read(printRetryEngineProvider);
+        const std::shared_ptr<OrderRepository> repository = m_orderRepository;
+        QList<IpOrderModel> printers;
+        bool checked = true;
+        if (plan.ticket) {
+            auto checking = engine->checkPrinters(order, plan.printerTypes);
+            const IpPrinterResult check = co_await std::move(checking);
+            checked = !check.error;
+            if (check.error)
+                result = check.error;
+            printers = check.printers;
+        }
+        if (checked) {
+            auto sending = repository->processOrder(order, note, products, total);
+            const ProcessOrderResponse sent = co_await std::move(sending);
+            try {
+                LocalStorage::deleteOrder(order.id);
+            } catch (...) {
+                logFailure(lcUi, QStringLiteral("The sent selection was not deleted"), std::current_exception());
+            }
+            if (plan.ticket) {
+                auto printing =
+                    engine->printTicket(kitchenTicketRule(), std::move(askRetry), printers, order, sent.timesOrder,
+                                        PrintBillContent{.products = plan.lines, .orderNote = note});
+                const TicketPrintOutcome outcome = co_await std::move(printing);
+                if (!outcome.printed)
+                    result = S::current().attention_processed_print();
+            }
+        }
+    } catch (...) {
+        result = exceptionText(std::current_exception());
+    }
+    if (flag.isDisposed())
+        co_return result;
+    // Another operation that took over the event closes its own progress.
+    if (state().event == HomeEvent::processOrder)
+        updateEvent();
+    co_return result;
+}

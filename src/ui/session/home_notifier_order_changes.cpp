@@ -1,0 +1,33 @@
+#include "ui/session/home_notifier.h"
+
+#include "base/async/exception_text.h"
+#include "base/async/start_detached.h"
+
+QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> tableIds, OrderModel order,
+                                                                WaiterModel waiter, QList<TableModel> tables) {
+    const auto flag = disposalFlag();
+    updateEvent(HomeEvent::transferOrder);
+    QString failure;
+    try {
+        std::optional<ReservationModel> reservation;
+        if (state().orderSelect && !state().orderSelect->reservationCrmId.isNull()) {
+            reservation.emplace();
+            reservation->id = state().orderSelect->reservationCrmId;
+        }
+        auto sending = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, false, waiter);
+        co_await std::move(sending);
+        if (flag.isDisposed())
+            co_return std::nullopt;
+        if (reservation) {
+            const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
+            startDetached(updateReservationStatus(reservation->id.toText(), status, tables));
+        }
+        updateEvent();
+        co_return std::nullopt;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (!flag.isDisposed())
+        updateEvent();
+    co_return failure;
+}

@@ -1,0 +1,179 @@
+#include "ui/session/home_notifier.h"
+
+#include "base/async/clock_provider.h"
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/records/json.h"
+#include "base/state/provider_container.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/notification_box_provider.h"
+#include "core/storages/storage_providers.h"
+#include "ui/session/menu_id_notifier.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString kMenuChannel = QStringLiteral("misc-update-item-channel");
+const QString kCreateChannel = QStringLiteral("user-create-order");
+const QString kUpdateChannel = QStringLiteral("user-update-order");
+const QString kPaymentChannel = QStringLiteral("payment-request-channel");
+const QString kCallStaffChannel = QStringLiteral("call-staff-channel");
+const QString kStatusChannel = QStringLiteral("order-change-status");
+
+constexpr int kAtRestaurant = 2;
+
+// Whether the value is the number id; a number sent as text is not.
+bool isNumber(const Json& value, qint64 id) {
+    if (isWholeNumber(value))
+        return value.get<qint64>() == id;
+    return value.is_number_float() && value.get<double>() == double(id);
+}
+
+// The member as an integer; anything else drops the message.
+qint64 intMember(const Json& payload, const char* key) {
+    const auto member = payload.find(key);
+    if (member == payload.end() || !isWholeNumber(*member))
+        throw std::runtime_error(std::string("Not an integer: ") + key);
+    return member->get<qint64>();
+}
+
+// The member as it reads inside a text: a text as it is, nothing as "null", anything else in its JSON form.
+QString textOf(const Json& payload, const char* key) {
+    const auto member = payload.find(key);
+    if (member == payload.end() || member->is_null())
+        return QStringLiteral("null");
+    if (member->is_string())
+        return toQString(member->get<std::string>());
+    return dumpJson(*member);
+}
+
+bool hasMember(const Json& payload, const char* key) {
+    const auto member = payload.find(key);
+    return member != payload.end() && !member->is_null();
+}
+
+const Json& objectMember(const Json& json, const char* key) {
+    if (!json.is_object() || !json.contains(key) || !json[key].is_object())
+        throw std::runtime_error(std::string("Not an object: ") + key);
+    return json[key];
+}
+
+} // namespace
+
+void HomeNotifier::listenRedisChannel(RedisRealtimeNotifier* realtime) {
+    if (!realtime || !m_requestOrderStream)
+        return;
+    QObject::disconnect(m_redisSubscription);
+    m_redisSubscription = QObject::connect(realtime, &RedisRealtimeNotifier::eventReceived, m_requestOrderStream.get(),
+                                           [this](const AppRedisEvent& event) { handleRedisEvent(event); });
+}
+
+void HomeNotifier::dispose() {
+    m_requestOrderStream.reset();
+    QObject::disconnect(m_redisSubscription);
+    Notifier::dispose();
+}
+
+void HomeNotifier::handleRedisEvent(const AppRedisEvent& event) {
+    try {
+        if (event.channel != kMenuChannel) {
+            handleLogicO2O(event);
+            return;
+        }
+        const auto menu = m_container.read(menuIdProvider);
+        menu->updateReloadWhenHiddenApp(true);
+        startDetached(menu->init());
+        if (const auto& order = state().orderSelect)
+            startDetached(loadingChangeOrderSelect(order->id));
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A realtime message was dropped"), std::current_exception());
+    }
+}
+
+void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
+    const LoginResponse info = m_container.read(userInfoProvider);
+    if (!info.restaurant || !info.restaurant->o2oStatus)
+        return;
+    const Json message = parseJson(event.message);
+    const Json& outer = objectMember(message, "data");
+    const Json& payload = objectMember(outer, "data");
+    const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
+    if (!login || !login->user)
+        return;
+    const qint64 userId = login->user->id;
+    if (!login->restaurant || !isNumber(payload.value("restaurant_id", Json()), login->restaurant->id))
+        return;
+    const bool forThisWaiter = isNumber(payload.value("waiter_id", Json()), userId);
+    const bool atRestaurant = LocalStorage::getTypeOrderWaiter() == kAtRestaurant;
+    const S& s = S::current();
+    const auto push = [this](LocalNotificationModel notice) {
+        if (m_requestOrderStream)
+            Q_EMIT m_requestOrderStream->pushed(notice);
+    };
+
+    if (event.channel == kCreateChannel || event.channel == kUpdateChannel) {
+        if (!atRestaurant)
+            return;
+        const qint64 orderId = intMember(payload, "order_id");
+        if (!checkWaiter(orderId))
+            return;
+        startDetached(getOrderToOnline());
+        LocalNotificationModel notice{.isRequestOrder = true};
+        if (event.channel == kCreateChannel && outer.value("type", Json()) == Json("created")) {
+            notice.title = s.new_order_request();
+            notice.body = s.table() + QLatin1Char(' ') + textOf(payload, "table_name") + QLatin1Char(' ') +
+                          s.has_a_new_order_request();
+        }
+        push(notice);
+    } else if (event.channel == kPaymentChannel || event.channel == kCallStaffChannel) {
+        if (!forThisWaiter)
+            return;
+        const bool payment = event.channel == kPaymentChannel;
+        const bool withNote = !payment && hasMember(payload, "note");
+        NotificationModel stored{.datetime = m_container.read(clockProvider)->now().toLocal(),
+                                 .read = false,
+                                 .orderId = intMember(payload, "order_id"),
+                                 .requestPayment = payment};
+        if (payment) {
+            stored.title = s.request_payment();
+            stored.body = s.request_payment_1();
+        } else {
+            stored.title = s.request_service();
+            stored.body = s.call_staff() + QLatin1Char(' ');
+            if (withNote)
+                stored.body += QLatin1Char('\n') + textOf(payload, "note");
+        }
+        saveNotificationModel(stored);
+        if (!atRestaurant)
+            return;
+        const QString table = s.table() + QLatin1Char(' ') + textOf(payload, "table") + QLatin1Char(' ');
+        LocalNotificationModel notice{.isRequestOrder = false};
+        if (payment) {
+            notice.title = s.request_payment();
+            notice.body = table + s.request_payment_1().toLower();
+        } else {
+            notice.title = s.request_service();
+            notice.body = table + s.call_staff().toLower() + QLatin1Char(' ');
+            if (withNote)
+                *notice.body += QLatin1Char('\n') + s.content() + QStringLiteral(": ") + textOf(payload, "note");
+        }
+        push(notice);
+    } else if (event.channel == kStatusChannel) {
+        if (!atRestaurant)
+            return;
+        startDetached(getOrderToOnline());
+        const ChangeOrderModel change{.orderId = intMember(payload, "order_id"),
+                                      .status = intMember(payload, "status")};
+        if (hasMember(payload, "table") && !payload["table"].is_string())
+            throw std::runtime_error("The table is not a text");
+        push(LocalNotificationModel{.changeOrder = change, .isRequestOrder = false});
+    }
+}
+
+void HomeNotifier::saveNotificationModel(const NotificationModel& notice) {
+    m_container.read(notificationBoxProvider)->addWithinLimit(notice);
+}

@@ -1,0 +1,76 @@
+#include "ui/session/home_notifier.h"
+
+#include "base/async/start_detached.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/state/provider_container.h"
+#include "models/reservation_model.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int kReservationAttempts = 3;
+
+} // namespace
+
+QCoro::Task<> HomeNotifier::updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,
+                                                    std::optional<ReservationModel> reservation) {
+    const auto flag = disposalFlag();
+    if (!reservation) {
+        auto loading = getReservationInfo(id);
+        reservation = co_await std::move(loading);
+        if (!reservation || flag.isDisposed())
+            co_return;
+    }
+    const qint64 code = ReservationStatusEx::type(status);
+    QList<qint64> tableIds;
+    QStringList names;
+    for (const TableModel& table : tables) {
+        tableIds << table.id;
+        names << table.name.value_or(QString());
+    }
+    ReservationModel wanted;
+    wanted.status = code;
+    wanted.tableId = tableIds;
+    wanted.table = names.join(QStringLiteral(", "));
+    if (reservation->equalsOtherReservation(wanted))
+        co_return;
+    ReservationModel next = *reservation;
+    next.status = code;
+    next.statusName = ReservationStatusEx::title(status);
+    next.table = wanted.table;
+    next.tableId = tableIds;
+    startDetached(updateReservation(std::move(next)));
+}
+
+QCoro::Task<> HomeNotifier::updateReservation(ReservationModel reservation) {
+    const auto flag = disposalFlag();
+    for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
+        if (flag.isDisposed())
+            co_return;
+        try {
+            const auto repository = m_container.read(reservationRepositoryProvider);
+            auto sending = repository->updateReservation(reservation.id, reservation);
+            co_await std::move(sending);
+            co_return;
+        } catch (...) {
+            logFailure(lcUi, QStringLiteral("A reservation was not updated"), std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<std::optional<ReservationModel>> HomeNotifier::getReservationInfo(QString id) {
+    const auto flag = disposalFlag();
+    for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
+        if (flag.isDisposed())
+            co_return std::nullopt;
+        try {
+            auto loading = m_reservationRepository->getReservationById(id);
+            co_return co_await std::move(loading);
+        } catch (...) {
+            logFailure(lcUi, QStringLiteral("A reservation was not loaded"), std::current_exception());
+        }
+    }
+    co_return std::nullopt;
+}

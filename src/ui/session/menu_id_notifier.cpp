@@ -1,0 +1,196 @@
+#include "ui/session/menu_id_notifier.h"
+
+#include "base/async/clock_provider.h"
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "base/state/provider_container.h"
+#include "core/network/app_exception.h"
+#include "core/rules/menu_internal_use.h"
+#include "core/storages/local_storage.h"
+#include "ui/session/widget_services.h"
+
+#include <algorithm>
+
+const Provider<std::shared_ptr<MenuIdNotifier>> menuIdProvider{
+    QStringLiteral("menuIdProvider"), [](Ref& ref) { return std::make_shared<MenuIdNotifier>(ref.container()); },
+    ProviderLifetime::autoDispose};
+
+namespace {
+
+// Part of the back end's text for an expired login; a failure that holds it logs the user out.
+const QString kLoginExpiredPhrase = QStringLiteral("đăng xuất và đăng nhập");
+
+// A load that cannot go on, with the text to show.
+struct LoadFailure {
+    QString text;
+};
+
+} // namespace
+
+MenuIdNotifier::MenuIdNotifier(ProviderContainer& container)
+    : m_container(container), m_categories(container.read(categoryRepositoryProvider)),
+      m_products(container.read(productRepositoryProvider)) {}
+
+QCoro::Task<void> MenuIdNotifier::init() {
+    const auto flag = disposalFlag();
+    const Generation::Token run = m_loads.next();
+    MenuIdState loading = state();
+    loading.pageState = MenuIdPageState::loading;
+    setState(std::move(loading));
+
+    std::optional<QString> failure;
+    try {
+        auto categoryRequest = m_categories->getCategory();
+        const CategoryResponse categoryReply = co_await std::move(categoryRequest);
+        if (flag.isDisposed() || !m_loads.isCurrent(run))
+            co_return;
+        const QList<CategoryModel>& categories = categoryReply.data.data;
+        if (categories.isEmpty())
+            throw LoadFailure{S::current().error_category_not_set()};
+
+        auto productRequest = m_products->getProductByCategory(std::nullopt);
+        const ProductResponse productReply = co_await std::move(productRequest);
+        if (flag.isDisposed() || !m_loads.isCurrent(run))
+            co_return;
+        const QList<ProductModel> products = productReply.data.data.value_or(QList<ProductModel>());
+        if (products.isEmpty())
+            throw LoadFailure{S::current().error_products_not_set()};
+
+        QList<SubCategoryModel> subCategories;
+        for (const CategoryModel& category : categories)
+            subCategories.append(category.children);
+        const QList<CategoryModel> flagged = withInternalUseFlags(categories, products);
+        const CategoryModel& first = flagged.first();
+        const qint64 firstSection = first.children.isEmpty() ? first.id : first.children.first().id;
+
+        // Re-based on the selections as they are now, so a dish added during the load is kept.
+        LocalStorage::updateProductSelectingReloadMenu(products);
+        LocalStorage::setLastReloadMenu(m_container.read(clockProvider)->now());
+
+        MenuIdState next = state();
+        next.categoryIdView = firstSection;
+        next.pageState = MenuIdPageState::normal;
+        next.keywordSearch.clear();
+        next.tagSelect.reset();
+        next.rawCategories = flagged;
+        next.rawProducts = products;
+        next.subCategories = subCategories;
+        next.tags = categoryReply.data.tags.value_or(QList<TagProductModel>());
+        setState(withLockApplied(std::move(next)));
+    } catch (const LoadFailure& refusal) {
+        failure = refusal.text;
+    } catch (const AppException& error) {
+        failure = error.messageError;
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (failure && !flag.isDisposed() && m_loads.isCurrent(run))
+        failLoad(*failure);
+}
+
+void MenuIdNotifier::failLoad(const QString& text) {
+    MenuIdState next = state();
+    next.pageState = MenuIdPageState::errorLoading;
+    next.errorMessage = text;
+    setState(std::move(next));
+    if (text.contains(kLoginExpiredPhrase)) {
+        if (const auto logout = m_container.read(logoutActionProvider))
+            logout();
+    }
+}
+
+MenuIdState MenuIdNotifier::withLockApplied(MenuIdState state) {
+    if (state.ignoreCheckCodeWaiter) {
+        state.categories = state.rawCategories;
+        state.products = state.rawProducts;
+        return state;
+    }
+    state.categories.clear();
+    for (const CategoryModel& category : state.rawCategories) {
+        if (category.appInternalUse)
+            continue;
+        CategoryModel shown = category;
+        shown.children.removeIf([](const SubCategoryModel& child) { return child.appInternalUse; });
+        state.categories.append(std::move(shown));
+    }
+    state.products.clear();
+    std::copy_if(state.rawProducts.cbegin(), state.rawProducts.cend(), std::back_inserter(state.products),
+                 [](const ProductModel& product) { return !product.internalUse; });
+    return state;
+}
+
+std::optional<ProductModel> MenuIdNotifier::getProductById(qint64 id) const {
+    const auto& products = state().products;
+    const auto found = std::find_if(products.cbegin(), products.cend(),
+                                    [id](const ProductModel& product) { return product.id == id; });
+    if (found == products.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void MenuIdNotifier::updateCategoryViewId(qint64 id) {
+    MenuIdState next = state();
+    next.categoryIdView = id;
+    setState(std::move(next));
+}
+
+double MenuIdNotifier::getPositionCategoryScroll(double maxExtent, qint64 id) const {
+    const MenuIdState& menu = state();
+    const qsizetype entries = menu.categories.size() + menu.subCategories.size();
+    // Without entries the bar has nowhere to go; the division below would give no number.
+    if (entries == 0)
+        return 0;
+    qsizetype position = 0;
+    const auto walk = [&] {
+        for (const CategoryModel& category : menu.categories) {
+            ++position;
+            if (category.id == id)
+                return;
+            for (const SubCategoryModel& child : category.children) {
+                ++position;
+                if (child.id == id)
+                    return;
+            }
+        }
+    };
+    walk();
+    if (position == 1)
+        return 0;
+    return double(position) * (maxExtent / double(entries));
+}
+
+void MenuIdNotifier::updateReloadWhenHiddenApp(bool value) {
+    MenuIdState next = state();
+    next.checkReloadWhenHiddenApp = value;
+    setState(std::move(next));
+}
+
+void MenuIdNotifier::changeSearch(QString text) {
+    MenuIdState next = state();
+    next.keywordSearch = std::move(text);
+    next.tagSelect.reset();
+    next.onlyDishOrderCurrent = false;
+    setState(std::move(next));
+}
+
+void MenuIdNotifier::changeTagSelect(std::optional<TagProductModel> tag) {
+    MenuIdState next = state();
+    next.keywordSearch.clear();
+    next.tagSelect = std::move(tag);
+    next.onlyDishOrderCurrent = false;
+    setState(std::move(next));
+}
+
+void MenuIdNotifier::changeOnlyDishOrderCurrent() {
+    MenuIdState next = state();
+    next.keywordSearch.clear();
+    next.tagSelect.reset();
+    next.onlyDishOrderCurrent = !next.onlyDishOrderCurrent;
+    setState(std::move(next));
+}
+
+void MenuIdNotifier::changeIgnoreCheckCodeWaiter() {
+    MenuIdState next = state();
+    next.ignoreCheckCodeWaiter = !next.ignoreCheckCodeWaiter;
+    setState(withLockApplied(std::move(next)));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/async/generation.h"
+#include "base/state/notifier.h"
+#include "base/state/provider.h"
+#include "core/network/repositories/category_repository.h"
+#include "core/network/repositories/product_repository.h"
+#include "ui/session/menu_id_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class ProviderContainer;
+
+// The restaurant's menu for the waiter's screens: loads it, hides the internal-use entries while the
+// waiter-code lock is on, and holds the visible section, the filters and the reload-in-foreground flag.
+class MenuIdNotifier : public Notifier<MenuIdState> {
+public:
+    // Reads the repositories from the container once; the container also gives the log-out action.
+    explicit MenuIdNotifier(ProviderContainer& container);
+
+    // (Re)loads the whole menu and re-bases the stored selections of every order on it. Never fails: a
+    // failure ends in errorLoading with its text (and logs the user out when the text asks for a new
+    // login). When runs overlap, only the newest one writes the state and the stored values.
+    QCoro::Task<void> init();
+
+    // The first shown product with that id.
+    std::optional<ProductModel> getProductById(qint64 id) const;
+    QList<TagProductModel> getTags() const { return state().tags; }
+    void updateCategoryViewId(qint64 id);
+    std::optional<qint64> categoryIdView() const { return state().categoryIdView; }
+    // Where the category bar shows the entry of `id`, given the bar's largest scroll offset.
+    double getPositionCategoryScroll(double maxExtent, qint64 id) const;
+    void updateReloadWhenHiddenApp(bool value);
+    bool getCheckReloadWhenHiddenApp() const { return state().checkReloadWhenHiddenApp; }
+
+    // Each filter operation switches the other two filters off.
+    void changeSearch(QString text);
+    void changeTagSelect(std::optional<TagProductModel> tag);
+    void changeOnlyDishOrderCurrent();
+    bool getOnlyDishOrderCurrent() const { return state().onlyDishOrderCurrent; }
+    // Flips the waiter-code lock and shows or hides the internal-use entries; the filters stay.
+    void changeIgnoreCheckCodeWaiter();
+
+private:
+    // The shown lists from the raw ones, by the lock.
+    static MenuIdState withLockApplied(MenuIdState state);
+    void failLoad(const QString& text);
+
+    ProviderContainer& m_container;
+    std::shared_ptr<CategoryRepository> m_categories;
+    std::shared_ptr<ProductRepository> m_products;
+    Generation m_loads;
+};
+
+// Lives while something holds or follows it (the home page while it shows the menu); a new one starts
+// with the lock on and no filters.
+extern const Provider<std::shared_ptr<MenuIdNotifier>> menuIdProvider;

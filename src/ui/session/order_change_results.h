@@ -1,0 +1,32 @@
+#pragma once
+
+#include "base/config/enums.h"
+
+#include <QString>
+
+#include <optional>
+
+// What the order dialogs learn from an order change; each error is absent on success.
+
+struct CreateNewOrderResult {
+    std::optional<QString> errorCreate;
+    std::optional<QString> errorFindCustomer;
+    FindCustomerStatus findCustomerStatus = FindCustomerStatus::success;
+    std::optional<qint64> orderId;
+
+    bool operator==(const CreateNewOrderResult&) const = default;
+};
+
+struct AddCustomerToOrderResult {
+    std::optional<QString> error;
+    FindCustomerStatus status = FindCustomerStatus::success;
+
+    bool operator==(const AddCustomerToOrderResult&) const = default;
+};
+
+struct UpdateOrderResult {
+    std::optional<QString> error;
+    std::optional<qint64> orderId;
+
+    bool operator==(const UpdateOrderResult&) const = default;
+};

@@ -1,0 +1,44 @@
+#include "ui/session/selected_order_providers.h"
+
+#include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "core/storages/settings_changes.h"
+#include "ui/session/home_notifier.h"
+
+namespace {
+
+std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
+    followSettings(ref, settings::productsSelecting);
+    const auto order = ref.watch(selectedOrderProvider);
+    if (!order)
+        return std::nullopt;
+    for (const auto& entry : LocalStorage::getProductsSelecting()) {
+        if (entry.orderId == order->id)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+bool checkFoodForProduct(Ref& ref, qint64 productId) {
+    followSettings(ref, settings::checkFood);
+    const auto order = ref.watch(selectedOrderProvider);
+    const qint64 orderId = order ? order->id : 0;
+    for (const auto& mark : LocalStorage::getCheckFoods()) {
+        if (mark.orderId == orderId && mark.productId == productId)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const Provider<std::optional<OrderModel>> selectedOrderProvider{QStringLiteral("selectedOrderProvider"), [](Ref& ref) {
+                                                                    return ref.watch(homeProvider,
+                                                                                     &HomeState::orderSelect);
+                                                                }};
+
+const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider{
+    QStringLiteral("productsSelectingByOrderProvider"), productsSelectingByOrder, ProviderLifetime::autoDispose};
+
+const ProviderFamily<bool, qint64> checkFoodForProductByOrderId{QStringLiteral("checkFoodForProductByOrderId"),
+                                                                checkFoodForProduct, ProviderLifetime::autoDispose};

@@ -1,0 +1,45 @@
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
+
+#include "base/l10n/l10n.h"
+#include "ui/kit/app_buttons.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
+#include "ui/shared/dialogs/error_dialog/error_ticket_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, const ErrorDialogOptions& options,
+                         QWidget* parent)
+    : AppDialog(parent) {
+    setObjectName(QStringLiteral("errorDialog"));
+    const StyleConfig& style = styleConfig();
+    auto* frame = addCard(dialog_width::wide);
+    QVBoxLayout* column = frame->column();
+
+    TextStyle titleStyle = style.textBold.withSize(ScreenUtil::sp(15));
+    if (!options.isNotifier)
+        titleStyle = titleStyle.withColor(CustomStyle::redColor);
+    addNoticeHead(container, frame, options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"),
+                  titleStyle.css(), options.titleMessage, QStringLiteral("errorDialog"));
+    auto* message = dialogText(error, style.textRegular.css(), frame);
+    message->setObjectName(QStringLiteral("errorDialogMessage"));
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(message);
+    column->addSpacing(26);
+
+    auto* ticket =
+        new ErrorTicketButton(options.titleMessage ? options.titleMessage : options.titleTicket, error, frame);
+    auto* close = new ButtonSimpleWidget(
+        {.onTap = [this] { accept(); }, .text = S::current().close(), .minimumWidth = 250}, frame);
+    close->setObjectName(QStringLiteral("errorDialogClose"));
+    addTicketAndCloseRow(column, ticket, close);
+}
+
+QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOptions options) {
+    Navigator* navigator = Navigator::of(context);
+    auto* dialog = new ErrorDialog(navigator->container(), error, options);
+    co_await openAppDialog(navigator, dialog);
+}

@@ -1,0 +1,90 @@
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+
+#include "base/state/provider_container.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/show_snackbar.h"
+#include "ui/kit/style.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+struct SnackbarShell {
+    ProviderContainer container;
+    QWidget window;
+    Navigator* navigator;
+
+    SnackbarShell() {
+        navigator = new Navigator(container, new QLabel(QStringLiteral("home")));
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(navigator);
+        window.resize(800, 600);
+        window.show();
+    }
+
+    QList<QWidget*> visibleBars() const {
+        QList<QWidget*> bars;
+        for (QWidget* bar : window.findChildren<QWidget*>(QStringLiteral("doneSnackBar"))) {
+            if (bar->isVisible())
+                bars << bar;
+        }
+        return bars;
+    }
+};
+
+QString textOf(QWidget* bar) {
+    return bar->findChild<QLabel*>(QStringLiteral("doneSnackBarText"))->text();
+}
+
+} // namespace
+
+class SnackBarTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsOverTheBottomOfTheWindowInTheSecondColor() {
+        SnackbarShell shell;
+        CustomStyle::updateStyle(3);
+        showDoneSnackBar(shell.navigator->currentWidget(), QStringLiteral("Success!"));
+
+        const auto bars = shell.visibleBars();
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(textOf(bars.first()), QStringLiteral("Success!"));
+        QVERIFY(bars.first()->geometry().bottom() < shell.window.height());
+        QVERIFY(bars.first()->geometry().bottom() > shell.window.height() - 100);
+        const QImage shown = shell.window.grab().toImage();
+        const QPoint inside = bars.first()->geometry().topLeft() + QPoint(bars.first()->width() - 6, 6);
+        QCOMPARE(shown.pixelColor(inside), CustomStyle::secondColor);
+        zanthor::test::saveScreenshot(&shell.window, QStringLiteral("snackbar_dunesk"));
+    }
+
+    void aSecondMessageHidesTheFirst() {
+        SnackbarShell shell;
+        showDoneSnackBar(shell.navigator, QStringLiteral("first"));
+        QPointer<QWidget> first = shell.visibleBars().value(0);
+
+        showDoneSnackBar(shell.navigator, QStringLiteral("second"));
+
+        QVERIFY(!first || !first->isVisible());
+        const auto bars = shell.visibleBars();
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(textOf(bars.first()), QStringLiteral("second"));
+        QTRY_VERIFY(first.isNull());
+    }
+
+    void goesAwayAfterOneSecond() {
+        SnackbarShell shell;
+        QElapsedTimer clock;
+        clock.start();
+        showDoneSnackBar(shell.navigator, QStringLiteral("Success!"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(shell.visibleBars().isEmpty(), 5000);
+        QVERIFY(clock.elapsed() >= 1000);
+    }
+};
+
+ZANTHOR_GUI_TEST(SnackBarTest)
+#include "tst_navigator_snackbar.moc"

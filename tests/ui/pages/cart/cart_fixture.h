@@ -1,0 +1,96 @@
+#pragma once
+
+#include "support/repository_fixture.h"
+#include "support/window_fixture.h"
+
+#include "base/l10n/l10n.h"
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/services/print_retry_engine.h"
+#include "core/storages/storage_providers.h"
+#include "ui/kit/navigator.h"
+#include "ui/pages/cart/cart_page.h"
+#include "ui/session/home_notifier.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <memory>
+
+namespace zanthor::test {
+
+// Types the text into the widget one key at a time, as a keyboard with any letters would.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+// The app's window over the sample restaurant on the fake back end, its kitchen send pinging the printers
+// through the fixture's stub, the order selected; the cart opens in its bottom sheet.
+class CartFixture {
+public:
+    RepositoryFixture fx;
+    std::unique_ptr<WindowFixture> app;
+    std::shared_ptr<HomeNotifier> home;
+
+    void open(const OrderModel& order, const QString& language, std::vector<ProviderOverride> extra = {}) {
+        S::load(Locale{language, std::nullopt, std::nullopt});
+        auto overrides = fx.overrides();
+        overrides.push_back(override(languageLocalProvider, [language](Ref&) {
+            return Locale{language, std::nullopt, std::nullopt};
+        }));
+        overrides.push_back(override(orderRepositoryProvider, [this](Ref&) -> std::shared_ptr<OrderRepository> {
+            return std::make_shared<OrderRepositoryImpl>(fx.client(), fx.storedData(), fx.ping());
+        }));
+        overrides.push_back(override(printRetryEngineProvider, [](Ref& ref) {
+            return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider), [](ErrorLogModel) {});
+        }));
+        for (auto& one : extra)
+            overrides.push_back(std::move(one));
+        app = std::make_unique<WindowFixture>(std::move(overrides));
+        app->window()->resize(1280, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+        home = app->container().read(homeProvider);
+        home->changeOrderSelect(order);
+    }
+
+    void close() {
+        home.reset();
+        app.reset();
+    }
+
+    CartPage* openCart() {
+        showCartPage(app->navigator(), app->container());
+        CartPage* page = nullptr;
+        [&] {
+            QTRY_VERIFY((page = cart()));
+        }();
+        return page;
+    }
+
+    CartPage* cart() const {
+        QDialog* sheet = app->topDialog();
+        return sheet ? sheet->findChild<CartPage*>() : nullptr;
+    }
+
+    // The texts of the labels of the dialog on top.
+    QStringList dialogTexts() const {
+        QStringList texts;
+        if (QDialog* dialog = app->topDialog())
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+        return texts;
+    }
+
+    QString snackBar() const {
+        auto* text = app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"));
+        return text && text->isVisible() ? text->text() : QString();
+    }
+};
+
+} // namespace zanthor::test

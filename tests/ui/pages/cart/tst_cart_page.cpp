@@ -1,0 +1,483 @@
+#include "cart_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/async/start_detached.h"
+#include "base/config/app_config.h"
+#include "base/records/json.h"
+#include "core/storages/local_storage.h"
+#include "ui/kit/app_buttons.h"
+#include "ui/kit/switch_button.h"
+#include "ui/kit/tab_custom_widget.h"
+#include "ui/kit/text_field_simple_widget.h"
+#include "ui/pages/cart/cart_notifier.h"
+#include "ui/pages/cart/product_selected_lines.h"
+#include "ui/pages/cart/product_selected_widget.h"
+#include "ui/pages/cart/product_selecting_line_widget.h"
+#include "ui/pages/cart/product_selecting_widget.h"
+#include "ui/session/home_providers.h"
+#include "ui/session/selected_order_providers.h"
+#include "ui/shared/widgets/bill_preview_widgets.h"
+#include "ui/shared/widgets/product_checkout_line_widget.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPointer>
+
+using namespace zanthor::test;
+
+namespace {
+
+constexpr qint64 kOrderId = 15;
+
+OrderModel tableOne() {
+    OrderModel order;
+    order.id = kOrderId;
+    order.name = QStringLiteral("Bàn 1");
+    order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
+    return order;
+}
+
+ProductModel dish(qint64 id, const QString& name, const QString& price, qint64 printerType = 2) {
+    ProductModel product;
+    product.id = id;
+    product.name = name;
+    product.unitPrice = price;
+    product.unit = QStringLiteral("bát");
+    product.printerType = printerType;
+    return product;
+}
+
+void select(const ProductModel& product, qint64 quantity, std::optional<QString> note = std::nullopt) {
+    LocalStorage::updateProductsSelecting(kOrderId, product, note, quantity);
+}
+
+// The stored lines of the order as "id×quantity".
+QStringList stored() {
+    QStringList lines;
+    for (const ProductSelectingModel& entry : LocalStorage::getProductsSelecting())
+        if (entry.orderId == kOrderId)
+            for (const ProductModel& product : entry.products)
+                lines << QStringLiteral("%1x%2").arg(product.id).arg(product.numberSelecting);
+    return lines;
+}
+
+std::optional<QString> storedNote(qint64 id) {
+    for (const ProductSelectingModel& entry : LocalStorage::getProductsSelecting())
+        if (entry.orderId == kOrderId)
+            for (const ProductModel& product : entry.products)
+                if (product.id == id)
+                    return product.noteForProcessOrder;
+    return std::nullopt;
+}
+
+QList<qint64> checkMarks() {
+    QList<qint64> ids;
+    for (const CheckFoodModel& mark : LocalStorage::getCheckFoods())
+        if (mark.orderId == kOrderId)
+            ids << mark.productId;
+    return ids;
+}
+
+ProductCheckoutModel ordered(qint64 id, qint64 quantity) {
+    ProductCheckoutModel line;
+    line.id = id;
+    line.name = QStringLiteral("Món %1").arg(id);
+    line.unitPrice = QStringLiteral("50000");
+    line.quantity = quantity;
+    return line;
+}
+
+CustomerPolicyModel coupon(qint64 type, const QList<std::pair<qint64, qint64>>& items) {
+    CustomerPolicyModel policy;
+    policy.isType = type;
+    for (const auto& [id, quantity] : items) {
+        PromotionItem item;
+        item.menuItemId = id;
+        item.quantity = quantity;
+        item.name = QStringLiteral("Tặng món %1").arg(id);
+        policy.promotionItems << item;
+    }
+    return policy;
+}
+
+ProductCheckoutResponse reply(const QList<ProductCheckoutModel>& lines,
+                              const QList<CustomerPolicyModel>& coupons = {}) {
+    ProductCheckoutResponse response;
+    ProductCheckoutResponseData data;
+    data.id = kOrderId;
+    data.orderItem = lines;
+    response.data = {data};
+    response.coupons = coupons;
+    return response;
+}
+
+using Lines = QList<std::pair<qint64, qint64>>;
+
+} // namespace
+
+// The cart of the selected order: its tabs, its totals and the send to the kitchen.
+class CartPageTest : public QObject {
+    Q_OBJECT
+
+    CartFixture m;
+    QPointer<CartPage> m_page;
+    ProductCheckoutResponse m_ordered;
+    int m_orderedLoads = 0;
+
+    // The cart over the given ordered data, or over the sample restaurant's when none is given.
+    void openCart(std::optional<ProductCheckoutResponse> orderedData = std::nullopt,
+                  const QString& language = QStringLiteral("vi")) {
+        std::vector<ProviderOverride> extra;
+        if (orderedData) {
+            m_ordered = *orderedData;
+            extra.push_back(override(productCheckoutProvider, [this](Ref&) -> QCoro::Task<ProductCheckoutResponse> {
+                ++m_orderedLoads;
+                co_return m_ordered;
+            }));
+        }
+        m.open(tableOne(), language, std::move(extra));
+        m_page = m.openCart();
+        QVERIFY(m_page);
+    }
+    QList<ProductSelectingLineWidget*> selectingLines() const {
+        return m_page->findChild<ProductSelectingWidget*>()->lines();
+    }
+    ProductSelectingLineWidget* lineOf(qint64 id) const {
+        for (ProductSelectingLineWidget* line : selectingLines())
+            if (line->product().id == id)
+                return line;
+        return nullptr;
+    }
+    void tapHeader(int index) { QTest::mouseClick(m_page->tabHeader(index), Qt::LeftButton); }
+    // Presses "Process order" and answers the note dialog with the note.
+    void processWith(const QString& note) {
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        m.app->topDialog()->findChild<TextFieldSimpleWidget*>()->setText(note);
+        m.app->click(QStringLiteral("confirmInputAction"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m.fx.initTestCase(); }
+    void init() {
+        m.fx.init();
+        LocalStorage::deleteOrder(kOrderId);
+        LocalStorage::deleteCheckFoodByOrder(kOrderId);
+        m_orderedLoads = 0;
+    }
+    void cleanup() {
+        m.close();
+        m.fx.cleanup();
+    }
+
+    void orderedTabLines_data() {
+        QTest::addColumn<QList<ProductCheckoutModel>>("lines");
+        QTest::addColumn<QList<CustomerPolicyModel>>("coupons");
+        QTest::addColumn<Lines>("shown");
+        QTest::addColumn<int>("promotionItems");
+        const QList<ProductCheckoutModel> two{ordered(1, 2), ordered(2, 3)};
+        QTest::newRow("no coupons") << two << QList<CustomerPolicyModel>{} << Lines{{1, 2}, {2, 3}} << 0;
+        QTest::newRow("fully granted line hidden")
+            << two << QList<CustomerPolicyModel>{coupon(5, {{1, 2}})} << Lines{{2, 3}} << 1;
+        QTest::newRow("partly granted line shows the rest")
+            << two << QList<CustomerPolicyModel>{coupon(5, {{1, 1}})} << Lines{{1, 1}, {2, 3}} << 1;
+        QTest::newRow("two items for one dish add up")
+            << two << QList<CustomerPolicyModel>{coupon(5, {{2, 1}}), coupon(5, {{2, 1}})} << Lines{{1, 2}, {2, 1}}
+            << 2;
+        QTest::newRow("a coupon that is no promotion adds nothing")
+            << two << QList<CustomerPolicyModel>{coupon(3, {{1, 2}})} << Lines{{1, 2}, {2, 3}} << 0;
+        QTest::newRow("an item for a dish not ordered")
+            << two << QList<CustomerPolicyModel>{coupon(5, {{9, 1}})} << Lines{{1, 2}, {2, 3}} << 1;
+        QTest::newRow("no lines") << QList<ProductCheckoutModel>{} << QList<CustomerPolicyModel>{} << Lines{} << 0;
+    }
+    void orderedTabLines() {
+        QFETCH(QList<ProductCheckoutModel>, lines);
+        QFETCH(QList<CustomerPolicyModel>, coupons);
+        QFETCH(Lines, shown);
+        QFETCH(int, promotionItems);
+        const SelectedTabLines result = SelectedTabLines::of(reply(lines, coupons));
+        Lines actual;
+        for (const ProductCheckoutModel& line : result.shown)
+            actual.append({line.id, line.quantity - line.quantityPromotion});
+        QCOMPARE(actual, shown);
+        QCOMPARE(result.promotionItems.size(), promotionItems);
+        QCOMPARE(result.lines.size(), lines.size());
+    }
+
+    void headersCountEveryLineAndTheButtonFollowsTheTab() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        select(dish(102, QStringLiteral("Bún chả"), QStringLiteral("55000")), 1);
+        select(dish(205, QStringLiteral("Cà phê sữa đá"), QStringLiteral("25000"), 4), 1);
+        openCart(reply({ordered(1, 2), ordered(2, 1), ordered(3, 1), ordered(4, 1), ordered(5, 1)},
+                       {coupon(5, {{1, 2}, {2, 1}})}));
+        QCOMPARE(m_page->tabHeader(0)->title(), QStringLiteral("Món đang chọn (3)"));
+        QTRY_COMPARE(m_page->tabHeader(1)->title(), QStringLiteral("Món đã gọi (5)"));
+        QVERIFY(m_page->processShown());
+
+        tapHeader(1);
+        QCOMPARE(m_page->notifier()->state().tabCartSelect, 1);
+        QVERIFY(m_page->tabHeader(1)->isSelected());
+        QVERIFY(!m_page->processShown());
+        auto* selected = m_page->findChild<ProductSelectedWidget*>();
+        QTRY_COMPARE(selected->shown(), ProductSelectedWidget::Shown::lines);
+        QCOMPARE(selected->lines().size(), 3);
+        QVERIFY(m_page->findChild<TotalAmountPaymentPreviewWidget*>());
+
+        // The switch shows the history and back.
+        auto* toggle = selected->findChild<SwitchButton*>();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_COMPARE(selected->shown(), ProductSelectedWidget::Shown::history);
+        QCOMPARE(m_page->notifier()->state().viewProductSelected, ViewProductSelected::orderHistory);
+        QTest::mouseClick(selected->findChild<SwitchButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(selected->shown(), ProductSelectedWidget::Shown::lines);
+
+        tapHeader(0);
+        QVERIFY(m_page->processShown());
+        LocalStorage::deleteOrder(kOrderId);
+        m.app->container().invalidate(productsSelectingByOrderProvider);
+        QTRY_COMPARE(m_page->tabHeader(0)->title(), QStringLiteral("Món đang chọn (0)"));
+        QVERIFY(!m_page->processShown());
+        QVERIFY(m_page->findChild<ProductSelectingWidget*>()->isEmptyShown());
+    }
+
+    void reopeningStartsOnTheFirstTab() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 1);
+        openCart(reply({ordered(1, 2)}));
+        QTRY_VERIFY(m_orderedLoads >= 2);
+        tapHeader(1);
+        m_page->notifier()->changViewProductSelected();
+        const std::weak_ptr<CartNotifier> closed = m_page->notifier();
+        m.app->navigator()->pop();
+        QTRY_VERIFY(!m_page);
+        // The page's state goes with it.
+        QTRY_VERIFY(closed.expired());
+        m_page = m.openCart();
+        QCOMPARE(m_page->notifier()->state(), CartState());
+        QVERIFY(m_page->tabHeader(0)->isSelected());
+        QTRY_VERIFY(m_orderedLoads >= 3);
+    }
+
+    void orderedDataFailureShowsZeroAndTheError() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 1);
+        m.fx.backend().route("GET", QStringLiteral("/v1/orders-for-table"),
+                             FakeReply::json(R"({"status":500,"message":"Máy chủ bận"})", 500));
+        openCart();
+        tapHeader(1);
+        auto* selected = m_page->findChild<ProductSelectedWidget*>();
+        QTRY_COMPARE(selected->shown(), ProductSelectedWidget::Shown::error);
+        QCOMPARE(m_page->tabHeader(1)->title(), QStringLiteral("Món đã gọi (0)"));
+        QCOMPARE(m_page->tabHeader(0)->title(), QStringLiteral("Món đang chọn (1)"));
+    }
+
+    void selectionTotal() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("45000")), 2);
+        select(dish(310, QStringLiteral("Nước lọc"), QStringLiteral("miễn phí")), 1);
+        openCart(reply({}));
+        auto* total = m_page->findChild<LinePaymentResultWidget*>(QStringLiteral("cartTotalSelecting"));
+        QVERIFY(total);
+        QCOMPARE(total->amount(), appConfig().currencyFormat.format(90000));
+    }
+
+    void lineActions_data() {
+        QTest::addColumn<qint64>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("one: delete removes the line")
+            << qint64(1) << "productSelectingLineDelete" << false << "" << QStringList{"205x1"};
+        QTest::newRow("three: minus") << qint64(3) << "productSelectingLineMinus" << false << ""
+                                      << QStringList{"101x2", "205x1"};
+        QTest::newRow("three: plus") << qint64(3) << "productSelectingLinePlus" << false << ""
+                                     << QStringList{"101x4", "205x1"};
+        QTest::newRow("three: hold minus, 0 removes")
+            << qint64(3) << "productSelectingLineMinus" << true << "0" << QStringList{"205x1"};
+        QTest::newRow("three: hold plus, 5 sets")
+            << qint64(3) << "productSelectingLinePlus" << true << "5" << QStringList{"101x5", "205x1"};
+        QTest::newRow("three: hold plus, no number")
+            << qint64(3) << "productSelectingLinePlus" << true << "abc" << QStringList{"101x3", "205x1"};
+        QTest::newRow("three: hold plus, negative")
+            << qint64(3) << "productSelectingLinePlus" << true << "-2" << QStringList{"101x3", "205x1"};
+    }
+    void lineActions() {
+        QFETCH(qint64, before);
+        QFETCH(QString, button);
+        QFETCH(bool, hold);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, after);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), before);
+        select(dish(205, QStringLiteral("Cà phê sữa đá"), QStringLiteral("25000"), 4), 1);
+        openCart(reply({}));
+        QWidget* target = lineOf(101)->findChild<QWidget*>(button);
+        QVERIFY(target);
+        if (!hold) {
+            QTest::mouseClick(target, Qt::LeftButton);
+        } else {
+            QTest::mousePress(target, Qt::LeftButton);
+            QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+            QTest::mouseRelease(target, Qt::LeftButton);
+            m.app->topDialog()->findChild<TextFieldSimpleWidget*>()->setText(typed);
+            m.app->click(QStringLiteral("confirmInputAction"));
+        }
+        QTRY_COMPARE(stored(), after);
+        QStringList shown;
+        for (ProductSelectingLineWidget* line : selectingLines())
+            shown << QStringLiteral("%1x%2").arg(line->product().id).arg(line->quantityText());
+        QTRY_COMPARE(shown, after);
+    }
+
+    void noteSurvivesRapidTypingAndTheRefreshes() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        select(dish(205, QStringLiteral("Cà phê sữa đá"), QStringLiteral("25000"), 4), 1);
+        openCart(reply({}));
+        QLineEdit* note = lineOf(101)->noteField();
+        note->setFocus();
+        const QString typed = QStringLiteral("  ít hành, thêm rau  ");
+        int loads = 0;
+        const Subscription counting =
+            m.app->container().listen(productsSelectingByOrderProvider, [&loads](const auto&) { ++loads; });
+        typeText(note, typed);
+        // Each keystroke was written and read back; the field kept what was typed and where the cursor is.
+        QVERIFY(loads >= std::count_if(typed.cbegin(), typed.cend(), [](QChar ch) { return !ch.isSpace(); }));
+        QCOMPARE(note->text(), typed);
+        QCOMPARE(note->cursorPosition(), typed.size());
+        QCOMPARE(storedNote(101), std::optional<QString>(typed.trimmed()));
+        QCOMPARE(stored(), (QStringList{"101x2", "205x1"}));
+        // A quantity change meanwhile keeps the note being typed.
+        QTest::mouseClick(lineOf(205)->findChild<QWidget*>(QStringLiteral("productSelectingLinePlus")), Qt::LeftButton);
+        QTRY_COMPARE(stored(), (QStringList{"101x2", "205x2"}));
+        QCOMPARE(lineOf(101)->noteField()->text(), typed);
+        QCOMPARE(storedNote(101), std::optional<QString>(typed.trimmed()));
+
+        m.app->navigator()->pop();
+        QTRY_VERIFY(!m_page);
+        m_page = m.openCart();
+        QCOMPARE(lineOf(101)->noteField()->text(), typed.trimmed());
+    }
+
+    void process_data() {
+        QTest::addColumn<QStringList>("unreachable");
+        QTest::addColumn<FakeReply>("sendReply");
+        QTest::addColumn<FakeReply>("printReply");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("selectionKept");
+        QTest::addColumn<bool>("marksCleared");
+        const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        const FakeReply printed{.body = "1", .contentType = "text/plain"};
+        QTest::newRow("sent and printed")
+            << QStringList{} << sent << printed << QString() << QString() << false << true;
+        QTest::newRow("kitchen printer down") << QStringList{QStringLiteral("192.168.1.50")} << sent << printed
+                                              << "printerConnectFailDialog" << QString() << true << false;
+        QTest::newRow("send refused") << QStringList{}
+                                      << FakeReply::json(R"({"status":500,"message":"Máy chủ bận"})", 500) << printed
+                                      << "errorDialog"
+                                      << "Máy chủ bận" << true << false;
+        QTest::newRow("sent, never printed")
+            << QStringList{} << sent << FakeReply{.body = "0", .contentType = "text/plain"} << "errorDialog"
+            << S::current().attention_processed_print() << false << false;
+    }
+    void process() {
+        QFETCH(QStringList, unreachable);
+        QFETCH(FakeReply, sendReply);
+        QFETCH(FakeReply, printReply);
+        QFETCH(QString, dialog);
+        QFETCH(QString, text);
+        QFETCH(bool, selectionKept);
+        QFETCH(bool, marksCleared);
+        for (const QString& host : unreachable)
+            m.fx.unreachable.insert(host);
+        m.fx.backend().route("POST", kConfirmPath, sendReply);
+        m.fx.backend().route("POST", kPrintPath, printReply);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        LocalStorage::updateCheckFoods(kOrderId, 101);
+        openCart(reply({}));
+        QTRY_VERIFY(m_orderedLoads >= 2);
+        const int loadsBefore = m_orderedLoads;
+        processWith(QString());
+        if (dialog.isEmpty()) {
+            QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
+            QVERIFY(m_orderedLoads > loadsBefore);
+            QTRY_VERIFY(m_page->findChild<ProductSelectingWidget*>()->isEmptyShown());
+            QVERIFY(QString::fromUtf8(m.fx.backend().lastRequest(kConfirmPath)->body).contains("\"description\":\"\""));
+        } else {
+            // The "try printing again" questions come first when the ticket never prints.
+            const auto reached = [&] {
+                QDialog* top = m.app->topDialog();
+                if (top && top->objectName() == QStringLiteral("confirmActionDialog"))
+                    m.app->click(QStringLiteral("confirmActionButton"));
+                return top && top->objectName() == dialog;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(reached(), 15000);
+            if (!text.isEmpty())
+                QVERIFY2(m.dialogTexts().join(QLatin1Char('|')).contains(text),
+                         qPrintable(m.dialogTexts().join(QLatin1Char('|'))));
+            QCOMPARE(m.snackBar(), QString());
+        }
+        QCOMPARE(stored().isEmpty(), !selectionKept);
+        QCOMPARE(checkMarks().isEmpty(), marksCleared);
+        QVERIFY(!m_page->isProcessing() || !dialog.isEmpty());
+    }
+
+    void emptySelectionSaysNoProducts() {
+        openCart(reply({}));
+        QVERIFY(!m_page->processShown());
+        startDetached(m_page->processOrder());
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("messageDialog"));
+        QVERIFY(m.dialogTexts().contains(S::current().noProducts()));
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 0);
+    }
+
+    void cancelledNoteSendsNothing() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        m.app->click(QStringLiteral("confirmInputCancel"));
+        QTRY_VERIFY(!m_page->isProcessing());
+        QVERIFY(m.app->topDialog() && m.app->topDialog()->findChild<CartPage*>());
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 0);
+        QCOMPARE(stored(), QStringList{"101x2"});
+    }
+
+    void aSecondPressWhileSendingIsRefused() {
+        m.fx.backend().route("POST", kConfirmPath,
+                             FakeReply{.body = R"({"status":200,"message":"ok","times_order":2})", .delayMs = 400});
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        processWith(QStringLiteral("bàn gấp"));
+        QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        QVERIFY(m_page->isProcessing());
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QVERIFY(!m.app->topDialog() || m.app->topDialog()->objectName() != QStringLiteral("confirmInputDialog"));
+        QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        QVERIFY(!m_page->isProcessing());
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << "vi";
+        QTest::newRow("en") << "en";
+    }
+    void screenshots() {
+        QFETCH(QString, language);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2, QStringLiteral("ít hành"));
+        select(dish(102, QStringLiteral("Bún chả Hà Nội"), QStringLiteral("55000")), 1);
+        select(dish(205, QStringLiteral("Cà phê sữa đá"), QStringLiteral("25000"), 4), 3);
+        openCart(std::nullopt, language);
+        m.app->saveShot(QStringLiteral("cart_selecting_") + language);
+        tapHeader(1);
+        QTRY_COMPARE(m_page->findChild<ProductSelectedWidget*>()->shown(), ProductSelectedWidget::Shown::lines);
+        QTRY_VERIFY(m_page->findChild<TotalAmountPaymentPreviewWidget*>()->shown() !=
+                    TotalAmountPaymentPreviewWidget::Shown::loading);
+        m.app->saveShot(QStringLiteral("cart_ordered_") + language);
+    }
+};
+
+ZANTHOR_GUI_TEST(CartPageTest)
+#include "tst_cart_page.moc"

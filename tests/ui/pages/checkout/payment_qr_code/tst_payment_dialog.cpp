@@ -1,0 +1,216 @@
+#include "payment_dialog_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+#include "ui/kit/text_field_simple_widget.h"
+#include "ui/pages/checkout/payment_qr_code/pqc_tab_info_order.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace zanthor::test;
+
+namespace {
+
+PaymentMethod cash() {
+    PaymentMethod method;
+    method.key = 1;
+    method.name = QStringLiteral("Tiền mặt");
+    return method;
+}
+
+} // namespace
+
+// The payment dialog on screen: its title bar, its progress and messages, the bill tabs and the e-invoice block.
+class PaymentDialogTest : public QObject {
+    Q_OBJECT
+private:
+    PaymentDialogFixture m_fixture;
+
+    QString messageText() const {
+        auto* label = m_fixture.window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"));
+        return label ? label->text() : QString();
+    }
+    void enterWaiterCode(const QString& code) {
+        QTRY_VERIFY(m_fixture.window->topAs<ConfirmCodeDialog>());
+        m_fixture.window->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlCode"))->setText(code);
+        m_fixture.window->click(QStringLiteral("confirmCodeConfirm"));
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_fixture.close(); }
+
+    void showsTheBillWithItsTotalsAndLines() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        auto* table = m_fixture.find<QTableWidget>(QStringLiteral("pqcBillLines"));
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("Phở bò tái"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("2"));
+        QCOMPARE(table->item(0, 3)->text(), QStringLiteral("8%"));
+        QCOMPARE(table->item(0, 4)->text(), QStringLiteral("130.000") + QChar(0x00A0) + QStringLiteral("₫"));
+        QStringList totals;
+        for (QLabel* value :
+             m_fixture.find(QStringLiteral("pqcTotals"))->findChildren<QLabel*>(QStringLiteral("pqcTotalValue")))
+            totals << value->text();
+        const QString d = QChar(0x00A0) + QStringLiteral("đ");
+        QCOMPARE(totals, (QStringList{"180.000" + d, "0" + d, "15.400" + d, "195.400" + d}));
+        QVERIFY(m_fixture.find<QLabel>(QStringLiteral("pqcBillTitle"))->text().contains(QStringLiteral("HK-0015")));
+        // The sample invoice has a company: the guest gets one.
+        QVERIFY(m_fixture.checkout->state().flagInvoice);
+        QVERIFY(m_fixture.find<QCheckBox>(QStringLiteral("invoiceCheck"))->isChecked());
+        QVERIFY(m_fixture.find(QStringLiteral("invoiceSummary")));
+        m_fixture.window->saveShot(QStringLiteral("payment_dialog_invoice"));
+    }
+
+    void togglingTheInvoiceClearsTheMethod() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(cash());
+        m_fixture.clickTop(QStringLiteral("invoiceCheck"));
+        QVERIFY(!m_fixture.checkout->state().flagInvoice);
+        QVERIFY(!m_fixture.checkout->getPaymentMethodSelected());
+        QTRY_VERIFY(m_fixture.find(QStringLiteral("paymentMethodNotSelected")));
+    }
+
+    void completingNeedsAMethodAndAPortrait() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+        QTRY_VERIFY(m_fixture.window->topAs<MessageDialog>());
+        QCOMPARE(messageText(), S::current().payment_method_not_select());
+        m_fixture.window->click(QStringLiteral("messageDialogButton"));
+
+        m_fixture.checkout->changePaymentMethod(cash());
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+        m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.window->topAs<MessageDialog>());
+        QCOMPARE(messageText(), S::current().customer_portrait_has_not_been_selected());
+        m_fixture.window->click(QStringLiteral("messageDialogButton"));
+        // The confirmation stays; with a portrait it goes on.
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        QCOMPARE(m_fixture.paymentCalls, 0);
+        m_fixture.checkout->onChangeCustomerPortraitSelect(CustomerPortrait{QStringLiteral("a"), QStringLiteral("A")});
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(m_fixture.paymentCalls, 1);
+    }
+
+    void closeAsksForTheWaiterCodeEveryTime_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("cancelled") << true;
+        QTest::newRow("confirmed") << false;
+    }
+    void closeAsksForTheWaiterCodeEveryTime() {
+        QFETCH(bool, cancel);
+        m_fixture.open({.skipWaiterCode = true});
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(cash());
+        m_fixture.clickTop(QStringLiteral("pqcClose"));
+        QTRY_VERIFY(m_fixture.window->topAs<ConfirmCodeDialog>());
+        if (cancel) {
+            m_fixture.window->click(QStringLiteral("confirmCodeCancel"));
+            QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+            QCOMPARE(m_fixture.backendFixture.backend().requestsTo(kUnlockPath).size(), 0);
+            QVERIFY(m_fixture.checkout->getPaymentMethodSelected());
+            return;
+        }
+        enterWaiterCode(QStringLiteral("1234"));
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QCOMPARE(m_fixture.backendFixture.backend().requestsTo(kUnlockPath).size(), 1);
+        QVERIFY(!m_fixture.checkout->getPaymentMethodSelected());
+    }
+
+    void aFailedCloseIsShownAndTheDialogStays() {
+        m_fixture.open({});
+        m_fixture.backendFixture.backend().routeJson("POST", kUnlockPath, R"({"message":"Đơn đang bị khoá"})", 500);
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(cash());
+        m_fixture.clickTop(QStringLiteral("pqcClose"));
+        enterWaiterCode(QStringLiteral("1234"));
+        QTRY_VERIFY(m_fixture.window->topAs<MessageDialog>());
+        QCOMPARE(messageText(), QStringLiteral("Đóng thanh toán thất bại!\nSự cố: Đơn đang bị khoá"));
+        QVERIFY(!m_fixture.window->window()->findChild<QDialog*>(QStringLiteral("processingDialog")));
+        m_fixture.window->click(QStringLiteral("messageDialogButton"));
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+        QVERIFY(m_fixture.checkout->getPaymentMethodSelected());
+    }
+
+    void neitherTheBackKeyNorATapOutsideCloses() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        QTest::keyClick(m_fixture.window->top(), Qt::Key_Escape);
+        m_fixture.window->tapOutside();
+        QCoreApplication::processEvents();
+        QVERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+    }
+
+    void reloadClearsTheChoice() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(cash());
+        const auto before =
+            m_fixture.backendFixture.backend().requestsTo(QStringLiteral("/v1/get-data-bill-order")).size();
+        m_fixture.clickTop(QStringLiteral("pqcReload"));
+        QVERIFY(!m_fixture.checkout->getPaymentMethodSelected());
+        QTRY_COMPARE(m_fixture.backendFixture.backend().requestsTo(QStringLiteral("/v1/get-data-bill-order")).size(),
+                     before + 1);
+    }
+
+    void alreadyPaidMarksTheOrderPaid() {
+        m_fixture.open({});
+        m_fixture.backendFixture.backend().routeJson("POST", QStringLiteral("/v2/generate-qr-code"),
+                                                     R"({"status":407,"message":"Đơn bàn đã được thanh toán"})");
+        m_fixture.backendFixture.backend().routeJson("GET", QStringLiteral("/v1/get-invoice-information"),
+                                                     R"({"status":200,"data":{}})");
+        m_fixture.openPaymentDialog();
+        m_fixture.clickTop(QStringLiteral("selectPaymentMethodButton"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList")));
+        auto* list = m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList"));
+        const int transfer = list->findText(QStringLiteral("Chuyển khoản"));
+        Q_EMIT list->activated(transfer);
+        QTRY_VERIFY(m_fixture.payment->getBankSelect());
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QLabel>(QStringLiteral("confirmActionTitle")));
+        QCOMPARE(m_fixture.window->inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(),
+                 QStringLiteral("Đơn bàn đã được thanh toán"));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.checkout->state().statusPaymentGateway);
+        QCOMPARE(m_fixture.checkout->state().totalPaymentGateway,
+                 std::optional<JsonNumber>(m_fixture.checkout->state().priceDataBill.totalPriceFinal));
+        QTRY_VERIFY(m_fixture.find(QStringLiteral("pqcPaidLine")) &&
+                    m_fixture.find(QStringLiteral("pqcPaidLine"))->isVisible());
+        QVERIFY(!m_fixture.find(QStringLiteral("selectPaymentMethodButton")));
+        QVERIFY(!m_fixture.find(QStringLiteral("pqcReload"))->isVisible());
+        QVERIFY(!m_fixture.find<QCheckBox>(QStringLiteral("invoiceCheck"))->isEnabled());
+    }
+
+    void theEndowTabLocksAgainWhenLeft() {
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        m_fixture.payment->changeTabInfoOrderSelect(1);
+        QTRY_VERIFY(m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow")));
+        auto* endow = m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow"));
+        QVERIFY(!endow->isUnlocked());
+        QTest::mouseClick(endow->findChild<QAbstractButton*>(QStringLiteral("pqcEndowLock")), Qt::LeftButton);
+        QTRY_VERIFY(endow->isUnlocked());
+        m_fixture.window->saveShot(QStringLiteral("payment_dialog_endow"));
+        const QPointer<PQCInfoOrderEndow> unlocked(endow);
+        m_fixture.payment->changeTabInfoOrderSelect(0);
+        m_fixture.payment->changeTabInfoOrderSelect(1);
+        QTRY_VERIFY(!unlocked);
+        QTRY_VERIFY(m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow")));
+        QVERIFY(!m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow"))->isUnlocked());
+    }
+};
+
+ZANTHOR_GUI_TEST(PaymentDialogTest)
+#include "tst_payment_dialog.moc"

@@ -1,0 +1,317 @@
+#include "checkout_page_fixture.h"
+#include "support/test_registry.h"
+
+#include "base/async/start_detached.h"
+#include "core/storages/local_storage.h"
+#include "ui/pages/checkout/tab_customer_payment.h"
+#include "ui/pages/menu/menu_id_page.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
+
+#include <QCheckBox>
+
+using namespace zanthor::test;
+
+namespace {
+
+// The bill lines the payment dialog hands over.
+QList<LineItemDataBill> billLines() {
+    LineItemDataBill line;
+    line.count = 2;
+    return {line};
+}
+
+} // namespace
+
+// The checkout page over the sample restaurant: the road from the menu to the payment dialog, its tabs,
+// leaving it, the pay button's refusals, dish cancellation and the retries of a failed policy application.
+class CheckoutPageTest : public QObject {
+    Q_OBJECT
+    CheckoutPageFixture f;
+
+    void markFirstLine(qint64 count) {
+        const ProductCheckoutModel line = f.checkout()->state().products.first();
+        f.checkout()->removeDish(line, count, true);
+    }
+    // Enters cancel mode, the waiter code switched off.
+    void enterCancelMode() {
+        f.app->container().read(menuIdProvider)->changeIgnoreCheckCodeWaiter();
+        f.clickOnPage(QStringLiteral("checkoutCancelDish"));
+        QTRY_VERIFY(f.checkout()->state().isCancelDish);
+    }
+    void confirmReason() {
+        f.clickOnPage(QStringLiteral("checkoutConfirmCancel"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("paymentCancelDialog"));
+        f.click(QStringLiteral("paymentCancelConfirm"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { f.initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void roadFromPaymentNowToPaymentDialog_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << QStringLiteral("vi");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void roadFromPaymentNowToPaymentDialog() {
+        QFETCH(QString, language);
+        f.open(language, [](ProviderContainer& container) { return new MenuIdPage(container); });
+        auto* menu = f.app->topAs<MenuIdPage>();
+        QVERIFY(menu);
+        QTRY_COMPARE(f.app->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
+        auto* pay = menu->findChild<QWidget*>(QStringLiteral("menuPaymentNow"))->findChild<QAbstractButton*>();
+        QTest::mouseClick(pay, Qt::LeftButton);
+        QTRY_VERIFY(f.page());
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->state().pageState, CheckoutPageState::normal);
+        QCOMPARE(f.page()->findChildren<QWidget*>(QStringLiteral("checkoutLine")).size(), 2);
+        f.shot(QStringLiteral("checkout_invoice_") + language);
+
+        // "Endow" opens behind the waiter code.
+        f.tapTab(QStringLiteral("checkoutEndowTab"));
+        f.enterWaiterCode();
+        QTRY_COMPARE(f.checkout()->state().tabSelected, qint64(1));
+        QTRY_VERIFY(f.page()->findChild<TabCustomerPayment*>());
+        f.settleDialogs();
+        f.shot(QStringLiteral("checkout_endow_") + language);
+        f.tapTab(QStringLiteral("checkoutInvoiceTab"));
+        QTRY_COMPARE(f.checkout()->state().tabSelected, qint64(0));
+
+        // Without a customer the cashier goes on, confirms, and the policies are applied to the reloaded order.
+        f.clickOnPage(QStringLiteral("payButton"));
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                     S::current().attention_confirm_info_customer());
+        f.shot(QStringLiteral("checkout_no_customer_") + language);
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+        f.shot(QStringLiteral("checkout_confirm_bill_") + language);
+        const qsizetype ordersBefore = f.fx.backend().requestsTo(kOrdersForTablePath).size();
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.payments.size(), 1);
+        QCOMPARE(f.fx.backend().requestsTo(kOrdersForTablePath).size(), ordersBefore + 1);
+        QVERIFY(!f.fx.backend().requestsTo(kPolicyPath).isEmpty());
+
+        // Completing the payment posts the bill and closes the page with the paid order.
+        f.settleDialogs();
+        f.payments.first()(billLines());
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        // The menu then asks the guest's rating of the paid order.
+        QTRY_COMPARE(f.app->top()->objectName(), QStringLiteral("paymentRatingDialog"));
+        f.shot(QStringLiteral("checkout_rating_") + language);
+        f.click(QStringLiteral("ratingSkip"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.app->top(), static_cast<QWidget*>(menu));
+        QVERIFY(!f.app->container().read(homeProvider)->getOrderSelect());
+    }
+
+    void endowTabAsksTheWaiterCode() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        f.tapTab(QStringLiteral("checkoutEndowTab"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmCodeDialog"));
+        f.click(QStringLiteral("confirmCodeCancel"));
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->state().tabSelected, qint64(0));
+        QVERIFY(!f.page()->findChild<TabCustomerPayment*>());
+        QVERIFY(f.page()->findChild<TabOrderPayment*>());
+    }
+
+    void leaving_data() {
+        QTest::addColumn<bool>("loading");
+        QTest::newRow("while loading: asked first") << true;
+        QTest::newRow("loaded: at once") << false;
+    }
+    void leaving() {
+        QFETCH(bool, loading);
+        if (loading)
+            f.fx.backend().route(
+                "GET", kOrdersForTablePath,
+                FakeReply{.body = fixture(QStringLiteral("restaurant/orders_for_table.json")), .delayMs = 60000});
+        f.open();
+        f.openCheckout(loading ? CheckoutPageState::loading : CheckoutPageState::normal);
+        if (!loading)
+            f.settleDialogs();
+        QTest::mouseClick(f.page()->topBar()->backButton(), Qt::LeftButton);
+        if (!loading) {
+            QTRY_VERIFY(!f.page());
+            return;
+        }
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                     QStringLiteral("Bạn muốn thoát khỏi thanh toán?"));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(!f.dialog());
+        QVERIFY(f.page());
+        QTest::mouseClick(f.page()->topBar()->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.dialog());
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(!f.page());
+    }
+
+    void payButtonStops_data() {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("pending cancel request") << QStringLiteral("pending");
+        QTest::newRow("add the customer first") << QStringLiteral("customer");
+        QTest::newRow("come back") << QStringLiteral("back");
+        QTest::newRow("policies refused") << QStringLiteral("refused");
+    }
+    void payButtonStops() {
+        QFETCH(QString, stop);
+        if (stop == QLatin1String("pending")) {
+            LoginResponse login = sampleLogin(f.fx.backend());
+            login.restaurant->posStatus = true;
+            f.fx.storeLogin(login);
+        }
+        if (stop != QLatin1String("customer")) {
+            Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+            if (stop == QLatin1String("pending"))
+                reply["data"][0]["status_cancel"] = true;
+            reply["customer"] = Json::parse(R"({"id":7,"name":"Hà","phoneNumber":"0901"})");
+            f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        }
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        if (stop == QLatin1String("refused"))
+            f.fx.backend().routeJson("POST", kPolicyPath, R"({"message":"Mã đã hết hạn","retry":true})", 422);
+        f.clickOnPage(QStringLiteral("payButton"));
+        if (stop == QLatin1String("pending")) {
+            QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), S::current().noticeRequestCancel());
+        } else if (stop == QLatin1String("customer")) {
+            QTRY_VERIFY(f.dialog());
+            f.click(QStringLiteral("confirmActionButton"));
+            // "Add customer information" goes to the Endow tab, which asks the waiter code.
+            QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmCodeDialog"));
+        } else {
+            QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+            f.click(stop == QLatin1String("back") ? QStringLiteral("confirmCancelButton")
+                                                  : QStringLiteral("confirmActionButton"));
+            if (stop == QLatin1String("refused")) {
+                // The refusal is not retried: the attention dialog offers the Endow tab.
+                QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), QStringLiteral("Mã đã hết hạn"));
+            } else {
+                QTRY_VERIFY(!f.dialog());
+            }
+        }
+        QCOMPARE(f.payments.size(), 0);
+        QVERIFY(f.fx.backend().requestsTo(kBillPath).isEmpty());
+    }
+
+    void policyRetries_data() {
+        QTest::addColumn<QByteArray>("refusal");
+        QTest::addColumn<int>("tryAgainDialogs");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("marked refusal: no retry") << QByteArray(R"({"message":"Hết hạn","retry":true})") << 0 << 1;
+        QTest::newRow("failure: three more tries") << QByteArray(R"({"message":"Hết hạn"})") << 2 << 4;
+    }
+    void policyRetries() {
+        QFETCH(QByteArray, refusal);
+        QFETCH(int, tryAgainDialogs);
+        QFETCH(int, requests);
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        f.fx.backend().clearRequests();
+        f.fx.backend().routeJson("POST", kPolicyPath, refusal, 422);
+        startDetached(f.checkout()->applyCustomerPolicy());
+        for (int shown = 0; shown < tryAgainDialogs; ++shown) {
+            QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
+            QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), QStringLiteral("Hết hạn"));
+            f.click(QStringLiteral("messageDialogButton"));
+        }
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), QStringLiteral("Hết hạn"));
+        QCOMPARE(f.fx.backend().requestsTo(kPolicyPath).size(), requests);
+        f.shot(QStringLiteral("checkout_policy_refused"));
+        // "Go to the Endow tab" asks the waiter code.
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmCodeDialog"));
+    }
+
+    void cancellation_data() {
+        QTest::addColumn<qint64>("marked");
+        QTest::addColumn<bool>("printerDown");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("nothing marked") << qint64(0) << false << QStringLiteral("messageDialog");
+        QTest::newRow("cancelled") << qint64(1) << false << QStringLiteral("done");
+        QTest::newRow("printer unreachable") << qint64(1) << true << QStringLiteral("printerConnectFailDialog");
+        QTest::newRow("dish with a coupon used alone") << qint64(2) << false << QStringLiteral("coupon");
+    }
+    void cancellation() {
+        QFETCH(qint64, marked);
+        QFETCH(bool, printerDown);
+        QFETCH(QString, outcome);
+        if (outcome == QLatin1String("coupon")) {
+            // A coupon used alone on the dish being cancelled whole; the menu (not loaded) no longer has the dish.
+            Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+            reply["coupons"] = Json::parse(
+                R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+            f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        }
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        if (marked > 0)
+            markFirstLine(marked);
+        if (printerDown)
+            f.fx.unreachable = {QStringLiteral("192.168.1.50"), QStringLiteral("192.168.1.51")};
+        f.fx.backend().clearRequests();
+        confirmReason();
+        if (outcome == QLatin1String("coupon")) {
+            // Warned first; once agreed, the coupon is released and the order read again.
+            QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                         QStringLiteral("Nếu huỷ món, mã giảm giá sẽ bị huỷ theo.\nCần nhập lại mã giảm giá này để áp "
+                                        "dụng cho món khác (nếu có)."));
+            f.click(QStringLiteral("confirmActionButton"));
+            QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrdersForTablePath).isEmpty());
+            QVERIFY(!f.checkout()->state().isCancelDish);
+            return;
+        }
+        if (outcome == QLatin1String("done")) {
+            // Cancelled: cancel mode ends and the order is read again.
+            QTRY_VERIFY(!f.checkout()->state().isCancelDish);
+            QTRY_VERIFY(!f.fx.backend().requestsTo(kOrdersForTablePath).isEmpty());
+            QCOMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).size(), 1);
+            return;
+        }
+        QTRY_COMPARE(f.dialogName(), outcome);
+        if (marked == 0)
+            QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), S::current().quantity_not_selected_yet());
+        f.shot(QStringLiteral("checkout_cancel_") + outcome);
+        QVERIFY(f.checkout()->state().isCancelDish);
+        QVERIFY(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).isEmpty());
+        if (marked > 0)
+            QCOMPARE(f.checkout()->state().products.first().quantityCancel, -marked);
+    }
+
+    void reasonDialogStartsOnTheFirstReason() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        const auto reasons = std::make_shared<QStringList>();
+        for (int opening = 0; opening < 2; ++opening) {
+            showPaymentCancelDialog(f.page(), [reasons](QString reason) { *reasons << reason; });
+            QTRY_COMPARE(f.dialogName(), QStringLiteral("paymentCancelDialog"));
+            const auto lines = f.dialog()->findChildren<QAbstractButton*>(QStringLiteral("paymentCancelReason"));
+            QCOMPARE(lines.size(), 4);
+            QVERIFY(lines.first()->isChecked());
+            if (opening == 0) {
+                QTest::mouseClick(lines.at(2), Qt::LeftButton);
+                f.shot(QStringLiteral("checkout_cancel_reason"));
+                f.click(QStringLiteral("paymentCancelCancel"));
+            } else {
+                f.click(QStringLiteral("paymentCancelConfirm"));
+            }
+            f.settleDialogs();
+        }
+        QTRY_COMPARE(*reasons, QStringList{QStringLiteral("Khách chọn nhầm")});
+    }
+};
+
+ZANTHOR_GUI_TEST(CheckoutPageTest)
+#include "tst_checkout_page.moc"

@@ -1,0 +1,307 @@
+#include "order_dialog_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+#include "base/records/json.h"
+#include "ui/pages/menu/order_option/order_option_dialog.h"
+#include "ui/pages/menu/transfer_order/transfer_order_dialog.h"
+#include "ui/pages/menu/update_order/update_order_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace zanthor::test;
+
+namespace {
+
+Json lastOrderBody(FakeBackend& backend, const QString& path) {
+    const auto request = backend.lastRequest(path);
+    return request ? parseJson(request->body) : Json();
+}
+
+OrderModel sampleOrder(qint64 id = 15, const QString& name = QStringLiteral("Bàn 1"), qint64 waiter = 31) {
+    OrderModel order;
+    order.id = id;
+    order.name = name;
+    order.waiterId = waiter;
+    order.createdAt = DateTime::local(2026, 3, 5, 11, 20);
+    return order;
+}
+
+} // namespace
+
+// The order option dialog and the dialogs it opens on the current order: update its tables, transfer it,
+// cancel it.
+class OrderChangeDialogsTest : public QObject {
+    Q_OBJECT
+private:
+    OrderDialogFixture m_fixture;
+    QCoro::Task<> m_run;
+    bool m_closed = false;
+    std::optional<qint64> m_result;
+
+    QPushButton* chip(const QString& name) const {
+        return m_fixture.visibleLabelled<QPushButton>(QStringLiteral("tableChip"), name);
+    }
+    void tapChip(const QString& name) {
+        QPushButton* one = nullptr;
+        QTRY_VERIFY((one = chip(name)));
+        QTest::mouseClick(one, Qt::LeftButton);
+    }
+    QStringList chosenChips() const {
+        QStringList names;
+        for (QPushButton* one : m_fixture.visible<QPushButton>(QStringLiteral("tableChip"))) {
+            if (one->isChecked())
+                names << one->text();
+        }
+        return names;
+    }
+    void openOptions() {
+        showOrderOptionDialog(m_fixture.window->navigator());
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QTRY_VERIFY(m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders")));
+    }
+    void openTransfer() {
+        m_closed = false;
+        auto run = [](Navigator* navigator, bool* closed) -> QCoro::Task<> {
+            auto showing = showTransferOrderDialog(navigator);
+            co_await std::move(showing);
+            *closed = true;
+        };
+        m_run = run(m_fixture.window->navigator(), &m_closed);
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("transferOrderDialog"));
+        QTRY_VERIFY(m_fixture.home->state().orderSelect && !chosenChips().isEmpty());
+    }
+    void openUpdate() {
+        m_closed = false;
+        m_result.reset();
+        auto run = [](Navigator* navigator, bool* closed, std::optional<qint64>* result) -> QCoro::Task<> {
+            auto showing = showUpdateOrderDialog(navigator);
+            *result = co_await std::move(showing);
+            *closed = true;
+        };
+        m_run = run(m_fixture.window->navigator(), &m_closed, &m_result);
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("updateOrderDialog"));
+        QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("updateOrderSummary")));
+    }
+    QStringList waiters() const {
+        QStringList names;
+        for (QRadioButton* one : m_fixture.visible<QRadioButton>(QStringLiteral("transferOrderWaiter")))
+            names << one->text() + (one->isChecked() ? QStringLiteral("*") : QString());
+        return names;
+    }
+    QRadioButton* waiter(const QString& name) const {
+        return m_fixture.visibleLabelled<QRadioButton>(QStringLiteral("transferOrderWaiter"), name);
+    }
+    void chooseWaiter(const QString& name) {
+        QRadioButton* one = nullptr;
+        QTRY_VERIFY2((one = waiter(name)), qPrintable(name));
+        QTest::mouseClick(one, Qt::LeftButton, {}, QPoint(6, one->height() / 2));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture.clock->set(DateTime::local(2026, 3, 5, 12, 0));
+        m_fixture.init();
+        m_fixture.home->changeOrderSelect(sampleOrder());
+    }
+    void cleanup() { m_fixture.cleanup(); }
+
+    void theDropDownAndUncheckChangeTheCurrentOrder() {
+        m_fixture.home->changeOrderSelect(std::nullopt);
+        openOptions();
+        auto* orders = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        QCOMPARE(orders->count(), 2);
+        QCOMPARE(orders->currentIndex(), -1);
+        QVERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
+        orders->setCurrentIndex(1);
+        Q_EMIT orders->activated(1);
+        QTRY_COMPARE(m_fixture.home->getOrderSelect()->id, 16);
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionUncheck")));
+        m_fixture.window->saveShot(QStringLiteral("dialog_order_option_vi"));
+        m_fixture.click(QStringLiteral("orderOptionUncheck"));
+        QTRY_VERIFY(!m_fixture.home->getOrderSelect());
+        QCOMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
+    }
+
+    // Cancelling sends the order without tables; the reservation note shows only for an order with one.
+    void cancelTheCurrentOrder_data() {
+        QTest::addColumn<bool>("withReservation");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::newRow("cancelled") << false << QByteArray(R"({"status":200,"order_id":15})") << 200;
+        QTest::newRow("with reservation") << true << QByteArray(R"({"status":200,"order_id":15})") << 200;
+        QTest::newRow("refused") << false << QByteArray(R"({"message":"Đơn đang thanh toán"})") << 423;
+    }
+    void cancelTheCurrentOrder() {
+        QFETCH(bool, withReservation);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        OrderModel order = sampleOrder();
+        if (withReservation)
+            order.reservationCrmId = JsonValue(Json(501));
+        // A late reply, so the state while the request runs can be seen.
+        m_fixture.backend().route("POST", kCreatePath, FakeReply{.status = status, .body = reply, .delayMs = 300});
+        openOptions();
+        // After the orders reload, which re-selects the order as the back end lists it.
+        m_fixture.home->changeOrderSelect(order);
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
+        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        const QString question = m_fixture.text(QStringLiteral("confirmActionMessage"));
+        QCOMPARE(question.contains(S::current().noti_delete_order_with_reservation()), withReservation);
+        QVERIFY(question.startsWith(S::current().messageCancelOrder()));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QTRY_VERIFY(!m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder"))->isEnabled());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        const Json body = lastOrderBody(m_fixture.backend(), kCreatePath);
+        QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[]"));
+        QCOMPARE(body["order_id"].get<qint64>(), 15);
+        if (status != 200) {
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("errorDialog"));
+            QCOMPARE(m_fixture.home->getOrderSelect()->id, 15);
+            return;
+        }
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QVERIFY(!m_fixture.home->getOrderSelect());
+        QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
+    }
+
+    void actionsNeedACurrentOrder() {
+        m_fixture.home->changeOrderSelect(std::nullopt);
+        openOptions();
+        QVERIFY(!m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionTransfer")));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+    }
+
+    // Opening: the order's tables are chosen and its own waiter receives it without being listed.
+    void transferToAnotherWaiterAndTable() {
+        openTransfer();
+        QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 1")});
+        QTRY_COMPARE(m_fixture.text(QStringLiteral("transferOrderWaiterTitle")),
+                     QStringLiteral("Phục vụ tiếp nhận: Lan"));
+        QCOMPARE(waiters(), QStringList{QStringLiteral("Minh")});
+        tapChip(QStringLiteral("Bàn 1"));
+        tapChip(QStringLiteral("Bàn 3"));
+        chooseWaiter(QStringLiteral("Minh"));
+        QTRY_COMPARE(waiters(), QStringList{QStringLiteral("Minh*")});
+        QTRY_COMPARE(m_fixture.text(QStringLiteral("transferOrderTablesTitle")),
+                     QStringLiteral("Bàn [Bàn 1] -> [Bàn 3]"));
+        m_fixture.window->saveShot(QStringLiteral("dialog_transfer_order_vi"));
+        m_fixture.click(QStringLiteral("transferOrderConfirm"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("confirmActionMessage")),
+                 QStringLiteral("Chuyển từ bàn [Bàn 1] sang [Bàn 3]\nPhục vụ tiếp nhận: Minh\n              "));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_closed);
+        const Json body = lastOrderBody(m_fixture.backend(), kCreatePath);
+        QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[3]"));
+        QCOMPARE(body["waiter_id_transfer"].get<qint64>(), 32);
+        QCOMPARE(body["order_id"].get<qint64>(), 15);
+        QVERIFY(!m_fixture.home->getOrderSelect());
+        QCOMPARE(m_fixture.snackBar(), S::current().transferOrderSuccess());
+    }
+
+    void transferChecksAndFailures_data() {
+        QTest::addColumn<bool>("dropTables");
+        QTest::addColumn<qint64>("orderWaiter");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no table") << true << qint64(31) << 200 << S::current().notTableSelected();
+        QTest::newRow("unknown waiter") << false << qint64(99) << 200 << S::current().notWaiterSelected();
+        QTest::newRow("refused") << false << qint64(31) << 500 << QStringLiteral("Không chuyển được đơn");
+    }
+    void transferChecksAndFailures() {
+        QFETCH(bool, dropTables);
+        QFETCH(qint64, orderWaiter);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        m_fixture.home->changeOrderSelect(sampleOrder(15, QStringLiteral("Bàn 1"), orderWaiter));
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Không chuyển được đơn"})", status);
+        openTransfer();
+        if (dropTables) {
+            tapChip(QStringLiteral("Bàn 1"));
+            QTRY_VERIFY(chosenChips().isEmpty());
+        }
+        if (orderWaiter != 31)
+            QTRY_COMPARE(waiters(), (QStringList{QStringLiteral("Lan"), QStringLiteral("Minh")}));
+        m_fixture.click(QStringLiteral("transferOrderConfirm"));
+        if (status != 200) {
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+            m_fixture.click(QStringLiteral("confirmActionButton"));
+        }
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), message);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), status != 200 ? 1 : 0);
+        QCOMPARE(m_fixture.home->getOrderSelect()->id, 15);
+        QVERIFY(!m_closed);
+    }
+
+    void updateMovesTheOrder() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"status":200,"order_id":15})");
+        openUpdate();
+        QCOMPARE(m_fixture.text(QStringLiteral("updateOrderSummary")), QStringLiteral("Đơn bàn hiện tại [Bàn 1]"));
+        tapChip(QStringLiteral("Bàn 3"));
+        QTRY_COMPARE(m_fixture.text(QStringLiteral("updateOrderSummary")),
+                     QStringLiteral("Đơn bàn hiện tại [Bàn 1] gộp thêm bàn [Bàn 3]"));
+        tapChip(QStringLiteral("Bàn 1"));
+        QTRY_COMPARE(m_fixture.text(QStringLiteral("updateOrderSummary")),
+                     QStringLiteral("Đơn bàn hiện tại [Bàn 1] được chuyển thành [Bàn 3]"));
+        m_fixture.window->saveShot(QStringLiteral("dialog_update_order_vi"));
+        m_fixture.click(QStringLiteral("updateOrderConfirm"));
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_result, std::optional<qint64>(15));
+        QCOMPARE(QString::fromStdString(lastOrderBody(m_fixture.backend(), kCreatePath)["table_id"].get<std::string>()),
+                 QStringLiteral("[3]"));
+        QCOMPARE(m_fixture.snackBar(), S::current().updateSuccess());
+    }
+
+    void updateFailuresKeepTheDialog_data() {
+        QTest::addColumn<bool>("dropAll");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("no table") << true << QStringLiteral("messageDialog");
+        QTest::newRow("refused") << false << QStringLiteral("errorDialog");
+    }
+    void updateFailuresKeepTheDialog() {
+        QFETCH(bool, dropAll);
+        QFETCH(QString, dialog);
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 500);
+        openUpdate();
+        if (dropAll)
+            tapChip(QStringLiteral("Bàn 1"));
+        m_fixture.click(QStringLiteral("updateOrderConfirm"));
+        QTRY_COMPARE(m_fixture.topName(), dialog);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), dropAll ? 0 : 1);
+        QVERIFY(!m_closed);
+    }
+
+    // A reply without an order id is a success that names no order: nothing is selected again.
+    void updateWithoutOrderIdClosesWithNothing() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"status":200})");
+        openUpdate();
+        m_fixture.click(QStringLiteral("updateOrderConfirm"));
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_result, std::nullopt);
+    }
+
+    void screenshotsInEnglish() {
+        m_fixture.cleanup();
+        m_fixture.init(QStringLiteral("en"));
+        m_fixture.home->changeOrderSelect(sampleOrder());
+        openOptions();
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionUncheck")));
+        m_fixture.window->saveShot(QStringLiteral("dialog_order_option_en"));
+        m_fixture.click(QStringLiteral("orderOptionTransfer"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("transferOrderDialog"));
+        QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 1")});
+        m_fixture.window->saveShot(QStringLiteral("dialog_transfer_order_en"));
+    }
+};
+
+ZANTHOR_GUI_TEST(OrderChangeDialogsTest)
+#include "tst_order_change_dialogs.moc"

@@ -1,0 +1,210 @@
+#include "support/async_test_helpers.h"
+#include "support/fake_backend.h"
+#include "support/redis_fixture.h"
+#include "support/sample_restaurant.h"
+#include "support/test_registry.h"
+#include "ui/pages/payment_gateway/payment_result_listener.h"
+
+#include <QSignalSpy>
+
+using namespace zanthor::test;
+
+Q_DECLARE_METATYPE(std::optional<PaymentReceived>)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+
+namespace {
+
+const QString kPaymentChannel = QStringLiteral("payment_result_12_15");
+
+QVariantList message(const QByteArray& channel, const QByteArray& payload) {
+    return {QByteArray("message"), channel, payload};
+}
+
+std::optional<PaymentReceived> paid(const Json& amount) {
+    return PaymentReceived{JsonValue(amount)};
+}
+
+std::optional<PaymentReceived> paid(std::nullopt_t) {
+    return PaymentReceived{};
+}
+
+} // namespace
+
+// The payment-result channel of a wait page: what counts as a payment, and the subscription on a real server.
+class PaymentResultListenerTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TemporarySettings> m_settings;
+    FakeBackend m_backend;
+
+    void storePaymentServer(const QString& host, quint16 port, std::optional<QString> password) {
+        LoginResponse login = sampleLogin(m_backend);
+        login.restaurant->redisGatewayPayment.host = host;
+        login.restaurant->redisGatewayPayment.port = port;
+        login.restaurant->redisGatewayPayment.password = std::move(password);
+        wait(LocalStorage::setDataLogin(login));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+    }
+    void cleanup() { m_settings.reset(); }
+
+    void readsOnlyAPaymentOnItsChannel_data() {
+        QTest::addColumn<QVariantList>("item");
+        QTest::addColumn<std::optional<PaymentReceived>>("expected");
+        const QByteArray channel = kPaymentChannel.toUtf8();
+        QTest::newRow("status 1") << message(channel, R"({"data":{"data":{"payment_status":1,"amount":250}}})")
+                                  << paid(Json(250));
+        QTest::newRow("status 1.0") << message(channel, R"({"data":{"data":{"payment_status":1.0,"amount":250}}})")
+                                    << paid(Json(250));
+        QTest::newRow("amount as text") << message(channel, R"({"data":{"data":{"payment_status":1,"amount":"250"}}})")
+                                        << paid(Json("250"));
+        QTest::newRow("no amount") << message(channel, R"({"data":{"data":{"payment_status":1}}})")
+                                   << paid(std::nullopt);
+        QTest::newRow("status as text") << message(channel, R"({"data":{"data":{"payment_status":"1"}}})")
+                                        << std::optional<PaymentReceived>();
+        QTest::newRow("status 0") << message(channel, R"({"data":{"data":{"payment_status":0}}})")
+                                  << std::optional<PaymentReceived>();
+        QTest::newRow("status 2") << message(channel, R"({"data":{"data":{"payment_status":2}}})")
+                                  << std::optional<PaymentReceived>();
+        QTest::newRow("status true") << message(channel, R"({"data":{"data":{"payment_status":true}}})")
+                                     << std::optional<PaymentReceived>();
+        QTest::newRow("no status") << message(channel, R"({"data":{"data":{"amount":250}}})")
+                                   << std::optional<PaymentReceived>();
+        QTest::newRow("status one level up")
+            << message(channel, R"({"data":{"payment_status":1}})") << std::optional<PaymentReceived>();
+        QTest::newRow("another channel") << message("payment_result_12_150",
+                                                    R"({"data":{"data":{"payment_status":1}}})")
+                                         << std::optional<PaymentReceived>();
+        QTest::newRow("subscribe confirmation")
+            << QVariantList{QByteArray("subscribe"), channel, qint64(1)} << std::optional<PaymentReceived>();
+        QTest::newRow("not JSON") << message(channel, "paid") << std::optional<PaymentReceived>();
+        QTest::newRow("list payload") << message(channel, "[1]") << std::optional<PaymentReceived>();
+        QTest::newRow("data not an object") << message(channel, R"({"data":[1]})") << std::optional<PaymentReceived>();
+        QTest::newRow("short item") << QVariantList{QByteArray("message"), channel} << std::optional<PaymentReceived>();
+    }
+    void readsOnlyAPaymentOnItsChannel() {
+        QFETCH(QVariantList, item);
+        QFETCH(std::optional<PaymentReceived>, expected);
+        QCOMPARE(readPaymentResult(item, kPaymentChannel), expected);
+    }
+
+    void anAmountCoversTheBillOnlyAsANumber_data() {
+        QTest::addColumn<std::optional<PaymentReceived>>("received");
+        QTest::addColumn<bool>("covers");
+        QTest::newRow("equal") << paid(Json(195400)) << true;
+        QTest::newRow("more") << paid(Json(200000.5)) << true;
+        QTest::newRow("less") << paid(Json(195399)) << false;
+        QTest::newRow("text") << paid(Json("195400")) << false;
+        QTest::newRow("none") << paid(std::nullopt) << false;
+    }
+    void anAmountCoversTheBillOnlyAsANumber() {
+        QFETCH(std::optional<PaymentReceived>, received);
+        QFETCH(bool, covers);
+        QCOMPARE(amountCoversBill(received->amount, 195400), covers);
+    }
+
+    void receivesThePaymentPublishedOnItsChannel_data() {
+        QTest::addColumn<std::optional<QByteArray>>("serverPassword");
+        QTest::newRow("no password") << std::optional<QByteArray>();
+        QTest::newRow("requirepass") << std::optional<QByteArray>("pay-secret");
+    }
+    void receivesThePaymentPublishedOnItsChannel() {
+        QFETCH(std::optional<QByteArray>, serverPassword);
+        RedisFixture redis;
+        redis.setPassword(serverPassword);
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        storePaymentServer(redis.host(), redis.port(),
+                           serverPassword ? std::optional<QString>(QString::fromUtf8(*serverPassword)) : std::nullopt);
+        PaymentResultListener listener(15);
+        QSignalSpy received(&listener, &PaymentResultListener::paymentReceived);
+        QVERIFY(settle(listener.connectToServer()).done);
+        QTRY_VERIFY2(listener.isConnected(), qPrintable(listener.errorMessage()));
+        QCOMPARE(listener.channel(), kPaymentChannel);
+        QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 1);
+
+        QCOMPARE(redis.publish("payment_result_12_16", R"({"data":{"data":{"payment_status":1,"amount":9}}})"), 0);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":"1","amount":1}}})"), 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":195400}}})"),
+                 1);
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":7}}})"), 1);
+        // Only the payments arrive, in the order published.
+        QTRY_COMPARE(received.size(), 2);
+        QCOMPARE(received.at(0).at(0).value<PaymentReceived>(), *paid(Json(195400)));
+        QCOMPARE(received.at(1).at(0).value<PaymentReceived>(), *paid(Json(7)));
+    }
+
+    void failedAttemptsShowTheirText_data() {
+        QTest::addColumn<bool>("serverRuns");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<std::optional<QString>>("password");
+        QTest::newRow("no payment server") << true << QString() << std::optional<QString>();
+        QTest::newRow("nothing listens") << false << QStringLiteral("127.0.0.1") << std::optional<QString>();
+        QTest::newRow("no password stored") << true << QStringLiteral("127.0.0.1") << std::optional<QString>();
+        QTest::newRow("wrong password") << true << QStringLiteral("127.0.0.1")
+                                        << std::optional<QString>(QStringLiteral("wrong-secret"));
+        QTest::newRow("empty password is still sent")
+            << true << QStringLiteral("127.0.0.1") << std::optional<QString>(QString());
+    }
+    void failedAttemptsShowTheirText() {
+        QFETCH(bool, serverRuns);
+        QFETCH(QString, host);
+        QFETCH(std::optional<QString>, password);
+        RedisFixture redis;
+        redis.setPassword("pay-secret");
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        if (!serverRuns)
+            redis.stop();
+        storePaymentServer(host, redis.port(), password);
+        PaymentResultListener listener(15);
+        QSignalSpy changes(&listener, &PaymentResultListener::stateChanged);
+        QVERIFY(settle(listener.connectToServer()).done);
+        QTRY_VERIFY(!listener.isConnecting());
+        QVERIFY(!listener.isConnected());
+        QVERIFY(!listener.errorMessage().isEmpty());
+        QVERIFY(!listener.errorMessage().contains(QStringLiteral("secret")));
+        if (host.isEmpty())
+            QCOMPARE(listener.errorMessage(), QStringLiteral("Máy chủ nhận dạng thanh toán chưa được thiết lập"));
+        QVERIFY(changes.size() >= 2);
+        if (serverRuns)
+            QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 0);
+    }
+
+    void aDroppedSubscriptionShowsAsFailedAndCanReconnect() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        storePaymentServer(redis.host(), redis.port(), std::nullopt);
+        PaymentResultListener listener(15);
+        QSignalSpy received(&listener, &PaymentResultListener::paymentReceived);
+        QVERIFY(settle(listener.connectToServer()).done);
+        QTRY_VERIFY(listener.isConnected());
+
+        redis.stop();
+        QTRY_VERIFY(!listener.isConnected());
+        QVERIFY(!listener.errorMessage().isEmpty());
+
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        QVERIFY(settle(listener.connectToServer()).done);
+        QTRY_VERIFY(listener.isConnected());
+        QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":5}}})"), 1);
+        QTRY_COMPARE(received.size(), 1);
+    }
+
+    void closingDropsTheSubscription() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        storePaymentServer(redis.host(), redis.port(), std::nullopt);
+        auto listener = std::make_unique<PaymentResultListener>(15);
+        QVERIFY(settle(listener->connectToServer()).done);
+        QTRY_VERIFY(listener->isConnected());
+        QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 1);
+        listener.reset();
+        QTRY_COMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 0);
+    }
+};
+
+ZANTHOR_TEST(PaymentResultListenerTest)
+#include "tst_payment_result_listener.moc"

@@ -1,0 +1,383 @@
+#include "support/async_test_helpers.h"
+#include "support/repository_fixture.h"
+#include "support/sample_restaurant.h"
+#include "support/screenshot.h"
+#include "support/test_registry.h"
+#include "support/window_fixture.h"
+
+#include "base/async/clock_provider.h"
+#include "base/l10n/l10n.h"
+#include "core/network/app_exception.h"
+#include "core/services/firebase_use.h"
+#include "core/services/zanthor_web_service.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/storage_providers.h"
+#include "support/manual_clock.h"
+#include "ui/kit/navigator.h"
+#include "ui/pages/app_check/app_check.h"
+#include "ui/pages/home/chat_bubble.h"
+#include "ui/pages/home/chat_popup.h"
+#include "ui/pages/home/home_page.h"
+#include "ui/pages/login/login_page_check_update.h"
+#include "ui/session/home_notifier.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/session/menu_reload.h"
+#include "ui/session/request_order_notice.h"
+#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+#include "ui/shared/widgets/chat_content.h"
+
+#include <QLabel>
+#include <QTextBrowser>
+
+using namespace zanthor::test;
+
+Q_DECLARE_METATYPE(HomeEvent)
+Q_DECLARE_METATYPE(QList<HomeEvent>)
+
+namespace {
+
+QCoro::Task<AppUpdateModel> noRelease() {
+    throw AppException(QStringLiteral("Không có mạng"));
+    co_return {};
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Presses the middle of the widget, moves it until its top-left corner is at `target` in its parent, drops it.
+void dragTo(QWidget* widget, QPoint target) {
+    const QPoint grip(widget->width() / 2, widget->height() / 2);
+    sendMouse(widget, QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    for (const QPoint step : {widget->pos() + QPoint(20, 20), target}) {
+        const QPoint global = widget->parentWidget()->mapToGlobal(step + grip);
+        sendMouse(widget, QEvent::MouseMove, widget->mapFromGlobal(global), Qt::LeftButton);
+    }
+    sendMouse(widget, QEvent::MouseButtonRelease, grip, Qt::NoButton);
+}
+
+const QString kMenuLoadPath = QStringLiteral("/v1/make-menu-search");
+
+// The home page as the root of the app's window, over the sample restaurant on the fake back end, with the
+// menu check's reloads counted.
+class PageFixture {
+public:
+    void open(const QString& language = QStringLiteral("vi"), std::shared_ptr<Clock> clock = Clock::system()) {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+        backendFixture.init();
+        LocalStorage::setLanguageLocal(language);
+        auto overrides = backendFixture.overrides();
+        overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
+        overrides.push_back(override(clockProvider, [clock](Ref&) { return clock; }));
+        overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        overrides.push_back(
+            override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++menuChecks; }); }));
+        window = std::make_unique<WindowFixture>(std::move(overrides),
+                                                 [](ProviderContainer& container) { return new HomePage(container); });
+        QVERIFY(QTest::qWaitForWindowExposed(window->window()));
+        page = qobject_cast<HomePage*>(window->navigator()->widget(0));
+        QVERIFY(page);
+        home = window->container().read(homeProvider);
+    }
+
+    void close() {
+        home.reset();
+        window.reset();
+        backendFixture.cleanup();
+        m_settings.reset();
+    }
+
+    ChatBubble* bubble() const { return page->findChild<ChatBubble*>(); }
+    ChatPopup* popup() const { return window->window()->findChild<ChatPopup*>(); }
+    std::shared_ptr<MenuIdNotifier> menu() const { return window->container().read(menuIdProvider); }
+    qsizetype menuLoads() const { return backendFixture.backend().requestsTo(kMenuLoadPath).size(); }
+    QString chatPath(qint64 orderId) const {
+        return QStringLiteral("%1/12/%2/%3")
+            .arg(QLatin1String(kSampleChatPath))
+            .arg(orderId)
+            .arg(backendFixture.loginContext.deviceId);
+    }
+    // Selects an order and opens its chat without the waiter code.
+    void openChat() {
+        home->changeOrderSelect(orderNamed());
+        QTRY_VERIFY(bubble()->isVisible());
+        menu()->changeIgnoreCheckCodeWaiter();
+        QTest::mouseClick(bubble(), Qt::LeftButton);
+        QTRY_VERIFY(popup());
+    }
+    static OrderModel orderNamed() {
+        OrderModel order;
+        order.id = 15;
+        order.name = QStringLiteral("Bàn 1");
+        return order;
+    }
+    QString snackBar() const {
+        auto* text = window->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"));
+        return text && text->isVisible() ? text->text() : QString();
+    }
+
+    mutable RepositoryFixture backendFixture;
+    std::unique_ptr<WindowFixture> window;
+    HomePage* page = nullptr;
+    std::shared_ptr<HomeNotifier> home;
+    int menuChecks = 0;
+
+private:
+    std::unique_ptr<TemporarySettings> m_settings;
+};
+
+} // namespace
+
+class HomePageTest : public QObject {
+    Q_OBJECT
+private:
+    PageFixture m_fixture;
+
+private Q_SLOTS:
+    void init() {
+        kTypeOrderShown = false;
+        kUpdateAppShown = false;
+    }
+    void cleanup() { m_fixture.close(); }
+
+    // Each operation's progress dialog closes when its event ends, and a close never takes away another
+    // dialog: a late normal leaves an error dialog where it is.
+    void eventReactions_data() {
+        QTest::addColumn<QList<HomeEvent>>("events");
+        QTest::addColumn<QString>("topDialog");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<int>("depth");
+        using E = HomeEvent;
+        QTest::newRow("normal while normal") << QList<E>{E::normal} << ""
+                                             << "" << 1;
+        QTest::newRow("progress") << QList<E>{E::createNewOrder} << "processingDialog"
+                                  << "progress" << 2;
+        QTest::newRow("progress, then normal") << QList<E>{E::transferOrder, E::normal} << ""
+                                               << "" << 1;
+        QTest::newRow("progress, then error") << QList<E>{E::updateOrder, E::errorInfo} << "errorDialog"
+                                              << "Bàn đã có đơn" << 2;
+        QTest::newRow("error, then a late normal")
+            << QList<E>{E::loadingChangeOrderCurrent, E::errorInfo, E::normal} << "errorDialog"
+            << "Bàn đã có đơn" << 2;
+        QTest::newRow("menu reload during a kitchen send")
+            << QList<E>{E::processOrder, E::loadingChangeOrderCurrent, E::normal} << ""
+            << "" << 1;
+        QTest::newRow("a second progress replaces the first")
+            << QList<E>{E::processOrder, E::addCustomerToOrder} << "processingDialog"
+            << "progress" << 2;
+        QTest::newRow("value without a reaction") << QList<E>{E::paymentProcess} << ""
+                                                  << "" << 1;
+        QTest::newRow("account switch") << QList<E>{E::switchAccount, E::switchAccountSuccess} << ""
+                                        << "snack" << 1;
+    }
+    void eventReactions() {
+        QFETCH(QList<HomeEvent>, events);
+        QFETCH(QString, topDialog);
+        QFETCH(QString, shownText);
+        QFETCH(int, depth);
+        m_fixture.open();
+        auto state = m_fixture.home->state();
+        state.messageError = QStringLiteral("Bàn đã có đơn");
+        m_fixture.home->setState(state);
+        for (HomeEvent event : events) {
+            m_fixture.home->updateEvent(event);
+            QCoreApplication::processEvents();
+        }
+
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), depth);
+        QDialog* dialog = m_fixture.window->topDialog();
+        QCOMPARE(dialog ? dialog->objectName() : QString(), topDialog);
+        if (topDialog == QLatin1String("processingDialog"))
+            QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text(),
+                     homeEventReaction(events.last()).progressText);
+        if (topDialog == QLatin1String("errorDialog"))
+            QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("errorDialogMessage"))->text(), shownText);
+        if (shownText == QLatin1String("snack")) {
+            const UserModel user = *m_fixture.window->container().read(userInfoProvider).user;
+            QCOMPARE(m_fixture.snackBar(),
+                     QStringLiteral("Đã chuyển sang tài khoản %1 (%2)")
+                         .arg(user.name.value_or(QString()), user.username.value_or(QString()).toUpper()));
+        }
+    }
+
+    void logoutReplacesTheHomePageByTheLogin() {
+        m_fixture.open();
+        LocalStorage::setApiUrl(m_fixture.backendFixture.backend().baseUrl());
+        m_fixture.openChat();
+        const QPointer<HomePage> page = m_fixture.page;
+        m_fixture.home->updateEvent(HomeEvent::onLogout);
+        m_fixture.home->updateEvent(HomeEvent::logoutSuccess);
+        QTRY_VERIFY(m_fixture.window->topAs<LoginPageCheckUpdate>());
+        QCOMPARE(m_fixture.window->navigator()->depth(), 1);
+        QTRY_VERIFY(!m_fixture.popup());
+        QTRY_VERIFY(!page);
+        QTest::keyClick(m_fixture.window->top(), Qt::Key_Escape);
+        QVERIFY(m_fixture.window->topAs<LoginPageCheckUpdate>());
+    }
+
+    void theMenuIsCheckedEvery300Seconds() {
+        const auto clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 10, 5));
+        m_fixture.open(QStringLiteral("vi"), clock);
+        QCoreApplication::processEvents();
+        LocalStorage::setLastReloadMenu(DateTime::local(2026, 3, 4, 20, 0));
+
+        clock->advance(299'000'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_fixture.menuChecks, 0);
+        clock->advance(1'000'000);
+        QTRY_COMPARE(m_fixture.menuChecks, 1);
+        clock->advance(300'000'000);
+        QTRY_COMPARE(m_fixture.menuChecks, 2);
+    }
+
+    void foregroundReturn_data() {
+        QTest::addColumn<bool>("menuChanged");
+        QTest::addColumn<Qt::ApplicationState>("state");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("menu changed, active twice") << true << Qt::ApplicationActive << 1;
+        QTest::newRow("nothing changed") << false << Qt::ApplicationActive << 0;
+        QTest::newRow("menu changed, hidden") << true << Qt::ApplicationHidden << 0;
+        QTest::newRow("menu changed, inactive") << true << Qt::ApplicationInactive << 0;
+    }
+    void foregroundReturn() {
+        QFETCH(bool, menuChanged);
+        QFETCH(Qt::ApplicationState, state);
+        QFETCH(int, reloads);
+        m_fixture.open();
+        const auto before = m_fixture.menuLoads();
+        m_fixture.menu()->updateReloadWhenHiddenApp(menuChanged);
+        m_fixture.page->didChangeAppLifecycleState(state);
+        m_fixture.page->didChangeAppLifecycleState(state);
+        QTRY_COMPARE(m_fixture.menuLoads() - before, reloads);
+        QCOMPARE(m_fixture.menu()->getCheckReloadWhenHiddenApp(), menuChanged && reloads == 0);
+    }
+
+    void notices_data() {
+        QTest::addColumn<std::optional<QString>>("title");
+        QTest::addColumn<std::optional<QString>>("body");
+        QTest::addColumn<int>("typeOrder");
+        QTest::addColumn<std::optional<QString>>("shown");
+        const std::optional<QString> text = QStringLiteral("Table 5 has a new order request");
+        QTest::newRow("at the restaurant") << text << text << 2 << text;
+        QTest::newRow("selling online") << text << text << 1 << std::optional<QString>();
+        QTest::newRow("only a body") << std::optional<QString>() << text << 2 << std::optional<QString>();
+        QTest::newRow("refresh signal") << std::optional<QString>() << std::optional<QString>() << 2
+                                        << std::optional<QString>();
+        QTest::newRow("the body is shown, not the title")
+            << std::optional<QString>(QStringLiteral("Gọi nhân viên")) << text << 2 << text;
+    }
+    void notices() {
+        QFETCH(std::optional<QString>, title);
+        QFETCH(std::optional<QString>, body);
+        QFETCH(int, typeOrder);
+        QFETCH(std::optional<QString>, shown);
+        LocalNotificationModel event;
+        event.title = title;
+        event.body = body;
+        QCOMPARE(requestOrderNoticeText(event, typeOrder), shown);
+    }
+
+    void bubble_data() {
+        QTest::addColumn<bool>("orderSelected");
+        QTest::addColumn<int>("typeOrder");
+        QTest::addColumn<bool>("onlineOrdering");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("all three") << true << 2 << true << true;
+        QTest::newRow("selling online") << true << 1 << true << false;
+        QTest::newRow("no order") << false << 2 << true << false;
+        QTest::newRow("no online ordering") << true << 2 << false << false;
+    }
+    void bubble() {
+        QFETCH(bool, orderSelected);
+        QFETCH(int, typeOrder);
+        QFETCH(bool, onlineOrdering);
+        QFETCH(bool, shown);
+        m_fixture.open();
+        LocalStorage::setTypeOrderWaiter(typeOrder);
+        LoginResponse login = sampleLogin(m_fixture.backendFixture.backend());
+        login.restaurant->o2oStatus = onlineOrdering;
+        m_fixture.backendFixture.storeLogin(login);
+        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        if (!orderSelected)
+            m_fixture.home->changeOrderSelect(std::nullopt);
+        QTRY_COMPARE(m_fixture.bubble()->isVisible(), shown);
+    }
+
+    // Where the pop-up opens beside a bubble of 80 x 80 on a screen of 1280 x 800.
+    void popupPlace_data() {
+        QTest::addColumn<QPoint>("bubble");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("left, top") << QPoint(0, 0) << QPoint(85, 40);
+        QTest::newRow("right, top") << QPoint(1200, 100) << QPoint(595, 140);
+        QTest::newRow("just left of the middle") << QPoint(594, 0) << QPoint(679, 40);
+        QTest::newRow("just right of the middle") << QPoint(595, 0) << QPoint(-10, 40);
+        QTest::newRow("low: above the bubble") << QPoint(0, 700) << QPoint(85, 100);
+        QTest::newRow("middle: 10 from the top") << QPoint(1200, 400) << QPoint(595, 10);
+    }
+    void popupPlace() {
+        QFETCH(QPoint, bubble);
+        QFETCH(QPoint, place);
+        QCOMPARE(chatPopupPosition(QRect(bubble, QSize(80, 80)), QSize(1280, 800)), place);
+    }
+
+    // Dragged to the right and dropped: the bubble settles at the right edge and the chat opens to its left
+    // with the messages of the order; a guest's markup stays text that loads nothing.
+    void chatOpensBesideTheDraggedBubble() {
+        m_fixture.open();
+        const QByteArray hostile = "[{\"device_id\":\"guest-1\",\"user_name\":\"Kh\u00e1ch\",\"message\":"
+                                   "\"<img src=\\\"" +
+                                   m_fixture.backendFixture.backend().baseUrl().toUtf8() +
+                                   "/tracker.png\\\"><a href=\\\"http:\\/\\/evil.example\\/\\\">b\u1ea5m</a>\","
+                                   "\"created_at\":\"2026-03-05T11:52:00\"}]";
+        m_fixture.backendFixture.backend().routeJson("GET", m_fixture.chatPath(15), hostile);
+        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        ChatBubble* bubble = m_fixture.bubble();
+        QTRY_VERIFY(bubble->isVisible());
+        dragTo(bubble, QPoint(820, 300));
+        QCOMPARE(bubble->y(), 300);
+        QTRY_COMPARE(bubble->x(), m_fixture.page->width() - ChatBubble::kSize);
+
+        m_fixture.menu()->changeIgnoreCheckCodeWaiter();
+        QTest::mouseClick(bubble, Qt::LeftButton);
+        QTRY_VERIFY(m_fixture.popup());
+        QWidget* window = m_fixture.window->window();
+        const QRect placed(bubble->mapTo(window, QPoint(0, 0)), bubble->size());
+        QCOMPARE(m_fixture.popup()->panel()->geometry().topLeft(), chatPopupPosition(placed, window->size()));
+        QVERIFY(m_fixture.popup()->panel()->geometry().right() < placed.left());
+
+        QTRY_COMPARE(m_fixture.home->state().getChatMessageState, PageCommonState::sucess);
+        QTRY_VERIFY(m_fixture.popup()->findChild<QWidget*>(QStringLiteral("chatMessages")));
+        QCoreApplication::processEvents();
+        QCOMPARE(m_fixture.backendFixture.backend().requestsTo(QStringLiteral("/tracker.png")).size(), 0);
+
+        // A late end of an operation leaves the pop-up open; a tap outside the panel closes it.
+        m_fixture.home->updateEvent(HomeEvent::processOrder);
+        m_fixture.home->updateEvent(HomeEvent::normal);
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QVERIFY(m_fixture.popup());
+        QTest::mouseClick(m_fixture.popup(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!m_fixture.popup());
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << "vi";
+        QTest::newRow("ja") << "ja";
+    }
+    void screenshots() {
+        QFETCH(QString, language);
+        m_fixture.open(language);
+        m_fixture.backendFixture.backend().routeJson("GET", m_fixture.chatPath(15), "restaurant/chat_messages.json");
+        m_fixture.openChat();
+        QTRY_VERIFY(m_fixture.popup()->findChild<QWidget*>(QStringLiteral("chatMessages")));
+        QCOMPARE(m_fixture.popup()->findChild<QLabel*>(QStringLiteral("homeChatTitle"))->text(),
+                 S::current().chat_with_customers());
+        saveScreenshot(m_fixture.window->window(), QStringLiteral("home_chat_popup_") + language);
+    }
+};
+
+ZANTHOR_GUI_TEST(HomePageTest)
+#include "tst_home_page.moc"

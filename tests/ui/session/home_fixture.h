@@ -1,0 +1,68 @@
+#pragma once
+
+#include "support/async_test_helpers.h"
+#include "support/repository_fixture.h"
+#include "ui/session/home_notifier.h"
+
+#include "base/state/provider_container.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
+
+#include <memory>
+#include <vector>
+
+namespace zanthor::test {
+
+// The home notifier of a fresh container, its repositories talking to the sample restaurant on the fake
+// back end, over settings in a fresh temporary folder that hold the sample login.
+class HomeFixture : public RepositoryFixture {
+public:
+    void init(std::vector<ProviderOverride> extra = {}) {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+        RepositoryFixture::init();
+        auto all = overrides();
+        all.push_back(override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); }));
+        for (auto& one : extra)
+            all.push_back(std::move(one));
+        container = std::make_unique<ProviderContainer>(std::move(all));
+        home = container->read(homeProvider);
+    }
+
+    void cleanup() {
+        home.reset();
+        container.reset();
+        RepositoryFixture::cleanup();
+        m_settings.reset();
+    }
+
+    TemporarySettings& settings() { return *m_settings; }
+
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<HomeNotifier> home;
+
+private:
+    std::unique_ptr<TemporarySettings> m_settings;
+};
+
+inline OrderModel orderNamed(qint64 id, const QString& name) {
+    OrderModel order;
+    order.id = id;
+    order.name = name;
+    return order;
+}
+
+inline TableModel tableNamed(qint64 id, std::optional<QString> name) {
+    TableModel table;
+    table.id = id;
+    table.name = std::move(name);
+    return table;
+}
+
+inline QList<qint64> idsOf(const QList<TableModel>& tables) {
+    QList<qint64> ids;
+    for (const TableModel& table : tables)
+        ids << table.id;
+    return ids;
+}
+
+} // namespace zanthor::test

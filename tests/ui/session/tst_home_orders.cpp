@@ -1,0 +1,240 @@
+#include "home_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+#include "ui/session/home_notifier.h"
+
+#include "base/l10n/l10n.h"
+
+using namespace zanthor::test;
+
+namespace {
+
+QString reservationPath(qint64 id) {
+    return QStringLiteral("/v1/reservation/status/%1").arg(id);
+}
+
+ReservationModel reservationWith(qint64 id, std::optional<QString> phone = std::nullopt) {
+    ReservationModel reservation;
+    reservation.id = JsonValue(Json(id));
+    if (phone) {
+        reservation.customer.emplace();
+        reservation.customer->phoneNumber = *phone;
+    }
+    return reservation;
+}
+
+// The status, table text and table ids that a reservation update sent.
+struct SentReservation {
+    QString status;
+    QString table;
+    QList<qint64> tableIds;
+    bool operator==(const SentReservation&) const = default;
+};
+
+char* toString(const SentReservation& sent) {
+    return QTest::toString(sent.status + QStringLiteral(" | ") + sent.table);
+}
+
+} // namespace
+
+// Creating, changing and cancelling orders and keeping their reservations in step.
+class HomeOrdersTest : public QObject {
+    Q_OBJECT
+private:
+    HomeFixture m_fixture;
+    HomeNotifier& home() { return *m_fixture.home; }
+
+    QList<SentReservation> sentTo(qint64 reservationId) {
+        QList<SentReservation> sent;
+        for (const auto& request : m_fixture.backend().requestsTo(reservationPath(reservationId))) {
+            const Json body = parseJson(request.body);
+            SentReservation one{QString::fromStdString(body["status"].get<std::string>()),
+                                body["table"].is_null() ? QString()
+                                                        : QString::fromStdString(body["table"].get<std::string>()),
+                                {}};
+            for (const auto& id : body["table_id"])
+                one.tableIds << id.get<qint64>();
+            sent << one;
+        }
+        return sent;
+    }
+
+    void selectOrderWithReservation(const Json& reservationId) {
+        OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
+        order.reservationCrmId = JsonValue(reservationId);
+        home().changeOrderSelect(order);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture.init();
+        for (const qint64 id : {501, 502})
+            m_fixture.backend().routeJson("PUT", reservationPath(id), R"({"status":200})");
+    }
+    void cleanup() { m_fixture.cleanup(); }
+
+    void aNewOrderWithoutReservationLooksNothingUp() {
+        QList<HomeEvent> events;
+        const Subscription listening =
+            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+        const auto created = settle(home().createNewOrder({3, 4}, std::nullopt));
+        QCOMPARE(*created.value, (CreateNewOrderResult{.orderId = 17}));
+        QCOMPARE(events, (QList<HomeEvent>{HomeEvent::createNewOrder, HomeEvent::normal}));
+        const Json body = parseJson(m_fixture.backend().lastRequest(kCreatePath)->body);
+        QCOMPARE(body["order_id"].get<qint64>(), 0);
+        QVERIFY(body["reservation_crm_id"].is_null());
+        QCOMPARE(m_fixture.backend().requestsTo(kFindCustomerPath).size(), 0);
+        QVERIFY(sentTo(501).isEmpty());
+    }
+
+    void aNewOrderLooksUpTheCustomerOfItsReservation_data() {
+        QTest::addColumn<std::optional<QString>>("phone");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<FindCustomerStatus>("found");
+        QTest::addColumn<std::optional<QString>>("error");
+        QTest::addColumn<int>("lookups");
+        const QByteArray customer =
+            R"({"data":{"status":200,"customer":{"id":77,"name":"Hà","phone_number":"0903123456"}}})";
+        QTest::newRow("no phone number") << std::optional<QString>() << customer << 200 << FindCustomerStatus::success
+                                         << std::optional<QString>() << 0;
+        QTest::newRow("found") << std::optional<QString>(" +84903123456 ") << customer << 200
+                               << FindCustomerStatus::success << std::optional<QString>() << 1;
+        QTest::newRow("nobody has the number")
+            << std::optional<QString>("0903123456") << QByteArray(R"({"data":{"status":200,"customer":[]}})") << 200
+            << FindCustomerStatus::notFound
+            << std::optional<QString>(S::current().find_customer_not_found() + " (0903123456)") << 1;
+        QTest::newRow("lookup fails") << std::optional<QString>("0903123456")
+                                      << QByteArray(R"({"message":"Máy chủ bận"})") << 500 << FindCustomerStatus::error
+                                      << std::optional<QString>("Máy chủ bận") << 1;
+    }
+    void aNewOrderLooksUpTheCustomerOfItsReservation() {
+        QFETCH(std::optional<QString>, phone);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(FindCustomerStatus, found);
+        QFETCH(std::optional<QString>, error);
+        QFETCH(int, lookups);
+        m_fixture.backend().routeJson("POST", kFindCustomerPath, reply, status);
+        const auto created = settle(home().createNewOrder({3}, reservationWith(501, phone)));
+        QCOMPARE(*created.value, (CreateNewOrderResult{std::nullopt, error, found, 17}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+        const auto requests = m_fixture.backend().requestsTo(kFindCustomerPath);
+        QCOMPARE(requests.size(), lookups);
+        if (lookups) {
+            const Json body = parseJson(requests.first().body);
+            QCOMPARE(QString::fromStdString(body["phone_number"].get<std::string>()), QStringLiteral("0903123456"));
+        }
+        QTRY_COMPARE(sentTo(501).size(), 1);
+    }
+
+    void aFailedCreationAnswersItsText() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 500);
+        const auto created = settle(home().createNewOrder({3}, reservationWith(501)));
+        QCOMPARE(*created.value, (CreateNewOrderResult{.errorCreate = QStringLiteral("Bàn đang được sử dụng")}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+    }
+
+    void theReservationOfAChangedOrderFollowsIt_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QList<TableModel>>("tables");
+        QTest::addColumn<SentReservation>("sent");
+        QTest::newRow("cancelled") << true << QList<TableModel>{} << SentReservation{"3", "", {}};
+        QTest::newRow("moved") << false
+                               << QList<TableModel>{tableNamed(3, QStringLiteral("Bàn 3")),
+                                                    tableNamed(4, QStringLiteral("Bàn 4"))}
+                               << SentReservation{"15", "Bàn 3, Bàn 4", {3, 4}};
+    }
+    void theReservationOfAChangedOrderFollowsIt() {
+        QFETCH(bool, cancel);
+        QFETCH(QList<TableModel>, tables);
+        QFETCH(SentReservation, sent);
+        selectOrderWithReservation(Json("501"));
+        QList<HomeEvent> events;
+        const Subscription listening =
+            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+        const auto updated = settle(home().updateOrder(idsOf(tables), cancel, tables));
+        QCOMPARE(*updated.value, (UpdateOrderResult{std::nullopt, 17}));
+        QCOMPARE(events.first(), cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
+        QCOMPARE(events.last(), HomeEvent::normal);
+        const Json body = parseJson(m_fixture.backend().lastRequest(kCreatePath)->body);
+        QCOMPARE(body["order_id"].get<qint64>(), 15);
+        QCOMPARE(body["reservation_crm_id"].get<std::string>(), std::string("501"));
+        QTRY_COMPARE(sentTo(501), QList<SentReservation>{sent});
+    }
+
+    void aReservationAlreadyInStepIsNotSent() {
+        m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/501"),
+                                      R"({"data":{"data":{"id":501,"status":"15","table":"Bàn 3","table_id":"[3]"}}})");
+        const QList<TableModel> same{tableNamed(3, QStringLiteral("Bàn 3"))};
+        QVERIFY(settle(home().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, same)).done);
+        // A later update, sent after the one that must not be.
+        QVERIFY(settle(home().updateReservation(reservationWith(502))).done);
+        QCOMPARE(sentTo(502).size(), 1);
+        QVERIFY(sentTo(501).isEmpty());
+
+        const QList<TableModel> other{tableNamed(4, QStringLiteral("Bàn 4"))};
+        QVERIFY(settle(home().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, other)).done);
+        QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"15", "Bàn 4", {4}}}));
+    }
+
+    void aChangeWithoutASelectedOrderFails() {
+        const auto updated = settle(home().updateOrder({3}));
+        QCOMPARE(*updated.value, (UpdateOrderResult{S::current().noOrderSelect(), -1}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+    }
+
+    void aReservationServerThatFailsLeavesTheChangeDone() {
+        m_fixture.backend().route("PUT", reservationPath(501), FakeReply{.status = 500, .body = "{}"});
+        selectOrderWithReservation(Json(501));
+        const auto updated = settle(home().updateOrder({}, true));
+        QCOMPARE(updated.value->error, std::nullopt);
+        QTRY_COMPARE(sentTo(501).size(), 3);
+        QCOMPARE(home().state().event, HomeEvent::normal);
+    }
+
+    void movingAnOrderBetweenReservations_data() {
+        QTest::addColumn<bool>("toAnother");
+        QTest::newRow("from A to B") << true;
+        QTest::newRow("from A to none") << false;
+    }
+    void movingAnOrderBetweenReservations() {
+        QFETCH(bool, toAnother);
+        selectOrderWithReservation(Json(501));
+        const QList<TableModel> tables{tableNamed(1, QStringLiteral("Bàn 1"))};
+        const auto next = toAnother ? std::optional<ReservationModel>(reservationWith(502)) : std::nullopt;
+        const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), next, tables));
+        QCOMPARE(*moved.value, (UpdateOrderResult{std::nullopt, 15}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(home().state().orderSelect->reservationCrmId, toAnother ? JsonValue(Json(502)) : JsonValue());
+        QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"2", "Bàn 1", {1}}}));
+        if (toAnother)
+            QTRY_COMPARE(sentTo(502), (QList<SentReservation>{{"15", "Bàn 1", {1}}}));
+        const Json body = parseJson(m_fixture.backend().lastRequest(kCreatePath)->body);
+        QCOMPARE(body["reservation_crm_id"], toAnother ? Json(502) : Json());
+    }
+
+    void aFailedMoveKeepsTheReservations() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Đơn bàn đã thanh toán"})", 500);
+        selectOrderWithReservation(Json(501));
+        const auto moved = settle(
+            home().updateReservationOrder({1}, reservationWith(501), reservationWith(502), {tableNamed(1, "Bàn 1")}));
+        QCOMPARE(*moved.value, (UpdateOrderResult{QStringLiteral("Đơn bàn đã thanh toán"), 15}));
+        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(home().state().orderSelect->reservationCrmId, JsonValue(Json(501)));
+        // A later update, sent after any that must not be.
+        QVERIFY(settle(home().updateReservation(reservationWith(501))).done);
+        QCOMPARE(sentTo(501).size(), 1);
+        QVERIFY(sentTo(502).isEmpty());
+    }
+
+    void movingWithoutASelectedOrderDoesNothing() {
+        const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), std::nullopt, {}));
+        QCOMPARE(*moved.value, UpdateOrderResult{});
+        QCOMPARE(m_fixture.backend().requestCount(), 0);
+    }
+};
+
+ZANTHOR_TEST(HomeOrdersTest)
+#include "tst_home_orders.moc"

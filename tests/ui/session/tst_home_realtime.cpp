@@ -1,0 +1,330 @@
+#include "home_fixture.h"
+#include "support/redis_fixture.h"
+#include "support/sample_restaurant.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+#include "ui/session/home_notifier.h"
+
+#include "base/l10n/l10n.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/notification_box_provider.h"
+#include "core/storages/storage_providers.h"
+#include "support/manual_clock.h"
+#include "ui/session/menu_id_notifier.h"
+
+using namespace zanthor::test;
+
+namespace {
+
+const QString kCategoriesPath = QStringLiteral("/v1/make-waiter-restaurant-category");
+const QString kCreate = QStringLiteral("user-create-order");
+const QString kUpdate = QStringLiteral("user-update-order");
+const QString kPayment = QStringLiteral("payment-request-channel");
+const QString kCallStaff = QStringLiteral("call-staff-channel");
+const QString kStatus = QStringLiteral("order-change-status");
+
+QString message(const Json& payload, const char* type = "created") {
+    return dumpJson(Json{{"data", {{"type", type}, {"data", payload}}}});
+}
+
+// The sample restaurant (12) and waiter (31), order 15 at table A5.
+Json payload(const Json& changes = Json::object()) {
+    Json base = {{"restaurant_id", 12},   {"waiter_id", 31}, {"order_id", 15},
+                 {"table_name", "Bàn 1"}, {"table", "A5"},   {"status", 16}};
+    for (const auto& [key, value] : changes.items()) {
+        if (value.is_discarded())
+            base.erase(key);
+        else
+            base[key] = value;
+    }
+    return base;
+}
+
+Json without() {
+    return Json(Json::value_t::discarded);
+}
+
+QString storedText(const NotificationModel& notice) {
+    return notice.title + "|" + notice.body + "|" + QString::number(notice.orderId) + "|" +
+           (notice.requestPayment ? "payment" : "call");
+}
+
+QString pushedText(const LocalNotificationModel& notice) {
+    return notice.title.value_or("-") + "|" + notice.body.value_or("-") + "|" +
+           (notice.isRequestOrder ? "request" : "notice") + "|" +
+           (notice.changeOrder
+                ? QStringLiteral("%1/%2").arg(notice.changeOrder->orderId).arg(notice.changeOrder->status)
+                : QStringLiteral("-"));
+}
+
+} // namespace
+
+// The realtime messages as the home state handles them: the menu change, the online-order channels, the
+// notices in the box and on the request-order stream.
+class HomeRealtimeTest : public QObject {
+    Q_OBJECT
+private:
+    HomeFixture m_fixture;
+    HomeNotifier& home() { return *m_fixture.home; }
+    QTemporaryDir m_boxFolder;
+    std::shared_ptr<NotificationBox> m_box;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<RedisRealtimeNotifier> m_realtime;
+    QList<LocalNotificationModel> m_pushed;
+    QMetaObject::Connection m_listening;
+
+    qsizetype fetches() { return m_fixture.backend().requestsTo(kOnlinePath).size(); }
+
+    void start(std::shared_ptr<RedisRealtimeNotifier> realtime) {
+        m_realtime = std::move(realtime);
+        m_fixture.init({override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }),
+                        override(notificationBoxProvider, [this](Ref&) { return m_box; }), clockAt(m_clock)});
+        LocalStorage::setTypeOrderWaiter(2);
+        home().addOrderToO2OData(15);
+        m_pushed.clear();
+        m_listening = QObject::connect(home().requestOrderStream(), &RequestOrderStream::pushed,
+                                       [this](const LocalNotificationModel& notice) { m_pushed << notice; });
+    }
+
+    void emitEvent(const QString& channel, const QString& text) { Q_EMIT m_realtime->eventReceived({channel, text}); }
+
+    QStringList stored() const {
+        QStringList texts;
+        for (const NotificationModel& notice : m_box->values())
+            texts << storedText(notice);
+        return texts;
+    }
+
+    QStringList pushed() const {
+        QStringList texts;
+        for (const LocalNotificationModel& notice : m_pushed)
+            texts << pushedText(notice);
+        return texts;
+    }
+
+    // How many online-order refreshes the handling started: a refresh of our own, started after it, ends
+    // after them.
+    qsizetype startedRefreshes(bool online) {
+        auto marker = home().getOrderToOnline();
+        m_clock->advance(kFetchDelayMicros);
+        const bool done = settle(std::move(marker)).done;
+        if (!done)
+            return -1;
+        return fetches() - (online ? 1 : 0);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 12, 14, 18, 30));
+        m_box = std::make_shared<NotificationBox>(m_boxFolder.path());
+        start(std::make_shared<RedisRealtimeNotifier>([] { return RedisRealtimeNotifier::Endpoint{}; }));
+    }
+    void cleanup() {
+        QObject::disconnect(m_listening);
+        m_fixture.cleanup();
+        m_realtime.reset();
+        m_box->close();
+        QFile::remove(m_box->path());
+        m_box.reset();
+    }
+
+    void eachChannelHasItsEffect_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("typeOrder");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("pushed");
+        QTest::addColumn<int>("refreshes");
+
+        const S& s = S::current();
+        const QString newOrder =
+            s.new_order_request() + "|" + s.table() + " Bàn 1 " + s.has_a_new_order_request() + "|request|-";
+        const QString request = QStringLiteral("-|-|request|-");
+        const QString paymentStored = s.request_payment() + "|" + s.request_payment_1() + "|15|payment";
+        const QString paymentPushed =
+            s.request_payment() + "|" + s.table() + " A5 " + s.request_payment_1().toLower() + "|notice|-";
+        const QString callStored = s.request_service() + "|" + s.call_staff() + " |15|call";
+        const QString callPushed =
+            s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " |notice|-";
+        const QString on = QStringLiteral("on");
+        const QStringList none;
+
+        QTest::newRow("created request") << on << 2 << kCreate << message(payload()) << none << QStringList{newOrder}
+                                         << 1;
+        QTest::newRow("create of another type")
+            << on << 2 << kCreate << message(payload(), "changed") << none << QStringList{request} << 1;
+        QTest::newRow("updated request") << on << 2 << kUpdate << message(payload()) << none << QStringList{request}
+                                         << 1;
+        QTest::newRow("create for an order not among ours")
+            << on << 2 << kCreate << message(payload({{"order_id", 99}})) << none << none << 0;
+        QTest::newRow("create while selling online") << on << 1 << kCreate << message(payload()) << none << none << 0;
+        QTest::newRow("create without online ordering")
+            << QStringLiteral("off") << 2 << kCreate << message(payload()) << none << none << 0;
+        QTest::newRow("create without a user")
+            << QStringLiteral("no user") << 2 << kCreate << message(payload()) << none << none << 0;
+        QTest::newRow("restaurant id as text")
+            << on << 2 << kCreate << message(payload({{"restaurant_id", "12"}})) << none << none << 0;
+        QTest::newRow("another restaurant")
+            << on << 2 << kCreate << message(payload({{"restaurant_id", 13}})) << none << none << 0;
+        QTest::newRow("order id as text is dropped")
+            << on << 2 << kCreate << message(payload({{"order_id", "15"}})) << none << none << 0;
+        QTest::newRow("create without an order id")
+            << on << 2 << kCreate << message(payload({{"order_id", without()}})) << none << none << 0;
+
+        QTest::newRow("payment request") << on << 2 << kPayment << message(payload()) << QStringList{paymentStored}
+                                         << QStringList{paymentPushed} << 0;
+        QTest::newRow("the restaurant id 12.0 is the same number")
+            << on << 2 << kPayment << message(payload({{"restaurant_id", 12.0}})) << QStringList{paymentStored}
+            << QStringList{paymentPushed} << 0;
+        QTest::newRow("payment request to another waiter")
+            << on << 2 << kPayment << message(payload({{"waiter_id", 32}})) << none << none << 0;
+        QTest::newRow("waiter id as text")
+            << on << 2 << kPayment << message(payload({{"waiter_id", "31"}})) << none << none << 0;
+        QTest::newRow("payment request while selling online")
+            << on << 1 << kPayment << message(payload()) << QStringList{paymentStored} << none << 0;
+        QTest::newRow("payment request with a fractional order id")
+            << on << 2 << kPayment << message(payload({{"order_id", 15.5}})) << none << none << 0;
+        QTest::newRow("staff call") << on << 2 << kCallStaff << message(payload()) << QStringList{callStored}
+                                    << QStringList{callPushed} << 0;
+        QTest::newRow("staff call with a null note") << on << 2 << kCallStaff << message(payload({{"note", nullptr}}))
+                                                     << QStringList{callStored} << QStringList{callPushed} << 0;
+        QTest::newRow("staff call with a note")
+            << on << 2 << kCallStaff << message(payload({{"note", "abc"}}))
+            << QStringList{s.request_service() + "|" + s.call_staff() + " \nabc|15|call"}
+            << QStringList{s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " \n" +
+                           s.content() + ": abc|notice|-"}
+            << 0;
+        QTest::newRow("staff call while selling online")
+            << on << 1 << kCallStaff << message(payload()) << QStringList{callStored} << none << 0;
+
+        QTest::newRow("status change") << on << 2 << kStatus << message(payload()) << none
+                                       << QStringList{"-|-|notice|15/16"} << 1;
+        QTest::newRow("status change without a table") << on << 2 << kStatus << message(payload({{"table", without()}}))
+                                                       << none << QStringList{"-|-|notice|15/16"} << 1;
+        QTest::newRow("status as text: refreshed, not pushed")
+            << on << 2 << kStatus << message(payload({{"status", "16"}})) << none << none << 1;
+        QTest::newRow("table as a number: refreshed, not pushed")
+            << on << 2 << kStatus << message(payload({{"table", 5}})) << none << none << 1;
+        QTest::newRow("status change while selling online")
+            << on << 1 << kStatus << message(payload()) << none << none << 0;
+
+        QTest::newRow("blocked order") << on << 2 << QStringLiteral("block-order") << message(payload()) << none << none
+                                       << 0;
+        QTest::newRow("not JSON") << on << 2 << kPayment << QStringLiteral("{data") << none << none << 0;
+        QTest::newRow("no inner data") << on << 2 << kPayment << dumpJson(Json{{"data", {{"type", "x"}}}}) << none
+                                       << none << 0;
+    }
+    void eachChannelHasItsEffect() {
+        QFETCH(QString, login);
+        QFETCH(int, typeOrder);
+        QFETCH(QString, channel);
+        QFETCH(QString, text);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, pushed);
+        QFETCH(int, refreshes);
+        LoginResponse data = sampleLogin(m_fixture.backend());
+        data.restaurant->o2oStatus = login != QLatin1String("off");
+        if (login == QLatin1String("no user"))
+            data.user.reset();
+        m_fixture.storeLogin(data);
+        m_fixture.container->invalidate(userInfoProvider);
+        LocalStorage::setTypeOrderWaiter(typeOrder);
+
+        emitEvent(channel, text);
+
+        QCOMPARE(this->stored(), stored);
+        QCOMPARE(this->pushed(), pushed);
+        for (const NotificationModel& notice : m_box->values()) {
+            QVERIFY(notice.datetime == m_clock->now().toLocal());
+            QVERIFY(!notice.read);
+        }
+        QCOMPARE(startedRefreshes(data.restaurant->o2oStatus), refreshes);
+    }
+
+    void aMenuChangeReloadsTheMenuAndReselectsTheOrder_data() {
+        QTest::addColumn<bool>("orderSelected");
+        QTest::newRow("no order selected: the menu only") << false;
+        QTest::newRow("with a selected order") << true;
+    }
+    void aMenuChangeReloadsTheMenuAndReselectsTheOrder() {
+        QFETCH(bool, orderSelected);
+        // The home page holds the menu while it lives.
+        const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
+        if (orderSelected)
+            home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        QList<HomeEvent> events;
+        const Subscription following =
+            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+
+        emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
+
+        QVERIFY(m_fixture.container->read(menuIdProvider)->getCheckReloadWhenHiddenApp());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
+        if (orderSelected) {
+            QTRY_COMPARE(events, (QList<HomeEvent>{HomeEvent::loadingChangeOrderCurrent, HomeEvent::normal}));
+            QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 1);
+            QCOMPARE(home().state().orderSelect->id, 15);
+        } else {
+            QVERIFY(events.isEmpty());
+            QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 0);
+        }
+        QVERIFY(m_pushed.isEmpty());
+    }
+
+    void aFullBoxDropsItsOldestNotice() {
+        m_box = std::make_shared<NotificationBox>(m_boxFolder.path(), 3);
+        for (const QString& title : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")})
+            m_box->addWithinLimit(NotificationModel{.title = title, .orderId = 1});
+
+        emitEvent(kPayment, message(payload()));
+
+        QCOMPARE(m_box->length(), 3);
+        QCOMPARE(m_box->getAt(0).title, QStringLiteral("2"));
+        QCOMPARE(m_box->getAt(2).title, S::current().request_payment());
+    }
+
+    void noticesAreNotReplayedAndEndWithDispose() {
+        emitEvent(kPayment, message(payload()));
+        QList<LocalNotificationModel> late;
+        const auto lateListener = QObject::connect(home().requestOrderStream(), &RequestOrderStream::pushed,
+                                                   [&late](const LocalNotificationModel& notice) { late << notice; });
+        QVERIFY(late.isEmpty());
+        emitEvent(kCallStaff, message(payload()));
+        QCOMPARE(late.size(), 1);
+        QCOMPARE(m_pushed.size(), 2);
+
+        QPointer<RequestOrderStream> stream = home().requestOrderStream();
+        home().dispose();
+        QVERIFY(stream.isNull());
+        QVERIFY(!home().requestOrderStream());
+        emitEvent(kPayment, message(payload()));
+        QCOMPARE(m_box->length(), 2);
+        QCOMPARE(m_pushed.size(), 2);
+        QCOMPARE(late.size(), 1);
+    }
+
+    void aMessagePublishedOnRedisReachesTheBoxAndTheStream() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        m_fixture.cleanup();
+        auto realtime = std::make_shared<RedisRealtimeNotifier>([&redis] {
+            return RedisRealtimeNotifier::Endpoint{redis.host(), redis.port()};
+        });
+        realtime->build();
+        start(realtime);
+        QTRY_VERIFY(m_realtime->state().connected);
+
+        // Connected can come before the server has taken the subscription: publish until one subscriber gets it.
+        QVERIFY(QTest::qWaitFor([&] { return redis.publish(kPayment.toUtf8(), message(payload()).toUtf8()) == 1; }));
+
+        QTRY_COMPARE(pushed().size(), 1);
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(m_box->getAt(0).requestPayment, true);
+        m_realtime->dispose();
+    }
+};
+
+ZANTHOR_TEST(HomeRealtimeTest)
+#include "tst_home_realtime.moc"

@@ -1,0 +1,175 @@
+#include "support/test_registry.h"
+#include "support/window_fixture.h"
+
+#include "base/async/start_detached.h"
+#include "ui/kit/navigator.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace {
+
+enum class Kind { message, messageBackBlocked, confirm, input, error, processing };
+
+// Notes "closed" once the dialog has closed.
+QCoro::Task<> noteClosed(QCoro::Task<> shown, std::optional<QString>* answer) {
+    co_await std::move(shown);
+    *answer = QStringLiteral("closed");
+}
+
+// Notes the dialog's answer as text: "true"/"false", the typed text, or "none" without a value.
+template <typename T>
+QCoro::Task<> noteAnswer(QCoro::Task<std::optional<T>> shown, std::optional<QString>* answer) {
+    const std::optional<T> result = co_await std::move(shown);
+    *answer = result ? QVariant::fromValue(*result).toString() : QStringLiteral("none");
+}
+
+// A key pressed on the keyboard: it goes to the widget with the keyboard focus, else to the active window.
+void press(Qt::Key key) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+// Rules every shared dialog follows: what a close request of the window manager does, and answering by keyboard.
+class TestAppDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowCloseRequest_data();
+    void windowCloseRequest();
+    void keyboardAnswers_data();
+    void keyboardAnswers();
+
+private:
+    void open(Kind kind);
+
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
+    ProcessingDialogHandle m_processing;
+    std::optional<QString> m_answer;
+};
+
+void TestAppDialog::init() {
+    m_answer.reset();
+    m_app = std::make_unique<zanthor::test::WindowFixture>(zanthor::test::vietnameseDeviceOverrides());
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TestAppDialog::cleanup() {
+    m_processing = {};
+    m_app.reset();
+}
+
+void TestAppDialog::open(Kind kind) {
+    Navigator* context = m_app->navigator();
+    switch (kind) {
+    case Kind::message:
+    case Kind::messageBackBlocked:
+        startDetached(noteClosed(
+            showMessageDialog(context, QStringLiteral("Đã lưu"), {.canPop = kind == Kind::message}), &m_answer));
+        break;
+    case Kind::confirm:
+        startDetached(noteAnswer(showConfirmAction(context, QStringLiteral("Xác nhận huỷ đơn bàn?")), &m_answer));
+        break;
+    case Kind::input:
+        startDetached(noteAnswer(
+            showConfirmInputDialog(context, QStringLiteral("0"), QStringLiteral("Lưu"), QStringLiteral("Số lượng")),
+            &m_answer));
+        break;
+    case Kind::error:
+        startDetached(noteClosed(showErrorDialog(context, QStringLiteral("Không thể kết nối tới máy chủ")), &m_answer));
+        break;
+    case Kind::processing:
+        m_processing = showProcessingDialog(context);
+        break;
+    }
+}
+
+void TestAppDialog::windowCloseRequest_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("message") << Kind::message << true;
+    QTest::newRow("message, back blocked") << Kind::messageBackBlocked << false;
+    QTest::newRow("confirmation") << Kind::confirm << false;
+    QTest::newRow("input") << Kind::input << true;
+    QTest::newRow("error") << Kind::error << false;
+    QTest::newRow("processing") << Kind::processing << false;
+}
+
+void TestAppDialog::windowCloseRequest() {
+    QFETCH(Kind, kind);
+    QFETCH(bool, closes);
+    open(kind);
+    QDialog* dialog = m_app->topDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible() && dialog->windowHandle());
+
+    // What the window manager sends when the user closes the window.
+    QCloseEvent request;
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    QCoreApplication::sendEvent(dialog->windowHandle(), &request);
+    QCoreApplication::processEvents();
+
+    if (closes) {
+        QTRY_COMPARE(m_app->navigator()->depth(), 1);
+        return;
+    }
+    QCOMPARE(m_app->topDialog(), dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!m_answer);
+    if (kind == Kind::processing) {
+        m_processing.close();
+    } else {
+        dialog->close();
+        QTRY_VERIFY(m_answer);
+    }
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestAppDialog::keyboardAnswers_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("message: Enter") << Kind::message << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("closed");
+    QTest::newRow("message, back blocked: keypad Enter")
+        << Kind::messageBackBlocked << QList<Qt::Key>{Qt::Key_Enter} << QStringLiteral("closed");
+    QTest::newRow("confirmation: Enter agrees")
+        << Kind::confirm << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("true");
+    QTest::newRow("confirmation: Tab to cancel, Enter")
+        << Kind::confirm << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << QStringLiteral("false");
+    QTest::newRow("confirmation: Tab twice, Space")
+        << Kind::confirm << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space} << QStringLiteral("true");
+}
+
+void TestAppDialog::keyboardAnswers() {
+    QFETCH(Kind, kind);
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(QString, answer);
+    open(kind);
+    QDialog* dialog = m_app->topDialog();
+    QVERIFY(dialog);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+
+    for (Qt::Key key : keys) {
+        press(key);
+        if (key == Qt::Key_Tab)
+            QVERIFY2(qobject_cast<QAbstractButton*>(QApplication::focusWidget()), "Tab reaches a button");
+    }
+
+    QTRY_COMPARE(m_answer, std::optional<QString>(answer));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+ZANTHOR_GUI_TEST(TestAppDialog)
+#include "tst_app_dialog.moc"

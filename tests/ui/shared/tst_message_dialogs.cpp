@@ -1,0 +1,336 @@
+#include "support/test_registry.h"
+#include "support/window_fixture.h"
+
+#include "base/l10n/l10n.h"
+#include "ui/kit/filled_button.h"
+#include "ui/kit/navigator.h"
+#include "ui/kit/text_field_simple_widget.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+enum class Closing { button, back, tapOutside };
+
+// Types the text as one key event, as an input method or a paste delivers it (QTest::keyClicks is ASCII only).
+void typeText(QWidget* editor, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(editor, &press);
+}
+
+} // namespace
+
+class TestMessageDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void messageDialogClosing_data();
+    void messageDialogClosing();
+    void messageDialogTexts_data();
+    void messageDialogTexts();
+    void messageDialogWithoutContextShowsNothing();
+
+    void confirmActionResult_data();
+    void confirmActionResult();
+    void confirmActionIgnoresBackAndTapOutside();
+    void confirmActionNotCancel();
+    void confirmWithChildCheck();
+
+    void inputDialogResult_data();
+    void inputDialogResult();
+    void inputDialogDropsEmoji();
+    void inputDialogLines();
+
+private:
+    void close(Closing how);
+
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
+};
+
+void TestMessageDialogs::init() {
+    m_app = std::make_unique<zanthor::test::WindowFixture>(
+        zanthor::test::vietnameseDeviceOverrides(QStringLiteral("\"Zanthor-Order\"")));
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TestMessageDialogs::cleanup() {
+    m_app.reset();
+}
+
+void TestMessageDialogs::close(Closing how) {
+    switch (how) {
+    case Closing::button:
+        break;
+    case Closing::back:
+        QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+        break;
+    case Closing::tapOutside:
+        m_app->tapOutside();
+        break;
+    }
+}
+
+void TestMessageDialogs::messageDialogClosing_data() {
+    QTest::addColumn<bool>("canPop");
+    QTest::addColumn<Closing>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("button") << true << Closing::button << true;
+    QTest::newRow("button, back blocked") << false << Closing::button << true;
+    QTest::newRow("back") << true << Closing::back << true;
+    QTest::newRow("back blocked") << false << Closing::back << false;
+    QTest::newRow("tap outside") << true << Closing::tapOutside << false;
+}
+
+void TestMessageDialogs::messageDialogClosing() {
+    QFETCH(bool, canPop);
+    QFETCH(Closing, how);
+    QFETCH(bool, closes);
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showMessageDialog(m_app->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
+        done = true;
+    };
+    auto task = run();
+    QVERIFY(m_app->topDialog());
+    if (how == Closing::button)
+        m_app->click(QStringLiteral("messageDialogButton"));
+    else
+        close(how);
+    if (closes) {
+        QTRY_VERIFY(done);
+        QCOMPARE(m_app->navigator()->depth(), 1);
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        QVERIFY(m_app->topDialog());
+        m_app->click(QStringLiteral("messageDialogButton"));
+        QTRY_VERIFY(done);
+    }
+}
+
+void TestMessageDialogs::messageDialogTexts_data() {
+    QTest::addColumn<std::optional<QString>>("titleMessage");
+    QTest::newRow("plain") << std::optional<QString>();
+    QTest::newRow("with bold line") << std::optional<QString>(QStringLiteral("Không thể áp dụng mã"));
+}
+
+void TestMessageDialogs::messageDialogTexts() {
+    QFETCH(std::optional<QString>, titleMessage);
+    auto task = showMessageDialog(m_app->navigator(), QStringLiteral("Mã giảm giá đã hết hạn sử dụng."),
+                                  {.titleMessage = titleMessage});
+    QVERIFY(m_app->topDialog());
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("messageDialogTitle"))->text(), S::current().notification());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("messageDialogButton"))->text(), S::current().confirm());
+    auto* bold = m_app->inDialog<QLabel>(QStringLiteral("messageDialogTitleMessage"));
+    QCOMPARE(bold != nullptr, titleMessage.has_value());
+    if (bold)
+        QCOMPARE(bold->text(), *titleMessage);
+    QTRY_COMPARE(m_app->inDialog<QLabel>(QStringLiteral("deviceNetworkText"))->text(),
+                 QStringLiteral("Zanthor-Order (192.168.1.15)"));
+    m_app->saveShot(titleMessage ? QStringLiteral("dialog_message_title_message") : QStringLiteral("dialog_message"));
+    m_app->click(QStringLiteral("messageDialogButton"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::messageDialogWithoutContextShowsNothing() {
+    bool done = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showMessageDialog(nullptr, QStringLiteral("x"));
+        done = true;
+    };
+    auto task = run();
+    QVERIFY(done);
+    QCOMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::confirmActionResult_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QString>("callback");
+    QTest::newRow("action") << QStringLiteral("confirmActionButton") << true << QStringLiteral("action");
+    QTest::newRow("cancel") << QStringLiteral("confirmCancelButton") << false << QStringLiteral("cancel");
+}
+
+void TestMessageDialogs::confirmActionResult() {
+    QFETCH(QString, button);
+    QFETCH(bool, expected);
+    QFETCH(QString, callback);
+    QStringList journal;
+    std::optional<std::optional<bool>> result;
+    Navigator* navigator = m_app->navigator();
+    auto note = [&journal, navigator](const QString& name) {
+        journal << name + (navigator->depth() == 1 ? QStringLiteral(" after close") : QStringLiteral(" while open"));
+    };
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(navigator, QStringLiteral("Xác nhận huỷ đơn bàn?"),
+                                            {.action = [&] { note(QStringLiteral("action")); },
+                                             .actionCancel =
+                                                 [&] {
+                                                     note(QStringLiteral("cancel"));
+                                                 }});
+        journal << QStringLiteral("caller");
+    };
+    auto task = run();
+    QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(), S::current().confirm());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(), S::current().agree());
+    QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), S::current().cancel());
+    if (expected)
+        m_app->saveShot(QStringLiteral("dialog_confirm_action"));
+    m_app->click(button);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, std::optional<bool>(expected));
+    QCOMPARE(journal, (QStringList{callback + QStringLiteral(" after close"), QStringLiteral("caller")}));
+}
+
+void TestMessageDialogs::confirmActionIgnoresBackAndTapOutside() {
+    std::optional<std::optional<bool>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(m_app->navigator(), QStringLiteral("?"));
+    };
+    auto task = run();
+    close(Closing::back);
+    close(Closing::tapOutside);
+    QCoreApplication::processEvents();
+    QVERIFY(!result);
+    QVERIFY(m_app->topDialog());
+    m_app->click(QStringLiteral("confirmCancelButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(false));
+}
+
+void TestMessageDialogs::confirmActionNotCancel() {
+    std::optional<std::optional<bool>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmAction(
+            m_app->navigator(), QStringLiteral("Đơn đã được gửi bếp."),
+            {.actionTitle = QStringLiteral("OK"), .notCancel = true, .title = QStringLiteral("Thông tin")});
+    };
+    auto task = run();
+    QVERIFY(!m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
+    auto* action = m_app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"));
+    QCOMPARE(action->text(), QStringLiteral("OK"));
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
+    const int centre = action->mapTo(m_app->topDialog(), action->rect().center()).x();
+    QVERIFY2(qAbs(centre - m_app->topDialog()->width() / 2) <= 2, qPrintable(QString::number(centre)));
+    m_app->click(QStringLiteral("confirmActionButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
+}
+
+void TestMessageDialogs::confirmWithChildCheck() {
+    int checks = 0;
+    int actions = 0;
+    bool allow = false;
+    std::optional<std::optional<bool>> result;
+    auto* body = new QLabel(QStringLiteral("Chọn bàn để chuyển đơn"));
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmActionWithChild(m_app->navigator(), body,
+                                                     {.action = [&] { ++actions; },
+                                                      .onCheckAction =
+                                                          [&] {
+                                                              ++checks;
+                                                              return allow;
+                                                          }});
+    };
+    auto task = run();
+    m_app->click(QStringLiteral("confirmActionButton"));
+    QCoreApplication::processEvents();
+    QCOMPARE(checks, 1);
+    QCOMPARE(actions, 0);
+    QVERIFY(!result);
+    QVERIFY(m_app->topDialog());
+    m_app->saveShot(QStringLiteral("dialog_confirm_with_child"));
+    allow = true;
+    m_app->click(QStringLiteral("confirmActionButton"));
+    QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
+    QCOMPARE(checks, 2);
+    QCOMPARE(actions, 1);
+}
+
+void TestMessageDialogs::inputDialogResult_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Closing>("how");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<std::optional<QString>>("expected");
+    QTest::newRow("trimmed") << QStringLiteral("  12  ") << Closing::button << QStringLiteral("confirmInputAction")
+                             << std::optional<QString>(QStringLiteral("12"));
+    QTest::newRow("blanks give empty") << QStringLiteral("   ") << Closing::button
+                                       << QStringLiteral("confirmInputAction") << std::optional<QString>(QString());
+    QTest::newRow("cancel") << QStringLiteral("12") << Closing::button << QStringLiteral("confirmInputCancel")
+                            << std::optional<QString>();
+    QTest::newRow("back") << QStringLiteral("12") << Closing::back << QString() << std::optional<QString>();
+}
+
+void TestMessageDialogs::inputDialogResult() {
+    QFETCH(QString, typed);
+    QFETCH(Closing, how);
+    QFETCH(QString, button);
+    QFETCH(std::optional<QString>, expected);
+    std::optional<std::optional<QString>> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await showConfirmInputDialog(m_app->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
+                                                 QStringLiteral("Số lượng"), {.maxLineInput = 1});
+    };
+    auto task = run();
+    auto* field = m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), QStringLiteral("0"));
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    close(Closing::tapOutside);
+    QCoreApplication::processEvents();
+    QVERIFY2(m_app->topDialog(), "Return and a tap outside leave the dialog open");
+    if (how == Closing::button)
+        m_app->click(button);
+    else
+        close(how);
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, expected);
+}
+
+void TestMessageDialogs::inputDialogDropsEmoji() {
+    auto task = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Lưu"),
+                                       QStringLiteral("Ghi chú món"),
+                                       {.labelInput = QStringLiteral("Ghi chú cho bếp"),
+                                        .maxLineInput = 1,
+                                        .message = QStringLiteral("Ghi chú sẽ in trên phiếu bếp")});
+    auto* field = m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));
+    typeText(field, QStringLiteral("ít cay"));
+    field->setCursorPosition(2);
+    typeText(field, QStringLiteral("\U0001F600"));
+    QCOMPARE(field->text(), QStringLiteral("ít cay"));
+    QCOMPARE(field->cursorPosition(), int(field->text().size()));
+    m_app->saveShot(QStringLiteral("dialog_confirm_input"));
+    m_app->click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::inputDialogLines() {
+    auto task = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Ghi chú"), QStringLiteral("Gửi bếp"),
+                                       QStringLiteral("Ghi chú gửi bếp"));
+    QVERIFY(!m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor")));
+    auto* field = m_app->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlInput"));
+    auto* editor = m_app->inDialog<QPlainTextEdit>(QStringLiteral("textFieldEditor"));
+    QVERIFY(field && editor);
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
+    QCOMPARE(field->visibleLines(), 1);
+    const int oneLine = editor->height();
+    editor->setFocus();
+    typeText(editor, QStringLiteral("Bàn 5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    typeText(editor, QStringLiteral("không hành"));
+    QCOMPARE(field->visibleLines(), 2);
+    QVERIFY(editor->height() > oneLine);
+    QVERIFY(m_app->topDialog());
+    m_app->click(QStringLiteral("confirmInputCancel"));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+ZANTHOR_GUI_TEST(TestMessageDialogs)
+#include "tst_message_dialogs.moc"

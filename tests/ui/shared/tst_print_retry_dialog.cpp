@@ -1,0 +1,67 @@
+#include "support/test_registry.h"
+#include "support/window_fixture.h"
+
+#include "base/l10n/l10n.h"
+#include "ui/kit/navigator.h"
+#include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+// The "try printing again" question on screen: one action, nothing else closes it.
+class TestPrintRetryDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<zanthor::test::WindowFixture> m_app;
+
+private slots:
+    void init() {
+        m_app = std::make_unique<zanthor::test::WindowFixture>(zanthor::test::vietnameseDeviceOverrides());
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+    }
+    void cleanup() { m_app.reset(); }
+
+    void onlyItsActionAnswersIt_data() {
+        QTest::addColumn<bool>("ownTitle");
+        QTest::addColumn<QString>("shot");
+        QTest::newRow("kitchen ticket") << true << QStringLiteral("dialog_print_retry_kitchen");
+        QTest::newRow("cancellation ticket: the dialog's own title")
+            << false << QStringLiteral("dialog_print_retry_cancel");
+    }
+    void onlyItsActionAnswersIt() {
+        QFETCH(bool, ownTitle);
+        QFETCH(QString, shot);
+        const S& s = S::current();
+        const std::optional<QString> title = ownTitle ? std::optional(s.attention()) : std::nullopt;
+        const QString shownTitle = ownTitle ? s.attention() : s.confirm();
+        const QString message = s.attention_processed_print() + "\n" + s.ex_problem() + ": in bill order lỗi";
+        bool answered = false;
+        const PrintRetryAsk ask = printRetryDialog(m_app->navigator());
+        auto run = [&]() -> QCoro::Task<> {
+            auto asking = ask({.title = title, .message = message, .actionTitle = s.try_printing_again()});
+            co_await std::move(asking);
+            answered = true;
+        };
+        auto task = run();
+
+        QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(), shownTitle);
+        QCOMPARE(m_app->inDialog<QLabel>(QStringLiteral("confirmActionMessage"))->text(), message);
+        QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(),
+                 s.try_printing_again());
+        QVERIFY(!m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
+        m_app->saveShot(shot);
+
+        QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+        m_app->tapOutside();
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
+        QVERIFY(m_app->topDialog());
+
+        m_app->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(answered);
+        QVERIFY(!m_app->topDialog());
+    }
+};
+
+ZANTHOR_GUI_TEST(TestPrintRetryDialog)
+#include "tst_print_retry_dialog.moc"

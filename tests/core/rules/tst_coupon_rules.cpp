@@ -19,7 +19,7 @@ ProductModel dish(qint64 id, const QString& price, const QString& description = 
     return product;
 }
 
-ProductCheckoutModel line(qint64 id, qint64 quantity, qint64 promotion = 0, qint64 cancel = 0) {
+ProductCheckoutModel checkoutLine(qint64 id, qint64 quantity, qint64 promotion = 0, qint64 cancel = 0) {
     ProductCheckoutModel ordered;
     ordered.id = id;
     ordered.name = QStringLiteral("Món %1").arg(id);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::addColumn<CustomerPolicyModel>("applied");
         QTest::addColumn<QList<ProductCheckoutModel>>("lines");
         QTest::addColumn<QStringList>("expected");
-        const QList<ProductCheckoutModel> order{line(101, 2), line(300, 1)};
+        const QList<ProductCheckoutModel> order{checkoutLine(101, 2), checkoutLine(300, 1)};
         QTest::newRow("bill rules all match")
             << coupon(QStringLiteral("B"), {rule(std::nullopt, 10)}) << order << QStringList{QStringLiteral("bill")};
         QTest::newRow("only ordered dishes") << coupon(QStringLiteral("D"), {rule(102), rule(101), rule(103)}) << order
@@ -115,7 +115,8 @@ private Q_SLOTS:
         QTest::newRow("combo components ignored otherwise")
             << coupon(QStringLiteral("D"), {rule(202)}) << order << QStringList{};
         QTest::newRow("dish off the menu matches nothing")
-            << coupon(QStringLiteral("D"), {rule(999)}) << QList<ProductCheckoutModel>{line(999, 1)} << QStringList{};
+            << coupon(QStringLiteral("D"), {rule(999)}) << QList<ProductCheckoutModel>{checkoutLine(999, 1)}
+            << QStringList{};
         QTest::newRow("per-guest coupon has no matched rules")
             << perGuest({rule(101, 50000)}) << order << QStringList{};
     }
@@ -132,14 +133,15 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("dishId");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("remaining units of the dish")
-            << qint64(0) << QList<ProductCheckoutModel>{line(101, 5, 2)} << qint64(101) << qint64(3);
+            << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(101, 5, 2)} << qint64(101) << qint64(3);
         QTest::newRow("two lines add up")
-            << qint64(0) << QList<ProductCheckoutModel>{line(101, 1), line(101, 2)} << qint64(101) << qint64(3);
+            << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(101, 1), checkoutLine(101, 2)} << qint64(101)
+            << qint64(3);
         QTest::newRow("component quantity, not times the line")
-            << qint64(1) << QList<ProductCheckoutModel>{line(300, 3)} << qint64(202) << qint64(2);
+            << qint64(1) << QList<ProductCheckoutModel>{checkoutLine(300, 3)} << qint64(202) << qint64(2);
         QTest::newRow("combo without the combo flag")
-            << qint64(0) << QList<ProductCheckoutModel>{line(300, 3)} << qint64(202) << qint64(0);
-        QTest::newRow("all given away") << qint64(0) << QList<ProductCheckoutModel>{line(101, 2, 2)} << qint64(101)
+            << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(300, 3)} << qint64(202) << qint64(0);
+        QTest::newRow("all given away") << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(101, 2, 2)} << qint64(101)
                                         << qint64(0);
     }
     void quantityRule() {
@@ -158,7 +160,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("adults");
         QTest::addColumn<QStringList>("expected");
         const CustomerPolicyModel three = perGuest({rule(101, 10000), rule(102, 10000), rule(103, 10000)}, 2);
-        const QList<ProductCheckoutModel> order{line(101, 1), line(102, 3), line(103, 2)};
+        const QList<ProductCheckoutModel> order{checkoutLine(101, 1), checkoutLine(102, 3), checkoutLine(103, 2)};
         QTest::newRow("two per guest, five adults: the dearest two")
             << three << QList<CustomerPolicyModel>{} << order << qint64(5) << QStringList{QStringLiteral("103:2/0")};
         QTest::newRow("no adults, no dish")
@@ -171,19 +173,19 @@ private Q_SLOTS:
             << perGuest({rule(102, 60000), rule(101, 60000)}) << QList<CustomerPolicyModel>{} << order << qint64(9)
             << QStringList{QStringLiteral("101:1/0")};
         QTest::newRow("unreadable price counts as 0")
-            << perGuest({rule(104, 1)}) << QList<CustomerPolicyModel>{} << QList<ProductCheckoutModel>{line(104, 2)}
-            << qint64(9) << QStringList{};
+            << perGuest({rule(104, 1)}) << QList<CustomerPolicyModel>{}
+            << QList<ProductCheckoutModel>{checkoutLine(104, 2)} << qint64(9) << QStringList{};
         QTest::newRow("one dish on two lines is one entry") << perGuest({rule(101, 0)}) << QList<CustomerPolicyModel>{}
-                                                            << QList<ProductCheckoutModel>{line(101, 1), line(101, 2)}
+                                                            << QList<ProductCheckoutModel>{checkoutLine(101, 1), checkoutLine(101, 2)}
                                                             << qint64(9) << QStringList{QStringLiteral("101:3/0")};
         QTest::newRow("two coupons used alone each keep a unit")
             << perGuest({rule(101, 0)})
             << QList<CustomerPolicyModel>{coupon(QStringLiteral("A"), {rule(101)}, std::nullopt, true),
                                           coupon(QStringLiteral("B"), {rule(101)}, std::nullopt, true)}
-            << QList<ProductCheckoutModel>{line(101, 3)} << qint64(9) << QStringList{QStringLiteral("101:1/0")};
+            << QList<ProductCheckoutModel>{checkoutLine(101, 3)} << qint64(9) << QStringList{QStringLiteral("101:1/0")};
         QTest::newRow("combo units after units sold alone")
             << perGuest({rule(202, 0)}, std::nullopt, 1) << QList<CustomerPolicyModel>{}
-            << QList<ProductCheckoutModel>{line(300, 1), line(202, 1)} << qint64(2)
+            << QList<ProductCheckoutModel>{checkoutLine(300, 1), checkoutLine(202, 1)} << qint64(2)
             << QStringList{QStringLiteral("202:2/1")};
     }
     void perGuestEntries() {
@@ -241,27 +243,27 @@ private Q_SLOTS:
         here.maxNumberSelected = maxSelected;
         CustomerPolicyModel other = coupon(QStringLiteral("P2"), {rule(101, 0, chosenElsewhere)}, 5);
         const std::optional<PromotionChoice> choice =
-            coupon_rules::promotionChoice(here, here.discount.first(), {here, other}, {line(101, 3)});
+            coupon_rules::promotionChoice(here, here.discount.first(), {here, other}, {checkoutLine(101, 3)});
         QVERIFY(choice);
         QCOMPARE(choice->chosen, chosenHere > 0);
         QCOMPARE(choice->checkEnabled, checkEnabled);
         QCOMPARE(choice->spinEnabled, spinEnabled);
         QCOMPARE(choice->maximum, maximum);
-        QVERIFY(!coupon_rules::promotionChoice(here, rule(102), {here}, {line(101, 3)}));
+        QVERIFY(!coupon_rules::promotionChoice(here, rule(102), {here}, {checkoutLine(101, 3)}));
     }
 
     void cancellationHitsCoupons_data() {
         QTest::addColumn<QList<ProductCheckoutModel>>("cancelled");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("dish cancelled whole")
-            << QList<ProductCheckoutModel>{line(101, 2, 0, -2)} << QStringList{QStringLiteral("A")};
-        QTest::newRow("part of the dish") << QList<ProductCheckoutModel>{line(101, 2, 0, -1)} << QStringList{};
+            << QList<ProductCheckoutModel>{checkoutLine(101, 2, 0, -2)} << QStringList{QStringLiteral("A")};
+        QTest::newRow("part of the dish") << QList<ProductCheckoutModel>{checkoutLine(101, 2, 0, -1)} << QStringList{};
         QTest::newRow("a part first ends the scan")
-            << QList<ProductCheckoutModel>{line(102, 2, 0, -1), line(101, 2, 0, -2)} << QStringList{};
+            << QList<ProductCheckoutModel>{checkoutLine(102, 2, 0, -1), checkoutLine(101, 2, 0, -2)} << QStringList{};
         QTest::newRow("combo holding the dish")
-            << QList<ProductCheckoutModel>{line(300, 1, 0, -1)} << QStringList{QStringLiteral("C")};
+            << QList<ProductCheckoutModel>{checkoutLine(300, 1, 0, -1)} << QStringList{QStringLiteral("C")};
         QTest::newRow("dish off the menu by its own id")
-            << QList<ProductCheckoutModel>{line(999, 1, 0, -1)} << QStringList{QStringLiteral("Z")};
+            << QList<ProductCheckoutModel>{checkoutLine(999, 1, 0, -1)} << QStringList{QStringLiteral("Z")};
     }
     void cancellationHitsCoupons() {
         QFETCH(QList<ProductCheckoutModel>, cancelled);

@@ -1,3 +1,4 @@
+#include "support/app_update_fakes.h"
 #include "support/async_test_helpers.h"
 #include "support/manual_clock.h"
 #include "support/repository_fixture.h"
@@ -30,11 +31,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-QCoro::Task<AppUpdateModel> noRelease() {
-    throw AppException(QStringLiteral("Không có mạng"));
-    co_return {};
-}
 
 const QString kMenuLoadPath = QStringLiteral("/v1/make-menu-search");
 

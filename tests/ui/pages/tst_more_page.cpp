@@ -1,3 +1,4 @@
+#include "support/app_update_fakes.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
@@ -27,11 +28,6 @@ Q_DECLARE_METATYPE(std::optional<LoginResponse>)
 namespace {
 
 const QString kHelpAddress = QStringLiteral("https://help.test/huong-dan");
-
-QCoro::Task<AppUpdateModel> noRelease() {
-    throw AppException(QStringLiteral("Không có mạng"));
-    co_return {};
-}
 
 LoginResponse login(std::optional<UserModel> user, std::optional<RestaurantModel> restaurant) {
     LoginResponse reply;
@@ -79,7 +75,7 @@ struct MorePageFixture {
         deployment.helpDocumentUrl = kHelpAddress;
         list.push_back(zanthor::test::deploymentOverride(deployment));
         list.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
-        list.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        list.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return zanthor::test::noRelease(); }));
         if (actions)
             list.push_back(override(moreSheetActionsProvider, [this](Ref&) { return *actions; }));
         return list;

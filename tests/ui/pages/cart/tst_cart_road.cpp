@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "support/app_update_fakes.h"
 #include "support/async_test_helpers.h"
 #include "support/redis_fixture.h"
 #include "support/repository_fixture.h"
@@ -47,11 +48,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-QCoro::Task<AppUpdateModel> noRelease() {
-    throw AppException(QStringLiteral("Không có mạng"));
-    co_return {};
-}
 
 QString golden(const QString& name) {
     return QString::fromUtf8(fixture(QStringLiteral("golden/") + name).trimmed());

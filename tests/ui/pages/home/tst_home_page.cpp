@@ -1,3 +1,4 @@
+#include "support/app_update_fakes.h"
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
@@ -35,11 +36,6 @@ Q_DECLARE_METATYPE(HomeEvent)
 Q_DECLARE_METATYPE(QList<HomeEvent>)
 
 namespace {
-
-QCoro::Task<AppUpdateModel> noRelease() {
-    throw AppException(QStringLiteral("Không có mạng"));
-    co_return {};
-}
 
 void sendMouse(QWidget* widget, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
     QMouseEvent event(type, QPointF(local), QPointF(widget->mapToGlobal(local)), Qt::LeftButton, buttons,

@@ -125,7 +125,8 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
             co_return RestReply{408, {}, QByteArrayLiteral("Request Timeout")};
         }
     } else {
-        co_await reply.get();
+        QNetworkReply* const answering = reply.get();
+        co_await answering;
     }
     co_return readReply(*reply);
 }

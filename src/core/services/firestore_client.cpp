@@ -82,7 +82,8 @@ QCoro::Task<std::optional<Json>> FirestoreClient::send(QNetworkRequest request, 
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
     std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->sendCustomRequest(request, verb, body));
-    co_await reply.get();
+    QNetworkReply* const answering = reply.get();
+    co_await answering;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw FirestoreException(QStringLiteral("unavailable"), reply->errorString());

@@ -67,7 +67,8 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Accept", "application/json");
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
-        co_await reply.get();
+        QNetworkReply* const answering = reply.get();
+        co_await answering;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             throw ClientException::fromReply(reply->error(), reply->errorString(), false, reply->request().url());

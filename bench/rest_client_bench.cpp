@@ -29,7 +29,8 @@ QUrl endpoint() {
 
 QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
-    co_await reply.get();
+    QNetworkReply* const answering = reply.get();
+    co_await answering;
     co_return reply->readAll();
 }
 

@@ -55,7 +55,8 @@ StartupServices StartupServices::platform(const DeploymentSettings& deployment) 
         return DesktopNotifications::instance().setup(appName, policy);
     };
     services.requestPermission = [](Permissions::Permission permission) -> QCoro::Task<void> {
-        co_await Permissions::request(permission);
+        auto asking = Permissions::request(permission);
+        co_await std::move(asking);
     };
     return services;
 }
@@ -63,15 +64,22 @@ StartupServices StartupServices::platform(const DeploymentSettings& deployment) 
 AppStartup::AppStartup(StartupServices services) : m_services(std::move(services)) {}
 
 QCoro::Task<void> AppStartup::initializeApp() {
-    co_await m_services.initializeStorage();
+    auto openingStorage = m_services.initializeStorage();
+    co_await std::move(openingStorage);
     m_services.initTokenAndTypeOrder(true);
-    co_await m_services.initializeDeviceConfig();
+    auto configuring = m_services.initializeDeviceConfig();
+    co_await std::move(configuring);
     m_result.useFirebase = m_services.firebaseStatus();
-    co_await initHiveFunction();
-    co_await initFirebase();
-    co_await checkDeviceSmall();
-    co_await initForWindowsDevice();
-    co_await initPermissionRequest();
+    auto openingBox = initHiveFunction();
+    co_await std::move(openingBox);
+    auto startingFirebase = initFirebase();
+    co_await std::move(startingFirebase);
+    auto measuring = checkDeviceSmall();
+    co_await std::move(measuring);
+    auto preparingWindows = initForWindowsDevice();
+    co_await std::move(preparingWindows);
+    auto askingPermissions = initPermissionRequest();
+    co_await std::move(askingPermissions);
 }
 
 std::optional<DisplayMetrics> AppStartup::displayMetricsOf(const QSizeF& logicalSize, double devicePixelRatio,
@@ -95,7 +103,8 @@ bool AppStartup::isSmallDevice(double diagonalInches) {
 
 QCoro::Task<void> AppStartup::initHiveFunction() {
     try {
-        co_await m_services.openNotificationBox();
+        auto opening = m_services.openNotificationBox();
+        co_await std::move(opening);
     } catch (...) {
         logFailure(lcApp, QStringLiteral("The notification box is not open"), std::current_exception());
     }
@@ -105,7 +114,8 @@ QCoro::Task<void> AppStartup::initFirebase() {
     if (!m_result.useFirebase)
         co_return;
     try {
-        co_await m_services.initializeFirebase(m_services.firebaseOptions);
+        auto starting = m_services.initializeFirebase(m_services.firebaseOptions);
+        co_await std::move(starting);
     } catch (...) {
         logFailure(lcApp, QStringLiteral("Firebase is not set up"), std::current_exception());
     }
@@ -114,7 +124,8 @@ QCoro::Task<void> AppStartup::initFirebase() {
 QCoro::Task<void> AppStartup::checkDeviceSmall() {
     double diagonal = kUnknownDiagonalInches;
     try {
-        diagonal = diagonalInches(co_await m_services.displayMetrics());
+        auto measuring = m_services.displayMetrics();
+        diagonal = diagonalInches(co_await std::move(measuring));
     } catch (...) {
         logFailure(lcApp, QStringLiteral("The display size is unknown"), std::current_exception());
         diagonal = kUnknownDiagonalInches;
@@ -124,7 +135,8 @@ QCoro::Task<void> AppStartup::checkDeviceSmall() {
 
 QCoro::Task<void> AppStartup::initForWindowsDevice() {
     try {
-        co_await m_services.setupNotifications(appConfig().name, DesktopNotifications::ShortcutPolicy::ignore);
+        auto settingUp = m_services.setupNotifications(appConfig().name, DesktopNotifications::ShortcutPolicy::ignore);
+        co_await std::move(settingUp);
     } catch (...) {
         logFailure(lcApp, QStringLiteral("Desktop notifications are not set up"), std::current_exception());
     }
@@ -132,9 +144,12 @@ QCoro::Task<void> AppStartup::initForWindowsDevice() {
 
 QCoro::Task<void> AppStartup::initPermissionRequest() {
     try {
-        co_await m_services.requestPermission(Permissions::Permission::requestInstallPackages);
-        co_await m_services.requestPermission(Permissions::Permission::locationWhenInUse);
-        co_await m_services.requestPermission(Permissions::Permission::camera);
+        auto askingInstall = m_services.requestPermission(Permissions::Permission::requestInstallPackages);
+        co_await std::move(askingInstall);
+        auto askingLocation = m_services.requestPermission(Permissions::Permission::locationWhenInUse);
+        co_await std::move(askingLocation);
+        auto askingCamera = m_services.requestPermission(Permissions::Permission::camera);
+        co_await std::move(askingCamera);
     } catch (...) {
         logFailure(lcApp, QStringLiteral("A permission request failed"), std::current_exception());
     }

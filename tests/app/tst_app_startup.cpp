@@ -54,7 +54,8 @@ struct FakeServices {
             return step(QStringLiteral("firebase"));
         };
         s.displayMetrics = [this]() -> QCoro::Task<DisplayMetrics> {
-            co_await step(QStringLiteral("metrics"));
+            auto stepping = step(QStringLiteral("metrics"));
+            co_await std::move(stepping);
             co_return metrics;
         };
         s.setupNotifications = [this](const QString& appName, DesktopNotifications::ShortcutPolicy) {

@@ -32,14 +32,17 @@ void writeDeploymentSettings(const QString& address) {
 
 QCoro::Task<void> seed(QString address) {
     writeDeploymentSettings(address);
-    co_await LocalStorage::initialize();
+    auto opening = LocalStorage::initialize();
+    co_await std::move(opening);
     LocalStorage::changeServerConfig(address, LocalStorage::getStyle(), true, std::nullopt);
-    co_await LocalStorage::logout();
+    auto loggingOut = LocalStorage::logout();
+    co_await std::move(loggingOut);
 }
 
 QCoro::Task<bool> seedCaught(QString address) {
     try {
-        co_await seed(std::move(address));
+        auto seeding = seed(std::move(address));
+        co_await std::move(seeding);
         co_return true;
     } catch (const std::exception& error) {
         qCritical("demo: cannot seed the profile: %s", error.what());

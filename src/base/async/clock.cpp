@@ -15,7 +15,10 @@ public:
         return DateTime::fromMicrosecondsSinceEpoch(micros, false);
     }
 
-    QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override { co_await QCoro::sleepFor(duration); }
+    QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override {
+        auto waiting = QCoro::sleepFor(duration);
+        co_await std::move(waiting);
+    }
 
     void every(std::chrono::milliseconds period, QObject* owner, std::function<void()> tick) override {
         auto* timer = new QTimer(owner);

@@ -6,21 +6,24 @@
 
 QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await m_client->get(url);
+    auto fetching = m_client->get(url);
+    RestReply reply = co_await std::move(fetching);
     recordReply(reply, std::move(request));
     co_return reply;
 }
 
 QCoro::Task<RestReply> RepositoryFrame::post(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await m_client->post(url, body);
+    auto posting = m_client->post(url, body);
+    RestReply reply = co_await std::move(posting);
     recordReply(reply, std::move(request));
     co_return reply;
 }
 
 QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
-    RestReply reply = co_await m_client->put(url, body);
+    auto putting = m_client->put(url, body);
+    RestReply reply = co_await std::move(putting);
     recordReply(reply, std::move(request));
     co_return reply;
 }

@@ -79,7 +79,8 @@ std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(std::shared_pt
     RepositoryFrame frame(std::move(client), std::move(record));
     std::exception_ptr failure;
     try {
-        co_return co_await body(frame);
+        auto running = body(frame);
+        co_return co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -90,7 +91,8 @@ std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(std::shared_pt
 template <RecordType T>
 QCoro::Task<T> RepositoryFrame::getRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url) {
     return run(std::move(client), std::move(record), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
-        const RestReply reply = co_await frame.get(url);
+        auto fetching = frame.get(url);
+        const RestReply reply = co_await std::move(fetching);
         expectOk(reply);
         co_return recordFromJson<T>(readJson(reply));
     });
@@ -100,7 +102,8 @@ template <RecordType T>
 QCoro::Task<T> RepositoryFrame::postRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url,
                                            QString body, JsonValue request) {
     return run(std::move(client), std::move(record), [url, body, request](RepositoryFrame& frame) -> QCoro::Task<T> {
-        const RestReply reply = co_await frame.post(url, body, request);
+        auto posting = frame.post(url, body, request);
+        const RestReply reply = co_await std::move(posting);
         expectOk(reply);
         co_return recordFromJson<T>(readJson(reply));
     });

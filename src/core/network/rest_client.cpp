@@ -63,23 +63,27 @@ QUrl RestClient::resolve(const QUrl& url) const {
 QCoro::Task<RestReply> RestClient::get(QUrl url) {
     auto preparing = prepare(QNetworkRequest(url), kJson);
     const QNetworkRequest request = co_await std::move(preparing);
-    co_return co_await finish(m_inner->get(request), m_timeout);
+    auto finishing = finish(m_inner->get(request), m_timeout);
+    co_return co_await std::move(finishing);
 }
 
 QCoro::Task<RestReply> RestClient::post(QUrl url, QString body) {
     auto preparing = prepare(QNetworkRequest(url), kJsonUtf8);
     const QNetworkRequest request = co_await std::move(preparing);
-    co_return co_await finish(m_inner->post(request, body.toUtf8()), m_timeout);
+    auto finishing = finish(m_inner->post(request, body.toUtf8()), m_timeout);
+    co_return co_await std::move(finishing);
 }
 
 QCoro::Task<RestReply> RestClient::put(QUrl url, QString body) {
-    co_return co_await send(QNetworkRequest(url), QByteArrayLiteral("PUT"), body.toUtf8());
+    auto sending = send(QNetworkRequest(url), QByteArrayLiteral("PUT"), body.toUtf8());
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<RestReply> RestClient::send(QNetworkRequest request, QByteArray verb, QByteArray body) {
     auto preparing = prepare(std::move(request), kJson);
     const QNetworkRequest prepared = co_await std::move(preparing);
-    co_return co_await finish(m_inner->sendCustomRequest(prepared, verb, body), std::nullopt);
+    auto finishing = finish(m_inner->sendCustomRequest(prepared, verb, body), std::nullopt);
+    co_return co_await std::move(finishing);
 }
 
 QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteArray contentType) {
@@ -112,14 +116,17 @@ QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {
 QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit) {
     ReplyHandle reply(sent);
     if (limit) {
-        if (!co_await qCoro(reply.get()).waitForFinished(*limit)) {
+        auto watched = qCoro(reply.get());
+        auto finishing = watched.waitForFinished(*limit);
+        if (!co_await std::move(finishing)) {
             // The request is not cancelled; its reply is dropped when it comes.
             QObject::connect(sent, &QNetworkReply::finished, sent, &QObject::deleteLater);
             reply.release();
             co_return RestReply{408, {}, QByteArrayLiteral("Request Timeout")};
         }
     } else {
-        co_await reply.get();
+        QNetworkReply* const answering = reply.get();
+        co_await answering;
     }
     co_return readReply(*reply);
 }

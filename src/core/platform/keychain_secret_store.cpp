@@ -16,7 +16,8 @@ QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, kAnswerTimeout);
+    auto finishing = qCoro(job, &QKeychain::Job::finished, kAnswerTimeout);
+    const auto finished = co_await std::move(finishing);
     if (!finished) {
         job->setAutoDelete(true);
         co_return std::nullopt;
@@ -35,7 +36,8 @@ KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(
 QCoro::Task<SecretStore::Read> KeychainSecretStore::read(QString key) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const auto error = co_await runJob(job);
+    auto running = runJob(job);
+    const auto error = co_await std::move(running);
     if (!error)
         co_return Read{};
     Read result{reached(error), std::nullopt};
@@ -49,7 +51,8 @@ QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value) {
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    const auto error = co_await runJob(job);
+    auto running = runJob(job);
+    const auto error = co_await std::move(running);
     if (error)
         job->deleteLater();
     co_return error == QKeychain::NoError;
@@ -58,7 +61,8 @@ QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value) {
 QCoro::Task<bool> KeychainSecretStore::remove(QString key) {
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const auto error = co_await runJob(job);
+    auto running = runJob(job);
+    const auto error = co_await std::move(running);
     if (error)
         job->deleteLater();
     co_return reached(error);

@@ -82,7 +82,8 @@ QCoro::Task<std::optional<Json>> FirestoreClient::send(QNetworkRequest request, 
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
     std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->sendCustomRequest(request, verb, body));
-    co_await reply.get();
+    QNetworkReply* const answering = reply.get();
+    co_await answering;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw FirestoreException(QStringLiteral("unavailable"), reply->errorString());
@@ -99,7 +100,8 @@ QCoro::Task<std::optional<Json>> FirestoreClient::send(QNetworkRequest request, 
 }
 
 QCoro::Task<std::optional<Json>> FirestoreClient::getDocument(QString path) {
-    const std::optional<Json> document = co_await send(request(documentsUrl(QLatin1Char('/') + path)), "GET", {}, true);
+    auto sending = send(request(documentsUrl(QLatin1Char('/') + path)), "GET", {}, true);
+    const std::optional<Json> document = co_await std::move(sending);
     if (!document)
         co_return std::nullopt;
     try {
@@ -117,8 +119,8 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreClient::queryEqual(QString collec
                           {{"field", {{"fieldPath", field.toStdString()}}},
                            {"op", "EQUAL"},
                            {"value", firestoreValueFromJson(value)}}}}}}}};
-    const std::optional<Json> results =
-        co_await send(request(documentsUrl(QStringLiteral(":runQuery"))), "POST", dumpJson(query).toUtf8(), false);
+    auto sending = send(request(documentsUrl(QStringLiteral(":runQuery"))), "POST", dumpJson(query).toUtf8(), false);
+    const std::optional<Json> results = co_await std::move(sending);
     QList<FirestoreDocument> documents;
     try {
         // Each element holds one document, or only the read time when nothing matched.
@@ -137,7 +139,7 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreClient::queryEqual(QString collec
 
 QCoro::Task<QString> FirestoreClient::addDocument(QString collection, Json fields) {
     const Json body{{"fields", std::move(fields)}};
-    const std::optional<Json> document =
-        co_await send(request(documentsUrl(QLatin1Char('/') + collection)), "POST", dumpJson(body).toUtf8(), false);
+    auto sending = send(request(documentsUrl(QLatin1Char('/') + collection)), "POST", dumpJson(body).toUtf8(), false);
+    const std::optional<Json> document = co_await std::move(sending);
     co_return toQString(document->value("name", std::string()));
 }

@@ -48,11 +48,15 @@ QCoro::Task<std::optional<Json>> FirestoreDocumentRef::get() const {
 Subscription FirestoreDocumentRef::snapshots(std::function<void(const std::optional<Json>&)> onSnapshot,
                                              std::function<void(std::exception_ptr)> onError) const {
     const FirestoreDocumentRef self = *this;
-    return FirestoreWatch::follow([self]() -> QCoro::Task<Json> { co_return (co_await self.get()).value_or(Json()); },
-                                  [onSnapshot = std::move(onSnapshot)](const Json& fields) {
-                                      onSnapshot(fields.is_null() ? std::nullopt : std::optional<Json>(fields));
-                                  },
-                                  std::move(onError), reloadInterval(m_client));
+    return FirestoreWatch::follow(
+        [self]() -> QCoro::Task<Json> {
+            auto reading = self.get();
+            co_return (co_await std::move(reading)).value_or(Json());
+        },
+        [onSnapshot = std::move(onSnapshot)](const Json& fields) {
+            onSnapshot(fields.is_null() ? std::nullopt : std::optional<Json>(fields));
+        },
+        std::move(onError), reloadInterval(m_client));
 }
 
 QCoro::Task<QList<FirestoreDocument>> FirestoreQuery::get() const {
@@ -65,7 +69,10 @@ Subscription FirestoreQuery::snapshots(std::function<void(const QList<FirestoreD
                                        std::function<void(std::exception_ptr)> onError) const {
     const FirestoreQuery self = *this;
     return FirestoreWatch::follow(
-        [self]() -> QCoro::Task<Json> { co_return documentsJson(co_await self.get()); },
+        [self]() -> QCoro::Task<Json> {
+            auto reading = self.get();
+            co_return documentsJson(co_await std::move(reading));
+        },
         [onSnapshot = std::move(onSnapshot)](const Json& list) { onSnapshot(documentsOfJson(list)); },
         std::move(onError), reloadInterval(m_client));
 }

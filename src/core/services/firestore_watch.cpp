@@ -42,7 +42,8 @@ QCoro::Task<> FirestoreWatch::reload() {
     Json result;
     std::exception_ptr failure;
     try {
-        result = co_await m_load();
+        auto loading = m_load();
+        result = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -95,12 +95,16 @@ QCoro::Task<void> TelegramNotiService::init(std::shared_ptr<WifiInfo> wifi) {
     try {
         if (!values.login)
             values.login = m_stored->dataLogin();
-        if (!values.deviceId)
-            values.deviceId = co_await LocalNetworkService::getDevicePayloadId();
+        if (!values.deviceId) {
+            auto askingId = LocalNetworkService::getDevicePayloadId();
+            values.deviceId = co_await std::move(askingId);
+        }
         if (!values.makeDeviceId)
             values.makeDeviceId = m_stored->makeDeviceId();
-        values.wifiIP = co_await wifi->getWifiIP();
-        values.wifiName = co_await wifi->getWifiName();
+        auto askingIp = wifi->getWifiIP();
+        values.wifiIP = co_await std::move(askingIp);
+        auto askingName = wifi->getWifiName();
+        values.wifiName = co_await std::move(askingName);
         values.topicId = topicFromStored(LocalStorage::getTelegramTopic());
         values.topicRestaurantId = LocalStorage::getKeepRestaurantId();
     } catch (...) {
@@ -186,7 +190,8 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         if (!isBotToken(settings.telegramBotToken))
             co_return;
         refreshLoginData();
-        co_await followRestaurantTopic();
+        auto following = followRestaurantTopic();
+        co_await following;
         const std::optional<qint64> topic = m_cache.topicId;
         const QByteArray form = formField("chat_id", settings.telegramChatId) + '&' +
                                 formField("message_thread_id", topic ? QString::number(*topic) : kNull) + '&' +
@@ -197,7 +202,9 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
-        if (!co_await qCoro(reply.get()).waitForFinished(m_postTimeout))
+        auto watched = qCoro(reply.get());
+        auto finishing = watched.waitForFinished(m_postTimeout);
+        if (!co_await std::move(finishing))
             reply->abort();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());

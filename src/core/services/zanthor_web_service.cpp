@@ -67,7 +67,8 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Accept", "application/json");
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
-        co_await reply.get();
+        QNetworkReply* const answering = reply.get();
+        co_await answering;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             throw ClientException::fromReply(reply->error(), reply->errorString(), false, reply->request().url());
@@ -82,17 +83,20 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
 }
 
 QCoro::Task<AppUpdateModel> ZanthorWebService::getLatesetVersion() {
-    const Json file = co_await getJsonFile(QStringLiteral("/api/lateset_version.json"));
+    auto reading = getJsonFile(QStringLiteral("/api/lateset_version.json"));
+    const Json file = co_await std::move(reading);
     co_return asAppFailure([&] { return recordFromJson<AppUpdateModel>(file); });
 }
 
 QCoro::Task<QList<BrandConfig>> ZanthorWebService::getRestaurantTags() {
-    const Json file = co_await getJsonFile(QStringLiteral("/api/restaurant_custom_tags.json"));
+    auto reading = getJsonFile(QStringLiteral("/api/restaurant_custom_tags.json"));
+    const Json file = co_await std::move(reading);
     co_return asAppFailure([&] { return recordListFromJson<BrandConfig>(file); });
 }
 
 QCoro::Task<QList<RestaurantConfigModel>> ZanthorWebService::getRestaurantConfig() {
-    const Json file = co_await getJsonFile(QStringLiteral("/api/restaurant_config.json"));
+    auto reading = getJsonFile(QStringLiteral("/api/restaurant_config.json"));
+    const Json file = co_await std::move(reading);
     co_return asAppFailure([&] { return recordListFromJson<RestaurantConfigModel>(file); });
 }
 
@@ -106,7 +110,9 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
 
         const QUrl url(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json"));
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(QNetworkRequest(url)));
-        if (!co_await qCoro(reply.get()).waitForFinished(kTopicTimeout)) {
+        auto watched = qCoro(reply.get());
+        auto finishing = watched.waitForFinished(kTopicTimeout);
+        if (!co_await std::move(finishing)) {
             reply->abort();
             co_return;
         }

@@ -27,7 +27,8 @@ QCoro::Task<bool> checkLogin(Ref& ref) {
     try {
         const QString token = LocalStorage::getToken();
         ApiConfig::changeApi(LocalStorage::getApiUrl());
-        co_await sleepFor(std::chrono::seconds(1));
+        auto waiting = sleepFor(std::chrono::seconds(1));
+        co_await std::move(waiting);
         co_return !token.isEmpty();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The login check failed; treated as logged out"), std::current_exception());

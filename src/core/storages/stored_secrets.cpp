@@ -18,7 +18,8 @@ QString newEpoch() {
 
 // Holds the store until its answer, whatever becomes of the secrets that asked.
 QCoro::Task<void> clearEntry(std::shared_ptr<SecretStore> store, QString key) {
-    co_await store->remove(key);
+    auto removing = store->remove(key);
+    co_await std::move(removing);
 }
 
 } // namespace
@@ -38,7 +39,8 @@ QCoro::Task<std::shared_ptr<StoredSecrets>> StoredSecrets::open(std::shared_ptr<
     }
     QList<QString> stale;
     for (const SecretSetting& secret : self->m_secrets) {
-        const SecretStore::Read read = co_await self->m_store->read(secret.key);
+        auto reading = self->m_store->read(secret.key);
+        const SecretStore::Read read = co_await std::move(reading);
         if (!read.reached) {
             self->fallBack();
             co_return self;
@@ -51,7 +53,8 @@ QCoro::Task<std::shared_ptr<StoredSecrets>> StoredSecrets::open(std::shared_ptr<
             stale.append(secret.key);
     }
     for (const QString& key : stale) {
-        if (!co_await self->m_store->remove(key)) {
+        auto removing = self->m_store->remove(key);
+        if (!co_await std::move(removing)) {
             self->fallBack();
             break;
         }
@@ -73,8 +76,8 @@ QCoro::Task<void> StoredSecrets::put(SecretSetting secret, std::optional<QString
         m_values.remove(secret.key);
     if (m_inMemoryOnly)
         co_return;
-    const bool reached =
-        value ? co_await m_store->write(secret.key, tied(*value)) : co_await m_store->remove(secret.key);
+    auto storing = value ? m_store->write(secret.key, tied(*value)) : m_store->remove(secret.key);
+    const bool reached = co_await std::move(storing);
     if (!reached && !m_inMemoryOnly)
         fallBack();
 }

@@ -46,5 +46,6 @@ private:
 } // namespace
 
 QCoro::Task<int> awaitDialogResult(QDialog* dialog) {
-    co_return co_await DialogFinished(dialog);
+    DialogFinished finishing(dialog);
+    co_return co_await finishing;
 }

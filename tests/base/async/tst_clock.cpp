@@ -9,7 +9,8 @@ using zanthor::test::ManualClock;
 namespace {
 
 QCoro::Task<> waitThenMark(Clock& clock, std::chrono::milliseconds duration, QList<int>* ended, int mark) {
-    co_await clock.sleepFor(duration);
+    auto waiting = clock.sleepFor(duration);
+    co_await std::move(waiting);
     *ended << mark;
 }
 

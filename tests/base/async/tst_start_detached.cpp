@@ -16,7 +16,8 @@ enum class Failure { none, atOnce, afterWaiting, notStd };
 QCoro::Task<int> work(Failure failure, bool* reachedEnd) {
     if (failure == Failure::atOnce)
         throw std::runtime_error("Lỗi ngay");
-    co_await sleepFor(1ms);
+    auto waiting = sleepFor(1ms);
+    co_await std::move(waiting);
     if (failure == Failure::afterWaiting)
         throw std::runtime_error("Lỗi sau khi chờ");
     if (failure == Failure::notStd)

@@ -46,7 +46,12 @@ private:
 
 FutureProvider<int> replyProvider(Replies& replies, ProviderLifetime lifetime = ProviderLifetime::longLived) {
     return FutureProvider<int>(
-        QStringLiteral("reply"), [&replies](Ref&) -> QCoro::Task<int> { co_return co_await replies.next(); }, lifetime);
+        QStringLiteral("reply"),
+        [&replies](Ref&) -> QCoro::Task<int> {
+            auto reply = replies.next();
+            co_return co_await std::move(reply);
+        },
+        lifetime);
 }
 
 QString describe(const AsyncValue<int>& value) {
@@ -134,7 +139,8 @@ private Q_SLOTS:
         const FutureProvider<int> provider{QStringLiteral("screenReply"),
                                            [&](Ref& ref) -> QCoro::Task<int> {
                                                ref.onDispose([&] { ++disposals; });
-                                               co_return co_await replies.next();
+                                               auto reply = replies.next();
+                                               co_return co_await std::move(reply);
                                            },
                                            ProviderLifetime::autoDispose};
         ProviderContainer container;
@@ -157,7 +163,8 @@ private Q_SLOTS:
         const auto ended = std::make_shared<bool>(false);
         auto container = std::make_unique<ProviderContainer>(
             std::vector{override(provider, [&replies, ended](Ref&) -> QCoro::Task<int> {
-                const int value = co_await replies.next();
+                auto reply = replies.next();
+                const int value = co_await std::move(reply);
                 *ended = true;
                 co_return value;
             })});
@@ -186,7 +193,8 @@ private Q_SLOTS:
     void familyMembersLoadOnTheirOwn() {
         const FutureProviderFamily<QString, qint64> name{QStringLiteral("name"),
                                                          [](Ref&, qint64 id) -> QCoro::Task<QString> {
-                                                             co_await sleepFor(std::chrono::milliseconds(1));
+                                                             auto waiting = sleepFor(std::chrono::milliseconds(1));
+                                                             co_await std::move(waiting);
                                                              co_return QStringLiteral("order %1").arg(id);
                                                          }};
         ProviderContainer container;

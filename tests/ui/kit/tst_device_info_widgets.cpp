@@ -36,8 +36,10 @@ public:
 
     QCoro::Task<std::optional<QString>> getWifiIP() override {
         ++queries;
-        if (held)
-            co_await qCoro(&gate, &Gate::opened);
+        if (held) {
+            auto opening = qCoro(&gate, &Gate::opened);
+            co_await std::move(opening);
+        }
         if (failing)
             throw WifiQueryError("no Wi-Fi");
         const std::optional<QString> answer = ip;
@@ -77,8 +79,9 @@ private:
 void TestDeviceInfoWidgets::initTestCase() {
     AppTheme::apply(*qApp);
     QVERIFY(QCoro::waitFor([this]() -> QCoro::Task<bool> {
-        co_await LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.db")),
-                                          std::make_shared<MemorySecretStore>());
+        auto opening = LocalStorage::initialize(m_folder.filePath(QStringLiteral("settings.db")),
+                                                std::make_shared<MemorySecretStore>());
+        co_await std::move(opening);
         co_return true;
     }()));
     S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt});

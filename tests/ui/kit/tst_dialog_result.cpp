@@ -11,7 +11,8 @@
 namespace {
 
 QCoro::Task<> recordResult(QDialog* dialog, std::optional<int>* result) {
-    *result = co_await awaitDialogResult(dialog);
+    auto finishing = awaitDialogResult(dialog);
+    *result = co_await std::move(finishing);
 }
 
 } // namespace

@@ -145,9 +145,11 @@ private Q_SLOTS:
         auto* question = page(QStringLiteral("question"));
         QWidget* answerPage = nullptr;
         auto flow = [&]() -> QCoro::Task<void> {
-            const auto answer = co_await push<QString>(shell.home, question);
+            auto asking = push<QString>(shell.home, question);
+            const auto answer = co_await std::move(asking);
             answerPage = page(*answer);
-            co_await push(shell.home, answerPage);
+            auto answering = push(shell.home, answerPage);
+            co_await std::move(answering);
         };
         auto running = flow();
         pop(question, QStringLiteral("answer"));

@@ -62,8 +62,10 @@ private:
         return step;
     }
     static QCoro::Task<void> run(PrepareStep step, int* passed) {
-        if (step.gate && !step.gate->isOpen())
-            co_await qCoro(step.gate.get(), &Gate::opened);
+        if (step.gate && !step.gate->isOpen()) {
+            auto opening = qCoro(step.gate.get(), &Gate::opened);
+            co_await std::move(opening);
+        }
         ++*passed;
         if (!step.failure.isEmpty())
             throw std::runtime_error(step.failure.toStdString());

@@ -46,8 +46,10 @@ struct Script {
 
 private:
     static QCoro::Task<Reply> answer(Step step) {
-        if (step.gate && !step.gate->isOpen())
-            co_await qCoro(step.gate.get(), &Gate::opened);
+        if (step.gate && !step.gate->isOpen()) {
+            auto opening = qCoro(step.gate.get(), &Gate::opened);
+            co_await opening;
+        }
         if (step.failure) {
             AppException failure;
             failure.messageError = *step.failure;

@@ -60,8 +60,10 @@ void TestConfirmCodeDialog::init() {
     overrides.push_back(override(checkCodeWaiterProvider, [this](Ref&) -> WaiterCodeCheck {
         return [this](QString code) -> QCoro::Task<std::optional<QString>> {
             m_codes << code;
-            if (m_hold)
-                co_await qCoro(&m_gate, &Gate::opened);
+            if (m_hold) {
+                auto opening = qCoro(&m_gate, &Gate::opened);
+                co_await std::move(opening);
+            }
             const std::optional<QString> answer = m_answer;
             co_return answer;
         };
@@ -86,12 +88,13 @@ void TestConfirmCodeDialog::click(QDialog* dialog, const QString& name) {
 }
 
 QCoro::Task<> TestConfirmCodeDialog::ask(QWidget* context, bool isRequired) {
-    co_await showConfirmCodeDialog(
+    auto asking = showConfirmCodeDialog(
         context, m_app->container(),
         [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "action while open" : "action"); },
         {.cancelAction =
              [this] { m_journal << (codeDialog() && codeDialog()->isVisible() ? "cancel while open" : "cancel"); },
          .isRequired = isRequired});
+    co_await std::move(asking);
     m_journal << QStringLiteral("done");
 }
 

@@ -115,7 +115,8 @@ void TestErrorDialogs::errorDialogTitle() {
 void TestErrorDialogs::errorDialogClosesOnlyByItsButton() {
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        co_await showErrorDialog(navigator(), QStringLiteral("Lỗi"));
+        auto showing = showErrorDialog(navigator(), QStringLiteral("Lỗi"));
+        co_await std::move(showing);
         done = true;
     };
     auto task = run();
@@ -275,7 +276,9 @@ void TestErrorDialogs::printerFailureText() {
 void TestErrorDialogs::printerDialog() {
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        co_await showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+        auto showing =
+            showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+        co_await std::move(showing);
         done = true;
     };
     auto task = run();

@@ -95,7 +95,8 @@ void TestMessageDialogs::messageDialogClosing() {
     QFETCH(bool, closes);
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        co_await showMessageDialog(m_app->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
+        auto showing = showMessageDialog(m_app->navigator(), QStringLiteral("Đã lưu"), {.canPop = canPop});
+        co_await std::move(showing);
         done = true;
     };
     auto task = run();
@@ -143,7 +144,8 @@ void TestMessageDialogs::messageDialogTexts() {
 void TestMessageDialogs::messageDialogWithoutContextShowsNothing() {
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        co_await showMessageDialog(nullptr, QStringLiteral("x"));
+        auto showing = showMessageDialog(nullptr, QStringLiteral("x"));
+        co_await std::move(showing);
         done = true;
     };
     auto task = run();
@@ -170,12 +172,13 @@ void TestMessageDialogs::confirmActionResult() {
         journal << name + (navigator->depth() == 1 ? QStringLiteral(" after close") : QStringLiteral(" while open"));
     };
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmAction(navigator, QStringLiteral("Xác nhận huỷ đơn bàn?"),
-                                            {.action = [&] { note(QStringLiteral("action")); },
-                                             .actionCancel =
-                                                 [&] {
-                                                     note(QStringLiteral("cancel"));
-                                                 }});
+        auto asking = showConfirmAction(navigator, QStringLiteral("Xác nhận huỷ đơn bàn?"),
+                                        {.action = [&] { note(QStringLiteral("action")); },
+                                         .actionCancel =
+                                             [&] {
+                                                 note(QStringLiteral("cancel"));
+                                             }});
+        result = co_await std::move(asking);
         journal << QStringLiteral("caller");
     };
     auto task = run();
@@ -193,7 +196,8 @@ void TestMessageDialogs::confirmActionResult() {
 void TestMessageDialogs::confirmActionIgnoresBackAndTapOutside() {
     std::optional<std::optional<bool>> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmAction(m_app->navigator(), QStringLiteral("?"));
+        auto asking = showConfirmAction(m_app->navigator(), QStringLiteral("?"));
+        result = co_await std::move(asking);
     };
     auto task = run();
     close(Closing::back);
@@ -208,9 +212,10 @@ void TestMessageDialogs::confirmActionIgnoresBackAndTapOutside() {
 void TestMessageDialogs::confirmActionNotCancel() {
     std::optional<std::optional<bool>> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmAction(
+        auto asking = showConfirmAction(
             m_app->navigator(), QStringLiteral("Đơn đã được gửi bếp."),
             {.actionTitle = QStringLiteral("OK"), .notCancel = true, .title = QStringLiteral("Thông tin")});
+        result = co_await std::move(asking);
     };
     auto task = run();
     QVERIFY(!m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton")));
@@ -230,13 +235,14 @@ void TestMessageDialogs::confirmWithChildCheck() {
     std::optional<std::optional<bool>> result;
     auto* body = new QLabel(QStringLiteral("Chọn bàn để chuyển đơn"));
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmActionWithChild(m_app->navigator(), body,
-                                                     {.action = [&] { ++actions; },
-                                                      .onCheckAction =
-                                                          [&] {
-                                                              ++checks;
-                                                              return allow;
-                                                          }});
+        auto asking = showConfirmActionWithChild(m_app->navigator(), body,
+                                                 {.action = [&] { ++actions; },
+                                                  .onCheckAction =
+                                                      [&] {
+                                                          ++checks;
+                                                          return allow;
+                                                      }});
+        result = co_await std::move(asking);
     };
     auto task = run();
     m_app->click(QStringLiteral("confirmActionButton"));
@@ -274,8 +280,9 @@ void TestMessageDialogs::inputDialogResult() {
     QFETCH(std::optional<QString>, expected);
     std::optional<std::optional<QString>> result;
     auto run = [&]() -> QCoro::Task<> {
-        result = co_await showConfirmInputDialog(m_app->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
-                                                 QStringLiteral("Số lượng"), {.maxLineInput = 1});
+        auto asking = showConfirmInputDialog(m_app->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
+                                             QStringLiteral("Số lượng"), {.maxLineInput = 1});
+        result = co_await std::move(asking);
     };
     auto task = run();
     auto* field = m_app->inDialog<QLineEdit>(QStringLiteral("textFieldEditor"));

@@ -115,16 +115,20 @@ std::unique_ptr<ProviderContainer> TestOrderHistoryWidgets::makeContainer() {
                                       override(testCheckoutProvider,
                                                [this](Ref&) -> QCoro::Task<ProductCheckoutResponse> {
                                                    ++m_checkoutLoads;
-                                                   if (m_hold)
-                                                       co_await qCoro(&m_gate, &Gate::opened);
+                                                   if (m_hold) {
+                                                       auto opening = qCoro(&m_gate, &Gate::opened);
+                                                       co_await std::move(opening);
+                                                   }
                                                    if (m_failure)
                                                        throw AppException(*m_failure);
                                                    const ProductCheckoutResponse reply = m_checkout;
                                                    co_return reply;
                                                }),
                                       override(testBillProvider, [this](Ref&) -> QCoro::Task<DataBillResponseData> {
-                                          if (m_hold)
-                                              co_await qCoro(&m_gate, &Gate::opened);
+                                          if (m_hold) {
+                                              auto opening = qCoro(&m_gate, &Gate::opened);
+                                              co_await std::move(opening);
+                                          }
                                           if (m_failure)
                                               throw AppException(*m_failure);
                                           DataBillResponseData data;

@@ -17,8 +17,9 @@ QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, 
                                                        {"total_order", total},
                                                        {"numberOfAdults", numberOfAdults}};
                                     const QString sent = dumpJson(body);
-                                    const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiCoupon), sent,
-                                                                                Json(sent.toStdString()));
+                                    auto posting =
+                                        frame.post(QUrl(ApiConfig::mockApiCoupon), sent, Json(sent.toStdString()));
+                                    const RestReply reply = co_await std::move(posting);
                                     RepositoryFrame::expectOk(reply);
                                     co_return recordFromJson<CouponResponse>(RepositoryFrame::readJson(reply));
                                 });
@@ -32,8 +33,9 @@ QCoro::Task<bool> CouponRepositoryImpl::unblockCouponCode(QString couponId, Orde
                                 [couponId, order](RepositoryFrame& frame) -> QCoro::Task<bool> {
                                     const Json body = {{"id", couponId.toStdString()}, {"order_id", order.id}};
                                     const QString sent = dumpJson(body);
-                                    RepositoryFrame::expectOk(co_await frame.post(QUrl(ApiConfig::mockApiBlockCoupon),
-                                                                                  sent, Json(sent.toStdString())));
+                                    auto posting =
+                                        frame.post(QUrl(ApiConfig::mockApiBlockCoupon), sent, Json(sent.toStdString()));
+                                    RepositoryFrame::expectOk(co_await std::move(posting));
                                     co_return true;
                                 });
 }

@@ -13,7 +13,8 @@ namespace {
 
 // Holds the repository for as long as the request runs.
 QCoro::Task<QString> linkZaloOA(std::shared_ptr<CustomerRepository> repository) {
-    co_return co_await repository->getLinkZaloOA();
+    auto fetching = repository->getLinkZaloOA();
+    co_return co_await std::move(fetching);
 }
 
 } // namespace

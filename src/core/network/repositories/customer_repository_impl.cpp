@@ -84,7 +84,8 @@ QString listText(const QList<T>& records) {
 
 QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
     const QString sent = dumpJson(body);
-    const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
+    auto posting = frame.post(url, sent, Json(sent.toStdString()));
+    const RestReply reply = co_await std::move(posting);
     RepositoryFrame::expectOk(reply);
     co_return RepositoryFrame::readJson(reply);
 }
@@ -97,8 +98,8 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
         [order, phone, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
             const Json body = {
                 {"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull(*stored)}, {"order_id", order.id}};
-            co_return recordFromJson<CustomerResponse>(
-                co_await postBody(frame, QUrl(ApiConfig::mockApiPromotion), body));
+            auto posting = postBody(frame, QUrl(ApiConfig::mockApiPromotion), body);
+            co_return recordFromJson<CustomerResponse>(co_await std::move(posting));
         });
 }
 
@@ -112,7 +113,8 @@ QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QStri
                 {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
                 {"gender", text(gender)},      {"id_card_number", Json()},
                 {"address", Json()},           {"order_id", order.id}};
-            recordFromJson<CustomerCreateResponse>(co_await postBody(frame, QUrl(ApiConfig::mockApiCustomer), body));
+            auto posting = postBody(frame, QUrl(ApiConfig::mockApiCustomer), body);
+            recordFromJson<CustomerCreateResponse>(co_await std::move(posting));
             co_return true;
         });
 }
@@ -150,7 +152,8 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
             {"total_order", param.totalOrder},
             {"numberOfAdults", param.numberOfAdults}};
         const QString sent = dumpJson(body);
-        const RestReply reply = co_await frame.post(QUrl(ApiConfig::mockApiPolicy), sent, Json(sent.toStdString()));
+        auto posting = frame.post(QUrl(ApiConfig::mockApiPolicy), sent, Json(sent.toStdString()));
+        const RestReply reply = co_await std::move(posting);
         const Json json = RepositoryFrame::readJson(reply);
         if (!json.is_object())
             co_return recordFromJson<ApplyPolicyResponse>(json);
@@ -172,7 +175,8 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
 QCoro::Task<QString> CustomerRepositoryImpl::getLinkZaloOA() {
     return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getLinkZaloOA},
                                 [](RepositoryFrame& frame) -> QCoro::Task<QString> {
-                                    const RestReply reply = co_await frame.get(QUrl(ApiConfig::getLinkZaloOa));
+                                    auto fetching = frame.get(QUrl(ApiConfig::getLinkZaloOa));
+                                    const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     const Json json = RepositoryFrame::readJson(reply);
                                     const Json data = json.is_object() && json.contains("data") ? json["data"] : Json();

@@ -15,7 +15,8 @@ namespace {
 
 // Holds the repository for as long as the request runs.
 QCoro::Task<QList<WaiterModel>> waiters(std::shared_ptr<OrderRepository> repository) {
-    const OrdersResponse orders = co_await repository->getOrders();
+    auto loading = repository->getOrders();
+    const OrdersResponse orders = co_await std::move(loading);
     co_return orders.data.waiters.value_or(QList<WaiterModel>{});
 }
 

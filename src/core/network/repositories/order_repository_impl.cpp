@@ -144,7 +144,8 @@ QCoro::Task<void> sendExpectingOk(std::shared_ptr<RestClient> client, ErrorLogMo
     return RepositoryFrame::run(std::move(client), std::move(record),
                                 [url, body](RepositoryFrame& frame) -> QCoro::Task<void> {
                                     const QString sent = bodyText(body());
-                                    const RestReply reply = co_await frame.post(url, sent, Json(sent.toStdString()));
+                                    auto posting = frame.post(url, sent, Json(sent.toStdString()));
+                                    const RestReply reply = co_await std::move(posting);
                                     RepositoryFrame::expectOk(reply);
                                 });
 }
@@ -154,7 +155,8 @@ QCoro::Task<ProcessOrderResponse> sendToKitchen(std::shared_ptr<RestClient> clie
     return RepositoryFrame::run(
         std::move(client), std::move(record), [body](RepositoryFrame& frame) -> QCoro::Task<ProcessOrderResponse> {
             const QString sent = bodyText(body());
-            const RestReply reply = co_await frame.post(QUrl(ApiConfig::confirmOrders), sent, Json(sent.toStdString()));
+            auto posting = frame.post(QUrl(ApiConfig::confirmOrders), sent, Json(sent.toStdString()));
+            const RestReply reply = co_await std::move(posting);
             if (reply.statusCode == 423)
                 throw fixedFailure(kLockedText);
             RepositoryFrame::expectOk(reply);
@@ -167,7 +169,8 @@ QCoro::Task<ProcessOrderResponse> sendToKitchen(std::shared_ptr<RestClient> clie
 QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders() {
     return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getOrders, std::nullopt, kOrdersInterface),
                                 [](RepositoryFrame& frame) -> QCoro::Task<OrdersResponse> {
-                                    const RestReply reply = co_await frame.get(QUrl(ApiConfig::listTableUsing));
+                                    auto fetching = frame.get(QUrl(ApiConfig::listTableUsing));
+                                    const RestReply reply = co_await std::move(fetching);
                                     redactRecordedReply(frame);
                                     RepositoryFrame::expectOk(reply);
                                     co_return recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
@@ -197,8 +200,8 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
                 body["sale_code"] = text(reservation ? reservation->saleCode.value_or(QString()) : QString());
             }
             const QString sent = bodyText(body);
-            const RestReply reply =
-                co_await frame.post(QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
+            auto posting = frame.post(QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
             co_return recordFromJson<CreateOrderResponse>(RepositoryFrame::readJson(reply));
         });
@@ -213,9 +216,11 @@ QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
 
 QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
     const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
-    return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::getStatusLockOrder),
-        [url](RepositoryFrame& frame) -> QCoro::Task<void> { RepositoryFrame::expectOk(co_await frame.get(url)); });
+    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getStatusLockOrder),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<void> {
+                                    auto fetching = frame.get(url);
+                                    RepositoryFrame::expectOk(co_await std::move(fetching));
+                                });
 }
 
 QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
@@ -223,7 +228,8 @@ QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
     return RepositoryFrame::run(m_client,
                                 errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBool),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<bool> {
-                                    const RestReply reply = co_await frame.get(url);
+                                    auto fetching = frame.get(url);
+                                    const RestReply reply = co_await std::move(fetching);
                                     if (reply.statusCode == 423)
                                         co_return true;
                                     RepositoryFrame::expectOk(reply);
@@ -287,7 +293,8 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel o
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
         [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
-            const RestReply reply = co_await frame.get(url);
+            auto fetching = frame.get(url);
+            const RestReply reply = co_await std::move(fetching);
             redactRecordedReply(frame);
             RepositoryFrame::expectOk(reply);
             const auto orders = recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
@@ -375,8 +382,9 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
             recorded["restaurant"]["redis_production"].is_object())
             recorded["restaurant"]["redis_production"].erase("password");
 
-        const RestReply reply = co_await frame.post(QUrl(ApiConfig::printInBillOrder), bodyText(body),
-                                                    Json(dumpJson(recorded).toStdString()));
+        auto posting =
+            frame.post(QUrl(ApiConfig::printInBillOrder), bodyText(body), Json(dumpJson(recorded).toStdString()));
+        const RestReply reply = co_await std::move(posting);
         RepositoryFrame::expectOk(reply);
         if (!isOne(reply.text()))
             throw fixedFailure(QStringLiteral("in bill order lỗi"));
@@ -408,7 +416,8 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
     auto task = RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
         [url, given, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
-            const RestReply reply = co_await frame.get(url);
+            auto fetching = frame.get(url);
+            const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
             auto checkout = recordFromJson<ProductCheckoutResponse>(RepositoryFrame::readJson(reply));
             if (checkout.data.isEmpty())
@@ -495,7 +504,8 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
                 {"status_payment_completed", param.gatewayStatus ? 1 : 0},
                 {"total_payment_completed", param.amountCompleted ? param.amountCompleted->toJson() : Json()},
                 {"provider_code", orNull(param.providerCode)}};
-            const RestReply reply = co_await frame.post(QUrl(ApiConfig::inBillTmp), bodyText(body));
+            auto posting = frame.post(QUrl(ApiConfig::inBillTmp), bodyText(body));
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
             if (!isOne(reply.text()))
                 throw fixedFailure(QStringLiteral("Thanh toán in bill lỗi"));
@@ -531,7 +541,8 @@ QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
             const auto id = restaurantId(stored->dataLogin());
             const QUrl url = urlWithQuery(ApiConfig::userOrderLineItem,
                                           {{QStringLiteral("restaurant_id"), id ? QString::number(*id) : QString()}});
-            const RestReply reply = co_await frame.get(url);
+            auto fetching = frame.get(url);
+            const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
             const Json json = RepositoryFrame::readJson(reply);
             co_return recordListFromJson<O2OOrderModel>(dataOf(json));
@@ -557,8 +568,8 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
             const QString sent = bodyText(body);
             // A failed connection is reported with the request it was to send.
             frame.record().request = Json(sent.toStdString());
-            const RestReply reply =
-                co_await frame.post(QUrl(ApiConfig::updateStatusUserOrder), sent, Json(sent.toStdString()));
+            auto posting = frame.post(QUrl(ApiConfig::updateStatusUserOrder), sent, Json(sent.toStdString()));
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
         });
 }
@@ -569,7 +580,8 @@ QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo
         [orderId, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QList<O2oCustomerInfoModel>> {
             const Json body = {{"restaurant_id", orNull(restaurantId(stored->dataLogin()))}, {"order_id", orderId}};
             const QString sent = bodyText(body);
-            const RestReply reply = co_await frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
+            auto posting = frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
             const Json json = RepositoryFrame::readJson(reply);
             co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(json));
@@ -584,7 +596,8 @@ QCoro::Task<QList<ChatMessageModel>> OrderRepositoryImpl::getChatMessages(qint64
             const QString server = login && login->restaurant ? login->restaurant->urlServerO2o : QString();
             const QUrl url =
                 urlWithPath(server, {QString::number(restaurantId), QString::number(orderId), stored->makeDeviceId()});
-            const RestReply reply = co_await frame.get(url);
+            auto fetching = frame.get(url);
+            const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
             co_return recordListFromJson<ChatMessageModel>(RepositoryFrame::readJson(reply));
         });

@@ -50,7 +50,8 @@ QCoro::Task<QList<ReservationModel>> ReservationRepositoryImpl::getReservations(
                                     frame.record().api = frame.client().resolve(url).toString();
                                     auto sync = checkReservationSync(param);
                                     co_await std::move(sync);
-                                    const RestReply reply = co_await frame.get(url);
+                                    auto fetching = frame.get(url);
+                                    const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     const Json json = RepositoryFrame::readJson(reply);
                                     const Json& list = member(member(json, "data"), "data");
@@ -69,8 +70,8 @@ QCoro::Task<bool> ReservationRepositoryImpl::checkReservationSync(GetReservation
     return RepositoryFrame::run(
         m_client, ErrorLogModel{.action = AppLogAction::checkReservationSync, .modelInterface = QStringLiteral("bool")},
         [sent](RepositoryFrame& frame) -> QCoro::Task<bool> {
-            const RestReply reply =
-                co_await frame.post(QUrl(ApiConfig::reservationSync), sent, Json(sent.toStdString()));
+            auto posting = frame.post(QUrl(ApiConfig::reservationSync), sent, Json(sent.toStdString()));
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
             const Json json = RepositoryFrame::readJson(reply);
             const Json& data = member(json, "data");
@@ -104,7 +105,8 @@ QCoro::Task<ReservationModel> ReservationRepositoryImpl::updateReservation(JsonV
     const QString sent = dumpJson(body);
     return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::updateReservation},
                                 [url, sent, reservation](RepositoryFrame& frame) -> QCoro::Task<ReservationModel> {
-                                    RepositoryFrame::expectOk(co_await frame.put(url, sent, Json(sent.toStdString())));
+                                    auto putting = frame.put(url, sent, Json(sent.toStdString()));
+                                    RepositoryFrame::expectOk(co_await std::move(putting));
                                     co_return reservation;
                                 });
 }
@@ -113,7 +115,8 @@ QCoro::Task<std::optional<ReservationModel>> ReservationRepositoryImpl::getReser
     const QUrl url = urlWithPath(ApiConfig::reservationDetail, {reservationId});
     return RepositoryFrame::run(m_client, ErrorLogModel{.action = AppLogAction::getReservations},
                                 [url](RepositoryFrame& frame) -> QCoro::Task<std::optional<ReservationModel>> {
-                                    const RestReply reply = co_await frame.get(url);
+                                    auto fetching = frame.get(url);
+                                    const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     co_return readReservation(
                                         member(member(RepositoryFrame::readJson(reply), "data"), "data"));

@@ -39,7 +39,8 @@ template <RecordType T>
 QCoro::Task<T> getRecordAt(std::shared_ptr<RestClient> client, AppLogAction action, std::function<QUrl()> url) {
     return RepositoryFrame::run(std::move(client), errorRecord(action),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<T> {
-                                    const RestReply reply = co_await frame.get(url());
+                                    auto fetching = frame.get(url());
+                                    const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     co_return recordFromJson<T>(RepositoryFrame::readJson(reply));
                                 });
@@ -69,7 +70,8 @@ QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString t
     const QUrl url = urlWithQuery(ApiConfig::getInformationTax, {{QStringLiteral("tax_code"), taxCode}});
     return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getInfoByTaxCode),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<MInvoiceInfo> {
-                                    const RestReply reply = co_await frame.get(url);
+                                    auto fetching = frame.get(url);
+                                    const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     const auto info =
                                         recordFromJson<InfoByTaxCodeResponse>(RepositoryFrame::readJson(reply));
@@ -90,8 +92,8 @@ QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPaym
                 {"order_id", param.order.id},         {"table_name", param.order.tableName.toStdString()},
                 {"total_bill", param.totalBill},      {"code", code.toStdString()}};
             const QString sent = dumpJson(body);
-            const RestReply reply =
-                co_await frame.post(QUrl(ApiConfig::generateQrCode), sent, Json(sent.toStdString()));
+            auto posting = frame.post(QUrl(ApiConfig::generateQrCode), sent, Json(sent.toStdString()));
+            const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
             co_return recordFromJson<QrDynamicPaymentResponse>(RepositoryFrame::readJson(reply));
         });

@@ -70,7 +70,9 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + form->boundary());
     QNetworkAccessManager client;
     std::unique_ptr<QNetworkReply> reply(client.post(request, form.get()));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto watched = qCoro(reply.get());
+    auto finishing = watched.waitForFinished();
+    co_await std::move(finishing);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())

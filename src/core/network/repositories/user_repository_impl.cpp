@@ -25,8 +25,9 @@ QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString pass
     ErrorLogModel record{.action = AppLogAction::login, .modelInterface = kLoginInterface};
     return RepositoryFrame::run(
         m_client, std::move(record), [body, safeRequest](RepositoryFrame& frame) -> QCoro::Task<LoginResponse> {
-            const RestReply reply =
-                co_await frame.post(QUrl(ApiConfig::login), dumpJson(body), Json(dumpJson(safeRequest).toStdString()));
+            auto posting =
+                frame.post(QUrl(ApiConfig::login), dumpJson(body), Json(dumpJson(safeRequest).toStdString()));
+            const RestReply reply = co_await std::move(posting);
             if (reply.statusCode == 200)
                 frame.record().response = Json::array({reply.statusCode});
             const Json json = RepositoryFrame::readJson(reply);

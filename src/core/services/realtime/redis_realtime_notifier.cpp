@@ -34,7 +34,8 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
         co_return;
     m_connecting = true;
     QPointer<RedisRealtimeNotifier> self(this);
-    const bool ok = co_await subscribe();
+    auto subscribing = subscribe();
+    const bool ok = co_await std::move(subscribing);
     if (!self)
         co_return;
     m_connecting = false;
@@ -51,7 +52,8 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
         auto* subscriber = new RedisSubscriber(this);
         m_subscriber = subscriber;
         QPointer<RedisRealtimeNotifier> self(this);
-        const bool open = co_await subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
+        auto opening = subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
+        const bool open = co_await std::move(opening);
         // A connection disposed of meanwhile counts as a failed attempt.
         if (!open || !self || m_closed || m_subscriber != subscriber)
             co_return false;

@@ -128,14 +128,17 @@ QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono:
     const QDeadlineTimer deadline(timeout);
     QPointer<RedisSubscriber> self(this);
     QList<QHostAddress> addresses;
-    if (QHostAddress literal; literal.setAddress(host))
+    if (QHostAddress literal; literal.setAddress(host)) {
         addresses = {literal};
-    else
-        addresses = co_await resolve(host, deadline);
+    } else {
+        auto resolving = resolve(host, deadline);
+        addresses = co_await std::move(resolving);
+    }
     for (const QHostAddress& address : addresses) {
         if (!self || !m_opening)
             co_return false;
-        if (co_await connectTo(address, port, deadline)) {
+        auto connecting = connectTo(address, port, deadline);
+        if (co_await std::move(connecting)) {
             m_opening = false;
             co_return true;
         }
@@ -157,7 +160,8 @@ QCoro::Task<QList<QHostAddress>> RedisSubscriber::resolve(QString host, QDeadlin
         finishStep(true);
     });
     QPointer<RedisSubscriber> self(this);
-    const bool finished = co_await Step(*this, deadline);
+    Step lookup(*this, deadline);
+    const bool finished = co_await lookup;
     if (!self)
         co_return {};
     abortLookup();
@@ -181,7 +185,8 @@ QCoro::Task<bool> RedisSubscriber::connectTo(QHostAddress address, quint16 port,
     redisAsyncSetDisconnectCallback(context, &RedisSubscriber::onDisconnect);
 
     QPointer<RedisSubscriber> self(this);
-    const bool finished = co_await Step(*this, deadline);
+    Step connecting(*this, deadline);
+    const bool finished = co_await connecting;
     if (!self)
         co_return false;
     if (finished && isOpen()) {
@@ -203,7 +208,8 @@ QCoro::Task<std::optional<QString>> RedisSubscriber::auth(QString password, std:
     if (redisAsyncCommandArgv(m_context, &RedisSubscriber::onAuthReply, nullptr, 2, argv, lengths) != REDIS_OK)
         co_return notConnected;
     QPointer<RedisSubscriber> self(this);
-    const bool answered = co_await Step(*this, QDeadlineTimer(timeout));
+    Step answer(*this, QDeadlineTimer(timeout));
+    const bool answered = co_await answer;
     if (!self || !isOpen())
         co_return notConnected;
     if (!answered)

@@ -51,7 +51,8 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
     const QPointer<QWidget> caller = context;
     ProviderContainer* container = &ref.container();
     try {
-        co_await sleepFor(0ms);
+        auto waiting = sleepFor(0ms);
+        co_await std::move(waiting);
         if (!screen || !caller || kUpdateAppShown || openUpdateDialog)
             co_return;
         const auto decision = ref.container().read(useFirebaseProvider) ? ref.watch(checkUpdateAppProvider)
@@ -70,8 +71,8 @@ QCoro::Task<void> checkUpdateApp(ScreenRef& ref, QWidget* context) {
         ConfirmActionOptions options;
         options.title = QStringLiteral("Cập nhật phần mềm");
         options.actionTitle = QStringLiteral("Cập nhật ngay").toUpper();
-        const std::optional<bool> accepted =
-            co_await showConfirmAction(caller, QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"), options);
+        auto asking = showConfirmAction(caller, QStringLiteral("Đã có phiên bản mới, hãy cập nhật ngay"), options);
+        const std::optional<bool> accepted = co_await std::move(asking);
         if (accepted.value_or(false)) {
             kUpdateAppShown = true;
             startDetached(Navigator::of(caller)->pushRoute(defaultPage(new UpdateAppWindowsPage(*container))));
@@ -86,13 +87,15 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
     const QPointer<QWidget> caller = context;
     ProviderContainer* container = &ref.container();
     try {
-        co_await sleepFor(0ms);
+        auto waiting = sleepFor(0ms);
+        co_await std::move(waiting);
         if (!screen || !caller || openConfigPage || ref.watch(checkConfigApiProvider))
             co_return;
         const QPointer<Navigator> navigator = Navigator::of(caller);
         openConfigPage = new ConfigPage(*container, true);
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
-        co_await push(caller, openConfigPage.data());
+        auto pushing = push(caller, openConfigPage.data());
+        co_await std::move(pushing);
         // Closed with its window: the container may be gone too.
         if (!navigator)
             co_return;
@@ -107,7 +110,8 @@ QCoro::Task<void> checkTypeOrder(ProviderContainer& container, QWidget* context)
     if (kTypeOrderShown)
         co_return;
     const QPointer<QWidget> caller = context;
-    co_await sleepFor(0ms);
+    auto waiting = sleepFor(0ms);
+    co_await std::move(waiting);
     if (kTypeOrderShown || !LocalStorage::getEnableOrderOnline() || !caller)
         co_return;
     startDetached(showOrderTypeSelectDialog(caller, container));

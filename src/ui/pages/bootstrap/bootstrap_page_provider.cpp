@@ -52,7 +52,8 @@ QCoro::Task<void> BootstrapPageNotifier::initialize() {
             co_return;
         }
 
-        co_await m_services.prepareReports();
+        auto preparing = m_services.prepareReports();
+        co_await preparing;
         if (overtaken())
             co_return;
 

@@ -22,7 +22,8 @@ QCoro::Task<void> checkAfterScrollToId(std::shared_ptr<MenuIdNotifier> notifier)
         co_return;
     notifier->changeSearch(QString());
     notifier->changeTagSelect(std::nullopt);
-    co_await QCoro::sleepFor(100ms);
+    auto waiting = QCoro::sleepFor(100ms);
+    co_await std::move(waiting);
 }
 
 QCoro::Task<void> followSectionInView(std::shared_ptr<MenuIdNotifier> notifier, std::shared_ptr<ScrollToId> list,
@@ -34,7 +35,8 @@ QCoro::Task<void> followSectionInView(std::shared_ptr<MenuIdNotifier> notifier, 
     if (view && *id == QString::number(*view))
         co_return;
     notifier->updateCategoryViewId(id->toLongLong());
-    co_await QCoro::sleepFor(10ms);
+    auto waiting = QCoro::sleepFor(10ms);
+    co_await std::move(waiting);
     if (notifier->isDisposed() || !bar || !bar->hasClients())
         co_return;
     const std::optional<QString> again = list->idPosition();

@@ -163,7 +163,8 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
         message, {.textCancel = QStringLiteral("Tiếp tục chờ"), .title = QStringLiteral("Số tiền nhận được chưa đủ")});
     dialog->setObjectName(QStringLiteral("paymentLowAmountDialog"));
     m_openDialog = dialog;
-    const std::optional<int> code = co_await showDialog<int>(this, dialog, false);
+    auto showing = showDialog<int>(this, dialog, false);
+    const std::optional<int> code = co_await std::move(showing);
     if (!self || m_finished)
         co_return;
     if (code == ConfirmActionDialog::kActionCode)
@@ -178,7 +179,8 @@ QCoro::Task<> PaymentWaitPage::closeByHand() {
                                                   [this](bool paid) { m_isPaid = paid; });
     auto* dialog = new ConfirmActionDialog(content, {});
     m_openDialog = dialog;
-    const std::optional<int> code = co_await showDialog<int>(this, dialog, false);
+    auto showing = showDialog<int>(this, dialog, false);
+    const std::optional<int> code = co_await std::move(showing);
     if (!self || m_finished)
         co_return;
     if (code == ConfirmActionDialog::kActionCode)

@@ -38,7 +38,9 @@ QCoro::Task<QByteArray> download(QUrl url, std::chrono::milliseconds stallTimeou
     request.setTransferTimeout(int(stallTimeout.count()));
     QNetworkAccessManager client;
     std::unique_ptr<QNetworkReply> reply(client.get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto watched = qCoro(reply.get());
+    auto finishing = watched.waitForFinished();
+    co_await std::move(finishing);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)

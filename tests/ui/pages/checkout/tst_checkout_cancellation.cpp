@@ -209,7 +209,8 @@ private Q_SLOTS:
         Gate gate;
         const PrintRetryAsk slow = [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
             m_prompts << prompt;
-            co_await qCoro(&gate, &Gate::opened);
+            auto opening = qCoro(&gate, &Gate::opened);
+            co_await std::move(opening);
         };
         auto first = checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), slow, marked());
         QTRY_COMPARE(m_prompts.size(), 1);

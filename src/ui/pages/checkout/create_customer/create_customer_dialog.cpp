@@ -217,6 +217,7 @@ QCoro::Task<std::optional<QString>> showCreateCustomerDialog(QWidget* context, P
     auto created = std::make_shared<std::optional<QString>>();
     auto* dialog =
         new CreateCustomerDialog(container, std::move(phone), [created](QString value) { *created = value; });
-    co_await openAppDialog(Navigator::of(context), dialog);
+    auto opening = openAppDialog(Navigator::of(context), dialog);
+    co_await std::move(opening);
     co_return *created;
 }

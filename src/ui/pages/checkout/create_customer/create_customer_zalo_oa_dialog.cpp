@@ -77,5 +77,6 @@ void CreateCustomerZaloOADialog::showLink() {
 QCoro::Task<> showCreateCustomerZaloOADialog(QWidget* context, ProviderContainer& container) {
     if (!isContextAttached(context))
         co_return;
-    co_await openAppDialog(Navigator::of(context), new CreateCustomerZaloOADialog(container));
+    auto opening = openAppDialog(Navigator::of(context), new CreateCustomerZaloOADialog(container));
+    co_await std::move(opening);
 }

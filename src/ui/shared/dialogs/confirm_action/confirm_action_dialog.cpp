@@ -16,7 +16,8 @@ constexpr int kButtonWidth = 120;
 
 QCoro::Task<std::optional<bool>> runConfirm(QWidget* context, ConfirmActionDialog* dialog,
                                             ConfirmActionOptions options) {
-    const std::optional<QVariant> result = co_await openAppDialog(Navigator::of(context), dialog);
+    auto opening = openAppDialog(Navigator::of(context), dialog);
+    const std::optional<QVariant> result = co_await std::move(opening);
     if (!result)
         co_return std::nullopt;
     const bool accepted = result->toInt() == ConfirmActionDialog::kActionCode;

@@ -74,7 +74,8 @@ QCoro::Task<> ConfirmCodeDialog::confirm() {
     state->setState(true);
     const QString code = m_code->text().trimmed();
     const WaiterCodeCheck check = m_ref.read(checkCodeWaiterProvider);
-    const std::optional<QString> refusal = co_await check(code);
+    auto checking = check(code);
+    const std::optional<QString> refusal = co_await std::move(checking);
     if (self) {
         if (!refusal)
             done(kAcceptedCode);
@@ -92,7 +93,8 @@ QCoro::Task<> showConfirmCodeDialog(QWidget* context, ProviderContainer& ref, st
         co_return;
     }
     auto* dialog = new ConfirmCodeDialog(ref);
-    const std::optional<QVariant> result = co_await openAppDialog(Navigator::rootOf(context), dialog);
+    auto opening = openAppDialog(Navigator::rootOf(context), dialog);
+    const std::optional<QVariant> result = co_await std::move(opening);
     if (!result)
         co_return;
     if (result->toInt() == ConfirmCodeDialog::kAcceptedCode && action)

@@ -84,6 +84,7 @@ QCoro::Task<std::optional<QString>> showConfirmInputDialog(QWidget* context, QSt
     auto* dialog = new ConfirmInputDialog(hint, textAction, title, options);
     auto text = std::make_shared<std::optional<QString>>();
     QObject::connect(dialog, &ConfirmInputDialog::submitted, dialog, [text](const QString& value) { *text = value; });
-    const std::optional<QVariant> result = co_await openAppDialog(Navigator::of(context), dialog);
+    auto opening = openAppDialog(Navigator::of(context), dialog);
+    const std::optional<QVariant> result = co_await std::move(opening);
     co_return result ? *text : std::nullopt;
 }

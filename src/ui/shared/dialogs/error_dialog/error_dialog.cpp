@@ -41,5 +41,6 @@ ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, con
 QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOptions options) {
     Navigator* navigator = Navigator::of(context);
     auto* dialog = new ErrorDialog(navigator->container(), error, options);
-    co_await openAppDialog(navigator, dialog);
+    auto opening = openAppDialog(navigator, dialog);
+    co_await std::move(opening);
 }

@@ -46,5 +46,6 @@ QCoro::Task<> ErrorTicketButton::fileTicket() {
     options.content = m_content;
     if (screenshot)
         options.attachFile << *screenshot;
-    co_await showCreateTicket(self, options);
+    auto creating = showCreateTicket(self, options);
+    co_await std::move(creating);
 }

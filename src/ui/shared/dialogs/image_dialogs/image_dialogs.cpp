@@ -84,5 +84,6 @@ QCoro::Task<> showFullImageDialog(QWidget* context) {
                                          dialog);
     close->setObjectName(QStringLiteral("fullImageClose"));
     column->addWidget(close, 0, Qt::AlignHCenter);
-    co_await openAppDialog(Navigator::of(context), dialog, true);
+    auto opening = openAppDialog(Navigator::of(context), dialog, true);
+    co_await std::move(opening);
 }

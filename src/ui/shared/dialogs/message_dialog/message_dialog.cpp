@@ -38,5 +38,6 @@ QCoro::Task<> showMessageDialog(QWidget* context, QString message, MessageDialog
         co_return;
     Navigator* navigator = Navigator::of(context);
     auto* dialog = new MessageDialog(navigator->container(), message, options);
-    co_await openAppDialog(navigator, dialog);
+    auto opening = openAppDialog(navigator, dialog);
+    co_await std::move(opening);
 }

@@ -123,5 +123,6 @@ PrinterConnectFailDialog::PrinterConnectFailDialog(const QString& message, QWidg
 
 QCoro::Task<> showPrinterConnectFail(QWidget* context, QString message) {
     auto* dialog = new PrinterConnectFailDialog(message);
-    co_await openAppDialog(Navigator::of(context), dialog);
+    auto opening = openAppDialog(Navigator::of(context), dialog);
+    co_await std::move(opening);
 }

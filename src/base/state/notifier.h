@@ -68,6 +68,14 @@ public:
         notifyListeners();
     }
 
+    // Changes a copy of the state and sets it: update([&](State& s) { s.count = count; });
+    template <typename Change>
+    void update(Change&& change) {
+        State next = m_state;
+        change(next);
+        setState(std::move(next));
+    }
+
     // Called at every setState().
     Subscription listen(std::function<void(const State&)> callback) {
         return addListener([this, callback = std::move(callback)] { callback(m_state); });

@@ -26,12 +26,12 @@ void SettingsAnnouncer::announce(const std::optional<QString>& key) const {
 
 SettingsChangesNotifier::SettingsChangesNotifier()
     : m_announcements(LocalStorage::listenChanges([this](const std::optional<QString>& key) {
-          SettingsRevisions next = state();
-          if (key)
-              next.written[*key] += 1;
-          else
-              next.reopened += 1;
-          setState(std::move(next));
+          update([&](SettingsRevisions& next) {
+              if (key)
+                  next.written[*key] += 1;
+              else
+                  next.reopened += 1;
+          });
       })) {}
 
 void SettingsChangesNotifier::dispose() {

@@ -39,24 +39,20 @@ HomeNotifier::HomeNotifier(ProviderContainer& container, std::shared_ptr<OrderRe
 
 void HomeNotifier::initialize() {
     ++m_selectionChanges;
-    auto next = state();
-    next.orderSelect.reset();
-    next.categorySelect.reset();
-    next.subCategorySelect.reset();
-    next.productsSelecting.clear();
-    setState(std::move(next));
+    update([&](HomeState& next) {
+        next.orderSelect.reset();
+        next.categorySelect.reset();
+        next.subCategorySelect.reset();
+        next.productsSelecting.clear();
+    });
 }
 
 void HomeNotifier::updateEvent(std::optional<HomeEvent> event) {
-    auto next = state();
-    next.event = event.value_or(HomeEvent::normal);
-    setState(std::move(next));
+    update([&](HomeState& next) { next.event = event.value_or(HomeEvent::normal); });
 }
 
 void HomeNotifier::getTables(QList<TableModel> tables) {
-    auto next = state();
-    next.tables = std::move(tables);
-    setState(std::move(next));
+    update([&](HomeState& next) { next.tables = std::move(tables); });
 }
 
 void HomeNotifier::changeOrderSelect(std::optional<OrderModel> order) {
@@ -65,18 +61,16 @@ void HomeNotifier::changeOrderSelect(std::optional<OrderModel> order) {
 }
 
 void HomeNotifier::selectOrder(std::optional<OrderModel> order) {
-    auto chosen = state();
-    chosen.orderSelect = order;
-    setState(std::move(chosen));
+    update([&](HomeState& chosen) { chosen.orderSelect = order; });
 
-    auto withTables = state();
-    if (order) {
-        withTables.tableSelect = tablesOfOrder(withTables.tables, *order);
-    } else {
-        withTables.tableSelect.clear();
-        withTables.productsSelecting.clear();
-    }
-    setState(std::move(withTables));
+    update([&](HomeState& withTables) {
+        if (order) {
+            withTables.tableSelect = tablesOfOrder(withTables.tables, *order);
+        } else {
+            withTables.tableSelect.clear();
+            withTables.productsSelecting.clear();
+        }
+    });
 }
 
 QCoro::Task<> HomeNotifier::loadingChangeOrderSelect(qint64 orderId) {

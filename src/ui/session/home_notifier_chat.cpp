@@ -8,17 +8,15 @@
 #include "core/storages/stored_login.h"
 
 QCoro::Task<> HomeNotifier::getChatMessages() {
-    auto loading = state();
-    loading.getChatMessageState = PageCommonState::loading;
-    setState(loading);
+    update([&](HomeState& loading) { loading.getChatMessageState = PageCommonState::loading; });
 
     const std::optional<qint64> restaurantId = storedRestaurantId();
     const std::optional<OrderModel> order = state().orderSelect;
     if (!restaurantId || !order) {
-        auto failed = state();
-        failed.messageErrorChatMessage = S::current().no_data();
-        failed.getChatMessageState = PageCommonState::error;
-        setState(failed);
+        update([&](HomeState& failed) {
+            failed.messageErrorChatMessage = S::current().no_data();
+            failed.getChatMessageState = PageCommonState::error;
+        });
         co_return;
     }
 
@@ -35,13 +33,13 @@ QCoro::Task<> HomeNotifier::getChatMessages() {
     }
     if (flag.isDisposed())
         co_return;
-    auto next = state();
-    if (failed) {
-        next.messageErrorChatMessage = failure;
-        next.getChatMessageState = PageCommonState::error;
-    } else {
-        next.chatMessages = messages;
-        next.getChatMessageState = PageCommonState::sucess;
-    }
-    setState(next);
+    update([&](HomeState& next) {
+        if (failed) {
+            next.messageErrorChatMessage = failure;
+            next.getChatMessageState = PageCommonState::error;
+        } else {
+            next.chatMessages = messages;
+            next.getChatMessageState = PageCommonState::sucess;
+        }
+    });
 }

@@ -52,10 +52,10 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
                 kept << order;
         }
         m_onlineRetries = 0;
-        auto next = state();
-        next.o2oRequest = waitingRequests(kept);
-        next.o2oDatas = std::move(kept);
-        setState(std::move(next));
+        update([&](HomeState& next) {
+            next.o2oRequest = waitingRequests(kept);
+            next.o2oDatas = std::move(kept);
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
@@ -64,9 +64,7 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
             ++m_onlineRetries;
             startDetached(getOrderToOnline());
         } else {
-            auto next = state();
-            next.o2oRequest = 0;
-            setState(std::move(next));
+            update([&](HomeState& next) { next.o2oRequest = 0; });
         }
     }
 }
@@ -84,7 +82,5 @@ void HomeNotifier::addOrderToO2OData(qint64 orderId) {
     order.orderId = orderId;
     order.restaurantId = -1;
     order.userId = storedUserId().value_or(-1);
-    auto next = state();
-    next.o2oDatas << order;
-    setState(std::move(next));
+    update([&](HomeState& next) { next.o2oDatas << order; });
 }

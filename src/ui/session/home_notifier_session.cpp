@@ -32,10 +32,10 @@ QCoro::Task<> HomeNotifier::logout() {
         co_return;
     if (failure) {
         // The progress closes on the failure; the login stays as it was.
-        auto next = state();
-        next.event = HomeEvent::errorInfo;
-        next.messageError = *failure;
-        setState(std::move(next));
+        update([&](HomeState& next) {
+            next.event = HomeEvent::errorInfo;
+            next.messageError = *failure;
+        });
         co_return;
     }
     m_container.invalidate(checkLoginProvider);

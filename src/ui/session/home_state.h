@@ -19,7 +19,7 @@
 CategoryModel catchAllCategory();
 
 // The state of the waiter's home screen, shared by the menu, the cart, the checkout and the order dialogs.
-// A change is a copy with the changed fields (`auto next = state(); next.event = ...;`).
+// A change is a copy with the changed fields (`update([&](HomeState& next) { next.event = ...; })`).
 struct HomeState {
     // The order of a table that the waiter is serving.
     std::optional<OrderModel> orderSelect;

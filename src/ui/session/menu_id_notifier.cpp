@@ -34,9 +34,7 @@ MenuIdNotifier::MenuIdNotifier(ProviderContainer& container)
 QCoro::Task<void> MenuIdNotifier::init() {
     const auto flag = disposalFlag();
     const Generation::Token run = m_loads.next();
-    MenuIdState loading = state();
-    loading.pageState = MenuIdPageState::loading;
-    setState(std::move(loading));
+    update([&](MenuIdState& loading) { loading.pageState = MenuIdPageState::loading; });
 
     std::optional<QString> failure;
     try {
@@ -89,10 +87,10 @@ QCoro::Task<void> MenuIdNotifier::init() {
 }
 
 void MenuIdNotifier::failLoad(const QString& text) {
-    MenuIdState next = state();
-    next.pageState = MenuIdPageState::errorLoading;
-    next.errorMessage = text;
-    setState(std::move(next));
+    update([&](MenuIdState& next) {
+        next.pageState = MenuIdPageState::errorLoading;
+        next.errorMessage = text;
+    });
     if (text.contains(kLoginExpiredPhrase)) {
         if (const auto logout = m_container.read(logoutActionProvider))
             logout();
@@ -129,9 +127,7 @@ std::optional<ProductModel> MenuIdNotifier::getProductById(qint64 id) const {
 }
 
 void MenuIdNotifier::updateCategoryViewId(qint64 id) {
-    MenuIdState next = state();
-    next.categoryIdView = id;
-    setState(std::move(next));
+    update([&](MenuIdState& next) { next.categoryIdView = id; });
 }
 
 double MenuIdNotifier::getPositionCategoryScroll(double maxExtent, qint64 id) const {
@@ -160,33 +156,31 @@ double MenuIdNotifier::getPositionCategoryScroll(double maxExtent, qint64 id) co
 }
 
 void MenuIdNotifier::updateReloadWhenHiddenApp(bool value) {
-    MenuIdState next = state();
-    next.checkReloadWhenHiddenApp = value;
-    setState(std::move(next));
+    update([&](MenuIdState& next) { next.checkReloadWhenHiddenApp = value; });
 }
 
 void MenuIdNotifier::changeSearch(QString text) {
-    MenuIdState next = state();
-    next.keywordSearch = std::move(text);
-    next.tagSelect.reset();
-    next.onlyDishOrderCurrent = false;
-    setState(std::move(next));
+    update([&](MenuIdState& next) {
+        next.keywordSearch = std::move(text);
+        next.tagSelect.reset();
+        next.onlyDishOrderCurrent = false;
+    });
 }
 
 void MenuIdNotifier::changeTagSelect(std::optional<TagProductModel> tag) {
-    MenuIdState next = state();
-    next.keywordSearch.clear();
-    next.tagSelect = std::move(tag);
-    next.onlyDishOrderCurrent = false;
-    setState(std::move(next));
+    update([&](MenuIdState& next) {
+        next.keywordSearch.clear();
+        next.tagSelect = std::move(tag);
+        next.onlyDishOrderCurrent = false;
+    });
 }
 
 void MenuIdNotifier::changeOnlyDishOrderCurrent() {
-    MenuIdState next = state();
-    next.keywordSearch.clear();
-    next.tagSelect.reset();
-    next.onlyDishOrderCurrent = !next.onlyDishOrderCurrent;
-    setState(std::move(next));
+    update([&](MenuIdState& next) {
+        next.keywordSearch.clear();
+        next.tagSelect.reset();
+        next.onlyDishOrderCurrent = !next.onlyDishOrderCurrent;
+    });
 }
 
 void MenuIdNotifier::changeIgnoreCheckCodeWaiter() {

@@ -91,6 +91,17 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     }
 
+    void updateSetsTheChangedCopyOnce() {
+        CounterNotifier notifier;
+        notifier.setLabel(QStringLiteral("kept"));
+        QList<CounterState> heard;
+        const auto subscription = notifier.listen([&](const CounterState& state) { heard << state; });
+        notifier.update([](CounterState& state) { state.count = 3; });
+        const CounterState expected{3, QStringLiteral("kept")};
+        QCOMPARE(heard, QList<CounterState>{expected});
+        QCOMPARE(notifier.state(), expected);
+    }
+
     void subscriptionEndsWithItsOwner() {
         CounterNotifier notifier;
         int calls = 0;

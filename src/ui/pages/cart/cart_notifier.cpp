@@ -1,17 +1,15 @@
 #include "ui/pages/cart/cart_notifier.h"
 
 void CartNotifier::changeTabSelect(int index) {
-    CartState next = state();
-    next.tabCartSelect = index;
-    setState(next);
+    update([&](CartState& next) { next.tabCartSelect = index; });
 }
 
 void CartNotifier::changViewProductSelected() {
-    CartState next = state();
-    next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
-                                   ? ViewProductSelected::orderHistory
-                                   : ViewProductSelected::normal;
-    setState(next);
+    update([&](CartState& next) {
+        next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
+                                       ? ViewProductSelected::orderHistory
+                                       : ViewProductSelected::normal;
+    });
 }
 
 const Provider<std::shared_ptr<CartNotifier>> cartProvider{QStringLiteral("cartProvider"),

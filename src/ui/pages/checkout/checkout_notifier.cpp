@@ -12,9 +12,7 @@ CheckoutNotifier::CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shar
     const auto follow = [this](const std::optional<OrderModel>& order) {
         if (!order)
             return;
-        auto next = state();
-        next.order = *order;
-        setState(std::move(next));
+        update([&](CheckoutState& next) { next.order = *order; });
     };
     follow(m_home->getOrderSelect());
     m_orderSelect = m_home->listen(&HomeState::orderSelect, follow);
@@ -26,54 +24,44 @@ void CheckoutNotifier::dispose() {
 }
 
 void CheckoutNotifier::updateEvent(CheckoutEvent event) {
-    auto next = state();
-    next.event = event;
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.event = event; });
 }
 
 void CheckoutNotifier::changeTabSelect(qint64 tab) {
-    auto next = state();
-    next.tabSelected = tab;
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.tabSelected = tab; });
 }
 
 void CheckoutNotifier::changViewProductSelected() {
-    auto next = state();
-    next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
-                                   ? ViewProductSelected::orderHistory
-                                   : ViewProductSelected::normal;
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
+                                       ? ViewProductSelected::orderHistory
+                                       : ViewProductSelected::normal;
+    });
 }
 
 void CheckoutNotifier::resetComment() {
-    auto next = state();
-    next.comment.reset();
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.comment.reset(); });
 }
 
 void CheckoutNotifier::changeNote(QString note) {
-    auto next = state();
-    next.note = std::move(note);
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.note = std::move(note); });
 }
 
 void CheckoutNotifier::changeNumberOfPeople(std::optional<qint64> numberOfAdults,
                                             std::optional<qint64> numberOfChildren) {
-    auto next = state();
-    next.numberOfAdults = numberOfAdults.value_or(next.numberOfAdults);
-    next.numberOfChildren = numberOfChildren.value_or(next.numberOfChildren);
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        next.numberOfAdults = numberOfAdults.value_or(next.numberOfAdults);
+        next.numberOfChildren = numberOfChildren.value_or(next.numberOfChildren);
+    });
 }
 
 void CheckoutNotifier::changeBeforeNumberOfAdults(qint64 numberOfAdults) {
-    auto next = state();
-    next.numberOfAdults = numberOfAdults;
-    next.beforeNumberOfAdults = numberOfAdults;
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        next.numberOfAdults = numberOfAdults;
+        next.beforeNumberOfAdults = numberOfAdults;
+    });
 }
 
 void CheckoutNotifier::onChangeCustomerPortraitSelect(std::optional<CustomerPortrait> portrait) {
-    auto next = state();
-    next.customerPortraitSelect = std::move(portrait);
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.customerPortraitSelect = std::move(portrait); });
 }

@@ -48,14 +48,10 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString
                                                                          QList<ProductCheckoutModel> lines) {
     const auto hold = m_cancelling.tryStart();
     if (!hold) {
-        auto refused = state();
-        refused.messageError = kCancelRunning;
-        setState(std::move(refused));
+        update([&](CheckoutState& refused) { refused.messageError = kCancelRunning; });
         co_return CancelDishInOrderStatus::error;
     }
-    auto cleared = state();
-    cleared.messageInfo.clear();
-    setState(std::move(cleared));
+    update([&](CheckoutState& cleared) { cleared.messageInfo.clear(); });
     auto cancelling =
         sendCancellation(LocalStorage::getKdsStatus(), std::move(reason), std::move(askRetry), std::move(lines));
     co_return co_await std::move(cancelling);

@@ -26,18 +26,18 @@ QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
         const Json& customer = reply.data.customer.json();
         // The back end answers a list when no customer has the number.
         if (customer.is_array()) {
-            auto next = state();
-            next.messageError =
-                S::current().find_customer_not_found() + QStringLiteral(" (") + phone + QLatin1Char(')');
-            setState(std::move(next));
+            update([&](CheckoutState& next) {
+                next.messageError =
+                    S::current().find_customer_not_found() + QStringLiteral(" (") + phone + QLatin1Char(')');
+            });
             co_return FindCustomerStatus::notFound;
         }
         if (!customer.is_object())
             throw std::runtime_error("The customer is neither a list nor an object");
-        auto next = state();
-        next.customer = recordFromJson<CustomerModel>(customer);
-        next.customerPolicies = reply.data.data.value_or(QList<CustomerPolicyModel>());
-        setState(std::move(next));
+        update([&](CheckoutState& next) {
+            next.customer = recordFromJson<CustomerModel>(customer);
+            next.customerPolicies = reply.data.data.value_or(QList<CustomerPolicyModel>());
+        });
         co_return FindCustomerStatus::success;
     } catch (const AppException& error) {
         failure = error.messageError;
@@ -46,10 +46,10 @@ QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
     }
     if (flag.isDisposed())
         co_return FindCustomerStatus::error;
-    auto failed = state();
-    failed.event = CheckoutEvent::normal;
-    failed.messageError = failure;
-    setState(std::move(failed));
+    update([&](CheckoutState& failed) {
+        failed.event = CheckoutEvent::normal;
+        failed.messageError = failure;
+    });
     co_return FindCustomerStatus::error;
 }
 
@@ -109,13 +109,13 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::resetCustomer() {
     }
     if (flag.isDisposed())
         co_return std::nullopt;
-    auto next = state();
-    next.event = CheckoutEvent::normal;
-    next.customer.reset();
-    next.customerPolicies.clear();
-    next.customerPolicySelects.clear();
-    next.totalDiscount = 0.0;
-    next.pointUse = 0;
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        next.event = CheckoutEvent::normal;
+        next.customer.reset();
+        next.customerPolicies.clear();
+        next.customerPolicySelects.clear();
+        next.totalDiscount = 0.0;
+        next.pointUse = 0;
+    });
     co_return std::nullopt;
 }

@@ -73,9 +73,7 @@ void CheckoutNotifier::showLoadedOrder(CheckoutState& next, const LoadedOrder& l
 
 QCoro::Task<> CheckoutNotifier::init() {
     const auto flag = disposalFlag();
-    auto loadingState = state();
-    loadingState.pageState = CheckoutPageState::loading;
-    setState(std::move(loadingState));
+    update([&](CheckoutState& loadingState) { loadingState.pageState = CheckoutPageState::loading; });
 
     bool applyPolicies = false;
     try {
@@ -97,10 +95,10 @@ QCoro::Task<> CheckoutNotifier::init() {
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        auto failed = state();
-        failed.pageState = CheckoutPageState::loadingError;
-        failed.messageError = exceptionText(std::current_exception());
-        setState(std::move(failed));
+        update([&](CheckoutState& failed) {
+            failed.pageState = CheckoutPageState::loadingError;
+            failed.messageError = exceptionText(std::current_exception());
+        });
         co_return;
     }
     if (applyPolicies) {
@@ -116,26 +114,24 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
     const auto flag = disposalFlag();
     const Generation::Token load = m_billLoads.next();
     const quint64 afterApply = m_applies;
-    auto loadingState = state();
-    loadingState.priceDataBillState = PageStateInitializeCommon::loading;
-    setState(std::move(loadingState));
+    update([&](CheckoutState& loadingState) { loadingState.priceDataBillState = PageStateInitializeCommon::loading; });
     try {
         auto loading = m_orderRepository->getDataBill(state().order.id);
         const DataBillResponse reply = co_await std::move(loading);
         if (flag.isDisposed() || !m_billLoads.isCurrent(load))
             co_return;
         m_billAfterApply = afterApply;
-        auto next = state();
-        next.priceDataBill = reply.data.price;
-        next.priceDataBillState = PageStateInitializeCommon::success;
-        setState(std::move(next));
+        update([&](CheckoutState& next) {
+            next.priceDataBill = reply.data.price;
+            next.priceDataBillState = PageStateInitializeCommon::success;
+        });
     } catch (...) {
         if (flag.isDisposed() || !m_billLoads.isCurrent(load))
             co_return;
-        auto failed = state();
-        failed.priceDataBillState = PageStateInitializeCommon::error;
-        failed.priceDataBillMessageError = exceptionText(std::current_exception());
-        setState(std::move(failed));
+        update([&](CheckoutState& failed) {
+            failed.priceDataBillState = PageStateInitializeCommon::error;
+            failed.priceDataBillMessageError = exceptionText(std::current_exception());
+        });
     }
 }
 

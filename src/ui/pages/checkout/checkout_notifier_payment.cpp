@@ -167,31 +167,25 @@ void CheckoutNotifier::changeNoteImageBill(ImageNoteLocal photo, QString note) {
 void CheckoutNotifier::clearImageBill(std::optional<QList<ImageNoteLocal>> images) {
     if (!deletePhotoFiles(images.value_or(state().imageBills)) || images)
         return;
-    auto next = state();
-    next.imageBills.clear();
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.imageBills.clear(); });
     LocalStorage::deleteImageByOrder(state().order.id);
 }
 
 void CheckoutNotifier::changePaymentMethod(std::optional<PaymentMethod> method) {
-    auto next = state();
-    next.paymentMethodSelected = std::move(method);
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.paymentMethodSelected = std::move(method); });
 }
 
 void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
-    auto next = state();
-    next.flagInvoice = flagInvoice.value_or(!next.flagInvoice);
-    setState(std::move(next));
+    update([&](CheckoutState& next) { next.flagInvoice = flagInvoice.value_or(!next.flagInvoice); });
 }
 
 void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
                                                 bool usePriceDataBillForAmount) {
-    auto next = state();
-    if (usePriceDataBillForAmount)
-        next.totalPaymentGateway = next.priceDataBill.totalPriceFinal;
-    else if (amount)
-        next.totalPaymentGateway = amount;
-    next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        if (usePriceDataBillForAmount)
+            next.totalPaymentGateway = next.priceDataBill.totalPriceFinal;
+        else if (amount)
+            next.totalPaymentGateway = amount;
+        next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
+    });
 }

@@ -40,9 +40,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
             const LoadedOrder loaded = co_await std::move(fetching);
             if (flag.isDisposed())
                 co_return std::nullopt;
-            auto reloaded = state();
-            showLoadedOrder(reloaded, loaded);
-            setState(std::move(reloaded));
+            update([&](CheckoutState& reloaded) { showLoadedOrder(reloaded, loaded); });
         }
 
         const CheckoutState& current = state();
@@ -93,12 +91,12 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
         if (flag.isDisposed() || run != m_applies)
             co_return text;
         m_lastApplyFailed = true;
-        auto failed = state();
-        failed.event = retry ? CheckoutEvent::applyPolicyError : CheckoutEvent::applyPolicyErrorRetry;
-        failed.messageError = text;
-        failed.priceDataBillState = PageStateInitializeCommon::error;
-        failed.priceDataBillMessageError = kBillNeedsPolicy + QString(text).remove(kIgnoreRetryApplyPolicy);
-        setState(std::move(failed));
+        update([&](CheckoutState& failed) {
+            failed.event = retry ? CheckoutEvent::applyPolicyError : CheckoutEvent::applyPolicyErrorRetry;
+            failed.messageError = text;
+            failed.priceDataBillState = PageStateInitializeCommon::error;
+            failed.priceDataBillMessageError = kBillNeedsPolicy + QString(text).remove(kIgnoreRetryApplyPolicy);
+        });
         co_return text;
     }
     auto billing = loadPriceDataBill();
@@ -202,9 +200,9 @@ void CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon,
 }
 
 void CheckoutNotifier::onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy) {
-    auto next = state();
-    next.customerPolicySelects = policy ? QList<CustomerPolicyModel>{*policy} : QList<CustomerPolicyModel>();
-    setState(std::move(next));
+    update([&](CheckoutState& next) {
+        next.customerPolicySelects = policy ? QList<CustomerPolicyModel>{*policy} : QList<CustomerPolicyModel>();
+    });
 }
 
 PaymentMethodCheck CheckoutNotifier::checkPaymentMethodSelect(const PaymentMethod& method) {

@@ -27,7 +27,7 @@ struct CommentModel {
 };
 ZANTHOR_RECORD_HASH(CommentModel)
 
-// The checkout of one order. A change is a copy with the changed fields (`auto next = state(); ...`);
+// The checkout of one order. A change is a copy with the changed fields, made by the notifier's update();
 // assigning std::nullopt to an optional field clears it.
 struct CheckoutState {
     // A copy of the order selected on the home screen.

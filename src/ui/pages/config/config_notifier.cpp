@@ -28,53 +28,41 @@ const Provider<std::shared_ptr<Config2Notifier>> configProvider{
     ProviderLifetime::autoDispose};
 
 void Config2Notifier::init() {
-    ConfigState loading = state();
-    loading.pageState = ConfigPageState::loading;
-    setState(std::move(loading));
-    ConfigState next = state();
-    next.pageState = ConfigPageState::normal;
-    next.apiUrl = LocalStorage::getApiUrl();
-    next.styleIdSelected = LocalStorage::getStyle();
-    next.styleIds = CustomStyle::trademark;
-    next.enableOrderOnline = LocalStorage::getEnableOrderOnline();
-    next.server = ConfigServerRestaurantData::firebase;
-    setState(std::move(next));
+    update([&](ConfigState& loading) { loading.pageState = ConfigPageState::loading; });
+    update([&](ConfigState& next) {
+        next.pageState = ConfigPageState::normal;
+        next.apiUrl = LocalStorage::getApiUrl();
+        next.styleIdSelected = LocalStorage::getStyle();
+        next.styleIds = CustomStyle::trademark;
+        next.enableOrderOnline = LocalStorage::getEnableOrderOnline();
+        next.server = ConfigServerRestaurantData::firebase;
+    });
 }
 
 void Config2Notifier::changeTypeConfig() {
-    ConfigState next = state();
-    next.typeConfig = next.typeConfig == TypeConfigPage::chose ? TypeConfigPage::manual : TypeConfigPage::chose;
-    setState(std::move(next));
+    update([&](ConfigState& next) {
+        next.typeConfig = next.typeConfig == TypeConfigPage::chose ? TypeConfigPage::manual : TypeConfigPage::chose;
+    });
 }
 
 void Config2Notifier::onChangeTag(std::optional<QString> key) {
-    ConfigState next = state();
-    next.tagSelect = std::move(key);
-    setState(std::move(next));
+    update([&](ConfigState& next) { next.tagSelect = std::move(key); });
 }
 
 void Config2Notifier::changeKeyword(const QString& text) {
-    ConfigState next = state();
-    next.keyword = text;
-    setState(std::move(next));
+    update([&](ConfigState& next) { next.keyword = text; });
 }
 
 void Config2Notifier::onChangeServer(ConfigServerRestaurantData server) {
-    ConfigState next = state();
-    next.server = server;
-    setState(std::move(next));
+    update([&](ConfigState& next) { next.server = server; });
 }
 
 void Config2Notifier::changeEnableOrderOnline(bool enabled) {
-    ConfigState next = state();
-    next.enableOrderOnline = enabled;
-    setState(std::move(next));
+    update([&](ConfigState& next) { next.enableOrderOnline = enabled; });
 }
 
 void Config2Notifier::changeStyleSelect(int id) {
-    ConfigState next = state();
-    next.styleIdSelected = id;
-    setState(std::move(next));
+    update([&](ConfigState& next) { next.styleIdSelected = id; });
 }
 
 QCoro::Task<void> Config2Notifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {

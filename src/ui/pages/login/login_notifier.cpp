@@ -21,35 +21,25 @@ const Provider<std::shared_ptr<LoginNotifier>> loginProvider{
 LoginNotifier::LoginNotifier(std::shared_ptr<UserRepository> repository) : m_repository(std::move(repository)) {}
 
 void LoginNotifier::changeEmail(const QString& text) {
-    LoginState next = state();
-    next.email = text.trimmed();
-    setState(std::move(next));
+    update([&](LoginState& next) { next.email = text.trimmed(); });
     checkEmail();
 }
 
 void LoginNotifier::changePassword(const QString& text) {
-    LoginState next = state();
-    next.password = text.trimmed();
-    setState(std::move(next));
+    update([&](LoginState& next) { next.password = text.trimmed(); });
     checkPassword();
 }
 
 void LoginNotifier::changeHiddenPassword() {
-    LoginState next = state();
-    next.hiddenPassword = !next.hiddenPassword;
-    setState(std::move(next));
+    update([&](LoginState& next) { next.hiddenPassword = !next.hiddenPassword; });
 }
 
 void LoginNotifier::checkEmail() {
-    LoginState next = state();
-    next.errorEmail = requiredError(next.email);
-    setState(std::move(next));
+    update([&](LoginState& next) { next.errorEmail = requiredError(next.email); });
 }
 
 void LoginNotifier::checkPassword() {
-    LoginState next = state();
-    next.errorPassword = requiredError(next.password);
-    setState(std::move(next));
+    update([&](LoginState& next) { next.errorPassword = requiredError(next.password); });
 }
 
 bool LoginNotifier::checkValidData() {
@@ -62,9 +52,7 @@ QCoro::Task<void> LoginNotifier::onLogin() {
     if (!checkValidData())
         co_return;
     const DisposalFlag flag = disposalFlag();
-    LoginState processing = state();
-    processing.event = LoginEvent::processing;
-    setState(std::move(processing));
+    update([&](LoginState& processing) { processing.event = LoginEvent::processing; });
     // Kept by the call: the screen may close while the request runs.
     const std::shared_ptr<UserRepository> repository = m_repository;
     std::exception_ptr failure;
@@ -78,9 +66,9 @@ QCoro::Task<void> LoginNotifier::onLogin() {
     }
     if (flag.isDisposed())
         co_return;
-    LoginState done = state();
-    done.event = failure ? LoginEvent::errorOther : LoginEvent::success;
-    if (failure)
-        done.messageResult = exceptionText(failure);
-    setState(std::move(done));
+    update([&](LoginState& done) {
+        done.event = failure ? LoginEvent::errorOther : LoginEvent::success;
+        if (failure)
+            done.messageResult = exceptionText(failure);
+    });
 }

@@ -1,24 +1,22 @@
 #include "ui/pages/order_offline/order_offline_notifier.h"
 
 void OrderOfflineNotifier::onChangeOrderSelect(const OrderOffline& snapshot) {
-    auto next = state();
-    next.orderOfflineSelected = snapshot;
-    next.viewProductSelected = ViewProductSelected::normal;
-    setState(std::move(next));
+    update([&](OrderOfflinePageState& next) {
+        next.orderOfflineSelected = snapshot;
+        next.viewProductSelected = ViewProductSelected::normal;
+    });
 }
 
 void OrderOfflineNotifier::changeSearch(const QString& text) {
-    auto next = state();
-    next.search = text;
-    setState(std::move(next));
+    update([&](OrderOfflinePageState& next) { next.search = text; });
 }
 
 void OrderOfflineNotifier::changeViewProduct() {
-    auto next = state();
-    next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
-                                   ? ViewProductSelected::orderHistory
-                                   : ViewProductSelected::normal;
-    setState(std::move(next));
+    update([&](OrderOfflinePageState& next) {
+        next.viewProductSelected = next.viewProductSelected == ViewProductSelected::normal
+                                       ? ViewProductSelected::orderHistory
+                                       : ViewProductSelected::normal;
+    });
 }
 
 const Provider<std::shared_ptr<OrderOfflineNotifier>> orderOfflinePageProvider{

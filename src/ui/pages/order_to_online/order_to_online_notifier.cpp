@@ -36,10 +36,10 @@ OrderToOnlinePageNotifier::OrderToOnlinePageNotifier(ProviderContainer& containe
     : m_container(container), m_orderRepository(std::move(orderRepository)), m_printer(printer) {}
 
 void OrderToOnlinePageNotifier::updateEvent(OrderToOnlineEvent event, QString message) {
-    auto next = state();
-    next.message = std::move(message);
-    next.event = event;
-    setState(std::move(next));
+    update([&](OrderToOnlineState& next) {
+        next.message = std::move(message);
+        next.event = event;
+    });
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::init(std::optional<qint64> orderId) {
@@ -65,11 +65,8 @@ QCoro::Task<> OrderToOnlinePageNotifier::getOrderToOnline(std::optional<qint64> 
         auto fetching = m_orderRepository->getOrderToOnline();
         reply = co_await std::move(fetching);
     } catch (...) {
-        if (!flag.isDisposed()) {
-            auto failed = state();
-            failed.showErrorRefreshO2O = true;
-            setState(std::move(failed));
-        }
+        if (!flag.isDisposed())
+            update([&](OrderToOnlineState& failed) { failed.showErrorRefreshO2O = true; });
         throw;
     }
     if (flag.isDisposed())
@@ -86,14 +83,12 @@ QCoro::Task<> OrderToOnlinePageNotifier::getOrderToOnline(std::optional<qint64> 
         const auto kept = candidate ? orders.find(candidate->id) : std::nullopt;
         selection = kept ? kept : orders.keys().first();
     }
-    auto next = state();
-    next.datas = reply;
-    next.selectedOrder = selection;
-    next.orders = orders;
-    setState(std::move(next));
-    auto refreshed = state();
-    refreshed.showErrorRefreshO2O = false;
-    setState(std::move(refreshed));
+    update([&](OrderToOnlineState& next) {
+        next.datas = reply;
+        next.selectedOrder = selection;
+        next.orders = orders;
+    });
+    update([&](OrderToOnlineState& refreshed) { refreshed.showErrorRefreshO2O = false; });
 
     if (selection) {
         try {
@@ -101,11 +96,8 @@ QCoro::Task<> OrderToOnlinePageNotifier::getOrderToOnline(std::optional<qint64> 
             const bool locked = co_await std::move(checking);
             if (flag.isDisposed())
                 co_return;
-            if (state().selectedOrder && state().selectedOrder->id == selection->id) {
-                auto lockedState = state();
-                lockedState.beingLocked = locked;
-                setState(std::move(lockedState));
-            }
+            if (state().selectedOrder && state().selectedOrder->id == selection->id)
+                update([&](OrderToOnlineState& lockedState) { lockedState.beingLocked = locked; });
         } catch (...) {
             if (flag.isDisposed())
                 co_return;
@@ -118,15 +110,13 @@ QCoro::Task<> OrderToOnlinePageNotifier::getOrderToOnline(std::optional<qint64> 
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::changeOrder(OrderModel order) {
-    auto next = state();
-    next.selectedOrder = order;
-    next.chatMessages.clear();
-    next.messageErrorChatMessage.clear();
-    next.getChatMessageState = PageCommonState::sucess;
-    setState(std::move(next));
-    auto paid = state();
-    paid.beingPaid = checkBeingPaidOrder();
-    setState(std::move(paid));
+    update([&](OrderToOnlineState& next) {
+        next.selectedOrder = order;
+        next.chatMessages.clear();
+        next.messageErrorChatMessage.clear();
+        next.getChatMessageState = PageCommonState::sucess;
+    });
+    update([&](OrderToOnlineState& paid) { paid.beingPaid = checkBeingPaidOrder(); });
 
     const auto flag = disposalFlag();
     bool locked = false;
@@ -139,11 +129,8 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeOrder(OrderModel order) {
     }
     if (flag.isDisposed())
         co_return;
-    if (state().selectedOrder == order) {
-        auto lockedState = state();
-        lockedState.beingLocked = locked;
-        setState(std::move(lockedState));
-    }
+    if (state().selectedOrder == order)
+        update([&](OrderToOnlineState& lockedState) { lockedState.beingLocked = locked; });
     getNotifications();
     startDetached(getChatMessages());
 }
@@ -197,15 +184,11 @@ void OrderToOnlinePageNotifier::selectAll(const RequestOrderModel& request, bool
 }
 
 void OrderToOnlinePageNotifier::changeFilterStatus(RequestProcessingStatus status) {
-    auto next = state();
-    next.filterStatus = status;
-    setState(std::move(next));
+    update([&](OrderToOnlineState& next) { next.filterStatus = status; });
 }
 
 void OrderToOnlinePageNotifier::changeSortByOrderTime() {
-    auto next = state();
-    next.sortByOrderTime = !next.sortByOrderTime;
-    setState(std::move(next));
+    update([&](OrderToOnlineState& next) { next.sortByOrderTime = !next.sortByOrderTime; });
 }
 
 void OrderToOnlinePageNotifier::onChangeShowChat() {

@@ -71,9 +71,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingTex
         const bool locked = co_await std::move(checking);
         if (flag.isDisposed())
             co_return;
-        auto lockState = state();
-        lockState.beingLocked = locked;
-        setState(std::move(lockState));
+        update([&](OrderToOnlineState& lockState) { lockState.beingLocked = locked; });
         if (locked) {
             updateEvent(OrderToOnlineEvent::error, s.temporarily_locked_order() + QLatin1Char('\n') +
                                                        s.msg_check_other_devices_using_the_same_order());
@@ -84,11 +82,11 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingTex
         co_await std::move(sending);
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.message.clear();
-        next.event = OrderToOnlineEvent::success;
-        next.orderItems.clear();
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) {
+            next.message.clear();
+            next.event = OrderToOnlineEvent::success;
+            next.orderItems.clear();
+        });
         if (decision == kAccept)
             m_container.invalidate(productCheckoutProvider);
     } catch (...) {
@@ -101,9 +99,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingTex
 QCoro::Task<> OrderToOnlinePageNotifier::checkStatusLockOrder() {
     const std::optional<OrderModel> order = state().selectedOrder;
     if (!order) {
-        auto next = state();
-        next.beingLocked = false;
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) { next.beingLocked = false; });
         co_return;
     }
     updateEvent(OrderToOnlineEvent::loading, S::current().processing());
@@ -113,11 +109,11 @@ QCoro::Task<> OrderToOnlinePageNotifier::checkStatusLockOrder() {
         const bool locked = co_await std::move(checking);
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.message.clear();
-        next.event = OrderToOnlineEvent::success;
-        next.beingLocked = locked;
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) {
+            next.message.clear();
+            next.event = OrderToOnlineEvent::success;
+            next.beingLocked = locked;
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
@@ -137,9 +133,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
         return paid.id == change.orderId;
     };
     const auto refreshBeingPaid = [this] {
-        auto next = state();
-        next.beingPaid = checkBeingPaidOrder();
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) { next.beingPaid = checkBeingPaidOrder(); });
     };
 
     switch (change.orderStatus()) {
@@ -147,18 +141,14 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
         if (beingPaid)
             co_return;
         beingPaidOrders << *order;
-        auto next = state();
-        next.beingPaidOrders = beingPaidOrders;
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) { next.beingPaidOrders = beingPaidOrders; });
         refreshBeingPaid();
         co_return;
     }
     case OrderStatus::proccessing: {
         if (beingPaid) {
             beingPaidOrders.removeIf(sameId);
-            auto next = state();
-            next.beingPaidOrders = beingPaidOrders;
-            setState(std::move(next));
+            update([&](OrderToOnlineState& next) { next.beingPaidOrders = beingPaidOrders; });
             refreshBeingPaid();
             co_return;
         }
@@ -180,12 +170,12 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
     case OrderStatus::complete: {
         beingPaidOrders.removeIf(sameId);
         orders = orders.without(change.orderId);
-        auto next = state();
-        next.beingPaidOrders = beingPaidOrders;
-        next.orders = orders;
-        if (selected)
-            next.selectedOrder = orders.isEmpty() ? std::nullopt : std::optional<OrderModel>(orders.keys().first());
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) {
+            next.beingPaidOrders = beingPaidOrders;
+            next.orders = orders;
+            if (selected)
+                next.selectedOrder = orders.isEmpty() ? std::nullopt : std::optional<OrderModel>(orders.keys().first());
+        });
         refreshBeingPaid();
         co_return;
     }

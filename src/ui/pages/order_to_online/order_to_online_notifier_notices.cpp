@@ -14,9 +14,7 @@
 void OrderToOnlinePageNotifier::getNotifications() {
     const std::optional<OrderModel> order = state().selectedOrder;
     if (!order) {
-        auto next = state();
-        next.notifications.clear();
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) { next.notifications.clear(); });
         return;
     }
     QList<NotificationModel> stored;
@@ -32,9 +30,9 @@ void OrderToOnlinePageNotifier::getNotifications() {
     QList<qint64> listed;
     for (const OrderModel& online : state().orders.keys())
         listed << online.id;
-    auto next = state();
-    next.notifications = noticesOfOrder(stored, order->id, listed, m_container.read(clockProvider)->now());
-    setState(std::move(next));
+    update([&](OrderToOnlineState& next) {
+        next.notifications = noticesOfOrder(stored, order->id, listed, m_container.read(clockProvider)->now());
+    });
 }
 
 std::shared_ptr<Clock> OrderToOnlinePageNotifier::clock() const {
@@ -45,11 +43,11 @@ QCoro::Task<> OrderToOnlinePageNotifier::getChatMessages() {
     const std::optional<qint64> restaurantId = storedRestaurantId();
     const std::optional<OrderModel> order = state().selectedOrder;
     if (!restaurantId || !order) {
-        auto next = state();
-        next.chatMessages.clear();
-        next.messageErrorChatMessage = S::current().no_data();
-        next.getChatMessageState = PageCommonState::sucess;
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) {
+            next.chatMessages.clear();
+            next.messageErrorChatMessage = S::current().no_data();
+            next.getChatMessageState = PageCommonState::sucess;
+        });
         co_return;
     }
     const auto flag = disposalFlag();
@@ -63,14 +61,14 @@ QCoro::Task<> OrderToOnlinePageNotifier::getChatMessages() {
     }
     if (flag.isDisposed() || !state().selectedOrder || state().selectedOrder->id != order->id)
         co_return;
-    auto next = state();
-    if (failure) {
-        next.messageErrorChatMessage = *failure;
-        next.getChatMessageState = PageCommonState::error;
-    } else {
-        next.chatMessages = messages;
-        next.messageErrorChatMessage.clear();
-        next.getChatMessageState = PageCommonState::sucess;
-    }
-    setState(std::move(next));
+    update([&](OrderToOnlineState& next) {
+        if (failure) {
+            next.messageErrorChatMessage = *failure;
+            next.getChatMessageState = PageCommonState::error;
+        } else {
+            next.chatMessages = messages;
+            next.messageErrorChatMessage.clear();
+            next.getChatMessageState = PageCommonState::sucess;
+        }
+    });
 }

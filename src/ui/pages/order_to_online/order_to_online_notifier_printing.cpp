@@ -15,9 +15,7 @@ const QList<qint64> kQrPrinterTypes{0, 1, 3};
 QCoro::Task<bool> OrderToOnlinePageNotifier::getPrinters() {
     const std::optional<OrderModel> order = state().selectedOrder;
     if (!order) {
-        auto next = state();
-        next.printers.clear();
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) { next.printers.clear(); });
         co_return false;
     }
     updateEvent(OrderToOnlineEvent::loading, S::current().retrieving_printer_list());
@@ -31,13 +29,13 @@ QCoro::Task<bool> OrderToOnlinePageNotifier::getPrinters() {
             updateEvent(OrderToOnlineEvent::error, *result.error);
             co_return false;
         }
-        auto next = state();
-        next.message.clear();
-        next.event = OrderToOnlineEvent::success;
-        next.printers = distinctPrinters(result.printers);
-        next.printerSelect =
-            result.printers.isEmpty() ? std::nullopt : std::optional<IpOrderModel>(result.printers.first());
-        setState(std::move(next));
+        update([&](OrderToOnlineState& next) {
+            next.message.clear();
+            next.event = OrderToOnlineEvent::success;
+            next.printers = distinctPrinters(result.printers);
+            next.printerSelect =
+                result.printers.isEmpty() ? std::nullopt : std::optional<IpOrderModel>(result.printers.first());
+        });
         co_return true;
     } catch (...) {
         if (flag.isDisposed())

@@ -82,7 +82,7 @@ struct ValueCodec<OrderCountMap> {
 };
 
 // Everything the online-orders page shows. A change is a copy with the changed fields
-// (`auto next = state(); ...`); assigning std::nullopt to an optional field clears it.
+// (`update([&](OrderToOnlineState& next) { ... })`); assigning std::nullopt to an optional field clears it.
 struct OrderToOnlineState {
     // The text of the event: the loading text, the error text or the print result.
     QString message;

@@ -62,14 +62,12 @@ QCoro::Task<void> PaymentRatingNotifier::submitReview(qint64 orderId) {
         fail(*failure);
         co_return;
     }
-    auto next = state();
-    next.event = PaymentRatingEvent::success;
-    setState(next);
+    update([&](PaymentRatingState& next) { next.event = PaymentRatingEvent::success; });
 }
 
 void PaymentRatingNotifier::fail(const QString& message) {
-    auto next = state();
-    next.message = message;
-    next.event = PaymentRatingEvent::error;
-    setState(next);
+    update([&](PaymentRatingState& next) {
+        next.message = message;
+        next.event = PaymentRatingEvent::error;
+    });
 }

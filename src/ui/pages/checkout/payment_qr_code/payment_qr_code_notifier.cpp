@@ -15,9 +15,7 @@ PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
     const auto follow = [this](const std::optional<OrderModel>& order) {
         if (!order)
             return;
-        auto next = state();
-        next.order = *order;
-        setState(next);
+        update([&](PaymentQRCodeState& next) { next.order = *order; });
     };
     follow(m_home->state().orderSelect);
     m_homeOrder = m_home->listen(&HomeState::orderSelect, follow);
@@ -35,17 +33,12 @@ std::optional<RestaurantModel> PaymentQRCodeNotifier::restaurant() const {
 }
 
 void PaymentQRCodeNotifier::getOrderFromHome() {
-    if (const auto order = m_home->getOrderSelect()) {
-        auto next = state();
-        next.order = *order;
-        setState(next);
-    }
+    if (const auto order = m_home->getOrderSelect())
+        update([&](PaymentQRCodeState& next) { next.order = *order; });
 }
 
 void PaymentQRCodeNotifier::updateEvent(PaymentQRCodeEvent event) {
-    auto next = state();
-    next.event = event;
-    setState(next);
+    update([&](PaymentQRCodeState& next) { next.event = event; });
 }
 
 ApiBankParam PaymentQRCodeNotifier::bankParam() const {
@@ -59,25 +52,23 @@ qint64 PaymentQRCodeNotifier::paymentMethodKey() const {
 
 QCoro::Task<> PaymentQRCodeNotifier::initialize() {
     const auto flag = disposalFlag();
-    auto loading = state();
-    loading.pageState = PageStateInitializeCommon::loading;
-    setState(loading);
+    update([&](PaymentQRCodeState& loading) { loading.pageState = PageStateInitializeCommon::loading; });
     try {
         auto fetching = m_orderRepository->getDataBill(state().order.id);
         const DataBillResponse reply = co_await std::move(fetching);
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.dataBill = reply.data;
-        next.pageState = PageStateInitializeCommon::success;
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.dataBill = reply.data;
+            next.pageState = PageStateInitializeCommon::success;
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.pageState = PageStateInitializeCommon::error;
-        next.messageError = exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.pageState = PageStateInitializeCommon::error;
+            next.messageError = exceptionText(std::current_exception());
+        });
     }
 }
 
@@ -85,55 +76,49 @@ QCoro::Task<> PaymentQRCodeNotifier::loadOrderInvoice() {
     const auto flag = disposalFlag();
     const auto own = restaurant();
     if (!own || !own->invoiceStatus) {
-        auto next = state();
-        next.orderInvoiceState = PageStateInitializeCommon::success;
-        setState(next);
+        update([&](PaymentQRCodeState& next) { next.orderInvoiceState = PageStateInitializeCommon::success; });
         co_return;
     }
-    auto loading = state();
-    loading.orderInvoiceState = PageStateInitializeCommon::loading;
-    setState(loading);
+    update([&](PaymentQRCodeState& loading) { loading.orderInvoiceState = PageStateInitializeCommon::loading; });
     try {
         auto fetching = m_orderRepository->getOrderInvoice(state().order.id);
         const OrderInvoice invoice = co_await std::move(fetching);
         if (flag.isDisposed())
             co_return;
         m_checkout->changeFlagInvoice(!invoice.isEmpty());
-        auto next = state();
-        next.invoice = invoice;
-        next.orderInvoiceState = PageStateInitializeCommon::success;
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.invoice = invoice;
+            next.orderInvoiceState = PageStateInitializeCommon::success;
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.orderInvoiceState = PageStateInitializeCommon::error;
-        next.messageErrorInvoice = exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.orderInvoiceState = PageStateInitializeCommon::error;
+            next.messageErrorInvoice = exceptionText(std::current_exception());
+        });
     }
 }
 
 QCoro::Task<> PaymentQRCodeNotifier::loadPaymentMethod() {
     const auto flag = disposalFlag();
-    auto loading = state();
-    loading.paymentMethodState = PageStateInitializeCommon::loading;
-    setState(loading);
+    update([&](PaymentQRCodeState& loading) { loading.paymentMethodState = PageStateInitializeCommon::loading; });
     try {
         auto fetching = m_restaurantRepository->getPaymentMethod(state().order.id);
         const QList<PaymentMethod> methods = co_await std::move(fetching);
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.paymentMethods = methods;
-        next.paymentMethodState = PageStateInitializeCommon::success;
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.paymentMethods = methods;
+            next.paymentMethodState = PageStateInitializeCommon::success;
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.paymentMethodState = PageStateInitializeCommon::error;
-        next.messageErrorPaymentMethod = exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.paymentMethodState = PageStateInitializeCommon::error;
+            next.messageErrorPaymentMethod = exceptionText(std::current_exception());
+        });
     }
 }
 
@@ -142,11 +127,11 @@ QCoro::Task<> PaymentQRCodeNotifier::loadBanksInfo() {
     const bool flagInvoice = m_checkout->state().flagInvoice;
     const auto method = m_checkout->getPaymentMethodSelected();
     const ApiBankParam param = bankParam();
-    auto loading = state();
-    loading.bankInfoState = PageStateInitializeCommon::loading;
-    loading.banks.clear();
-    loading.bankSelect.reset();
-    setState(loading);
+    update([&](PaymentQRCodeState& loading) {
+        loading.bankInfoState = PageStateInitializeCommon::loading;
+        loading.banks.clear();
+        loading.bankSelect.reset();
+    });
     try {
         auto fetching = m_restaurantRepository->getBanks(param);
         const QList<UserBankModel> received = co_await std::move(fetching);
@@ -158,22 +143,19 @@ QCoro::Task<> PaymentQRCodeNotifier::loadBanksInfo() {
             if (fitsInvoice && method && bank.listPaymentId.contains(method->key))
                 banks << bank;
         }
-        if (banks.size() == 1) {
-            auto chosen = state();
-            chosen.bankSelect = banks.first();
-            setState(chosen);
-        }
-        auto next = state();
-        next.banks = banks;
-        next.bankInfoState = PageStateInitializeCommon::success;
-        setState(next);
+        if (banks.size() == 1)
+            update([&](PaymentQRCodeState& chosen) { chosen.bankSelect = banks.first(); });
+        update([&](PaymentQRCodeState& next) {
+            next.banks = banks;
+            next.bankInfoState = PageStateInitializeCommon::success;
+        });
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        auto next = state();
-        next.bankInfoState = PageStateInitializeCommon::error;
-        next.messageErrorBankInfo = exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.bankInfoState = PageStateInitializeCommon::error;
+            next.messageErrorBankInfo = exceptionText(std::current_exception());
+        });
     }
 }
 
@@ -192,7 +174,5 @@ void PaymentQRCodeNotifier::resetPaymentAndBank() {
 }
 
 void PaymentQRCodeNotifier::changeTabInfoOrderSelect(qint64 index) {
-    auto next = state();
-    next.tabInfoOrderSelect = index;
-    setState(next);
+    update([&](PaymentQRCodeState& next) { next.tabInfoOrderSelect = index; });
 }

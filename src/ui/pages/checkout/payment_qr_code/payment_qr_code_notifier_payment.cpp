@@ -48,11 +48,11 @@ QCoro::Task<bool> PaymentQRCodeNotifier::unlockOrder() {
     } catch (...) {
         if (flag.isDisposed())
             co_return false;
-        auto next = state();
-        next.event = PaymentQRCodeEvent::processError;
-        next.messageError =
-            QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ") + exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.event = PaymentQRCodeEvent::processError;
+            next.messageError =
+                QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ") + exceptionText(std::current_exception());
+        });
         co_return false;
     }
     if (flag.isDisposed())
@@ -84,19 +84,19 @@ QCoro::Task<bool> PaymentQRCodeNotifier::onUpdateOrderInvoice(OrderInvoice invoi
     } catch (...) {
         if (flag.isDisposed())
             co_return false;
-        auto next = state();
-        next.event = PaymentQRCodeEvent::processError;
-        next.messageError = exceptionText(std::current_exception());
-        setState(next);
+        update([&](PaymentQRCodeState& next) {
+            next.event = PaymentQRCodeEvent::processError;
+            next.messageError = exceptionText(std::current_exception());
+        });
         co_return false;
     }
     if (flag.isDisposed())
         co_return true;
-    auto next = state();
-    next.event = PaymentQRCodeEvent::processed;
-    next.invoice = invoice;
-    next.messageSuccess = S::current().updateSuccess();
-    setState(next);
+    update([&](PaymentQRCodeState& next) {
+        next.event = PaymentQRCodeEvent::processed;
+        next.invoice = invoice;
+        next.messageSuccess = S::current().updateSuccess();
+    });
     co_return true;
 }
 

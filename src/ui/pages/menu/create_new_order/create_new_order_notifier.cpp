@@ -64,20 +64,18 @@ CreateNewOrderDialogNotifier::CreateNewOrderDialogNotifier(ProviderContainer& co
 }
 
 void CreateNewOrderDialogNotifier::onChangeTableSelect(bool selected, const TableModel& table) {
-    auto next = state();
-    next.tableSelect.removeIf([&table](const TableModel& chosen) { return chosen.id == table.id; });
-    if (selected)
-        next.tableSelect << table;
-    setState(std::move(next));
+    update([&](CreateNewOrderDialogState& next) {
+        next.tableSelect.removeIf([&table](const TableModel& chosen) { return chosen.id == table.id; });
+        if (selected)
+            next.tableSelect << table;
+    });
     updateReservationSectionState();
     onCheckReservation();
 }
 
 void CreateNewOrderDialogNotifier::onChangeReservationSelect(std::optional<ReservationModel> reservation,
                                                              const QList<TableModel>& tables) {
-    auto next = state();
-    next.reservationSelect = reservation;
-    setState(std::move(next));
+    update([&](CreateNewOrderDialogState& next) { next.reservationSelect = reservation; });
     if (!reservation) {
         updateReservationSectionState();
         return;
@@ -134,15 +132,11 @@ void CreateNewOrderDialogNotifier::onChangeHoldingReservations(QList<Reservation
 }
 
 void CreateNewOrderDialogNotifier::onChangeNotifyReservation(bool notify) {
-    auto next = state();
-    next.notifyReservation = notify;
-    setState(std::move(next));
+    update([&](CreateNewOrderDialogState& next) { next.notifyReservation = notify; });
 }
 
 void CreateNewOrderDialogNotifier::onChangeIgnoreReservationWarning() {
-    auto next = state();
-    next.ignoreReservationWarning = !next.ignoreReservationWarning;
-    setState(std::move(next));
+    update([&](CreateNewOrderDialogState& next) { next.ignoreReservationWarning = !next.ignoreReservationWarning; });
 }
 
 const Provider<std::shared_ptr<CreateNewOrderDialogNotifier>> createNewOrderDialogProvider{

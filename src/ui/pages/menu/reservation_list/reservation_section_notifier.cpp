@@ -22,33 +22,27 @@ void ReservationSectionNotifier::init(std::optional<JsonValue> reservationId, Re
     placeholder.reservationDate.clear();
     placeholder.startTime.clear();
     placeholder.endTime.clear();
-    auto next = state();
-    next.reservationSelect = placeholder;
-    next.reservationInit = placeholder;
-    setState(std::move(next));
+    update([&](ReservationSectionState& next) {
+        next.reservationSelect = placeholder;
+        next.reservationInit = placeholder;
+    });
     if (onSelect)
         onSelect(placeholder);
 }
 
 void ReservationSectionNotifier::onChangeReservationSelect(std::optional<ReservationModel> reservation,
                                                            ReservationSelectCallback onSelect) {
-    auto next = state();
-    next.reservationSelect = reservation;
-    setState(std::move(next));
+    update([&](ReservationSectionState& next) { next.reservationSelect = reservation; });
     if (onSelect)
         onSelect(reservation);
 }
 
 void ReservationSectionNotifier::onChangeReservationInit(std::optional<ReservationModel> reservation) {
-    auto next = state();
-    next.reservationInit = std::move(reservation);
-    setState(std::move(next));
+    update([&](ReservationSectionState& next) { next.reservationInit = std::move(reservation); });
 }
 
 void ReservationSectionNotifier::onChangeTextSearch(QString text) {
-    auto next = state();
-    next.textSearch = std::move(text);
-    setState(std::move(next));
+    update([&](ReservationSectionState& next) { next.textSearch = std::move(text); });
 }
 
 const Provider<std::shared_ptr<ReservationSectionNotifier>> reservationSectionProvider{

@@ -3,15 +3,11 @@
 #include <QStringList>
 
 void TransferOrderNotifier::changeWaiter(std::optional<WaiterModel> waiter) {
-    auto next = state();
-    next.waiterSelect = std::move(waiter);
-    setState(std::move(next));
+    update([&](TransferOrderState& next) { next.waiterSelect = std::move(waiter); });
 }
 
 void TransferOrderNotifier::changeSearch(const QString& text) {
-    auto next = state();
-    next.searchWaiter = text.trimmed().toLower();
-    setState(std::move(next));
+    update([&](TransferOrderState& next) { next.searchWaiter = text.trimmed().toLower(); });
 }
 
 void TransferOrderNotifier::updateTableSelect(const TableModel& table) {
@@ -24,9 +20,7 @@ void TransferOrderNotifier::updateTableSelect(const TableModel& table) {
 }
 
 void TransferOrderNotifier::updateInitTableCurrent() {
-    auto next = state();
-    next.initTableCurrent = true;
-    setState(std::move(next));
+    update([&](TransferOrderState& next) { next.initTableCurrent = true; });
 }
 
 QString tableListText(const QList<TableModel>& tables) {

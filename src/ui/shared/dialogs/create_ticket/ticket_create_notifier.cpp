@@ -12,28 +12,26 @@ TicketCreatePageNotifier::TicketCreatePageNotifier(std::shared_ptr<TicketReposit
 
 void TicketCreatePageNotifier::initialize(std::optional<QString> title, std::optional<QString> content,
                                           const QStringList& attachFile) {
-    auto next = state();
-    next.title = title.value_or(QString());
-    next.content = content.value_or(QString());
-    next.attachFile.clear();
-    for (const QString& path : attachFile)
-        next.attachFile.append(newAttachment(path));
-    setState(next);
+    update([&](TicketCreateState& next) {
+        next.title = title.value_or(QString());
+        next.content = content.value_or(QString());
+        next.attachFile.clear();
+        for (const QString& path : attachFile)
+            next.attachFile.append(newAttachment(path));
+    });
 }
 
 void TicketCreatePageNotifier::changeForm(std::optional<QString> title, std::optional<QString> content) {
-    auto next = state();
-    if (title)
-        next.title = *title;
-    if (content)
-        next.content = *content;
-    setState(next);
+    update([&](TicketCreateState& next) {
+        if (title)
+            next.title = *title;
+        if (content)
+            next.content = *content;
+    });
 }
 
 void TicketCreatePageNotifier::changeDateOfWish(std::optional<DateTime> date) {
-    auto next = state();
-    next.dateOfWish = date;
-    setState(next);
+    update([&](TicketCreateState& next) { next.dateOfWish = date; });
 }
 
 TicketAttachment TicketCreatePageNotifier::newAttachment(const QString& path) {
@@ -48,9 +46,7 @@ void TicketCreatePageNotifier::updateAttachFile(const TicketAttachment& file) {
 }
 
 void TicketCreatePageNotifier::clearAttachFile() {
-    auto next = state();
-    next.attachFile.clear();
-    setState(next);
+    update([&](TicketCreateState& next) { next.attachFile.clear(); });
 }
 
 QCoro::Task<void> TicketCreatePageNotifier::onSummit() {
@@ -70,9 +66,9 @@ QCoro::Task<void> TicketCreatePageNotifier::onSummit() {
     }
     if (flag.isDisposed())
         co_return;
-    auto next = state();
-    next.events = failure ? TicketCreateEvent::error : TicketCreateEvent::success;
-    if (failure)
-        next.errorMessage = *failure;
-    setState(next);
+    update([&](TicketCreateState& next) {
+        next.events = failure ? TicketCreateEvent::error : TicketCreateEvent::success;
+        if (failure)
+            next.errorMessage = *failure;
+    });
 }

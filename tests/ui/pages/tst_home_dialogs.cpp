@@ -46,7 +46,7 @@ public:
         clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 10, 0));
         auto overrides = backendFixture.overrides();
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
-        overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        overrides.push_back(noReleaseOverride());
         overrides.push_back(clockAt(clock));
         window = std::make_unique<WindowFixture>(std::move(overrides),
                                                  [](ProviderContainer& container) { return new HomePage(container); });

@@ -75,7 +75,7 @@ struct MorePageFixture {
         deployment.helpDocumentUrl = kHelpAddress;
         list.push_back(zanthor::test::deploymentOverride(deployment));
         list.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
-        list.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return zanthor::test::noRelease(); }));
+        list.push_back(zanthor::test::noReleaseOverride());
         if (actions)
             list.push_back(override(moreSheetActionsProvider, [this](Ref&) { return *actions; }));
         return list;

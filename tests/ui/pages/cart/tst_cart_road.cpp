@@ -194,7 +194,7 @@ private Q_SLOTS:
         });
         auto overrides = fx.overrides();
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
-        overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        overrides.push_back(noReleaseOverride());
         overrides.push_back(override(menuReloadProvider, [](Ref&) { return std::function<void()>([] {}); }));
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }));
         overrides.push_back(override(orderRepositoryProvider, [this](Ref&) -> std::shared_ptr<OrderRepository> {

@@ -68,7 +68,7 @@ public:
         auto overrides = backendFixture.overrides();
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return false; }));
         overrides.push_back(override(clockProvider, [clock](Ref&) { return clock; }));
-        overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return noRelease(); }));
+        overrides.push_back(noReleaseOverride());
         overrides.push_back(
             override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++menuChecks; }); }));
         window = std::make_unique<WindowFixture>(std::move(overrides),

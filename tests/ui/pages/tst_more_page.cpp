@@ -217,6 +217,7 @@ private Q_SLOTS:
     void aFailedCacheClearingIsShown() {
         MorePageFixture fixture;
         fixture.actions = MoreSheetActions::notAvailableYet();
+        fixture.actions->afterCacheCleared = [] {};
         fixture.settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[{\"order_id\":5}]"));
         QVERIFY(fixture.settings.refuseWritesOf(QStringLiteral("order_time")));
         fixture.open();

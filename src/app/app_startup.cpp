@@ -21,7 +21,12 @@ StartupServices StartupServices::platform(const DeploymentSettings& deployment) 
         return LocalStorage::initialize();
     };
     services.initTokenAndTypeOrder = [](bool refresh) {
-        AppHelper::initTokenAndTypeOrder(refresh);
+        try {
+            AppHelper::initTokenAndTypeOrder(refresh);
+        } catch (...) {
+            // The start goes on: the order type is stored again at the next login.
+            logFailure(lcApp, QStringLiteral("The order type was not stored"), std::current_exception());
+        }
     };
     services.initializeDeviceConfig = []() -> QCoro::Task<void> {
         LocalStorage::initializeDeviceConfig();

@@ -24,8 +24,10 @@ QList<JsonValue> anyValueList(const Json& value) {
 namespace {
 
 bool isSameNumber(const Json& element, qint64 id) {
-    if (element.is_number_integer())
+    if (isWholeNumber(element))
         return element.get<qint64>() == id;
+    if (element.is_number_unsigned())
+        return false;
     if (element.is_number_float())
         return element.get<double>() == double(id);
     return false;

@@ -231,6 +231,9 @@ private Q_SLOTS:
         QTest::newRow("limited, id as text does not match")
             << R"({"version": "V4", "version_code": 200, "only": ["7"], "windows_link": "w"})" << qint64(7) << false
             << false;
+        QTest::newRow("limited, id beyond 64 bits never wraps onto no login")
+            << R"({"version": "V4", "version_code": 200, "only": [18446744073709551615], "windows_link": "w"})"
+            << qint64(-1) << false << false;
         QTest::newRow("limited, id as real matches")
             << R"({"version": "V4", "version_code": 200, "only": [7.0], "windows_link": "w"})" << qint64(7) << true
             << true;

@@ -6,6 +6,8 @@
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -46,6 +48,24 @@ public:
     void store(const QString& key, const SettingValue& value) const {
         SettingsStore::open(file())->set(key, value);
         reopen();
+    }
+    // Makes every later write of the key fail, through a trigger of the file; the open store notices it at
+    // its next write of that key.
+    bool refuseWritesOf(const QString& key) const {
+        const QString connection = QStringLiteral("refusing-") + key;
+        bool created = false;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(file());
+            QSqlQuery query(db);
+            created =
+                db.open() &&
+                query.exec(QStringLiteral("CREATE TRIGGER \"refuse %1\" BEFORE INSERT ON settings WHEN NEW.key = '%1' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(key));
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return created;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QList>
 
+#include <limits>
 #include <optional>
 
 // How one field type is read from JSON (strictly), written to JSON, shown in the text form and hashed.
@@ -36,7 +37,13 @@ struct ValueCodec<qint64> {
 template <>
 struct ValueCodec<int> {
     static constexpr const char* kType = "int";
-    static int read(const Json& json, const char* key) { return int(ValueCodec<qint64>::read(json, key)); }
+    // A whole number outside the range of int is a read failure, never wrapped.
+    static int read(const Json& json, const char* key) {
+        const qint64 value = ValueCodec<qint64>::read(json, key);
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            throwTypeError(json, kType, key);
+        return int(value);
+    }
     static Json write(int value) { return value; }
     static QString text(int value) { return QString::number(value); }
     static size_t hash(int value, size_t seed) { return qHash(value, seed); }

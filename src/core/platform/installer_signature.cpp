@@ -63,7 +63,7 @@ InstallerSignature verifyInstallerSignature(const QString& path, const QString& 
     if (!api.loaded())
         return InstallerSignature::unsupported;
     if (expectedSigner.isEmpty())
-        return InstallerSignature::rejected;
+        return InstallerSignature::unconfigured;
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof(fileInfo);
@@ -72,6 +72,8 @@ InstallerSignature verifyInstallerSignature(const QString& path, const QString& 
     trust.cbStruct = sizeof(trust);
     trust.dwUIChoice = WTD_UI_NONE;
     trust.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+    // Revocation lists from the cache only: a download of them could hold the window on a LAN without internet.
+    trust.dwProvFlags = WTD_CACHE_ONLY_URL_RETRIEVAL;
     trust.dwUnionChoice = WTD_CHOICE_FILE;
     trust.pFile = &fileInfo;
     trust.dwStateAction = WTD_STATEACTION_VERIFY;

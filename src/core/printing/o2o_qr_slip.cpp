@@ -1,5 +1,6 @@
 #include "core/printing/o2o_qr_slip.h"
 
+#include "base/text/link_text.h"
 #include "core/printing/esc_pos_encoder.h"
 
 #include <QLocale>
@@ -51,7 +52,7 @@ QByteArray o2oQrSlipBytes(const QImage& header, const QString& link, const DateT
     EscPosEncoder encoder;
     encoder.image(picture, EscPosEncoder::Align::center);
     encoder.rule();
-    encoder.qrCode(link, EscPosEncoder::Align::center);
+    encoder.qrCode(percentEncodedLink(link), EscPosEncoder::Align::center);
     encoder.rule();
     encoder.text(kFooter, EscPosEncoder::Align::center);
     encoder.text(date, EscPosEncoder::Align::center);

@@ -20,6 +20,7 @@ QString o2oQrSlipTemplate(const O2OQrSlipValues& values);
 
 // The slip's bytes: the header picture resized to the paper's 558 dots (height in proportion, linear
 // interpolation), centred; a rule; the QR code of the link, centred; a rule; the footer and the print date
-// ("Sunday, 13/12/2026 16:20:05"), centred; five empty lines and a full cut. Throws std::invalid_argument
-// when the link is not Latin-1 or too long for a QR code that fits the paper, or the picture is empty.
+// ("Sunday, 13/12/2026 16:20:05"), centred; five empty lines and a full cut. The link goes into the code
+// percent-encoded (percentEncodedLink), as on screen. Throws std::invalid_argument when it is too long for a
+// QR code that fits the paper, or the picture is empty.
 QByteArray o2oQrSlipBytes(const QImage& header, const QString& link, const DateTime& printedAt);

@@ -74,6 +74,8 @@ QNetworkRequest FirestoreClient::request(const QUrl& url) const {
     if (!m_options.apiKey.isEmpty())
         request.setRawHeader("X-Goog-Api-Key", m_options.apiKey.toUtf8());
     request.setTransferTimeout(int(m_settings.requestTimeout.count()));
+    // A redirect would carry the key to whatever host it names.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     return request;
 }
 
@@ -92,6 +94,9 @@ QCoro::Task<std::optional<Json>> FirestoreClient::send(QNetworkRequest request, 
         co_return std::nullopt;
     if (status.toInt() != 200)
         throw errorOfReply(status.toInt(), bytes);
+    // A body cut short is no answer.
+    if (reply->error() != QNetworkReply::NoError)
+        throw FirestoreException(QStringLiteral("unavailable"), reply->errorString());
     try {
         co_return parseJson(bytes);
     } catch (...) {

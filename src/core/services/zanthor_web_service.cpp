@@ -32,7 +32,7 @@ std::optional<qint64> topicOf(const Json& file, const QString& restaurantId) {
     const auto thread = member->find("thread_id");
     if (thread == member->end() || thread->is_null())
         return -1;
-    if (!thread->is_number_integer())
+    if (!isWholeNumber(*thread))
         return std::nullopt;
     return thread->get<qint64>();
 }
@@ -66,6 +66,7 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
         QNetworkRequest request(QUrl(m_staticJsonHost + path));
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Accept", "application/json");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
         QNetworkReply* const answering = reply.get();
         co_await answering;
@@ -74,7 +75,11 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
             throw ClientException::fromReply(reply->error(), reply->errorString(), false, reply->request().url());
         if (status.toInt() != 200)
             throw AppException::fromStatusCode(status.toInt());
-        co_return parseJson(QString::fromUtf8(reply->readAll()));
+        // A body cut short is no file.
+        if (reply->error() != QNetworkReply::NoError)
+            throw ClientException::fromReply(reply->error(), reply->errorString(), false, reply->request().url());
+        // Bytes that are not UTF-8 fail here rather than reading as replacement characters.
+        co_return parseJson(reply->readAll());
     } catch (const AppException&) {
         throw;
     } catch (...) {
@@ -108,15 +113,17 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
         if (stored.size() >= 2 && stored[0] != QLatin1String("-1") && stored[0] == kept)
             co_return;
 
-        const QUrl url(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json"));
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(QNetworkRequest(url)));
+        QNetworkRequest request(QUrl(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
         auto watched = qCoro(reply.get());
         auto finishing = watched.waitForFinished(kTopicTimeout);
         if (!co_await std::move(finishing)) {
             reply->abort();
             co_return;
         }
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 ||
+            reply->error() != QNetworkReply::NoError)
             co_return;
         const QString text = decodeReplyText(reply->rawHeader("Content-Type"), reply->readAll());
         if (const std::optional<qint64> topic = topicOf(parseJson(text), kept))

@@ -2,6 +2,8 @@
 
 #include "base/config/api_config.h"
 #include "base/config/app_config.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
@@ -38,6 +40,65 @@ QCoro::Task<void> storeSecret(SecretSetting secret, std::optional<QString> value
 
 std::optional<QString> secret(const SecretSetting& secret) {
     return handle().secrets->value(secret);
+}
+
+// Every setting and secret that a login writes, as they were before it.
+const QList<QString> kLoginKeys{settings::dataLogin.key, settings::keepRestaurantId.key, settings::typeOrderWaiter.key};
+const QList<SecretSetting> kLoginSecrets{settings::token, settings::loginToken, settings::paymentPassword};
+
+struct KeptLogin {
+    QHash<QString, std::optional<SettingValue>> values;
+    QHash<QString, std::optional<QString>> secrets;
+};
+
+std::optional<SettingValue> storedValue(const SettingsStore& store, const QString& key) {
+    if (auto text = store.text(key))
+        return *text;
+    if (auto number = store.integer(key))
+        return *number;
+    if (auto flag = store.boolean(key))
+        return *flag;
+    if (auto list = store.textList(key))
+        return *list;
+    return std::nullopt;
+}
+
+KeptLogin keptLogin(const SettingsStore& store) {
+    KeptLogin kept;
+    for (const QString& key : kLoginKeys)
+        kept.values.insert(key, storedValue(store, key));
+    for (const SecretSetting& entry : kLoginSecrets)
+        kept.secrets.insert(entry.key, secret(entry));
+    return kept;
+}
+
+// Puts back what a login stored in part; a value that cannot be put back is logged.
+QCoro::Task<void> restoreLogin(KeptLogin kept) {
+    SettingsStore& store = *handle().prefs;
+    for (const QString& key : kLoginKeys) {
+        const std::optional<SettingValue> value = kept.values.value(key);
+        if (storedValue(store, key) == value)
+            continue;
+        try {
+            if (value)
+                store.set(key, *value);
+            else
+                store.remove(key);
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("The former login was not put back"), std::current_exception());
+        }
+    }
+    for (const SecretSetting& entry : kLoginSecrets) {
+        const std::optional<QString> value = kept.secrets.value(entry.key);
+        if (secret(entry) == value)
+            continue;
+        try {
+            auto storing = storeSecret(entry, value);
+            co_await storing;
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("The former login was not put back"), std::current_exception());
+        }
+    }
 }
 
 } // namespace
@@ -289,9 +350,20 @@ void LocalStorage::changeServerConfig(QString address, int styleId, bool enableO
 }
 
 QCoro::Task<void> LocalStorage::saveLogin(LoginResponse reply) {
-    auto storingToken = setToken(reply.token.value_or(QString()));
-    co_await storingToken;
-    auto storingLogin = setDataLogin(reply);
-    co_await storingLogin;
-    AppHelper::initTokenAndTypeOrder(true);
+    const KeptLogin kept = keptLogin(prefs());
+    std::exception_ptr failure;
+    try {
+        auto storingLogin = setDataLogin(reply);
+        co_await storingLogin;
+        auto storingToken = setToken(reply.token.value_or(QString()));
+        co_await storingToken;
+        AppHelper::initTokenAndTypeOrder(true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    auto restoring = restoreLogin(kept);
+    co_await restoring;
+    std::rethrow_exception(failure);
 }

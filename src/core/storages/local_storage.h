@@ -83,8 +83,8 @@ public:
     // then clears the cache.
     static void changeServerConfig(QString address, int styleId, bool enableOrderOnline,
                                    std::optional<RestaurantConfigModel> entry);
-    // Keeps a successful login (also an account switch): its token, its login data, then the order type
-    // reset to "at the restaurant".
+    // Keeps a successful login (also an account switch): its login data, its token, then the order type
+    // reset to "at the restaurant". When any of it fails, the former login is put back whole.
     static QCoro::Task<void> saveLogin(LoginResponse reply);
 
     // Calls `listener` after every change of a setting or secret with its setting's key, and with none

@@ -160,6 +160,19 @@ void NotificationBox::deleteAt(int index) {
     compactIfWasteful();
 }
 
+void NotificationBox::clear() {
+    requireOpen();
+    QByteArray frames;
+    for (const Entry& entry : std::as_const(m_entries))
+        frames += encodeBoxFrame(entry.key);
+    if (frames.isEmpty())
+        return;
+    append(frames);
+    m_obsoleteFrames += 2 * m_entries.size();
+    m_entries.clear();
+    compactIfWasteful();
+}
+
 void NotificationBox::addWithinLimit(const NotificationModel& notice) {
     if (!isOpen())
         open();

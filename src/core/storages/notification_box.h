@@ -48,6 +48,8 @@ public:
     void deleteAt(int index);
     // Deletes the oldest notices until there is room for one more and appends, in one write.
     void addWithinLimit(const NotificationModel& notice);
+    // Deletes every notice, in one write.
+    void clear();
 
 private:
     struct Entry {

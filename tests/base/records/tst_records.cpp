@@ -2,6 +2,8 @@
 #include "support/json_mutations.h"
 #include "support/test_registry.h"
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 namespace {
 
 struct TagItem {
@@ -140,6 +142,29 @@ private Q_SLOTS:
                      qPrintable(text));
         }
         QCOMPARE(failed, fails);
+    }
+
+    // A 32-bit field reads only the whole numbers it can hold; nothing wraps into range.
+    void smallWholeNumbersReadOnlyTheirRange_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<std::optional<int>>("value");
+        QTest::newRow("largest") << "2147483647" << std::optional<int>(2147483647);
+        QTest::newRow("smallest") << "-2147483648" << std::optional<int>(-2147483647 - 1);
+        QTest::newRow("one past the largest") << "2147483648" << std::optional<int>();
+        QTest::newRow("one below the smallest") << "-2147483649" << std::optional<int>();
+        QTest::newRow("wraps to a small number") << "4294967301" << std::optional<int>();
+    }
+    void smallWholeNumbersReadOnlyTheirRange() {
+        QFETCH(QString, input);
+        QFETCH(std::optional<int>, value);
+        std::optional<int> read;
+        try {
+            read = ValueCodec<int>::read(Json::parse(input.toStdString()), "seats");
+        } catch (const RecordError& error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("is not a subtype of type")),
+                     error.what());
+        }
+        QCOMPARE(read, value);
     }
 
     void nestingLimit_data() {

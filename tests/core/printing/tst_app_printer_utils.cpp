@@ -93,6 +93,8 @@ private slots:
     void linkLimitIsTheWidestCodeOnPaper();
     void unprintableLink_data();
     void unprintableLink();
+    void nonAsciiLinksArePercentEncoded_data();
+    void nonAsciiLinksArePercentEncoded();
     void unreachablePrinter_data();
     void unreachablePrinter();
     void headerValuesAreEscaped();
@@ -219,7 +221,25 @@ void TestAppPrinterUtils::unprintableLink_data() {
     QTest::addColumn<QString>("link");
     QTest::newRow("a code wider than the paper") << linkOfLength(426);
     QTest::newRow("beyond any QR code") << linkOfLength(2954);
-    QTest::newRow("outside Latin-1") << QStringLiteral("https://z.vn/bàn-số-1?t=ư");
+}
+
+// Letters outside ASCII go into the code as the percent-encoded bytes of their UTF-8 form, the address a
+// browser opens for the link; escapes already in the link stay.
+void TestAppPrinterUtils::nonAsciiLinksArePercentEncoded_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("Vietnamese letters") << QStringLiteral("https://z.vn/bàn-số-1?t=ư")
+                                        << QByteArray("https://z.vn/b%C3%A0n-s%E1%BB%91-1?t=%C6%B0");
+    QTest::newRow("Latin-1 letter") << QStringLiteral("https://z.vn/café") << QByteArray("https://z.vn/caf%C3%A9");
+    QTest::newRow("blank and escape") << QStringLiteral("https://z.vn/a b%20c") << QByteArray("https://z.vn/a%20b%20c");
+}
+
+void TestAppPrinterUtils::nonAsciiLinksArePercentEncoded() {
+    QFETCH(QString, link);
+    QFETCH(QByteArray, encoded);
+    const QByteArray slip = printSlip(link);
+    const QByteArray tail = expectedTail(encoded, "Sunday, 13/12/2026 16:20:05");
+    QCOMPARE(slip.mid(slip.size() - tail.size()), tail);
 }
 
 void TestAppPrinterUtils::unprintableLink() {

@@ -1,5 +1,6 @@
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
+#include "support/raw_http_server.h"
 #include "support/test_registry.h"
 
 #include "base/config/app_config.h"
@@ -227,6 +228,33 @@ private slots:
         const auto request = backend->lastRequest(kUpdatePath);
         QCOMPARE(request->header("X-Goog-Api-Key"), QByteArray("web-key"));
         QVERIFY(request->rawQuery.isEmpty());
+    }
+
+    // The key never follows a redirect, and a reply cut short is no reply.
+    void redirectsAndCutRepliesFail_data() {
+        QTest::addColumn<bool>("redirect");
+        QTest::newRow("redirect to another host") << true;
+        QTest::newRow("body cut short") << false;
+    }
+    void redirectsAndCutRepliesFail() {
+        QFETCH(bool, redirect);
+        FakeBackend elsewhere;
+        elsewhere.route("GET", kUpdatePath, FakeReply::json(updateDocument("V3.1.0")));
+        const QByteArray document = FakeReply::json(updateDocument("V3.1.0")).body;
+        zanthor::test::RawHttpServer cut(
+            zanthor::test::RawHttpServer::cutShort(document.left(20), int(document.size())));
+        backend->route("GET", kUpdatePath,
+                       FakeReply{.status = 302,
+                                 .body = {},
+                                 .contentType = {},
+                                 .headers = {{"Location", (elsewhere.baseUrl() + kUpdatePath).toUtf8()}}});
+
+        const auto read =
+            settle(FirestoreService(clientOf(redirect ? backend->baseUrl() : cut.baseUrl())).getAppUpdateRef().get());
+
+        QVERIFY(read.done);
+        QVERIFY(read.failure);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void unreachableServiceFails() {

@@ -1,9 +1,13 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/storages/local_storage.h"
+#include "support/async_test_helpers.h"
 #include "support/redis_fixture.h"
 #include "support/test_registry.h"
 
 #include <QMutex>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <dlfcn.h>
 #include <netdb.h>
@@ -68,6 +72,34 @@ struct StateLog {
         return true;
     }
 };
+
+// A peer that takes connections and never answers a word.
+class SilentServer {
+public:
+    SilentServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                m_sockets.emplace_back(socket);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    int m_connections = 0;
+};
+
+LoginResponse loginWithRedisPort(quint16 port) {
+    LoginResponse login;
+    login.token = QStringLiteral("tok");
+    login.redisPort = port;
+    return login;
+}
 
 } // namespace
 
@@ -197,6 +229,89 @@ private Q_SLOTS:
         QTRY_VERIFY(notifier->state().connected);
         QTRY_COMPARE(redis.subscriberCount("block-order"), 1);
         QVERIFY(log.sawSequence({{false, true}, {true, false}}));
+    }
+
+    // The link shows connected only once the server has confirmed the subscription: a server that wants a
+    // password refuses it, a silent peer never answers; both keep the link trying, never connected.
+    void connectedOnlyOnceTheSubscriptionIsConfirmed_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("server wants a password") << false;
+        QTest::newRow("peer never answers") << true;
+    }
+    void connectedOnlyOnceTheSubscriptionIsConfirmed() {
+        QFETCH(bool, silent);
+        RedisFixture redis;
+        redis.setPassword("realtime-secret");
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        SilentServer peer;
+        const quint16 port = silent ? peer.port() : redis.port();
+        auto notifier = std::make_unique<RedisRealtimeNotifier>(
+            [port] {
+                return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), port};
+            },
+            50ms, 300ms);
+        StateLog log;
+        Subscription subscription = notifier->listen([&log](const RedisRealtimeState& state) { log.states << state; });
+        notifier->build();
+        // Two attempts have ended, each after its own reconnect delay.
+        QTRY_VERIFY(log.sawSequence({{false, true}, {false, true}}));
+        if (silent)
+            QTRY_VERIFY(peer.connections() >= 2);
+        for (const RedisRealtimeState& state : std::as_const(log.states))
+            QVERIFY(!state.connected);
+    }
+
+    // The link of the whole run follows the stored server: a login with another Redis port or another server
+    // address moves it at once; other settings, or the same endpoint written again, leave it standing.
+    void followsTheStoredServer_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<bool>("toSecond");
+        QTest::newRow("login with another Redis port") << "second port" << true << true;
+        QTest::newRow("another server address") << "address" << true << false;
+        QTest::newRow("the same login again") << "same port" << false << false;
+        QTest::newRow("another setting") << "language" << false << false;
+    }
+    void followsTheStoredServer() {
+        QFETCH(QString, change);
+        QFETCH(bool, moves);
+        QFETCH(bool, toSecond);
+        zanthor::test::TemporarySettings settings;
+        settings.reopen();
+        RedisFixture first;
+        RedisFixture second;
+        QVERIFY2(first.start(), qPrintable(first.errorString()));
+        QVERIFY2(second.start(), qPrintable(second.errorString()));
+        LocalStorage::setApiUrl(QStringLiteral("http://127.0.0.1:8000"));
+        zanthor::test::wait(LocalStorage::setDataLogin(loginWithRedisPort(first.port())));
+        auto notifier = std::make_shared<RedisRealtimeNotifier>(storedRealtimeEndpoint, 50ms, 2s);
+        followServerSettings(notifier);
+        notifier->build();
+        QTRY_VERIFY(notifier->state().connected);
+        QCOMPARE(first.subscriberCount("user-create-order"), 1);
+
+        if (change == QLatin1String("second port"))
+            zanthor::test::wait(LocalStorage::setDataLogin(loginWithRedisPort(second.port())));
+        else if (change == QLatin1String("same port"))
+            zanthor::test::wait(LocalStorage::setDataLogin(loginWithRedisPort(first.port())));
+        else if (change == QLatin1String("address"))
+            LocalStorage::changeServerConfig(QStringLiteral("http://127.0.0.9:8000"), 0, false, std::nullopt);
+        else
+            LocalStorage::setLanguageLocal(QStringLiteral("en"));
+        QCOMPARE(notifier->state().connected, !moves);
+
+        if (moves)
+            QTRY_COMPARE(first.subscriberCount("user-create-order"), 0);
+        if (toSecond) {
+            QTRY_VERIFY(notifier->state().connected);
+            QTRY_COMPARE(second.subscriberCount("user-create-order"), 1);
+            QSignalSpy events(notifier.get(), &RedisRealtimeNotifier::eventReceived);
+            QCOMPARE(second.publish("user-create-order", "{}"), 1);
+            QTRY_COMPARE(events.size(), 1);
+        }
+        if (!moves)
+            QCOMPARE(first.subscriberCount("user-create-order"), 1);
+        notifier->dispose();
     }
 
     void disposeStopsReconnecting() {

@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
+#include "support/raw_http_server.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -123,6 +124,10 @@ private slots:
         QTest::newRow("not a list") << FakeReply::json(R"({"name":"x"})") << "";
         QTest::newRow("entry without style")
             << FakeReply::json(R"([{"address":"a","ip":"b","name":"c","order_online":true}])") << "";
+        QTest::newRow("not UTF-8") << FakeReply::json(
+                                          "[{\"address\":\"a\",\"ip\":\"b\",\"name\":\"Ph\xe1\",\"order_online\":true,"
+                                          "\"style\":0}]")
+                                   << "";
     }
 
     void failuresAreAppExceptions() {
@@ -143,6 +148,32 @@ private slots:
         } catch (...) {
             QFAIL("not an AppException");
         }
+    }
+
+    // Like the back end's calls: no redirect is followed, and a file cut short is no file.
+    void redirectsAndCutFilesFail_data() {
+        QTest::addColumn<bool>("redirect");
+        QTest::newRow("redirect to another host") << true;
+        QTest::newRow("body cut short") << false;
+    }
+    void redirectsAndCutFilesFail() {
+        QFETCH(bool, redirect);
+        zanthor::test::FakeBackend elsewhere;
+        elsewhere.route("GET", kConfigPath, FakeReply::json(kConfigs));
+        zanthor::test::RawHttpServer cut(
+            zanthor::test::RawHttpServer::cutShort(kConfigs.left(40), int(kConfigs.size())));
+        host->backend.route("GET", kConfigPath,
+                            FakeReply{.status = 302,
+                                      .body = {},
+                                      .contentType = {},
+                                      .headers = {{"Location", (elsewhere.baseUrl() + kConfigPath).toUtf8()}}});
+        ZanthorWebService web(redirect ? host->backend.baseUrl() : cut.baseUrl());
+
+        const auto configs = settle(web.getRestaurantConfig());
+
+        QVERIFY(configs.done);
+        QVERIFY_THROWS_EXCEPTION(AppException, std::rethrow_exception(configs.failure));
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void unreachableHostIsAnAppException() {

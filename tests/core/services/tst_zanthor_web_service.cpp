@@ -39,6 +39,9 @@ private slots:
                                    << true << "57,1234";
         QTest::newRow("thread id not a whole number")
             << qint64(57) << qint64(60) << FakeReply::json(R"({"60":{"thread_id":"77"}})") << true << "57,1234";
+        QTest::newRow("thread id beyond 64 bits")
+            << qint64(57) << qint64(60) << FakeReply::json(R"({"60":{"thread_id":18446744073709551615}})") << true
+            << "57,1234";
         QTest::newRow("not json") << qint64(57) << qint64(60)
                                   << FakeReply{.body = "<html></html>", .contentType = "text/html"} << true
                                   << "57,1234";

@@ -424,13 +424,21 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getPolicyCheckout().isEmpty(), written[4] == QLatin1Char('1'));
     }
 
-    void aLoginIsKeptTokenFirst_data() {
+    // A login is kept whole or not at all: when one of its writes fails, the former account's token, login
+    // data and order type stay together, also after a restart.
+    void aLoginIsKeptWholeOrNotAtAll_data() {
         QTest::addColumn<QString>("failing");
         QTest::newRow("all written") << "";
         QTest::newRow("login data refused") << "data_login";
+        QTest::newRow("restaurant id refused") << "keep_restaurant_id";
+        QTest::newRow("order type refused") << "type_order_waiter";
     }
-    void aLoginIsKeptTokenFirst() {
+    void aLoginIsKeptWholeOrNotAtAll() {
         QFETCH(QString, failing);
+        const LoginResponse former = login(Json::parse(R"({"data": {"id": 2, "username": "minh"},
+            "token": "tok-former-login", "restaurant": {"id": 9, "name": "Former"}})"));
+        wait(LocalStorage::setDataLogin(former));
+        wait(LocalStorage::setToken(QStringLiteral("tok-former")));
         LocalStorage::setTypeOrderWaiter(1);
         if (!failing.isEmpty())
             refuseWritesOf(failing);
@@ -442,14 +450,15 @@ private Q_SLOTS:
             save();
         else
             QVERIFY_THROWS_EXCEPTION(StorageError, save());
-        QCOMPARE(LocalStorage::getToken(), QStringLiteral("tok-SECRET-login"));
-        QCOMPARE(LocalStorage::getDataLogin() == reply, failing.isEmpty());
-        QCOMPARE(LocalStorage::getTypeOrderWaiter(), failing.isEmpty() ? 2 : 1);
-        if (failing.isEmpty()) {
-            const LoginContext context = StoredLoginContext()();
-            QCOMPARE(context.token, QStringLiteral("tok-SECRET-login"));
-            QCOMPARE(context.typeOrder, 2);
-        }
+        reopen();
+        const bool saved = failing.isEmpty();
+        QCOMPARE(LocalStorage::getToken(), saved ? QStringLiteral("tok-SECRET-login") : QStringLiteral("tok-former"));
+        QCOMPARE(LocalStorage::getDataLogin(), saved ? reply : former);
+        QCOMPARE(LocalStorage::getKeepRestaurantId(), saved ? 42 : 9);
+        QCOMPARE(LocalStorage::getTypeOrderWaiter(), saved ? 2 : 1);
+        const LoginContext context = StoredLoginContext()();
+        QCOMPARE(context.token, LocalStorage::getToken());
+        QCOMPARE(context.typeOrder, saved ? 2 : 1);
     }
 
     void onlyFilesInsideThePhotoFolderAreTheApps_data() {

@@ -143,6 +143,27 @@ private Q_SLOTS:
         QCOMPARE(orderIds(box.values()), QList<qint64>({2, 4, 5}));
     }
 
+    // Clearing empties the box for good; later notices go on after it.
+    void clearingSurvivesReopening() {
+        QTemporaryDir folder;
+        {
+            NotificationBox box(folder.path());
+            box.open();
+            for (qint64 id = 1; id <= 3; ++id)
+                box.add(notice(id));
+            box.clear();
+            QCOMPARE(box.length(), 0);
+            box.clear();
+        }
+        NotificationBox box(folder.path());
+        box.open();
+        QCOMPARE(box.length(), 0);
+        box.add(notice(7));
+        box.close();
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({7}));
+    }
+
     void damagedEnd_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("last frame cut short") << "cut";

@@ -9,6 +9,7 @@
 #include "base/l10n/l10n.h"
 #include "core/services/firebase_use.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/navigator.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 
 namespace zanthor::test {
 namespace {
@@ -145,6 +147,12 @@ struct ConfigFixture {
             return Locale{language, std::nullopt, std::nullopt};
         }));
         overrides.push_back(override(useFirebaseProvider, [](Ref&) { return true; }));
+        box->open();
+        NotificationModel notice;
+        notice.title = QStringLiteral("Bàn 5 gọi thanh toán");
+        notice.orderId = 5;
+        box->add(notice);
+        overrides.push_back(override(notificationBoxProvider, [this](Ref&) { return box; }));
         window = std::make_unique<WindowFixture>(std::move(overrides));
         window->window()->resize(1280, 800);
         page = new ConfigPage(window->container(), false);
@@ -193,6 +201,9 @@ struct ConfigFixture {
     }
 
     FakeBackend backend;
+    QTemporaryDir boxFolder;
+    // Holds one notice of the configured server.
+    std::shared_ptr<NotificationBox> box = std::make_shared<NotificationBox>(boxFolder.path());
     std::unique_ptr<WindowFixture> window;
     QPointer<ConfigPage> page;
 };
@@ -346,16 +357,67 @@ private Q_SLOTS:
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
     }
 
+    // An entry of the restaurant list passes the rule of a typed address: refused with its text and nothing
+    // stored, or stored without its trailing "/".
+    void listEntriesPassTheAddressCheck_data() {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << QStringLiteral("http://10.0.0.2:8000") << QStringLiteral("http://10.0.0.2:8000");
+        QTest::newRow("trailing slash") << QStringLiteral("http://10.0.0.2:8000/")
+                                        << QStringLiteral("http://10.0.0.2:8000");
+        QTest::newRow("no scheme") << QStringLiteral("10.0.0.2:8000") << QString();
+        QTest::newRow("user in the address") << QStringLiteral("http://admin:pw@10.0.0.2") << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void listEntriesPassTheAddressCheck() {
+        QFETCH(QString, ip);
+        QFETCH(QString, stored);
+        Config2Notifier notifier;
+        RestaurantConfigModel chosen = model(QStringLiteral("Phở"), QString());
+        chosen.ip = ip;
+        const auto applied = settle(notifier.onConfirmRestaurantConfig(chosen));
+        QVERIFY(applied.done);
+        QCOMPARE(*applied.value, stored.isEmpty() ? checkServerAddress(ip) : std::nullopt);
+        QCOMPARE(LocalStorage::getApiUrl(), stored.isEmpty() ? QStringLiteral("http://10.0.0.9:8000") : stored);
+        QCOMPARE(LocalStorage::getRestaurantConfig().has_value(), !stored.isEmpty());
+        QCOMPARE(LocalStorage::getToken().isEmpty(), !stored.isEmpty());
+    }
+
+    // A rebuild of the list while the confirmation is open keeps the choice: it is applied and the page leaves.
+    void aChoiceOutlivesARebuildOfTheList() {
+        ConfigFixture fixture;
+        QTRY_VERIFY(fixture.shownNames().contains(QStringLiteral("Phở Hà Nội - Lê Lợi")));
+        fixture.tapLine(QStringLiteral("Phở Hà Nội - Lê Lợi"));
+        QTRY_VERIFY(fixture.window->topAs<ConfirmActionDialog>());
+        const QPointer<QWidget> tapped =
+            fixture.page->findChildren<QLabel*>(QStringLiteral("restaurantConfigName")).constFirst()->parentWidget();
+        fixture.window->container().read(configProvider)->changeKeyword(QStringLiteral("phở"));
+        QTRY_VERIFY(tapped.isNull());
+        fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(fixture.page.isNull());
+        QCOMPARE(LocalStorage::getApiUrl(), QStringLiteral("http://10.0.0.2:8000"));
+        QCOMPARE(LocalStorage::getRestaurantConfig()->name, QStringLiteral("Phở Hà Nội - Lê Lợi"));
+    }
+
     // Another server address forgets the old server's sign-in before anything is sent there; the same address
     // keeps it.
+    // A typed address is stored without its trailing "/", so that every call goes to ".../v1/...".
     void serverChangeClearsTheLogin_data() {
         QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("same address") << QStringLiteral("http://10.0.0.9:8000") << true;
-        QTest::newRow("other address") << QStringLiteral("https://pos.example.vn") << false;
+        QTest::newRow("same address") << QStringLiteral("http://10.0.0.9:8000")
+                                      << QStringLiteral("http://10.0.0.9:8000") << true;
+        QTest::newRow("same address with a trailing slash")
+            << QStringLiteral("http://10.0.0.9:8000/") << QStringLiteral("http://10.0.0.9:8000") << true;
+        QTest::newRow("other address") << QStringLiteral("https://pos.example.vn")
+                                       << QStringLiteral("https://pos.example.vn") << false;
+        QTest::newRow("other address with a path and slashes")
+            << QStringLiteral("https://pos.example.vn/api//") << QStringLiteral("https://pos.example.vn/api") << false;
     }
     void serverChangeClearsTheLogin() {
         QFETCH(QString, address);
+        QFETCH(QString, stored);
         QFETCH(bool, kept);
         ConfigFixture fixture;
         fixture.press(QStringLiteral("configModeSwitch"));
@@ -372,12 +434,14 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(fixture.page.isNull());
         QVERIFY(fixture.snackBarShows(S::current().saveSuccess()));
-        QCOMPARE(LocalStorage::getApiUrl(), address);
+        QCOMPARE(LocalStorage::getApiUrl(), stored);
         QCOMPARE(LocalStorage::getStyle(), 7);
         QVERIFY(LocalStorage::getEnableOrderOnline());
         QVERIFY(!LocalStorage::getRestaurantConfig());
         QCOMPARE(LocalStorage::getToken(), kept ? QStringLiteral("old-server-token") : QString());
         QCOMPARE(LocalStorage::getDataLogin().has_value(), kept);
+        // The old server's notices go with it.
+        QCOMPARE(fixture.box->length(), kept ? 1 : 0);
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
     }
 

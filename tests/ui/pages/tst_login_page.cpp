@@ -85,9 +85,15 @@ QLabel* label(QWidget* root, const QString& name) {
     return root->findChild<QLabel*>(name);
 }
 
-QByteArray loginReplyWithoutToken() {
+// The sample login reply with its token replaced (none removes it) and its message set (none removes it).
+QByteArray loginReplyWith(const std::optional<QString>& token, const std::optional<QString>& message) {
     QJsonObject reply = QJsonDocument::fromJson(fixture(QStringLiteral("restaurant/login.json"))).object();
     reply.remove(QStringLiteral("token"));
+    reply.remove(QStringLiteral("message"));
+    if (token)
+        reply.insert(QStringLiteral("token"), *token);
+    if (message)
+        reply.insert(QStringLiteral("message"), *message);
     return QJsonDocument(reply).toJson();
 }
 
@@ -122,7 +128,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::newRow("token") << fixture(QStringLiteral("restaurant/login.json"))
                                << QStringLiteral("sample-access-token");
-        QTest::newRow("reply without token") << loginReplyWithoutToken() << QString();
     }
     void loginSignsInAndOpensHome() {
         QFETCH(QByteArray, reply);
@@ -145,6 +150,38 @@ private Q_SLOTS:
         QVERIFY(LocalStorage::getDataLogin());
         QCOMPARE(LocalStorage::getDataLogin()->user->username, QStringLiteral("lan.nguyen"));
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), 2);
+    }
+
+    // A reply without a token signs nobody in: its message (or ours) shows, nothing is stored, the form stays.
+    void aReplyWithoutTokenSignsNobodyIn_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("text");
+        const QString ours = QStringLiteral("Máy chủ không trả về mã đăng nhập.\nVui lòng thử lại!");
+        QTest::newRow("no token") << loginReplyWith(std::nullopt, std::nullopt) << ours;
+        QTest::newRow("empty token") << loginReplyWith(QString(), QString()) << ours;
+        QTest::newRow("no token, with message")
+            << loginReplyWith(std::nullopt, QStringLiteral("Tài khoản đang bị khoá"))
+            << QStringLiteral("Tài khoản đang bị khoá");
+    }
+    void aReplyWithoutTokenSignsNobodyIn() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, text);
+        QCoro::waitFor(LocalStorage::setToken(QStringLiteral("tok-working")));
+        m_repository.backend().route("POST", QStringLiteral("/v1/login"), FakeReply::json(reply));
+        auto window = openLogin(m_repository);
+        QWidget* route = window->top();
+        type(route, QStringLiteral("loginEmail"), QStringLiteral("lan.nguyen"));
+        type(route, QStringLiteral("loginPassword"), QStringLiteral("demo"));
+        pressLogin(route);
+
+        QTRY_VERIFY(window->topAs<MessageDialog>());
+        QCOMPARE(window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))->text(), text);
+        QCOMPARE(LocalStorage::getToken(), QStringLiteral("tok-working"));
+        QVERIFY(!LocalStorage::getDataLogin());
+        window->click(QStringLiteral("messageDialogButton"));
+        QTRY_VERIFY(window->topAs<LoginPageCheckUpdate>());
+        QCOMPARE(route->findChild<TextFieldSimpleWidget*>(QStringLiteral("loginPassword"))->text(),
+                 QStringLiteral("demo"));
     }
 
     // White space alone counts as empty: the error line shows under each empty field and nothing is sent.

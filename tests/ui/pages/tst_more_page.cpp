@@ -213,6 +213,24 @@ private Q_SLOTS:
                  QStringLiteral("[]"));
     }
 
+    // A store that refuses the clearing says so; no success is shown.
+    void aFailedCacheClearingIsShown() {
+        MorePageFixture fixture;
+        fixture.actions = MoreSheetActions::notAvailableYet();
+        fixture.actions->afterCacheCleared = [] {};
+        fixture.settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[{\"order_id\":5}]"));
+        QVERIFY(fixture.settings.refuseWritesOf(QStringLiteral("order_time")));
+        fixture.open();
+
+        fixture.tile(QStringLiteral("moreClearCache"))->click();
+        QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("confirmActionDialog"));
+        fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(fixture.window->inDialog<QLabel>(QStringLiteral("messageDialogMessage")));
+        QCOMPARE(fixture.window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))->text(),
+                 S::current().cache_not_cleared());
+        QVERIFY(fixture.snackBar().isEmpty());
+    }
+
     void logoutClosesTheSheetFirst() {
         MorePageFixture fixture;
         fixture.open();

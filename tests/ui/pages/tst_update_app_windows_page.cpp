@@ -241,12 +241,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("httpAllowed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("reachesServer");
-        QTest::newRow("hostile version") << "../../evil"
-                                         << "/downloads/setup.exe" << true << UpdateAppWindowsNotifier::kFileFailedText
-                                         << false;
-        QTest::newRow("version with a line break")
-            << "V3.1\n0"
-            << "/downloads/setup.exe" << true << UpdateAppWindowsNotifier::kFileFailedText << false;
         QTest::newRow("plain http refused")
             << "V3.1.0"
             << "/downloads/setup.exe" << false << UpdateAppWindowsNotifier::kLinkRefusedText << false;
@@ -301,6 +295,8 @@ private Q_SLOTS:
                                       << UpdateAppWindowsNotifier::kSignatureRejectedText << false << false;
         QTest::newRow("no check on this platform")
             << InstallerSignature::unsupported << true << QString() << false << true;
+        QTest::newRow("no publisher set up")
+            << InstallerSignature::unconfigured << true << UpdateAppWindowsNotifier::kNoSignerText << false << false;
     }
     void installerHandOver() {
         QFETCH(InstallerSignature, signature);
@@ -342,6 +338,41 @@ private Q_SLOTS:
         if (signature == InstallerSignature::unsupported)
             fixture.window->saveShot(QStringLiteral("page_update_app_installer_in_folder"));
         QCOMPARE(fixture.window->navigator()->depth(), 3);
+    }
+
+    // A version that could not stand in a file name as it is gives a safe name inside the update folder; the
+    // download and the hand-over go on.
+    void unsafeVersionsGiveSafeFileNames_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("blank") << "V3.1 0"
+                               << "ZPOS-V3.1_0.exe";
+        QTest::newRow("line break") << "V3.1\n0"
+                                    << "ZPOS-V3.1_0.exe";
+        QTest::newRow("other folders") << "../../evil"
+                                       << "ZPOS-.._.._evil.exe";
+        QTest::newRow("Vietnamese letters") << "Bản 3"
+                                            << "ZPOS-B_n_3.exe";
+    }
+    void unsafeVersionsGiveSafeFileNames() {
+        QFETCH(QString, version);
+        QFETCH(QString, fileName);
+        UpdatePageFixture fixture;
+        fixture.signature = InstallerSignature::verified;
+        fixture.document->fields =
+            release(version, 90, fixture.backend.baseUrl() + QStringLiteral("/downloads/setup.exe"));
+        fixture.open();
+        QTRY_VERIFY(fixture.find(QStringLiteral("bodyUpdate")));
+        fixture.download();
+        QTRY_VERIFY(!fixture.messageShown().isEmpty());
+
+        const QString folder = fixture.temp.filePath(QStringLiteral("update_app"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{fileName});
+        QCOMPARE(QDir(fixture.temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("update_app")});
+        const QString installer = QFileInfo(folder + QLatin1Char('/') + fileName).absoluteFilePath();
+        QCOMPARE(fixture.verified, QStringList{installer});
+        QCOMPARE(fixture.opened, QList<QUrl>{QUrl::fromLocalFile(installer)});
     }
 
     void browserLinkOnlyForWebAddresses_data() {

@@ -85,13 +85,29 @@ private Q_SLOTS:
         QCOMPARE(home().state().categorySelect, std::nullopt);
     }
 
+    // A refused switch, or a reply that carries no token, leaves the working login and the selection as they were.
+    void aRefusedSwitchKeepsTheSelection_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << QByteArray(R"({"status":401,"message":"Sai mật khẩu"})") << 401
+                                        << QStringLiteral("Sai mật khẩu");
+        QTest::newRow("no token") << QByteArray(R"({"status":200,"data":{"id":32,"name":"Minh"},)"
+                                                R"("restaurant":{"id":12,"name":"Phở Hà Nội"},"waiter_id":32})")
+                                  << 200 << QStringLiteral("Máy chủ không trả về mã đăng nhập.\nVui lòng thử lại!");
+    }
     void aRefusedSwitchKeepsTheSelection() {
-        m_fixture.backend().routeJson("POST", kLoginPath, R"({"status":401,"message":"Sai mật khẩu"})", 401);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        const auto before = LocalStorage::getDataLogin();
+        m_fixture.backend().routeJson("POST", kLoginPath, reply, status);
         QVERIFY(settle(home().switchAccount(waiterMinh(), QStringLiteral("wrong"))).done);
         QCOMPARE(home().state().event, HomeEvent::errorInfo);
-        QCOMPARE(home().getMessageError(), QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: Sai mật khẩu"));
+        QCOMPARE(home().getMessageError(), QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + reason);
         QCOMPARE(home().state().orderSelect->id, 15);
         QCOMPARE(LocalStorage::getToken(), QStringLiteral("old-token"));
+        QCOMPARE(LocalStorage::getDataLogin(), before);
     }
 
     void waiterCodeCheck_data() {

@@ -1,6 +1,7 @@
 #include "core/network/repositories/ticket_repository_impl.h"
 
 #include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_reply.h"
 
@@ -40,7 +41,8 @@ QString restaurantIdText(const StoredDataSource& stored) {
 }
 
 QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored, QString description,
-                         std::optional<DateTime> dateOfWish, QStringList files, QString name) {
+                         std::optional<DateTime> dateOfWish, QStringList files, QString name,
+                         std::chrono::milliseconds stallTimeout) {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     form->append(textPart(QStringLiteral("name"), name));
     form->append(textPart(QStringLiteral("description"), description));
@@ -68,6 +70,8 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Qt would quote the boundary; the server expects it bare.
     request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + form->boundary());
+    // Ends an upload during which nothing moves, in either direction, for that long.
+    request.setTransferTimeout(int(stallTimeout.count()));
     QNetworkAccessManager client;
     std::unique_ptr<QNetworkReply> reply(client.post(request, form.get()));
     auto watched = qCoro(reply.get());
@@ -75,8 +79,14 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     co_await std::move(finishing);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError) {
+            AppException stalled;
+            stalled.messageError = S::current().ticket_send_stalled();
+            throw stalled;
+        }
         throw AppException(reply->errorString());
+    }
     RestReply answer{.statusCode = status.toInt(), .body = reply->readAll()};
     for (const auto& [header, value] : reply->rawHeaderPairs())
         answer.headers.append({header, value});
@@ -90,7 +100,7 @@ QCoro::Task<void> TicketRepositoryImpl::createTicket(QString description, std::o
                                                      QStringList files, QString name) {
     try {
         auto task = upload(m_client->resolve(QUrl(ApiConfig::createTicket)), m_stored, std::move(description),
-                           std::move(dateOfWish), std::move(files), std::move(name));
+                           std::move(dateOfWish), std::move(files), std::move(name), m_stallTimeout);
         co_await std::move(task);
     } catch (const AppException&) {
         throw;

@@ -1,6 +1,7 @@
 #include "core/network/repositories/user_repository_impl.h"
 
 #include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/network/repository_frame.h"
 
 namespace {
@@ -16,6 +17,16 @@ const QString kLoginInterface = QStringLiteral("status: int?\n"
 const QString kCheckCodeInterface = QStringLiteral("data: CheckCodeResponseData\n"
                                                    "  checkCode: bool\n"
                                                    "  appCheck: String?");
+
+// A reply without a token signs nobody in: its own message when it has one, else a text of ours.
+AppException loginWithoutToken(const Json& reply) {
+    AppException failure;
+    failure.messageError = S::current().login_without_token();
+    const auto message = reply.is_object() ? reply.find("message") : reply.end();
+    if (message != reply.end() && message->is_string() && !message->get_ref<const std::string&>().empty())
+        failure.messageError = toQString(message->get_ref<const std::string&>());
+    return failure;
+}
 
 } // namespace
 
@@ -33,6 +44,8 @@ QCoro::Task<LoginResponse> UserRepositoryImpl::login(QString email, QString pass
             const Json json = RepositoryFrame::readJson(reply);
             RepositoryFrame::expectOk(reply);
             auto result = recordFromJson<LoginResponse>(json);
+            if (!result.token || result.token->isEmpty())
+                throw loginWithoutToken(json);
 
             ErrorLogModel success = frame.record();
             success.action = AppLogAction::loginSuccess;

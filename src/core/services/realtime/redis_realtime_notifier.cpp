@@ -3,9 +3,11 @@
 #include "base/async/start_detached.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "base/records/checked_number.h"
 #include "core/services/realtime/redis_subscriber.h"
 #include "core/storages/ip_config_helper.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -41,14 +43,41 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
     m_connecting = false;
     if (ok)
         setState({.connected = true, .reconnecting = false});
+    else if (std::exchange(m_repointed, false))
+        startDetached(connectToServer());
     else
         startDetached(reconnect());
 }
 
+void RedisRealtimeNotifier::repoint() {
+    if (m_closed)
+        return;
+    std::optional<Endpoint> next;
+    try {
+        next = m_endpoint();
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The realtime endpoint is not read"), std::current_exception());
+    }
+    if (next && next == m_target)
+        return;
+    m_target.reset();
+    disposeConnection();
+    if (m_connecting) {
+        m_repointed = true;
+        return;
+    }
+    if (m_reconnecting)
+        return;
+    setState({.connected = false, .reconnecting = true});
+    startDetached(connectToServer());
+}
+
 QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
     try {
+        m_target.reset();
         const Endpoint endpoint = m_endpoint();
         disposeConnection();
+        m_target = endpoint;
         auto* subscriber = new RedisSubscriber(this);
         m_subscriber = subscriber;
         QPointer<RedisRealtimeNotifier> self(this);
@@ -58,8 +87,17 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
         if (!open || !self || m_closed || m_subscriber != subscriber)
             co_return false;
         connect(subscriber, &RedisSubscriber::itemReceived, this, &RedisRealtimeNotifier::onEvent);
+        // Connected once the server has confirmed every channel.
+        auto subscribing = subscriber->subscribeConfirmed(kChannels, m_connectTimeout);
+        const std::optional<QString> refused = co_await std::move(subscribing);
+        if (!self || m_closed || m_subscriber != subscriber)
+            co_return false;
+        if (refused) {
+            qCWarning(lcCore).noquote() << "The realtime subscription failed:" << *refused;
+            co_return false;
+        }
         connect(subscriber, &RedisSubscriber::failed, this, [this] { startDetached(reconnect()); });
-        co_return subscriber->subscribe(kChannels);
+        co_return true;
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The realtime connection failed"), std::current_exception());
         co_return false;
@@ -105,12 +143,28 @@ void RedisRealtimeNotifier::dispose() {
     Notifier::dispose();
 }
 
+RedisRealtimeNotifier::Endpoint storedRealtimeEndpoint() {
+    const qint64 port = LocalStorage::getPortRedis();
+    const std::optional<quint16> checked = tcpPort(port);
+    if (!checked)
+        throw std::runtime_error("Redis port out of range: " + std::to_string(port));
+    return {IPConfigHelper::getIP(LocalStorage::getApiUrl()), *checked};
+}
+
+void followServerSettings(const std::shared_ptr<RedisRealtimeNotifier>& notifier) {
+    std::weak_ptr<RedisRealtimeNotifier> weak = notifier;
+    notifier->keep(LocalStorage::listenChanges([weak](const std::optional<QString>& key) {
+        if (key && *key != settings::apiUrlConfig.key && *key != settings::dataLogin.key)
+            return;
+        if (auto followed = weak.lock())
+            followed->repoint();
+    }));
+}
+
 const Provider<std::shared_ptr<RedisRealtimeNotifier>> redisRealtimeProvider{
     QStringLiteral("redisRealtimeProvider"), [](Ref&) {
-        auto notifier = std::make_shared<RedisRealtimeNotifier>([] {
-            const auto port = LocalStorage::getPortRedis();
-            return RedisRealtimeNotifier::Endpoint{IPConfigHelper::getIP(LocalStorage::getApiUrl()), quint16(port)};
-        });
+        auto notifier = std::make_shared<RedisRealtimeNotifier>(storedRealtimeEndpoint);
+        followServerSettings(notifier);
         notifier->build();
         return notifier;
     }};

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class RedisSubscriber;
 
@@ -37,6 +39,7 @@ public:
     struct Endpoint {
         QString host;
         quint16 port = 6379;
+        bool operator==(const Endpoint&) const = default;
     };
     // Worked out anew at each connect, so a changed address or login applies at the next reconnect.
     using EndpointSource = std::function<Endpoint()>;
@@ -50,6 +53,11 @@ public:
 
     // Starts the first connect without waiting for it.
     void build();
+    // Moves the link to the endpoint now in force when it differs from the one in use (a server change, a
+    // login with another Redis port): the connection drops and a new one starts at once.
+    void repoint();
+    // Keeps a subscription for as long as the notifier lives (what calls repoint()).
+    void keep(Subscription subscription) { m_kept.push_back(std::move(subscription)); }
     void disposeConnection();
     // Closes the connection for good.
     void dispose() override;
@@ -69,10 +77,21 @@ private:
     std::chrono::milliseconds m_reconnectDelay;
     std::chrono::milliseconds m_connectTimeout;
     RedisSubscriber* m_subscriber = nullptr;
+    // The endpoint of the connection in use or being opened.
+    std::optional<Endpoint> m_target;
+    std::vector<Subscription> m_kept;
     bool m_connecting = false;
+    // A repoint came while an attempt was running: the attempt's end starts the next one at once.
+    bool m_repointed = false;
     bool m_reconnecting = false;
     bool m_closed = false;
 };
 
-// The realtime client of the whole run, on the stored server host and the login's Redis port.
+// The host of the stored server address and the login's Redis port; a port out of range fails.
+RedisRealtimeNotifier::Endpoint storedRealtimeEndpoint();
+// Re-points the notifier whenever the stored server address or login changes.
+void followServerSettings(const std::shared_ptr<RedisRealtimeNotifier>& notifier);
+
+// The realtime client of the whole run, on the stored server host and the login's Redis port; it follows
+// a change of either.
 extern const Provider<std::shared_ptr<RedisRealtimeNotifier>> redisRealtimeProvider;

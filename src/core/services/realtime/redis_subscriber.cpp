@@ -79,6 +79,11 @@ QVariant replyToVariant(const redisReply* reply) {
     }
 }
 
+const QString kLookupFailed = QStringLiteral("Failed host lookup");
+const QString kTimedOut = QStringLiteral("Connection timed out");
+const QString kClosed = QStringLiteral("Connection closed");
+const QString kConnectFailed = QStringLiteral("Connection failed");
+
 RedisSubscriber* ownerOf(const redisAsyncContext* context) {
     return static_cast<RedisSubscriber*>(context->data);
 }
@@ -114,7 +119,10 @@ private:
 
 RedisSubscriber::RedisSubscriber(QObject* parent) : QObject(parent) {
     m_stepTimer.setSingleShot(true);
-    connect(&m_stepTimer, &QTimer::timeout, this, [this] { finishStep(false); });
+    connect(&m_stepTimer, &QTimer::timeout, this, [this] {
+        m_lastError = kTimedOut;
+        finishStep(false);
+    });
 }
 
 RedisSubscriber::~RedisSubscriber() {
@@ -125,6 +133,7 @@ RedisSubscriber::~RedisSubscriber() {
 
 QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono::milliseconds timeout) {
     m_opening = true;
+    m_lastError.clear();
     const QDeadlineTimer deadline(timeout);
     QPointer<RedisSubscriber> self(this);
     QList<QHostAddress> addresses;
@@ -133,6 +142,8 @@ QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono:
     } else {
         auto resolving = resolve(host, deadline);
         addresses = co_await std::move(resolving);
+        if (self && addresses.isEmpty() && m_lastError.isEmpty())
+            m_lastError = kLookupFailed;
     }
     for (const QHostAddress& address : addresses) {
         if (!self || !m_opening)
@@ -143,8 +154,11 @@ QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono:
             co_return true;
         }
     }
-    if (self)
+    if (self) {
         m_opening = false;
+        if (m_lastError.isEmpty())
+            m_lastError = kConnectFailed;
+    }
     co_return false;
 }
 
@@ -175,6 +189,7 @@ QCoro::Task<bool> RedisSubscriber::connectTo(QHostAddress address, quint16 port,
     if (!context)
         co_return false;
     if (context->err) {
+        m_lastError = QString::fromUtf8(context->errstr);
         redisAsyncFree(context);
         co_return false;
     }
@@ -233,6 +248,26 @@ bool RedisSubscriber::subscribe(const QStringList& channels) {
                                  lengths.data()) == REDIS_OK;
 }
 
+QCoro::Task<std::optional<QString>> RedisSubscriber::subscribeConfirmed(QStringList channels,
+                                                                        std::chrono::milliseconds timeout) {
+    m_lastError.clear();
+    m_unconfirmed.clear();
+    for (const QString& channel : channels)
+        m_unconfirmed.insert(channel.toUtf8());
+    if (!subscribe(channels))
+        co_return kClosed;
+    QPointer<RedisSubscriber> self(this);
+    m_confirming = true;
+    Step confirmation(*this, QDeadlineTimer(timeout));
+    const bool confirmed = co_await confirmation;
+    if (!self)
+        co_return kClosed;
+    m_confirming = false;
+    if (confirmed && isOpen())
+        co_return std::nullopt;
+    co_return m_lastError.isEmpty() ? kClosed : m_lastError;
+}
+
 void RedisSubscriber::close() {
     abortLookup();
     release({}, false);
@@ -270,6 +305,7 @@ void RedisSubscriber::onConnect(const redisAsyncContext* context, int status) {
     if (status != REDIS_OK) {
         // hiredis frees the context after this callback.
         self->m_context = nullptr;
+        self->m_lastError = QString::fromUtf8(context->errstr);
         self->finishStep(false);
         return;
     }
@@ -284,8 +320,12 @@ void RedisSubscriber::onDisconnect(const redisAsyncContext* context, int status)
     // hiredis frees the context after this callback.
     self->m_context = nullptr;
     self->m_connected = false;
-    const QString reason = status == REDIS_OK ? QStringLiteral("connection closed")
-                                              : QString::fromUtf8(context->errstr ? context->errstr : "error");
+    QString reason = status == REDIS_OK ? QStringLiteral("connection closed")
+                                        : QString::fromUtf8(context->errstr ? context->errstr : "error");
+    if (self->m_replyError)
+        reason = *std::exchange(self->m_replyError, std::nullopt);
+    self->m_lastError = reason;
+    self->finishStep(false);
     QTimer::singleShot(0, self, [self, reason] { Q_EMIT self->failed(reason); });
 }
 
@@ -304,7 +344,21 @@ void RedisSubscriber::onReply(redisAsyncContext* context, void* reply, void*) {
     RedisSubscriber* self = ownerOf(context);
     if (!self || !reply)
         return;
-    const QVariant item = replyToVariant(static_cast<redisReply*>(reply));
-    if (item.typeId() == QMetaType::QVariantList)
-        Q_EMIT self->itemReceived(item.toList());
+    const auto* answer = static_cast<const redisReply*>(reply);
+    if (answer->type == REDIS_REPLY_ERROR) {
+        // A refused subscription (a server that wants a password, say) ends the connection with its reply.
+        self->m_replyError = QString::fromUtf8(answer->str, int(answer->len));
+        redisAsyncDisconnect(context);
+        return;
+    }
+    const QVariant item = replyToVariant(answer);
+    if (item.typeId() != QMetaType::QVariantList)
+        return;
+    const QVariantList list = item.toList();
+    if (list.size() >= 2 && list.at(0).toByteArray() == "subscribe") {
+        self->m_unconfirmed.remove(list.at(1).toByteArray());
+        if (self->m_confirming && self->m_unconfirmed.isEmpty())
+            self->finishStep(true);
+    }
+    Q_EMIT self->itemReceived(list);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
@@ -34,6 +35,12 @@ public:
     QCoro::Task<std::optional<QString>> auth(QString password, std::chrono::milliseconds timeout);
     // Sends one SUBSCRIBE with every channel; false when there is no connection.
     bool subscribe(const QStringList& channels);
+    // Subscribes and waits until the server has confirmed every channel. None when it has; else the server's
+    // error reply, the reason the connection ended, or a text for no confirmation before the timeout.
+    QCoro::Task<std::optional<QString>> subscribeConfirmed(QStringList channels, std::chrono::milliseconds timeout);
+    // Why the last open() gave false, or why the connection ended: a failed name lookup, a time-out, the
+    // system's reason for a failed connect, or the server's error reply.
+    QString lastError() const { return m_lastError; }
     // Closes the connection, or makes a pending open() give false; no failed signal follows.
     void close();
     bool isOpen() const { return m_context != nullptr && m_connected; }
@@ -66,5 +73,11 @@ private:
     Step* m_step = nullptr;
     // The error reply of the last AUTH, none when it was accepted.
     std::optional<QString> m_authError;
+    // The channels whose subscription the server has not confirmed yet.
+    QSet<QByteArray> m_unconfirmed;
+    bool m_confirming = false;
+    // The error reply that ends the connection, until the end is reported.
+    std::optional<QString> m_replyError;
+    QString m_lastError;
     QTimer m_stepTimer;
 };

@@ -1,6 +1,10 @@
 #include "ui/pages/config/config_notifier.h"
 
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/notification_box_provider.h"
 #include "ui/kit/style.h"
 
 #include <QUrl>
@@ -11,21 +15,44 @@ const QString kBadAddress =
     QStringLiteral("Địa chỉ máy chủ không hợp lệ. Vui lòng nhập địa chỉ http:// hoặc https:// có tên máy chủ, "
                    "ví dụ http://192.168.1.10:8000");
 
-// The old server's token must never reach another host.
-QCoro::Task<void> applyServer(QString address, int styleId, bool enableOrderOnline,
-                              std::optional<RestaurantConfigModel> entry) {
-    if (address != LocalStorage::getApiUrl()) {
-        auto clearing = LocalStorage::clearLogin();
-        co_await clearing;
+// The old server's token must never reach another host. A failure of the store is logged and given as
+// the text to show.
+QCoro::Task<std::optional<QString>> applyServer(QString address, int styleId, bool enableOrderOnline,
+                                                std::optional<RestaurantConfigModel> entry,
+                                                std::function<void()> forgetServerNotices) {
+    try {
+        const bool otherServer = address != LocalStorage::getApiUrl();
+        if (otherServer) {
+            auto clearing = LocalStorage::clearLogin();
+            co_await clearing;
+        }
+        LocalStorage::changeServerConfig(address, styleId, enableOrderOnline, std::move(entry));
+        // The old server's notices name its orders, which mean nothing on the new one.
+        if (otherServer && forgetServerNotices)
+            forgetServerNotices();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The server settings were not stored"), std::current_exception());
+        co_return S::current().settings_not_saved();
     }
-    LocalStorage::changeServerConfig(address, styleId, enableOrderOnline, std::move(entry));
+    co_return std::nullopt;
+}
+
+std::shared_ptr<Config2Notifier> makeConfigNotifier(Ref& ref) {
+    const std::shared_ptr<NotificationBox> box = ref.read(notificationBoxProvider);
+    return std::make_shared<Config2Notifier>([box] {
+        if (!box->isOpen())
+            box->open();
+        box->clear();
+    });
 }
 
 } // namespace
 
-const Provider<std::shared_ptr<Config2Notifier>> configProvider{
-    QStringLiteral("configProvider"), [](Ref&) { return std::make_shared<Config2Notifier>(); },
-    ProviderLifetime::autoDispose};
+const Provider<std::shared_ptr<Config2Notifier>> configProvider{QStringLiteral("configProvider"), makeConfigNotifier,
+                                                                ProviderLifetime::autoDispose};
+
+Config2Notifier::Config2Notifier(std::function<void()> forgetServerNotices)
+    : m_forgetServerNotices(std::move(forgetServerNotices)) {}
 
 void Config2Notifier::init() {
     update([&](ConfigState& loading) { loading.pageState = ConfigPageState::loading; });
@@ -65,17 +92,39 @@ void Config2Notifier::changeStyleSelect(int id) {
     update([&](ConfigState& next) { next.styleIdSelected = id; });
 }
 
-QCoro::Task<void> Config2Notifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {
-    auto applying = applyServer(entry.ip, int(entry.style), entry.orderOnline, entry);
-    co_await applying;
+QCoro::Task<std::optional<QString>> Config2Notifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {
+    entry.ip = normaliseServerAddress(entry.ip);
+    if (auto refusal = checkServerAddress(entry.ip))
+        co_return refusal;
+    auto applying = applyOnce(entry.ip, int(entry.style), entry.orderOnline, entry);
+    co_return co_await std::move(applying);
 }
 
 QCoro::Task<std::optional<QString>> Config2Notifier::saveConfigs(QString address) {
+    address = normaliseServerAddress(address);
     if (auto refusal = checkServerAddress(address))
         co_return refusal;
-    auto applying = applyServer(address, state().styleIdSelected, state().enableOrderOnline, std::nullopt);
-    co_await applying;
-    co_return std::nullopt;
+    auto applying = applyOnce(address, state().styleIdSelected, state().enableOrderOnline, std::nullopt);
+    co_return co_await std::move(applying);
+}
+
+QCoro::Task<std::optional<QString>> Config2Notifier::applyOnce(QString address, int styleId, bool enableOrderOnline,
+                                                               std::optional<RestaurantConfigModel> entry) {
+    // One configuration at a time: a second one asked for meanwhile is dropped.
+    if (m_applying)
+        co_return S::current().settings_being_applied();
+    m_applying = true;
+    auto applying = applyServer(address, styleId, enableOrderOnline, std::move(entry), m_forgetServerNotices);
+    const std::optional<QString> refusal = co_await std::move(applying);
+    m_applying = false;
+    co_return refusal;
+}
+
+QString normaliseServerAddress(const QString& address) {
+    QString normalised = address.trimmed();
+    while (normalised.endsWith(QLatin1Char('/')))
+        normalised.chop(1);
+    return normalised;
 }
 
 std::optional<QString> checkServerAddress(const QString& address) {

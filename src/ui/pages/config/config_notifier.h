@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,6 +35,9 @@ struct ConfigState {
 
 class Config2Notifier : public Notifier<ConfigState> {
 public:
+    // forgetServerNotices empties the notification box when another server is applied.
+    explicit Config2Notifier(std::function<void()> forgetServerNotices = {});
+
     // Reads the stored address, style and online switch into the form, offers every style, and sets the
     // list source back to the main server.
     void init();
@@ -45,14 +49,28 @@ public:
     void changeStyleSelect(int id);
 
     // Switches to the chosen restaurant's server, palette and online switch, keeps the entry and clears the
-    // per-order data. A change of server address first forgets the sign-in of the old server.
-    QCoro::Task<void> onConfirmRestaurantConfig(RestaurantConfigModel entry);
+    // per-order data. A change of server address first forgets the sign-in of the old server. The entry's
+    // address passes the same check as a typed one. None when applied, else the text to show.
+    QCoro::Task<std::optional<QString>> onConfirmRestaurantConfig(RestaurantConfigModel entry);
     // The same with the manual form's values and the typed address, without an entry. An address that is
-    // not a plain http or https address is refused with the returned text and nothing is stored.
+    // not a plain http or https address is refused with the returned text and nothing is stored; a failure
+    // of the store gives its text.
     QCoro::Task<std::optional<QString>> saveConfigs(QString address);
+    // Whether a configuration is being applied; a second one is refused meanwhile.
+    bool isApplying() const { return m_applying; }
+
+private:
+    QCoro::Task<std::optional<QString>> applyOnce(QString address, int styleId, bool enableOrderOnline,
+                                                  std::optional<RestaurantConfigModel> entry);
+
+    std::function<void()> m_forgetServerNotices;
+    bool m_applying = false;
 };
 
 extern const Provider<std::shared_ptr<Config2Notifier>> configProvider;
+
+// A server address without surrounding blanks and trailing "/", so that paths join it with one "/".
+QString normaliseServerAddress(const QString& address);
 
 // Why a typed server address cannot be used; none for an http or https address with a host and without
 // user, query or fragment.

@@ -8,6 +8,8 @@
 #include "ui/kit/style.h"
 #include "ui/pages/config/config_notifier.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,20 +23,28 @@ const QColor kCardColor = QColor::fromRgba(0xFFF4F5F7);
 const QColor kIconColor = QColor::fromRgba(0xFF757575);
 const QColor kAddressColor = QColor::fromRgba(0xFF616161);
 
-QCoro::Task<void> confirmAndApply(QPointer<QWidget> line, RestaurantConfigModel config,
+// Held by the navigator, not by the line: a rebuild of the list while the question is open or the entry is
+// being applied must not lose the choice.
+QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigModel config,
                                   std::shared_ptr<Config2Notifier> notifier) {
     ConfirmActionOptions options;
     options.title = S::current().infoConfig();
-    auto asking = showConfirmAction(line, RestaurantConfigLine::confirmMessage(config), options);
+    auto asking = showConfirmAction(navigator, RestaurantConfigLine::confirmMessage(config), options);
     const std::optional<bool> confirmed = co_await asking;
-    if (!confirmed.value_or(false) || !line)
+    if (!confirmed.value_or(false) || !navigator || notifier->isApplying())
         co_return;
+    ProcessingDialogHandle progress = showProcessingDialog(navigator);
     auto applying = notifier->onConfirmRestaurantConfig(config);
-    co_await applying;
-    if (!line)
+    const std::optional<QString> refusal = co_await applying;
+    progress.close();
+    if (!navigator)
         co_return;
-    showDoneSnackBar(line, QStringLiteral("Thiết lập đã được lưu!"));
-    popToRoot(line);
+    if (refusal) {
+        startDetached(showMessageDialog(navigator, *refusal));
+        co_return;
+    }
+    showDoneSnackBar(navigator, QStringLiteral("Thiết lập đã được lưu!"));
+    popToRoot(navigator);
 }
 
 } // namespace
@@ -76,5 +86,5 @@ QString RestaurantConfigLine::confirmMessage(const RestaurantConfigModel& config
 void RestaurantConfigLine::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        startDetached(confirmAndApply(this, m_config, m_notifier));
+        startDetached(confirmAndApply(Navigator::of(this), m_config, m_notifier));
 }

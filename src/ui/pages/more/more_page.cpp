@@ -22,6 +22,7 @@
 #include "ui/session/selected_order_providers.h"
 #include "ui/session/widget_services.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -196,9 +197,21 @@ QCoro::Task<> MorePage::clearCache() {
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || !agreed.value_or(false))
         co_return;
-    LocalStorage::clearCache();
+    std::exception_ptr failure;
+    try {
+        LocalStorage::clearCache();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What was cleared before a failure is read again either way.
     m_container.invalidate(productsSelectingByOrderProvider);
     m_container.read(moreSheetActionsProvider).afterCacheCleared();
+    if (failure) {
+        logFailure(lcUi, QStringLiteral("The cache was not cleared"), failure);
+        auto telling = showMessageDialog(this, S::current().cache_not_cleared());
+        co_await std::move(telling);
+        co_return;
+    }
     showDoneSnackBar(this, S::current().success());
 }
 

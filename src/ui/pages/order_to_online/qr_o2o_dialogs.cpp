@@ -2,6 +2,7 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "base/text/link_text.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/navigator.h"
@@ -72,7 +73,7 @@ QRO2ODialog::QRO2ODialog(QStringList links, const QString& tableName, const QStr
     auto* codes = new QWidget;
     auto* flow = new FlowLayout(8, 8, codes);
     for (const QString& link : links) {
-        auto* code = new QrCodeView(link, codes);
+        auto* code = new QrCodeView(percentEncodedLink(link), codes);
         code->setObjectName(QStringLiteral("qrO2OCode"));
         code->setFixedSize(QrCodeView::kDefaultSide, QrCodeView::kDefaultSide);
         flow->addWidget(code);

@@ -1,5 +1,7 @@
 #include "ui/pages/payment_gateway/payment_result_listener.h"
 
+#include "base/l10n/l10n.h"
+#include "base/records/checked_number.h"
 #include "core/network/app_exception.h"
 #include "core/services/realtime/redis_subscriber.h"
 #include "core/storages/local_storage.h"
@@ -9,16 +11,22 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kNoPaymentServer = QStringLiteral("Máy chủ nhận dạng thanh toán chưa được thiết lập");
-// The system's own connect time-out is far longer; this only bounds a peer that never answers.
-constexpr auto kConnectTimeout = 60s;
 
+// The text of a failed step: the server's refusals and a failed name lookup by their own texts.
 QString userText(const QString& reason) {
+    if (reason.startsWith(QLatin1String("NOAUTH")))
+        return S::current().payment_server_wants_password();
+    if (reason.startsWith(QLatin1String("WRONGPASS")) || reason.contains(QLatin1String("invalid password")))
+        return S::current().payment_server_password_refused();
+    if (reason.startsWith(QLatin1String("Failed host lookup")))
+        return S::current().payment_server_not_found();
     return AppException(reason).messageError;
 }
 
 } // namespace
 
-PaymentResultListener::PaymentResultListener(qint64 orderId, QObject* parent) : QObject(parent), m_orderId(orderId) {}
+PaymentResultListener::PaymentResultListener(qint64 orderId, QObject* parent, std::chrono::milliseconds stepTimeout)
+    : QObject(parent), m_orderId(orderId), m_stepTimeout(stepTimeout) {}
 
 PaymentResultListener::~PaymentResultListener() {
     close();
@@ -52,20 +60,26 @@ QCoro::Task<> PaymentResultListener::connectToServer() {
         fail(kNoPaymentServer);
         co_return;
     }
+    const std::optional<quint16> port = tcpPort(server.port);
+    if (!port) {
+        fail(userText(QStringLiteral("Invalid port: ") + QString::number(server.port)));
+        co_return;
+    }
     m_channel = paymentResultChannel(login->restaurant->id, m_orderId);
 
     auto* subscriber = new RedisSubscriber(this);
     m_subscriber = subscriber;
-    auto opening = subscriber->open(server.host, quint16(server.port), kConnectTimeout);
+    auto opening = subscriber->open(server.host, *port, m_stepTimeout);
     const bool open = co_await std::move(opening);
     if (!self || m_closed)
         co_return;
     if (!open) {
-        fail(userText(QStringLiteral("Connection refused")));
+        fail(userText(subscriber->lastError()));
         co_return;
     }
-    if (server.password) {
-        auto authenticating = subscriber->auth(*server.password, kConnectTimeout);
+    // An empty stored password is no password.
+    if (server.password && !server.password->isEmpty()) {
+        auto authenticating = subscriber->auth(*server.password, m_stepTimeout);
         const std::optional<QString> refused = co_await std::move(authenticating);
         if (!self || m_closed)
             co_return;
@@ -75,14 +89,23 @@ QCoro::Task<> PaymentResultListener::connectToServer() {
         }
     }
     connect(subscriber, &RedisSubscriber::itemReceived, this, &PaymentResultListener::onItem);
-    connect(subscriber, &RedisSubscriber::failed, this, [this] {
+    auto subscribing = subscriber->subscribeConfirmed({m_channel}, m_stepTimeout);
+    const std::optional<QString> refused = co_await std::move(subscribing);
+    if (!self || m_closed || m_subscriber != subscriber)
+        co_return;
+    if (refused) {
+        fail(userText(*refused));
+        co_return;
+    }
+    connect(subscriber, &RedisSubscriber::failed, this, [this](const QString& reason) {
         // A dropped subscription never looks connected.
         m_connected = false;
-        fail(userText(QStringLiteral("Connection closed")));
+        fail(userText(reason));
     });
-    // Connected once the server confirms the subscription (onItem).
-    if (!subscriber->subscribe({m_channel}))
-        fail(userText(QStringLiteral("Connection closed")));
+    m_connecting = false;
+    m_connected = true;
+    Q_EMIT stateChanged();
+    Q_EMIT connected();
 }
 
 void PaymentResultListener::fail(const QString& reason) {
@@ -98,14 +121,6 @@ void PaymentResultListener::fail(const QString& reason) {
 }
 
 void PaymentResultListener::onItem(const QVariantList& item) {
-    if (m_connecting && item.size() >= 2 && item.at(0).toByteArray() == "subscribe" &&
-        item.at(1).toByteArray() == m_channel.toUtf8()) {
-        m_connecting = false;
-        m_connected = true;
-        Q_EMIT stateChanged();
-        Q_EMIT connected();
-        return;
-    }
     const auto received = readPaymentResult(item, m_channel);
     if (received)
         Q_EMIT paymentReceived(*received);

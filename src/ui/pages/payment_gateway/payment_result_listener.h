@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+
 class RedisSubscriber;
 
 // The subscription of one wait page to its order's payment-result channel on the restaurant's payment
@@ -16,7 +18,9 @@ class RedisSubscriber;
 class PaymentResultListener : public QObject {
     Q_OBJECT
 public:
-    explicit PaymentResultListener(qint64 orderId, QObject* parent = nullptr);
+    // stepTimeout bounds each step: the connect, the password and the subscription's confirmation.
+    explicit PaymentResultListener(qint64 orderId, QObject* parent = nullptr,
+                                   std::chrono::milliseconds stepTimeout = std::chrono::seconds(60));
     ~PaymentResultListener() override;
 
     // Starts one attempt; it has succeeded once the server confirms the subscription. A running attempt or a
@@ -40,6 +44,7 @@ private:
     void onItem(const QVariantList& item);
 
     qint64 m_orderId;
+    std::chrono::milliseconds m_stepTimeout;
     QString m_channel;
     QPointer<RedisSubscriber> m_subscriber;
     bool m_connecting = false;

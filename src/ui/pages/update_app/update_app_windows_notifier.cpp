@@ -26,10 +26,11 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-// Letters, digits, dots, dashes and underscores only: the version becomes part of a file name.
-bool isPlainVersion(const QString& version) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    return plain.match(version).hasMatch();
+// The version as part of a file name: every character but ASCII letters, digits, dots, dashes and underscores
+// becomes "_", so that no version names another folder or file.
+QString fileSafeVersion(const QString& version) {
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    return QString(version).replace(unsafe, QStringLiteral("_"));
 }
 
 // The whole body of a GET, failing when nothing arrives for `stallTimeout`.
@@ -66,6 +67,10 @@ const QString UpdateAppWindowsNotifier::kLinkRefusedText =
 const QString UpdateAppWindowsNotifier::kSignatureRejectedText =
     QStringLiteral("Trình cài đặt không mang chữ ký hợp lệ của nhà phát hành nên không được chạy. Vui lòng tải về "
                    "và cài đặt bằng trình duyệt");
+
+const QString UpdateAppWindowsNotifier::kNoSignerText =
+    QStringLiteral("Bản cài đặt này chưa được thiết lập nhà phát hành để kiểm tra chữ ký, nên trình cài đặt không "
+                   "được tự chạy. Vui lòng liên hệ bộ phận hỗ trợ hoặc tải về và cài đặt bằng trình duyệt");
 
 UpdateAppServices UpdateAppServices::standard(std::function<bool(const QUrl&)> openUrl, QString installerSigner) {
     UpdateAppServices services;
@@ -125,8 +130,8 @@ void UpdateAppWindowsNotifier::initializeFileDownload(const QString& version) {
     const bool cleared = existing.isSymLink() ? QFile::remove(folder)
                          : existing.exists()  ? QDir(folder).removeRecursively()
                                               : true;
-    if (isPlainVersion(version) && cleared && QDir(m_services.tempFolder).mkdir(QStringLiteral("update_app")))
-        next.fileDownload = QDir(folder).absoluteFilePath(QStringLiteral("ZPOS-%1.exe").arg(version));
+    if (cleared && QDir(m_services.tempFolder).mkdir(QStringLiteral("update_app")))
+        next.fileDownload = QDir(folder).absoluteFilePath(QStringLiteral("ZPOS-%1.exe").arg(fileSafeVersion(version)));
     setState(next);
 }
 
@@ -170,6 +175,9 @@ void UpdateAppWindowsNotifier::openInstaller() {
         return;
     case InstallerSignature::rejected:
         setEvent(UpdateAppWindowsEvent::openInstallerError, kSignatureRejectedText);
+        return;
+    case InstallerSignature::unconfigured:
+        setEvent(UpdateAppWindowsEvent::openInstallerError, kNoSignerText);
         return;
     case InstallerSignature::unsupported:
         m_services.openUrl(QUrl::fromLocalFile(updateFolder()));

@@ -41,6 +41,7 @@ public:
     static const QString kStalledText;
     static const QString kLinkRefusedText;
     static const QString kSignatureRejectedText;
+    static const QString kNoSignerText;
 
     UpdateAppWindowsNotifier(bool useFirebase, UpdateAppServices services);
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using zanthor::test::appExceptionText;
@@ -173,6 +174,28 @@ private slots:
 
         QCOMPARE(appExceptionText(done.failure), QStringLiteral("Có lỗi không mong muốn xảy ra. Vui lòng thử lại!"));
         QVERIFY(fx.backend().requestsTo(QStringLiteral("/v2/create-ticket")).isEmpty());
+    }
+
+    // A server that takes the upload and never answers ends the wait after the stall limit, with a text of its own.
+    void aSilentServerEndsAtTheStallLimit() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                held.emplace_back(socket);
+        });
+        fx.loginContext.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        TicketRepositoryImpl stalling{fx.client(), fx.storedData(), std::chrono::milliseconds(300)};
+
+        const auto done =
+            settle(stalling.createTicket(QStringLiteral("Nội dung"), std::nullopt,
+                                         {writeFile(QStringLiteral("anh.png"), "png")}, QStringLiteral("Tiêu đề")));
+
+        QVERIFY(done.done);
+        QCOMPARE(appExceptionText(done.failure),
+                 QStringLiteral("Máy chủ không phản hồi khi gửi ticket.\nNội dung vẫn được giữ, vui lòng thử lại!"));
+        QCOMPARE(held.size(), size_t(1));
     }
 
     void connectionRefused() {

@@ -5,7 +5,12 @@
 #include "support/test_registry.h"
 #include "ui/pages/payment_gateway/payment_result_listener.h"
 
+#include "base/l10n/l10n.h"
+#include "core/network/app_exception.h"
+
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 using namespace zanthor::test;
 
@@ -37,7 +42,7 @@ private:
     std::unique_ptr<TemporarySettings> m_settings;
     FakeBackend m_backend;
 
-    void storePaymentServer(const QString& host, quint16 port, std::optional<QString> password) {
+    void storePaymentServer(const QString& host, qint64 port, std::optional<QString> password) {
         LoginResponse login = sampleLogin(m_backend);
         login.restaurant->redisGatewayPayment.host = host;
         login.restaurant->redisGatewayPayment.port = port;
@@ -137,39 +142,67 @@ private Q_SLOTS:
         QCOMPARE(received.at(1).at(0).value<PaymentReceived>(), *paid(Json(7)));
     }
 
+    // Each failed step shows its own reason: no server, nothing listening, a name that is not found, a port out
+    // of range, a server that wants a password (also when the stored one is empty) or refuses it, a peer that
+    // never confirms the subscription.
     void failedAttemptsShowTheirText_data() {
-        QTest::addColumn<bool>("serverRuns");
+        QTest::addColumn<QString>("peer"); // "redis", "stopped" or "silent"
         QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port"); // 0: the peer's
         QTest::addColumn<std::optional<QString>>("password");
-        QTest::newRow("no payment server") << true << QString() << std::optional<QString>();
-        QTest::newRow("nothing listens") << false << QStringLiteral("127.0.0.1") << std::optional<QString>();
-        QTest::newRow("no password stored") << true << QStringLiteral("127.0.0.1") << std::optional<QString>();
-        QTest::newRow("wrong password") << true << QStringLiteral("127.0.0.1")
-                                        << std::optional<QString>(QStringLiteral("wrong-secret"));
-        QTest::newRow("empty password is still sent")
-            << true << QStringLiteral("127.0.0.1") << std::optional<QString>(QString());
+        QTest::addColumn<QString>("text");
+        const S& s = S::current();
+        const QString local = QStringLiteral("127.0.0.1");
+        const std::optional<QString> none;
+        QTest::newRow("no payment server") << "redis" << QString() << qint64(0) << none
+                                           << QStringLiteral("Máy chủ nhận dạng thanh toán chưa được thiết lập");
+        QTest::newRow("nothing listens") << "stopped" << local << qint64(0) << none
+                                         << AppException(QStringLiteral("Connection refused")).messageError;
+        QTest::newRow("unknown name") << "redis" << QStringLiteral("payment.invalid") << qint64(0) << none
+                                      << s.payment_server_not_found();
+        QTest::newRow("port out of range") << "redis" << local << qint64(70000) << none
+                                           << AppException(QStringLiteral("Invalid port: 70000")).messageError;
+        QTest::newRow("no password stored")
+            << "redis" << local << qint64(0) << none << s.payment_server_wants_password();
+        QTest::newRow("empty password is no password")
+            << "redis" << local << qint64(0) << std::optional<QString>(QString()) << s.payment_server_wants_password();
+        QTest::newRow("wrong password") << "redis" << local << qint64(0)
+                                        << std::optional<QString>(QStringLiteral("wrong-secret"))
+                                        << s.payment_server_password_refused();
+        QTest::newRow("subscription never confirmed")
+            << "silent" << local << qint64(0) << none
+            << AppException(QStringLiteral("Connection timed out")).messageError;
     }
     void failedAttemptsShowTheirText() {
-        QFETCH(bool, serverRuns);
+        QFETCH(QString, peer);
         QFETCH(QString, host);
+        QFETCH(qint64, port);
         QFETCH(std::optional<QString>, password);
+        QFETCH(QString, text);
         RedisFixture redis;
         redis.setPassword("pay-secret");
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));
-        if (!serverRuns)
+        if (peer == QLatin1String("stopped"))
             redis.stop();
-        storePaymentServer(host, redis.port(), password);
-        PaymentResultListener listener(15);
+        QTcpServer silent;
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                held.emplace_back(socket);
+        });
+        const quint16 peerPort = peer == QLatin1String("silent") ? silent.serverPort() : redis.port();
+        storePaymentServer(host, port ? port : peerPort, password);
+        PaymentResultListener listener(15, nullptr,
+                                       std::chrono::milliseconds(peer == QLatin1String("silent") ? 300 : 5000));
         QSignalSpy changes(&listener, &PaymentResultListener::stateChanged);
         QVERIFY(settle(listener.connectToServer()).done);
         QTRY_VERIFY(!listener.isConnecting());
         QVERIFY(!listener.isConnected());
-        QVERIFY(!listener.errorMessage().isEmpty());
+        QCOMPARE(listener.errorMessage(), text);
         QVERIFY(!listener.errorMessage().contains(QStringLiteral("secret")));
-        if (host.isEmpty())
-            QCOMPARE(listener.errorMessage(), QStringLiteral("Máy chủ nhận dạng thanh toán chưa được thiết lập"));
         QVERIFY(changes.size() >= 2);
-        if (serverRuns)
+        if (peer == QLatin1String("redis"))
             QCOMPARE(redis.subscriberCount(kPaymentChannel.toUtf8()), 0);
     }
 

@@ -18,7 +18,10 @@
 #include "core/network/repositories/user_repository.h"
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
+#include "ui/pages/checkout/checkout_provider.h"
+#include "ui/session/home_notifier.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -80,6 +83,8 @@ const ProductCheckoutModel* line(const ProductCheckoutResponse& checkout, qint64
 
 } // namespace
 
+Q_DECLARE_METATYPE(FindCustomerStatus)
+
 // The demo restaurant walked with the app's own repositories over real sockets: both roads, from the
 // log-in to the kitchen and from the order to the paid bill, and the guests' QR orders.
 class TestDemoBackend : public QObject {
@@ -140,11 +145,15 @@ private slots:
         ApiConfig::changeApi(server->baseUrl());
         LocalStorage::setApiUrl(server->baseUrl());
         // Every host answers the ping.
-        container = std::make_unique<ProviderContainer>(std::vector{override(hostPingProvider, [](Ref&) -> HostPing {
-            return [](QString) -> QCoro::Task<bool> {
-                co_return true;
-            };
-        })});
+        container = std::make_unique<ProviderContainer>(std::vector{
+            override(hostPingProvider,
+                     [](Ref&) -> HostPing {
+                         return [](QString) -> QCoro::Task<bool> {
+                             co_return true;
+                         };
+                     }),
+            // The checkout's home screen, without the realtime link.
+            override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); })});
     }
     void cleanup() {
         container.reset();
@@ -229,6 +238,29 @@ private slots:
         checkout = *settle(orders->getProductCheckout(order)).value;
         QCOMPARE(line(checkout, 101)->quantity, 2);
         QVERIFY(checkout.data.constFirst().itemCancels.isEmpty());
+    }
+
+    void theCheckoutFindsACustomerByPhone_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<FindCustomerStatus>("status");
+        QTest::newRow("member") << QStringLiteral("0903123456") << FindCustomerStatus::success;
+        QTest::newRow("unknown") << QStringLiteral("0999999999") << FindCustomerStatus::notFound;
+    }
+    void theCheckoutFindsACustomerByPhone() {
+        QFETCH(QString, phone);
+        QFETCH(FindCustomerStatus, status);
+        logIn();
+        const OrderModel order = orderWithDishes();
+        container->read(homeProvider)->changeOrderSelect(order);
+        const Subscription page = container->listen(checkoutProvider, [](const auto&) {});
+        const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+        const auto found = settle(checkout->findCustomer(phone));
+        QCOMPARE(found.value, std::optional<FindCustomerStatus>(status));
+        if (status != FindCustomerStatus::success)
+            return;
+        QCOMPARE(checkout->state().customer->phoneNumber, phone);
+        QCOMPARE(checkout->state().customer->name, QStringLiteral("Trần Minh Hà"));
+        QCOMPARE(checkout->state().customerPolicies.size(), 1);
     }
 
     void checkoutWithCustomerCouponAndQrPayment() {

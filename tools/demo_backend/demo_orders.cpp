@@ -180,15 +180,8 @@ Json DemoRestaurant::checkoutReply(const Order& order) const {
                                          {"order_history", history}}})},
                   {"coupons", order.coupons},
                   {"numberOfAdults", order.adults}};
-    // The order's customer in the form of the app's customer record, which spells its keys in camelCase.
-    if (const Json& customer = order.customer; customer.is_object())
-        reply["customer"] = {{"id", customer["id"]},
-                             {"name", customer["name"]},
-                             {"phoneNumber", customer["phone_number"]},
-                             {"dob", customer.value("dob", Json())},
-                             {"level", customer.value("level", Json())},
-                             {"gender", customer.value("gender", Json())},
-                             {"accumulatedMoney", customer.value("accumulated_money", 0.0)}};
+    if (order.customer.is_object())
+        reply["customer"] = customerRecord(order.customer);
     return reply;
 }
 

@@ -247,6 +247,18 @@ Json DemoRestaurant::findCustomer(const QString& phone) const {
     return Json::array();
 }
 
+Json DemoRestaurant::customerRecord(const Json& customer) {
+    if (!customer.is_object())
+        return customer;
+    return {{"id", customer["id"]},
+            {"name", customer["name"]},
+            {"phoneNumber", customer["phone_number"]},
+            {"dob", customer.value("dob", Json())},
+            {"level", customer.value("level", Json())},
+            {"gender", customer.value("gender", Json())},
+            {"accumulatedMoney", customer.value("accumulated_money", 0.0)}};
+}
+
 Json DemoRestaurant::policiesFor(const Json& customer) const {
     if (!customer.is_object())
         return Json::array();

@@ -105,7 +105,10 @@ public:
     void closeOrder(qint64 orderId, double amount);
 
     // Customers, coupons and policies.
+    // The stored customer of that phone (its keys as stored), or an empty array.
     Json findCustomer(const QString& phone) const;
+    // A stored customer as the app's customer record spells it (camelCase keys); anything else unchanged.
+    static Json customerRecord(const Json& customer);
     Json policiesFor(const Json& customer) const;
     qint64 createCustomer(const Json& request);
     std::optional<Json> coupon(const QString& code) const;

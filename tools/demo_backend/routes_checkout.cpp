@@ -93,8 +93,10 @@ void DemoServer::addCheckoutRoutes() {
         const Json customer = restaurant_.findCustomer(text(body.value("phone_number", Json())));
         if (Order* order = restaurant_.order(orderIdOf(request)); order && customer.is_object())
             order->customer = customer;
-        return Reply::json(
-            {{"data", {{"status", 200}, {"customer", customer}, {"data", restaurant_.policiesFor(customer)}}}});
+        return Reply::json({{"data",
+                             {{"status", 200},
+                              {"customer", DemoRestaurant::customerRecord(customer)},
+                              {"data", restaurant_.policiesFor(customer)}}}});
     });
     router_.route("POST", QStringLiteral("/v1/mock-api-customer"), [this](const Request& request) {
         const Json body = request.json();

@@ -22,6 +22,8 @@ public:
         std::shared_ptr<bool> m_busy;
     };
 
+    // Whether a hold is alive.
+    bool isRunning() const { return *m_busy; }
     // None while a hold is alive.
     std::optional<Hold> tryStart() {
         if (*m_busy)

@@ -209,7 +209,9 @@ std::optional<PromotionChoice> promotionChoice(const CustomerPolicyModel& coupon
     PromotionChoice choice;
     choice.line = *line;
     choice.chosen = rule.numberSelect >= 1;
-    choice.maximum = std::min(rule.maxNumber, line->quantity);
+    // Neither more than the coupon still grants nor more than the other coupons left of the line.
+    const qint64 leftInCoupon = rule.numberSelect + std::max<qint64>(0, coupon.maxNumberSelected - chosenSoFar);
+    choice.maximum = std::max<qint64>(0, std::min({rule.maxNumber, line->quantity - takenByOthers, leftInCoupon}));
     choice.spinEnabled = chosenSoFar < coupon.maxNumberSelected;
     choice.checkEnabled = choice.chosen || (takenByOthers < line->getQuantityFinal() + rule.numberSelect &&
                                             chosenSoFar < coupon.maxNumberSelected);

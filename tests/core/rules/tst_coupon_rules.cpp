@@ -225,12 +225,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("checkEnabled");
         QTest::addColumn<bool>("spinEnabled");
         QTest::addColumn<qint64>("maximum");
-        QTest::newRow("free to choose") << qint64(0) << qint64(0) << qint64(2) << true << true << qint64(3);
+        QTest::newRow("free to choose, within the cap")
+            << qint64(0) << qint64(0) << qint64(2) << true << true << qint64(2);
+        QTest::newRow("free to choose, within the line")
+            << qint64(0) << qint64(0) << qint64(5) << true << true << qint64(3);
         QTest::newRow("coupon full: unchosen row off")
-            << qint64(0) << qint64(0) << qint64(0) << false << false << qint64(3);
+            << qint64(0) << qint64(0) << qint64(0) << false << false << qint64(0);
         QTest::newRow("coupon full: chosen row can be unchosen")
-            << qint64(2) << qint64(0) << qint64(2) << true << false << qint64(3);
-        QTest::newRow("taken by another coupon") << qint64(0) << qint64(3) << qint64(2) << false << true << qint64(3);
+            << qint64(2) << qint64(0) << qint64(2) << true << false << qint64(2);
+        QTest::newRow("taken by another coupon") << qint64(0) << qint64(3) << qint64(2) << false << true << qint64(0);
+        QTest::newRow("partly taken by another coupon")
+            << qint64(1) << qint64(1) << qint64(5) << true << true << qint64(2);
     }
     void promotionChoice() {
         QFETCH(qint64, chosenHere);

@@ -9,13 +9,14 @@ CheckoutNotifier::CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shar
     : m_home(std::move(home)), m_orderRepository(std::move(orderRepository)),
       m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
       m_printRetry(std::move(printRetry)), m_printerAnswers(std::move(printerAnswers)) {
-    const auto follow = [this](const std::optional<OrderModel>& order) {
-        if (!order)
-            return;
-        update([&](CheckoutState& next) { next.order = *order; });
-    };
-    follow(m_home->getOrderSelect());
-    m_orderSelect = m_home->listen(&HomeState::orderSelect, follow);
+    if (const std::optional<OrderModel> opened = m_home->getOrderSelect())
+        update([&](CheckoutState& next) { next.order = *opened; });
+    // The checkout stays with the order it opened for (the first one selected when it opened without);
+    // only news of that order (a new name) is taken.
+    m_orderSelect = m_home->listen(&HomeState::orderSelect, [this](const std::optional<OrderModel>& order) {
+        if (order && (state().order.id == -1 || order->id == state().order.id))
+            update([&](CheckoutState& next) { next.order = *order; });
+    });
 }
 
 void CheckoutNotifier::dispose() {

@@ -58,9 +58,22 @@ struct LoadedOrder {
     bool kitchenDisplay = false;
 };
 
-// The checkout of the order selected on the home screen: its lines and bill, customer, coupons and
-// policies, dish cancellation and the final payment. No operation lets a failure escape: each sets the
-// state's event and texts or returns a text.
+// What the discounts of an order are computed from; a change of any of them makes the bill amounts stale.
+struct DiscountInputs {
+    QList<CustomerPolicyModel> coupons;
+    QList<CustomerPolicyModel> policies;
+    std::optional<JsonValue> customerId;
+    // The adult guests, counted only while a coupon discounts per guest.
+    std::optional<qint64> adults;
+    bool operator==(const DiscountInputs&) const = default;
+
+    static DiscountInputs of(const CheckoutState& state);
+};
+
+// The checkout of the order selected on the home screen when it opens; it stays with that order whatever
+// the home screen selects later. Its lines and bill, customer, coupons and policies, dish cancellation and
+// the final payment. No operation lets a failure escape: each sets the state's event and texts or returns
+// a text.
 class CheckoutNotifier : public Notifier<CheckoutState> {
 public:
     CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
@@ -110,10 +123,17 @@ public:
 
     // Payment.
     // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid;
-    // `bank` is the account chosen in the payment dialog. Refused while a payment runs, and while the bill
-    // amounts are not those of the last policy application.
+    // `bank` is the account chosen in the payment dialog. Refused once paid, while a payment runs, and while
+    // the bill is stale unless the payment server already reported the payment. After a failed post the
+    // order is read again: an order that is no longer open was paid.
     QCoro::Task<std::optional<QString>> onPayment(QList<LineItemDataBill> lines,
                                                   std::optional<UserBankModel> bank = std::nullopt);
+    // True once a bill post of this checkout succeeded.
+    bool isPaid() const { return m_paid; }
+    // Whether the bill amounts were loaded after a successful application of the current discount inputs.
+    bool billIsCurrent() const;
+    // None when the bill is current; else starts a reload and returns the text that asks to wait for it.
+    std::optional<QString> refuseStaleBill();
     // Adds the photo, or removes an equal one and deletes its file.
     void updateImageBill(ImageNoteLocal photo);
     void changeNoteImageBill(ImageNoteLocal photo, QString note);
@@ -137,6 +157,7 @@ public:
     // the others wait for the display. Refused while a cancellation runs.
     QCoro::Task<CancelDishInOrderStatus> cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                            QList<ProductCheckoutModel> lines);
+    bool isCancelling() const { return m_cancelling.isRunning(); }
     // Withdraws a cancel request that waits for the kitchen display. None when withdrawn.
     QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);
 
@@ -148,13 +169,15 @@ private:
     static void showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded);
     // One application; only the newest of overlapping ones writes its results.
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
-    // Whether the bill amounts were loaded after the last policy application, which succeeded.
-    bool billIsCurrent() const;
+    // After a failed bill post: true when the order is no longer among the open orders. A failed read
+    // counts as still open. Touches nothing of the notifier, which may be gone by then.
+    static QCoro::Task<bool> orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository,
+                                                        qint64 orderId);
     // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
     // of cancel type 0, and no printer is checked when there are none.
     QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,
                                                           QList<ProductCheckoutModel> lines);
-    // Loads the bill again, applying the policies first when the last application failed.
+    // Loads the bill again, applying the policies first when the last application failed or the inputs changed.
     void reloadBill();
 
     std::shared_ptr<HomeNotifier> m_home;
@@ -173,6 +196,9 @@ private:
     Generation m_billLoads;
     // The application that the amounts shown were loaded after.
     quint64 m_billAfterApply = 0;
+    // The inputs of the last successful application (or of the load that needed none).
+    DiscountInputs m_appliedInputs;
+    bool m_paid = false;
 
     SingleRun m_userApply;
     SingleRun m_creatingCustomer;

@@ -1,7 +1,10 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
 #include "base/async/exception_text.h"
+#include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <stdexcept>
@@ -9,6 +12,8 @@
 namespace {
 
 const QString kNoOrderEntry = QStringLiteral("Không tìm thấy thông tin món của đơn bàn");
+// The coupons whose discounted dishes are capped by the adult guests.
+constexpr qint64 kPerGuestCouponType = 6;
 
 // Gives each discount of a promotion coupon the quantity of the first granted dish with its id.
 CustomerPolicyModel withGrantedQuantities(CustomerPolicyModel coupon) {
@@ -20,6 +25,16 @@ CustomerPolicyModel withGrantedQuantities(CustomerPolicyModel coupon) {
             discount.numberSelect = item->quantity;
     }
     return coupon;
+}
+
+// The stored photos that are files of the app's photo folder; the others could not be sent with the bill.
+QList<ImageNoteLocal> ownPhotos(const QList<ImageNoteLocal>& stored) {
+    QList<ImageNoteLocal> own;
+    for (const ImageNoteLocal& photo : stored) {
+        if (BillPhotoFolder::contains(photo.path) && QFileInfo::exists(photo.path))
+            own << photo;
+    }
+    return own;
 }
 
 } // namespace
@@ -88,7 +103,11 @@ QCoro::Task<> CheckoutNotifier::init() {
         next.beforeNumberOfAdults = loaded.numberOfAdults;
         next.customerRatings = login ? login->questionRatings : QList<CustomerRating>();
         next.customerPortraits = login ? login->customerPortraits : QList<CustomerPortrait>();
-        next.imageBills = LocalStorage::getImageByOrder(next.order.id);
+        const QList<ImageNoteLocal> stored = LocalStorage::getImageByOrder(next.order.id);
+        next.imageBills = ownPhotos(stored);
+        next.droppedImageBills = stored.size() - next.imageBills.size();
+        if (next.droppedImageBills > 0)
+            LocalStorage::updateImageByOrder(next.order.id, next.imageBills);
         next.promotionItems = loaded.promotionItems;
         applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
         setState(std::move(next));
@@ -105,6 +124,7 @@ QCoro::Task<> CheckoutNotifier::init() {
         auto applying = runApply(false, true);
         co_await std::move(applying);
     } else {
+        m_appliedInputs = DiscountInputs::of(state());
         auto billing = loadPriceDataBill();
         co_await std::move(billing);
     }
@@ -137,5 +157,18 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
 
 bool CheckoutNotifier::billIsCurrent() const {
     return state().priceDataBillState == PageStateInitializeCommon::success && m_billAfterApply == m_applies &&
-           !m_lastApplyFailed;
+           !m_lastApplyFailed && DiscountInputs::of(state()) == m_appliedInputs;
+}
+
+DiscountInputs DiscountInputs::of(const CheckoutState& state) {
+    DiscountInputs inputs{.coupons = state.coupons, .policies = state.customerPolicySelects};
+    if (state.customer)
+        inputs.customerId = state.customer->id;
+    const auto perGuest = [](const CustomerPolicyModel& coupon) {
+        return coupon.isType == kPerGuestCouponType;
+    };
+    if (std::any_of(state.coupons.begin(), state.coupons.end(), perGuest) ||
+        std::any_of(state.customerPolicySelects.begin(), state.customerPolicySelects.end(), perGuest))
+        inputs.adults = state.numberOfAdults;
+    return inputs;
 }

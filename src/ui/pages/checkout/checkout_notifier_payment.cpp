@@ -2,6 +2,7 @@
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/storages/bill_photo_folder.h"
@@ -9,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -42,22 +44,39 @@ bool deletePhotoFiles(const QList<ImageNoteLocal>& photos) {
     return true;
 }
 
+// Clears the checkout aids of the paid order, each step on its own.
+void cleanUpPaidOrder(qint64 orderId) {
+    cleanUp(QStringLiteral("The applied policies of the paid order were not deleted"),
+            [orderId] { LocalStorage::deletePolicy(orderId); });
+    cleanUp(QStringLiteral("The send times of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteOrderTime(orderId); });
+    cleanUp(QStringLiteral("The dish check marks of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
+    cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
+            [orderId] { LocalStorage::deleteCustomerRating(orderId); });
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDataBill> lines,
                                                                 std::optional<UserBankModel> bank) {
+    if (m_paid)
+        co_return S::current().bill_already_paid();
     const auto hold = m_paying.tryStart();
     if (!hold)
         co_return kPaymentRunning;
-    if (!billIsCurrent()) {
-        reloadBill();
-        co_return kBillNotCurrent;
+    // Money the payment server took is recorded whatever the bill shows.
+    if (!state().statusPaymentGateway) {
+        if (std::optional<QString> stale = refuseStaleBill())
+            co_return stale;
     }
     const auto flag = disposalFlag();
+    const std::shared_ptr<OrderRepository> orders = m_orderRepository;
     updateEvent(CheckoutEvent::paymentProcess);
     const OrderModel order = state().order;
+    PaymentParam param;
     try {
-        auto finding = m_orderRepository->getIpPrinterOrder(order, {kBillPrinterType});
+        auto finding = orders->getIpPrinterOrder(order, {kBillPrinterType});
         const IpPrinterResult printers = co_await std::move(finding);
         if (flag.isDisposed())
             co_return kPageClosed;
@@ -77,7 +96,6 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         }
 
         const CheckoutState& current = state();
-        PaymentParam param;
         param.createVouchers = current.createVouchers;
         param.portrait = current.customerPortraitSelect;
         param.ratings = current.customerRatings;
@@ -98,8 +116,6 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
                                     ? current.totalPaymentGateway.value_or(JsonNumber(qint64(0)))
                                     : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
         param.vouchers = current.vouchers;
-        auto paying = m_orderRepository->payment(std::move(param));
-        co_await std::move(paying);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         if (!flag.isDisposed())
@@ -107,19 +123,33 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         co_return text;
     }
 
-    // The bill is paid from here on: the clean-up cannot turn it into a failure.
-    if (!flag.isDisposed())
-        updateEvent(CheckoutEvent::normal);
+    std::optional<QString> failure;
+    try {
+        auto paying = orders->payment(std::move(param));
+        co_await std::move(paying);
+    } catch (...) {
+        failure = exceptionText(std::current_exception());
+    }
+    if (failure) {
+        auto rereading = orderClosedAfterFailedPost(orders, order.id);
+        const bool closed = co_await std::move(rereading);
+        if (!closed) {
+            if (!flag.isDisposed())
+                updateEvent(CheckoutEvent::normal);
+            co_return failure;
+        }
+        qCWarning(lcUi) << "The bill post failed, yet the order is no longer open: taken as paid:" << *failure;
+    }
+
+    // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone.
     const qint64 orderId = order.id;
-    cleanUp(QStringLiteral("The applied policies of the paid order were not deleted"),
-            [orderId] { LocalStorage::deletePolicy(orderId); });
-    cleanUp(QStringLiteral("The send times of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteOrderTime(orderId); });
-    cleanUp(QStringLiteral("The dish check marks of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
-    cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteCustomerRating(orderId); });
-    if (flag.isDisposed()) {
+    const bool pageClosed = flag.isDisposed();
+    if (!pageClosed) {
+        m_paid = true;
+        updateEvent(CheckoutEvent::normal);
+    }
+    cleanUpPaidOrder(orderId);
+    if (pageClosed) {
         cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [orderId] {
             const QList<ImageNoteLocal> photos = LocalStorage::getImageByOrder(orderId);
             if (deletePhotoFiles(photos))
@@ -131,8 +161,29 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
     co_return std::nullopt;
 }
 
+QCoro::Task<bool> CheckoutNotifier::orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository,
+                                                               qint64 orderId) {
+    try {
+        auto reading = repository->getOrders();
+        const OrdersResponse orders = co_await std::move(reading);
+        co_return std::none_of(orders.data.userUsing.begin(), orders.data.userUsing.end(),
+                               [orderId](const OrderModel& open) { return open.id == orderId; });
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The order was not read again after a failed bill post"),
+                   std::current_exception());
+        co_return false;
+    }
+}
+
+std::optional<QString> CheckoutNotifier::refuseStaleBill() {
+    if (billIsCurrent())
+        return std::nullopt;
+    reloadBill();
+    return kBillNotCurrent;
+}
+
 void CheckoutNotifier::reloadBill() {
-    if (m_lastApplyFailed)
+    if (m_lastApplyFailed || DiscountInputs::of(state()) != m_appliedInputs)
         startDetached(runApply(false, false));
     else
         startDetached(loadPriceDataBill());

@@ -40,10 +40,22 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
             const LoadedOrder loaded = co_await std::move(fetching);
             if (flag.isDisposed())
                 co_return std::nullopt;
-            update([&](CheckoutState& reloaded) { showLoadedOrder(reloaded, loaded); });
+            update([&](CheckoutState& reloaded) {
+                // The chosen policy is the same customer's: it stays chosen.
+                const bool sameCustomer =
+                    reloaded.customer && loaded.customer && reloaded.customer->id == loaded.customer->id;
+                const QList<CustomerPolicyModel> policies = reloaded.customerPolicies;
+                const QList<CustomerPolicyModel> chosen = reloaded.customerPolicySelects;
+                showLoadedOrder(reloaded, loaded);
+                if (sameCustomer) {
+                    reloaded.customerPolicies = policies;
+                    reloaded.customerPolicySelects = chosen;
+                }
+            });
         }
 
         const CheckoutState& current = state();
+        const DiscountInputs inputs = DiscountInputs::of(current);
         ApplyPolicyParam param{.coupons = couponsToSend(current.coupons),
                                .customer = current.customer,
                                .customerPolicies = current.customerPolicySelects,
@@ -85,6 +97,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
         next.totalPayment = next.totalOrder - totalDiscount;
         next.promotionItems = granted;
         m_lastApplyFailed = false;
+        m_appliedInputs = inputs;
         setState(std::move(next));
     } catch (...) {
         const QString text = exceptionText(std::current_exception());

@@ -129,7 +129,8 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         button->setEnabled(false);
     auto cancelling = checkout->cancelDishInOrder(reason, printRetryDialog(page), lines);
     const CancelDishInOrderStatus status = co_await std::move(cancelling);
-    if (button)
+    // A press refused while another cancellation runs leaves the button to that one.
+    if (button && !checkout->isCancelling())
         button->setEnabled(true);
     if (!page || checkout->isDisposed())
         co_return;
@@ -485,7 +486,8 @@ void CheckoutPage::showTab() {
                                                      [self](const OrderModel& order) {
                                                          if (self)
                                                              self->closePaid(order);
-                                                     }},
+                                                     },
+                                                 .page = self.data()},
                                                 holder));
 }
 

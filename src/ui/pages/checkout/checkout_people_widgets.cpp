@@ -141,6 +141,8 @@ CheckoutNoteForWaiterWidget::CheckoutNoteForWaiterWidget(ProviderContainer& cont
     auto* field = new TextFieldSimpleWidget(
         {.hint = s.enter_note_content(),
          .onChanged = [holder](const QString& text) { holder->read(checkoutProvider)->changeNote(text.trimmed()); },
+         // A field built again shows the note that the bill will carry.
+         .initialValue = container.read(checkoutProvider)->state().note,
          .multiLine = true,
          .minLines = 2},
         this);

@@ -72,6 +72,8 @@ struct CheckoutState {
     // 0 the bill tab, 1 the discounts tab.
     qint64 tabSelected = 0;
     QList<ImageNoteLocal> imageBills;
+    // The stored photos dropped at the load because they were no longer files of the app's photo folder.
+    qint64 droppedImageBills = 0;
     std::optional<PaymentMethod> paymentMethodSelected;
     PriceDataBill priceDataBill;
     PageStateInitializeCommon priceDataBillState = PageStateInitializeCommon::loading;
@@ -123,6 +125,7 @@ struct CheckoutState {
                           field("orderHistory", &T::orderHistory),
                           field("tabSelected", &T::tabSelected),
                           field("imageBills", &T::imageBills),
+                          field("droppedImageBills", &T::droppedImageBills),
                           field("paymentMethodSelected", &T::paymentMethodSelected),
                           field("priceDataBill", &T::priceDataBill),
                           field("priceDataBillState", &T::priceDataBillState),

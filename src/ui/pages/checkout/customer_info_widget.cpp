@@ -8,11 +8,14 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -22,6 +25,7 @@ const QColor kCardColor = QColor::fromRgba(0xFFF5F5F5);
 const QColor kManColor = QColor::fromRgba(0xFF1E88E5);
 const QColor kWomanColor = QColor::fromRgba(0xFFD81B60);
 const QColor kUnknownColor = QColor::fromRgba(0xFF9E9E9E);
+constexpr int kAvatarSide = 36;
 const QColor kIconColor = QColor::fromRgba(0xFF757575);
 
 QHBoxLayout* iconLine(AppIcon icon, QLabel* text) {
@@ -94,6 +98,45 @@ QString CustomerInfoWidget::rankText(const CustomerModel& customer) {
     return text;
 }
 
+QPixmap CustomerInfoWidget::avatarPicture(Avatar avatar, int side) {
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap picture(QSize(side, side) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 36.0, side / 36.0);
+    const QColor color = avatar == Avatar::man ? kManColor : avatar == Avatar::woman ? kWomanColor : kUnknownColor;
+    // A round badge with a bust: short hair for the man, long hair for the woman, a question mark otherwise.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color.lighter(185));
+    painter.drawEllipse(QRectF(0, 0, 36, 36));
+    if (avatar == Avatar::woman) {
+        painter.setBrush(color.darker(130));
+        painter.drawRoundedRect(QRectF(9, 7, 18, 20), 8, 8);
+    }
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(12, 8, 12, 13));
+    QPainterPath shoulders;
+    shoulders.moveTo(6, 33);
+    shoulders.cubicTo(7, 23, 29, 23, 30, 33);
+    shoulders.closeSubpath();
+    painter.drawPath(shoulders);
+    if (avatar == Avatar::man) {
+        painter.setBrush(color.darker(150));
+        painter.drawChord(QRectF(12, 7, 12, 9), 0, 180 * 16);
+    }
+    if (avatar == Avatar::unknown) {
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRectF(12, 8, 12, 13), Qt::AlignCenter, QStringLiteral("?"));
+    }
+    return picture;
+}
+
 CustomerInfoWidget::Avatar CustomerInfoWidget::avatarOf(const CustomerModel& customer) {
     const QString gender = customer.gender.value_or(QString()).toLower();
     if (gender == appConfig().genders.at(0))
@@ -122,10 +165,9 @@ CustomerInfoWidget::CustomerInfoWidget(const CustomerModel& customer, QList<Cust
     cardRow->setContentsMargins(12, 12, 12, 12);
     cardRow->setSpacing(12);
     const Avatar avatar = avatarOf(customer);
-    const QColor avatarColor = avatar == Avatar::man     ? kManColor
-                               : avatar == Avatar::woman ? kWomanColor
-                                                         : kUnknownColor;
-    auto* picture = new IconLabel(AppIcon::accountCircle, avatarColor, 36, card);
+    auto* picture = new QLabel(card);
+    picture->setPixmap(avatarPicture(avatar, kAvatarSide));
+    picture->setFixedSize(kAvatarSide, kAvatarSide);
     picture->setObjectName(QStringLiteral("customerAvatar"));
     picture->setProperty("avatar", int(avatar));
     cardRow->addWidget(picture, 0, Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -29,4 +30,6 @@ public:
     // The picture for the gender: "male", "female" (any case), else unknown.
     enum class Avatar { man, woman, unknown };
     static Avatar avatarOf(const CustomerModel& customer);
+    // The portrait drawn for the kind, `side` pixels square.
+    static QPixmap avatarPicture(Avatar avatar, int side);
 };

@@ -63,12 +63,14 @@ QCoro::Task<> applyAll(ProviderContainer* container, QPointer<QWidget> tab, QPoi
         co_return;
     if (button)
         button->setEnabled(false);
-    auto applying = container->read(checkoutProvider)->applyCustomerPolicy();
+    const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    auto applying = checkout->applyCustomerPolicy();
     const std::optional<QString> failure = co_await std::move(applying);
     if (button)
         button->setEnabled(true);
-    // A failure is reported by the checkout page from the application's event.
-    if (failure || !tab)
+    // A failure is reported by the checkout page from the application's event; an application that a newer
+    // one overtook has no result of its own to celebrate.
+    if (failure || !tab || !checkout->billIsCurrent())
         co_return;
     startDetached(
         showMessageDialog(tab, s.messageApplyDiscountResult(), MessageDialogOptions{.title = s.congratulations()}));

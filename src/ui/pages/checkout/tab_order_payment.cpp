@@ -30,22 +30,23 @@ const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 
 // Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
-// a failure.
-QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, std::function<void(OrderModel)> closePaid,
+// a failure. A paid order closes the page even when the tab was rebuilt meanwhile.
+QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderPaymentLinks links,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
     auto paying = checkout->onPayment(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<QString> failure = co_await std::move(paying);
-    if (!tab)
-        co_return;
-    if (!failure) {
-        closePaid(checkout->state().order);
+    if (checkout->isPaid()) {
+        links.closePaid(checkout->state().order);
         co_return;
     }
+    QWidget* host = tab ? tab.data() : links.page.data();
+    if (!host || !failure)
+        co_return;
     if (failure->contains(kPrinterFailure))
-        startDetached(showPrinterConnectFail(tab, *failure));
+        startDetached(showPrinterConnectFail(host, *failure));
     else
-        startDetached(showErrorDialog(tab, *failure, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+        startDetached(showErrorDialog(host, *failure, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
 }
 
 QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> tab, QPointer<QWidget> button,
@@ -87,8 +88,8 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
     if (failure || !tab)
         co_return;
     const PaymentDialogOpener open = container->read(paymentDialogOpenerProvider);
-    auto opening = open(tab, [container, tab, closePaid = links.closePaid](QList<LineItemDataBill> lines) {
-        startDetached(pay(container, tab, closePaid, std::move(lines)));
+    auto opening = open(tab, [container, tab, links](QList<LineItemDataBill> lines) {
+        startDetached(pay(container, tab, links, std::move(lines)));
     });
     co_await std::move(opening);
 }

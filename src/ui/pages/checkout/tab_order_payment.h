@@ -6,6 +6,7 @@
 #include "models/responses/data_bill_response.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +28,8 @@ struct TabOrderPaymentLinks {
     std::function<void()> openEndowTab;
     // The order is paid: the page closes with it.
     std::function<void(OrderModel)> closePaid;
+    // Shows the failures of a payment when the tab that started it is gone.
+    QPointer<QWidget> page;
 };
 
 // The Invoice tab: the bill amounts as the back end computed them, and "Continue", the way to the payment

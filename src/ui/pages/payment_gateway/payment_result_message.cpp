@@ -28,6 +28,27 @@ std::optional<PaymentReceived> readPaymentResult(const QVariantList& item, const
     return PaymentReceived{JsonValue(*amount)};
 }
 
+std::optional<JsonNumber> reportedAmount(const std::optional<JsonValue>& amount) {
+    if (!amount)
+        return std::nullopt;
+    const Json& value = amount->json();
+    if (value.is_number_integer())
+        return JsonNumber(value.get<qint64>());
+    if (value.is_number())
+        return JsonNumber(value.get<double>());
+    if (!value.is_string())
+        return std::nullopt;
+    const QString text = toQString(value.get<std::string>()).trimmed();
+    bool whole = false;
+    const qint64 count = text.toLongLong(&whole);
+    if (whole)
+        return JsonNumber(count);
+    if (const std::optional<double> decimal = parseDecimal(text))
+        return JsonNumber(*decimal);
+    return std::nullopt;
+}
+
 bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal) {
-    return amount && amount->json().is_number() && amount->json().get<double>() >= billTotal;
+    const std::optional<JsonNumber> number = reportedAmount(amount);
+    return number && number->toDouble() >= billTotal;
 }

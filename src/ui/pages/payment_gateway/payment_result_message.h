@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/records/json_value.h"
+#include "models/json_number.h"
 
 #include <QMetaType>
 #include <QString>
@@ -23,5 +24,8 @@ Q_DECLARE_METATYPE(PaymentReceived)
 // else gives none.
 std::optional<PaymentReceived> readPaymentResult(const QVariantList& item, const QString& channel);
 
-// Whether the reported amount is a number that covers the bill's total.
+// The reported amount as a number: a JSON number, or a text holding one ("195400" is whole, "195400.5" is
+// not); none for anything else.
+std::optional<JsonNumber> reportedAmount(const std::optional<JsonValue>& amount);
+// Whether the reported amount reads as a number that covers the bill's total.
 bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal);

@@ -1,6 +1,7 @@
 #include "ui/pages/payment_gateway/payment_wait_page.h"
 
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -149,18 +150,31 @@ void PaymentWaitPage::onPayment(const PaymentReceived& received) {
         return;
     }
     // A low or unreadable amount waits for the cashier; a covering payment may still close the page.
+    m_pendingPayment = received;
     if (!dialogOpen())
-        startDetached(confirmLowAmount(received));
+        askPendingPayment();
+}
+
+void PaymentWaitPage::askPendingPayment() {
+    if (m_finished || !m_pendingPayment)
+        return;
+    const PaymentReceived received = *m_pendingPayment;
+    m_pendingPayment.reset();
+    startDetached(confirmLowAmount(received));
 }
 
 QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const QPointer<PaymentWaitPage> self(this);
-    const QString amount = received.amount ? formatBillTotal(received.amount->json()) : QStringLiteral("—");
-    const QString message = QStringLiteral("Máy chủ thanh toán báo đã nhận %1, chưa đủ tổng hoá đơn %2.\n"
-                                           "Xác nhận khách hàng đã thanh toán đơn bàn?")
-                                .arg(amount, formatBillTotal(Json(m_billTotal)));
+    const S& s = S::current();
+    const QString total = formatBillTotal(Json(m_billTotal));
+    const std::optional<JsonNumber> amount = reportedAmount(received.amount);
+    const QString message = amount ? QStringLiteral("Máy chủ thanh toán báo đã nhận %1, chưa đủ tổng hoá đơn %2.\n"
+                                                    "Xác nhận khách hàng đã thanh toán đơn bàn?")
+                                         .arg(formatBillTotal(amount->toJson()), total)
+                                   : s.payment_amount_unreadable(total);
     auto* dialog = new ConfirmActionDialog(
-        message, {.textCancel = QStringLiteral("Tiếp tục chờ"), .title = QStringLiteral("Số tiền nhận được chưa đủ")});
+        message, {.textCancel = QStringLiteral("Tiếp tục chờ"),
+                  .title = amount ? QStringLiteral("Số tiền nhận được chưa đủ") : s.payment_amount_unreadable_title()});
     dialog->setObjectName(QStringLiteral("paymentLowAmountDialog"));
     m_openDialog = dialog;
     auto showing = showDialog<int>(this, dialog, false);
@@ -168,7 +182,9 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     if (!self || m_finished)
         co_return;
     if (code == ConfirmActionDialog::kActionCode)
-        finish({received.amount, true});
+        finish({std::nullopt, true});
+    else
+        askPendingPayment();
 }
 
 QCoro::Task<> PaymentWaitPage::closeByHand() {
@@ -183,10 +199,12 @@ QCoro::Task<> PaymentWaitPage::closeByHand() {
     const std::optional<int> code = co_await std::move(showing);
     if (!self || m_finished)
         co_return;
-    if (code == ConfirmActionDialog::kActionCode)
+    if (code == ConfirmActionDialog::kActionCode) {
         finish({std::nullopt, m_isPaid});
-    else
-        m_isPaid = false;
+        co_return;
+    }
+    m_isPaid = false;
+    askPendingPayment();
 }
 
 bool PaymentWaitPage::dialogOpen() const {
@@ -203,11 +221,25 @@ void PaymentWaitPage::finish(PaymentGatewayResult result) {
     if (m_finished)
         return;
     m_finished = true;
+    m_result = std::move(result);
     m_listener->close();
     closeOpenDialog();
+    if (leaveIfOnTop())
+        return;
+    // Another route is over the page: it leaves once the page is on top again.
+    auto* following = new QObject(this);
+    connect(Navigator::of(this), &Navigator::routesChanged, following, [this, following] {
+        if (leaveIfOnTop())
+            following->deleteLater();
+    });
+}
+
+bool PaymentWaitPage::leaveIfOnTop() {
     Navigator* navigator = Navigator::of(this);
-    if (navigator->topRoute() && navigator->topRoute()->widget() == this)
-        navigator->pop(QVariant::fromValue(result));
+    if (!navigator->topRoute() || navigator->topRoute()->widget() != this)
+        return false;
+    navigator->pop(QVariant::fromValue(*m_result));
+    return true;
 }
 
 QCoro::Task<std::optional<PaymentGatewayResult>> pushPaymentWaitPage(QWidget* context, PaymentWaitPage* page) {

@@ -24,14 +24,16 @@ struct PaymentWaitCloseTexts {
 // What the two payment-result wait pages share: the title bar with its close button, the subscription to
 // the order's payment-result channel with its status cards, the hand-close confirmation, and closing once
 // with a PaymentGatewayResult. A reported amount below the bill's total, or not a number, is shown to the
-// cashier to confirm instead of closing the page. The back action does nothing.
+// cashier to confirm instead of closing the page; a confirmed one closes without an amount, as a payment
+// declared by hand does. The back action does nothing.
 class PaymentWaitPage : public QWidget {
     Q_OBJECT
 public:
     ~PaymentWaitPage() override;
 
     PaymentResultListener* listener() const { return m_listener; }
-    // Closes with the result unless already closed; a confirmation still open is closed first.
+    // Closes with the result unless already closed; a confirmation still open is closed first. Under another
+    // route, the page closes once that route has gone.
     void finish(PaymentGatewayResult result);
 
 protected:
@@ -52,6 +54,10 @@ private:
     // Whether a confirmation of this page is on screen.
     bool dialogOpen() const;
     void closeOpenDialog();
+    // Asks about a short or unreadable payment that came while another confirmation was open.
+    void askPendingPayment();
+    // Pops the page with its result when it is the top route.
+    bool leaveIfOnTop();
 
     PaymentWaitCloseTexts m_closeTexts;
     double m_billTotal;
@@ -64,6 +70,8 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_isPaid = false;
+    std::optional<PaymentReceived> m_pendingPayment;
+    std::optional<PaymentGatewayResult> m_result;
 };
 
 // Pushes the wait page so that the back action cannot close it; completes with its result, none when it was

@@ -10,6 +10,7 @@
 #include "ui/pages/checkout/checkout_people_widgets.h"
 #include "ui/pages/checkout/coupon_detail/coupon_detail_dialog.h"
 #include "ui/pages/checkout/create_customer/create_customer_dialog.h"
+#include "ui/pages/checkout/customer_info_widget.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
@@ -199,11 +200,14 @@ private Q_SLOTS:
 
     void applyButton_data() {
         QTest::addColumn<bool>("applied");
-        QTest::newRow("applied") << true;
-        QTest::newRow("refused") << false;
+        QTest::addColumn<bool>("overtaken");
+        QTest::newRow("applied") << true << false;
+        QTest::newRow("refused") << false << false;
+        QTest::newRow("overtaken by a newer application") << true << true;
     }
     void applyButton() {
         QFETCH(bool, applied);
+        QFETCH(bool, overtaken);
         openEndow();
         auto afterApply = std::make_shared<int>(0);
         auto* tab = new TabCustomerPayment(
@@ -212,9 +216,23 @@ private Q_SLOTS:
         tab->show();
         if (!applied)
             f.fx.backend().routeJson("POST", kPolicyPath, R"({"message":"Mã đã hết hạn","retry":true})", 422);
+        if (overtaken)
+            f.fx.backend().route("POST", kPolicyPath,
+                                 FakeReply{.body = R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})",
+                                           .delayMs = 1000});
         QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
         QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
+        const auto policyRequests = f.fx.backend().requestsTo(kPolicyPath).size();
         f.click(QStringLiteral("confirmActionButton"));
+        if (overtaken) {
+            // A choice of promotion dishes starts a newer application while the cashier's one runs.
+            QTRY_COMPARE(f.fx.backend().requestsTo(kPolicyPath).size(), policyRequests + 1);
+            f.checkout()->changeSelectDiscountPromotion(CustomerPolicyModel{}, DiscountPolicy{}, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(f.checkout()->billIsCurrent(), 10000);
+            f.settleDialogs();
+            QCOMPARE(*afterApply, 0);
+            return;
+        }
         if (applied) {
             QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
                          S::current().messageApplyDiscountResult());
@@ -333,6 +351,31 @@ private Q_SLOTS:
         QVERIFY(!readOnly->findChild<CountStepper*>(QStringLiteral("checkoutGuestsStepper"))->isEnabled());
         QVERIFY(readOnly->findChild<QWidget*>(QStringLiteral("couponEntry")));
         delete readOnly;
+    }
+
+    void theCardDrawsThePortraitOfTheGender_data() {
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<int>("portrait");
+        QTest::newRow("male") << QStringLiteral("Male") << int(CustomerInfoWidget::Avatar::man);
+        QTest::newRow("female") << QStringLiteral("female") << int(CustomerInfoWidget::Avatar::woman);
+        QTest::newRow("other") << QStringLiteral("khác") << int(CustomerInfoWidget::Avatar::unknown);
+        QTest::newRow("none") << QString() << int(CustomerInfoWidget::Avatar::unknown);
+    }
+    void theCardDrawsThePortraitOfTheGender() {
+        QFETCH(QString, gender);
+        QFETCH(int, portrait);
+        CustomerModel customer;
+        customer.name = QStringLiteral("Lan");
+        customer.phoneNumber = QStringLiteral("0912");
+        if (!gender.isNull())
+            customer.gender = gender;
+        CustomerInfoWidget card(customer, {}, {}, {}, {}, false);
+        const QImage shown = card.findChild<QLabel*>(QStringLiteral("customerAvatar"))->pixmap().toImage();
+        for (const auto kind : {CustomerInfoWidget::Avatar::man, CustomerInfoWidget::Avatar::woman,
+                                CustomerInfoWidget::Avatar::unknown}) {
+            const QImage drawn = CustomerInfoWidget::avatarPicture(kind, 36).toImage();
+            QCOMPARE(shown == drawn, int(kind) == portrait);
+        }
     }
 };
 

@@ -108,6 +108,27 @@ private Q_SLOTS:
         QVERIFY(!f.app->container().read(homeProvider)->getOrderSelect());
     }
 
+    void aPaidBillClosesThePageAfterTheTabWasRebuilt() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        f.clickOnPage(QStringLiteral("payButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmCancelButton")));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.payments.size(), 1);
+        f.settleDialogs();
+        // The Invoice tab is built anew under the open payment dialog, as "Go to the Endow tab" and back do.
+        const QPointer<TabOrderPayment> before = f.page()->findChild<TabOrderPayment*>();
+        f.checkout()->changeTabSelect(1);
+        f.checkout()->changeTabSelect(0);
+        QTRY_VERIFY(!before);
+        f.payments.first()(billLines());
+        QTRY_VERIFY(!f.page());
+        QCOMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+    }
+
     void endowTabAsksTheWaiterCode() {
         f.open();
         f.openCheckout();
@@ -287,6 +308,31 @@ private Q_SLOTS:
         QVERIFY(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).isEmpty());
         if (marked > 0)
             QCOMPARE(f.checkout()->state().products.first().quantityCancel, -marked);
+    }
+
+    void aRefusedSecondCancellationLeavesTheButtonToTheFirst() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(1);
+        f.fx.backend().route(
+            "POST", kConfirmPath,
+            FakeReply{.body = R"({"status":200,"message":"Đã gửi bếp","times_order":2})", .delayMs = 4000});
+        confirmReason();
+        auto* confirm = f.page()->findChild<QWidget*>(QStringLiteral("checkoutConfirmCancel"));
+        auto* button = confirm->findChild<QAbstractButton*>();
+        QTRY_VERIFY(f.checkout()->isCancelling());
+        QVERIFY(!button->isEnabled());
+        // A second press while the first runs is refused and must not hand the button back.
+        f.page()->onPressedPaymentCancel();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("paymentCancelDialog"));
+        f.click(QStringLiteral("paymentCancelConfirm"));
+        QTRY_VERIFY(f.dialogName() != QStringLiteral("paymentCancelDialog"));
+        QVERIFY(f.checkout()->isCancelling());
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.checkout()->isCancelling(), 15000);
+        QCOMPARE(f.fx.backend().requestsTo(kConfirmPath).size(), 1);
     }
 
     void reasonDialogStartsOnTheFirstReason() {

@@ -1,6 +1,7 @@
 #include "checkout_fixture.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/l10n.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -28,6 +29,11 @@ QString writePicture(const QString& folder, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("Cannot write the test picture");
     return path;
+}
+
+// A coupon of this id and kind without rules.
+Json stalenessCoupon(const char* id, qint64 isType) {
+    return {{"id", id}, {"name", id}, {"is_type", isType}, {"discount", Json::array()}};
 }
 
 } // namespace
@@ -175,14 +181,123 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(own));
     }
 
-    void aSecondPaymentIsRefusedWhileOneRuns() {
+    void aSecondPaymentIsRefusedWhileOneRunsAndOnceItIsPaid() {
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
         auto first = checkout().onPayment(paymentBillLines());
         QCOMPARE(pay(), std::optional<QString>(kPaymentRunning));
         QCOMPARE(settle(std::move(first)).value, kNoText);
+        QVERIFY(checkout().isPaid());
+        QCOMPARE(pay(), std::optional<QString>(S::current().bill_already_paid()));
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+    }
+
+    void aFailedPostIsSettledByReadingTheOrderAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("reread");
+        QTest::addColumn<bool>("paid");
+        // reread: 0 the order is still open, 1 it is no longer listed, 2 the list cannot be read.
+        QTest::newRow("refused, still open") << 500 << QByteArray("{}") << 0 << false;
+        QTest::newRow("refused, closed") << 500 << QByteArray("{}") << 1 << true;
+        QTest::newRow("not one, closed") << 200 << QByteArray("true") << 1 << true;
+        QTest::newRow("refused, list unreadable") << 500 << QByteArray("{}") << 2 << false;
+    }
+    void aFailedPostIsSettledByReadingTheOrderAgain() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, reread);
+        QFETCH(bool, paid);
+        const Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        m_fixture.backend().route("GET", kOrdersPath, [listed, reread](const RecordedRequest& request) {
+            // The printers of the order come from the same address.
+            if (request.query.hasQueryItem(QStringLiteral("printer_type")))
+                return FakeReply::json(dumpJson(listed).toUtf8());
+            if (reread == 2)
+                return FakeReply{.status = 500, .body = "{}"};
+            Json open = listed;
+            if (reread == 1)
+                open["data"]["user_using"].erase(0);
+            return FakeReply::json(dumpJson(open).toUtf8());
+        });
+        m_fixture.backend().route("POST", kBillPath,
+                                  FakeReply{.status = status, .body = reply, .contentType = "text/plain"});
+        LocalStorage::updateCheckFoods(15, 101);
+        const std::optional<QString> result = pay();
+        QCOMPARE(result.has_value(), !paid);
+        QCOMPARE(checkout().isPaid(), paid);
+        QCOMPARE(LocalStorage::getCheckFoods().isEmpty(), paid);
+        QCOMPARE(state().event, CheckoutEvent::normal);
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        if (paid)
+            QCOMPARE(pay(), std::optional<QString>(S::current().bill_already_paid()));
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+    }
+
+    void theBillIsPostedForTheOrderItOpenedFor() {
+        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        QCOMPARE(state().order.id, 15);
         QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(sentBill()["order_id"].get<qint64>(), 15);
+        QCOMPARE(sentBill()["order"]["table_name"].get<std::string>(), std::string("Bàn 1"));
+    }
+
+    void aChangedDiscountInputMakesTheBillStale_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("a coupon removed") << QStringLiteral("remove") << true;
+        QTest::newRow("a policy chosen") << QStringLiteral("policy") << true;
+        QTest::newRow("another customer") << QStringLiteral("customer") << true;
+        QTest::newRow("guests with a per-guest coupon") << QStringLiteral("guests per guest") << true;
+        QTest::newRow("guests without one") << QStringLiteral("guests") << false;
+        QTest::newRow("a note") << QStringLiteral("note") << false;
+    }
+    void aChangedDiscountInputMakesTheBillStale() {
+        QFETCH(QString, change);
+        QFETCH(bool, stale);
+        const bool perGuest = change == QStringLiteral("guests per guest");
+        m_fixture.serveSampleOrder([perGuest](Json& reply) {
+            reply["coupons"] = Json::array({stalenessCoupon("C1", perGuest ? 6 : 1), stalenessCoupon("C2", 1)});
+        });
+        m_fixture.load();
+        QVERIFY(checkout().billIsCurrent());
+        if (change == QStringLiteral("remove")) {
+            QCOMPARE(settle(checkout().removeCoupon(state().coupons.first(), false)).value, kNoText);
+        } else if (change == QStringLiteral("policy")) {
+            checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1)));
+        } else if (change == QStringLiteral("customer")) {
+            m_fixture.backend().routeJson(
+                "POST", kFindCustomerPath,
+                R"({"data":{"status":200,"customer":{"id":8,"name":"Lê Bình","phoneNumber":"0900000008"},"data":[]}})");
+            QCOMPARE(settle(checkout().findCustomer(QStringLiteral("0900000008"))).value,
+                     std::optional<FindCustomerStatus>(FindCustomerStatus::success));
+        } else if (change.startsWith(QStringLiteral("guests"))) {
+            checkout().changeNumberOfPeople(4, std::nullopt);
+        } else {
+            checkout().changeNote(QStringLiteral("Khách quen"));
+        }
+        QCOMPARE(checkout().billIsCurrent(), !stale);
+        const auto applied = m_fixture.backend().requestsTo(kPolicyPath).size();
+        const std::optional<QString> first = pay();
+        if (!stale) {
+            QCOMPARE(first, std::nullopt);
+            return;
+        }
+        QVERIFY(first && first->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        // The refusal applies the new inputs and loads the bill; then the payment goes through.
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kPolicyPath).size(), applied + 1);
+        QTRY_VERIFY(checkout().billIsCurrent());
+        QCOMPARE(pay(), std::nullopt);
+    }
+
+    void aPaymentTheServerReportedIsPostedOverAStaleBill() {
+        checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1)));
+        QVERIFY(!checkout().billIsCurrent());
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(sentBill()["status_payment_completed"].get<int>(), 1);
+        QCOMPARE(dumpJson(sentBill()["total_payment_completed"]), QStringLiteral("195400"));
     }
 
     void aBillPaidAfterThePageClosedIsStillPaid() {
@@ -255,6 +370,20 @@ private Q_SLOTS:
         QVERIFY(state().imageBills.isEmpty());
         QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
         QVERIFY(QFile::exists(users));
+    }
+
+    void storedPhotosThatAreNotTheAppsAreDroppedAtTheLoad() {
+        const ImageNoteLocal own{QStringLiteral("a"), ownPicture("abc")};
+        const ImageNoteLocal users{QStringLiteral("b"), usersPicture("xyz")};
+        const ImageNoteLocal gone{QStringLiteral("c"), BillPhotoFolder::path() + QStringLiteral("/gone.jpg")};
+        LocalStorage::updateImageByOrder(15, {own, users, gone});
+        m_fixture.load();
+        QCOMPARE(state().imageBills, QList{own});
+        QCOMPARE(state().droppedImageBills, qint64(2));
+        QCOMPARE(LocalStorage::getImageByOrder(15), QList{own});
+        QVERIFY(QFile::exists(users.path));
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(sentBill()["files"].size(), size_t(1));
     }
 
     void anUnchangedNoteWritesNothing() {

@@ -176,6 +176,29 @@ private Q_SLOTS:
         QCOMPARE(body["numberOfAdults"].get<qint64>(), 5);
     }
 
+    void aReloadKeepsThePolicyChosenForTheSameCustomer_data() {
+        QTest::addColumn<bool>("sameCustomer");
+        QTest::newRow("same customer") << true;
+        QTest::newRow("another customer") << false;
+    }
+    void aReloadKeepsThePolicyChosenForTheSameCustomer() {
+        QFETCH(bool, sameCustomer);
+        m_fixture.serveSampleOrder([](Json& reply) { reply["customer"] = kCustomer; });
+        m_fixture.load();
+        const CustomerPolicyModel chosen = couponModel(couponJson(QStringLiteral("K1"), QStringLiteral("VIP"), 1));
+        checkout().onToggleCustomerPolicy(chosen);
+        if (!sameCustomer) {
+            m_fixture.serveSampleOrder([](Json& reply) {
+                reply["customer"] = Json::parse(R"({"id":9,"name":"Lê Bình","phoneNumber":"0900000009"})");
+            });
+        }
+        QCOMPARE(apply(true), std::nullopt);
+        const Json body = parseJson(m_fixture.lastBody(kPolicyPath));
+        const QString sent = QString::fromStdString(body["list_customer_policy"].get<std::string>());
+        QCOMPARE(sent.contains(QStringLiteral("K1")), sameCustomer);
+        QCOMPARE(state().customerPolicySelects, sameCustomer ? QList{chosen} : QList<CustomerPolicyModel>());
+    }
+
     void onlyTheNewestApplicationWritesItsResults() {
         m_fixture.serveSampleOrder([](Json& reply) { reply["coupons"] = Json::array({policyPromotionCoupon()}); });
         m_fixture.load();

@@ -7,6 +7,7 @@
 #include "support/window_fixture.h"
 
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/url_launcher.h"
 #include "ui/pages/payment_gateway/payment_gateway_page.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace zanthor::test;
 
@@ -128,6 +130,7 @@ private Q_SLOTS:
         QTest::newRow("exact") << QByteArray("195400");
         QTest::newRow("as a fraction") << QByteArray("195400.0");
         QTest::newRow("more") << QByteArray("200000");
+        QTest::newRow("as a text") << QByteArray("\"195400\"");
     }
     void aCoveringPaymentClosesThePageOnce() {
         QFETCH(QByteArray, amount);
@@ -147,24 +150,31 @@ private Q_SLOTS:
     void aLowOrUnreadableAmountAsksTheCashier_data() {
         QTest::addColumn<QByteArray>("payload");
         QTest::addColumn<bool>("agree");
-        QTest::newRow("low, agreed") << paidMessage("100000") << true;
-        QTest::newRow("text, agreed") << paidMessage("\"195400\"") << true;
-        QTest::newRow("missing, kept waiting") << QByteArray(R"({"data":{"data":{"payment_status":1}}})") << false;
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("low, agreed") << paidMessage("100000") << true << true;
+        QTest::newRow("low text, agreed") << paidMessage("\"100000\"") << true << true;
+        QTest::newRow("unreadable text, agreed") << paidMessage("\"abc\"") << true << false;
+        QTest::newRow("missing, kept waiting")
+            << QByteArray(R"({"data":{"data":{"payment_status":1}}})") << false << false;
     }
     void aLowOrUnreadableAmountAsksTheCashier() {
         QFETCH(QByteArray, payload);
         QFETCH(bool, agree);
+        QFETCH(bool, readable);
         auto* page = pushQrPage();
         QCOMPARE(m_redis->publish(kChannel, payload), 1);
         QTRY_VERIFY(m_window->topAs<ConfirmActionDialog>());
         QCOMPARE(m_window->top()->objectName(), QStringLiteral("paymentLowAmountDialog"));
+        QCOMPARE(m_window->inDialog<QLabel>(QStringLiteral("confirmActionTitle"))->text(),
+                 readable ? QStringLiteral("Số tiền nhận được chưa đủ")
+                          : S::current().payment_amount_unreadable_title());
         m_window->saveShot(QStringLiteral("payment_wait_low_amount"));
         QVERIFY(!m_result);
         if (agree) {
             m_window->click(QStringLiteral("confirmActionButton"));
             QTRY_VERIFY(m_result);
-            QVERIFY((*m_result)->status);
-            QCOMPARE((*m_result)->amount->json(), parseJson(payload)["data"]["data"]["amount"]);
+            // A payment the cashier confirms is recorded at the bill's total, as one declared by hand.
+            QCOMPARE(**m_result, (PaymentGatewayResult{std::nullopt, true}));
             return;
         }
         m_window->click(QStringLiteral("confirmCancelButton"));
@@ -174,6 +184,35 @@ private Q_SLOTS:
         QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
         QTRY_VERIFY(m_result);
         QVERIFY((*m_result)->status);
+    }
+
+    void aShortPaymentDuringTheCloseConfirmationIsAskedAfterIt() {
+        auto* page = pushQrPage();
+        closeByHand(page);
+        QSignalSpy received(page->listener(), &PaymentResultListener::paymentReceived);
+        QCOMPARE(m_redis->publish(kChannel, paidMessage("100000")), 1);
+        QTRY_COMPARE(received.size(), 1);
+        m_window->click(QStringLiteral("confirmCancelButton"));
+        QTRY_COMPARE(m_window->top()->objectName(), QStringLiteral("paymentLowAmountDialog"));
+        QVERIFY(!m_result);
+    }
+
+    void aResultUnderAnotherRouteClosesThePageOnceOnTop() {
+        pushQrPage();
+        auto* over = new QWidget;
+        over->setObjectName(QStringLiteral("routeOverWaitPage"));
+        startDetached([](Navigator* navigator, QWidget* widget) -> QCoro::Task<> {
+            auto pushing = navigator->pushRoute(std::make_unique<Route>(Route::Kind::page, widget, true));
+            co_await std::move(pushing);
+        }(m_window->navigator(), over));
+        QTRY_COMPARE(m_window->top(), over);
+        QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
+        QTRY_COMPARE(m_redis->subscriberCount(kChannel), 0);
+        QVERIFY(!m_result);
+        m_window->navigator()->pop();
+        QTRY_VERIFY(m_result);
+        QVERIFY((*m_result)->status);
+        QTRY_COMPARE(m_window->navigator()->depth(), 1);
     }
 
     void closingByHand_data() {

@@ -13,8 +13,8 @@
 #include <vector>
 
 class PaymentQRCodeNotifier;
-class PaymentWaitPage;
 class ProviderContainer;
+struct PaymentSteps;
 
 // The chosen payment method with its bank QR code, and the button that starts a new choice (after the waiter
 // code): a gateway method or a bank account with a per-payment QR code then waits for the payment on its page.
@@ -23,15 +23,14 @@ class PaymentMethodView : public QWidget {
 public:
     PaymentMethodView(ProviderContainer& container, std::function<void()> closePayment, QWidget* parent = nullptr);
 
+    // The steps run on the payment dialog that holds the view, so they go on when the view is rebuilt.
     QCoro::Task<> onSelectPaymentMethod();
     QCoro::Task<> onLoadQrDynamicPayment();
     QCoro::Task<> onLoadPaymentGateway();
 
 private:
     void rebuild();
-    // Pushes the wait page and, once it has closed, marks the payment as paid or tells that it was not.
-    QCoro::Task<> waitOnPage(PaymentWaitPage* page);
-    QCoro::Task<> confirmAlreadyPaid(QString title);
+    PaymentSteps steps();
 
     ProviderContainer& m_container;
     std::function<void()> m_closePayment;

@@ -26,31 +26,33 @@ QLabel* centred(const QString& text, const QString& css, QWidget* parent) {
 }
 
 // The loaded QR image; a tap shows it full screen.
-class TappableImage : public AppImageCacheNetworkWidget {
+class TappableImage : public QWidget {
 public:
-    TappableImage(const QString& address, QWidget* parent)
-        : AppImageCacheNetworkWidget(
-              {.url = address,
-               .width = kQrSide,
-               .height = kQrSide,
-               .errorWidget =
-                   [] {
-                       auto* card = new QWidget;
-                       auto* column = new QVBoxLayout(card);
-                       column->setAlignment(Qt::AlignCenter);
-                       column->addWidget(new IconLabel(AppIcon::info, QColor(0xD32F2F), 28), 0, Qt::AlignCenter);
-                       column->addWidget(centred(S::current().qr_code_loading_error(), QString(), card));
-                       return static_cast<QWidget*>(card);
-                   }},
-              parent) {}
+    explicit TappableImage(FittedImage* image) : m_image(image) {
+        setObjectName(QStringLiteral("imageQrLoaded"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(image);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
-        AppImageCacheNetworkWidget::mouseReleaseEvent(event);
-        if (shown() == Shown::image)
-            showImageWidget(this, {.imageProvider = image()});
+        QWidget::mouseReleaseEvent(event);
+        showImageWidget(this, {.imageProvider = m_image->image()});
     }
+
+private:
+    FittedImage* m_image;
 };
+
+QWidget* loadingError() {
+    auto* card = new QWidget;
+    auto* column = new QVBoxLayout(card);
+    column->setAlignment(Qt::AlignCenter);
+    column->addWidget(new IconLabel(AppIcon::info, QColor(0xD32F2F), 28), 0, Qt::AlignCenter);
+    column->addWidget(centred(S::current().qr_code_loading_error(), QString(), card));
+    return card;
+}
 
 } // namespace
 
@@ -62,7 +64,15 @@ ImageQRWidget::ImageQRWidget(const QString& address, QWidget* parent) : QWidget(
     if (address.trimmed().isEmpty())
         column->addWidget(centred(S::current().no_qr_code(), QString(), this));
     else
-        column->addWidget(new TappableImage(address, this));
+        // The account's QR picture may be replaced at any time: it is fetched each time, never cached.
+        column->addWidget(new AppImageNetworkWithoutCacheWidget({.url = address,
+                                                                 .width = kQrSide,
+                                                                 .errorWidget = loadingError,
+                                                                 .frame = [](QWidget* image) -> QWidget* {
+                                                                     return new TappableImage(
+                                                                         static_cast<FittedImage*>(image));
+                                                                 }},
+                                                                this));
 }
 
 InfoBankQRWidget::InfoBankQRWidget(const UserBankModel& bank, QWidget* parent) : QWidget(parent), m_bank(bank) {

@@ -12,15 +12,15 @@ PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
     : m_home(std::move(home)), m_checkout(std::move(checkout)), m_restaurant(std::move(restaurant)),
       m_restaurantRepository(std::move(restaurantRepository)), m_orderRepository(std::move(orderRepository)),
       m_report(std::move(report)) {
-    const auto follow = [this](const std::optional<OrderModel>& order) {
-        if (!order)
-            return;
-        update([&](PaymentQRCodeState& next) { next.order = *order; });
-    };
-    follow(m_home->state().orderSelect);
-    m_homeOrder = m_home->listen(&HomeState::orderSelect, follow);
-    if (state().order.id == -1)
+    // The dialog pays the checkout's order; a later selection on the home screen does not switch it.
+    if (m_checkout->state().order.id != -1)
+        update([&](PaymentQRCodeState& next) { next.order = m_checkout->state().order; });
+    else
         getOrderFromHome();
+    m_homeOrder = m_home->listen(&HomeState::orderSelect, [this](const std::optional<OrderModel>& order) {
+        if (order && (state().order.id == -1 || order->id == state().order.id))
+            update([&](PaymentQRCodeState& next) { next.order = *order; });
+    });
 }
 
 void PaymentQRCodeNotifier::dispose() {

@@ -61,6 +61,7 @@ public:
     void changeBankSelect(std::optional<UserBankModel> bank);
     void resetPaymentAndBank();
     std::optional<UserBankModel> getBankSelect() const { return state().bankSelect; }
+    // The two payment-server requests are refused, without a request, while the checkout's bill is stale.
     QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
     QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
     // Releases the order's payment lock; true when released.

@@ -6,6 +6,9 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
 QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment() {
+    // No money is asked for a bill whose amounts are stale.
+    if (std::optional<QString> stale = m_checkout->refuseStaleBill())
+        co_return QrDynamicPaymentResult{stale, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     updateEvent(PaymentQRCodeEvent::getQrDynamicPayment);
     const auto bank = state().bankSelect;
@@ -24,6 +27,8 @@ QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment()
 }
 
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
+    if (std::optional<QString> stale = m_checkout->refuseStaleBill())
+        co_return PaymentGatewayUrlResult{stale, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     updateEvent(PaymentQRCodeEvent::getPaymentGateway);
     PaymentGatewayUrlResult result;

@@ -85,6 +85,14 @@ PQCImageBillCheckerWidget::PQCImageBillCheckerWidget(ProviderContainer& containe
     device->setObjectName(QStringLiteral("billPhotoDevice"));
     connect(device, &QAction::triggered, this, [this] { startDetached(pickFromDevice(m_attachedAtMenu)); });
 
+    if (const qint64 dropped = m_checkout->state().droppedImageBills; dropped > 0) {
+        auto* droppedNote = new QLabel(S::current().bill_photos_dropped(QString::number(dropped)), this);
+        droppedNote->setObjectName(QStringLiteral("billPhotoDropped"));
+        droppedNote->setWordWrap(true);
+        droppedNote->setStyleSheet(QStringLiteral("color: %1;").arg(CustomStyle::redColor.name()));
+        column->addWidget(droppedNote);
+    }
+
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(8);
     column->addLayout(m_rows);

@@ -7,10 +7,12 @@
 #include "ui/pages/checkout/payment_qr_code/pqc_select_payment_method.h"
 #include "ui/pages/payment_gateway/payment_gateway_page.h"
 #include "ui/pages/payment_gateway/payment_qr_dynamic_gateway_page.h"
+#include "ui/pages/payment_gateway/payment_result_message.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QDialog>
 #include <QPointer>
 
 namespace {
@@ -24,97 +26,71 @@ bool isAlreadyPaid(const std::optional<JsonValue>& status) {
     return status && status->json().is_number() && status->json().get<double>() == double(kAlreadyPaid);
 }
 
-std::optional<JsonNumber> amountNumber(const std::optional<JsonValue>& amount) {
-    if (!amount)
-        return std::nullopt;
-    const Json& value = amount->json();
-    if (value.is_number_integer())
-        return JsonNumber(value.get<qint64>());
-    if (value.is_number())
-        return JsonNumber(value.get<double>());
-    return std::nullopt;
-}
-
 } // namespace
 
-QCoro::Task<> PaymentMethodView::onSelectPaymentMethod() {
-    const QPointer<PaymentMethodView> self(this);
-    const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
-    notifier->resetPaymentAndBank();
-    auto confirmed = std::make_shared<bool>(false);
-    auto asking = showConfirmCodeDialog(this, m_container, [confirmed] { *confirmed = true; });
-    co_await std::move(asking);
-    if (!self || !*confirmed)
-        co_return;
-    auto choosing = showConfirmActionWithChild(
-        this, new SelectPaymentMethodWidget(notifier, m_closePayment),
-        {.actionTitle = S::current().confirm(), .notCancel = true, .title = S::current().payment_method()});
-    co_await std::move(choosing);
-    if (!self)
-        co_return;
-    const auto method = notifier->checkout().getPaymentMethodSelected();
-    if (method && method->isGateway) {
-        auto gateway = onLoadPaymentGateway();
-        co_await std::move(gateway);
-        co_return;
-    }
-    const auto bank = notifier->getBankSelect();
-    if (bank && bank->qrType != 1) {
-        auto dynamicQr = onLoadQrDynamicPayment();
-        co_await std::move(dynamicQr);
-    }
-}
+// What the steps of a payment through the payment server need. They run on the payment dialog, not on the
+// method view: a reload of the bill rebuilds the view while a step waits, and the flow must go on.
+struct PaymentSteps {
+    QPointer<QWidget> host;
+    ProviderContainer* container;
+    std::shared_ptr<PaymentQRCodeNotifier> notifier;
+    std::function<void()> closePayment;
+};
 
-QCoro::Task<> PaymentMethodView::confirmAlreadyPaid(QString title) {
-    const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
+namespace {
+
+QCoro::Task<> confirmAlreadyPaid(PaymentSteps steps, QString title) {
+    const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
     auto confirming = showConfirmAction(
-        this, QString(),
+        steps.host, QString(),
         {.action = [notifier] { notifier->checkout().updatePaymentGatewayInfo(JsonNumber(qint64(0)), true, true); },
          .notCancel = true,
          .title = title});
     co_await std::move(confirming);
 }
 
-QCoro::Task<> PaymentMethodView::waitOnPage(PaymentWaitPage* page) {
-    const QPointer<PaymentMethodView> self(this);
-    const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
-    auto waiting = pushPaymentWaitPage(this, page);
+// Pushes the wait page and, once it has closed, marks the payment as paid or tells that it was not.
+QCoro::Task<> waitOnPage(PaymentSteps steps, PaymentWaitPage* page) {
+    auto waiting = pushPaymentWaitPage(steps.host, page);
     const std::optional<PaymentGatewayResult> outcome = co_await std::move(waiting);
-    if (!self)
-        co_return;
     const bool paid = outcome && outcome->status;
     const std::optional<JsonValue> amount = outcome ? outcome->amount : std::nullopt;
     if (!paid) {
-        notifier->resetPaymentAndBank();
-        auto telling = showMessageDialog(this, kNotPaid);
+        steps.notifier->resetPaymentAndBank();
+        if (!steps.host)
+            co_return;
+        auto telling = showMessageDialog(steps.host, kNotPaid);
         co_await std::move(telling);
         co_return;
     }
-    notifier->checkout().updatePaymentGatewayInfo(amountNumber(amount), true);
-    auto telling = showMessageDialog(this, kPaid);
+    // A payment the cashier declared or confirmed records the bill's final total.
+    const std::optional<JsonNumber> reported = reportedAmount(amount);
+    steps.notifier->checkout().updatePaymentGatewayInfo(reported, true, !reported);
+    if (!steps.host)
+        co_return;
+    auto telling = showMessageDialog(steps.host, kPaid);
     co_await std::move(telling);
 }
 
-QCoro::Task<> PaymentMethodView::onLoadQrDynamicPayment() {
-    const QPointer<PaymentMethodView> self(this);
-    const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
+QCoro::Task<> loadQrDynamicPayment(PaymentSteps steps) {
+    const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
     auto fetching = notifier->getQrDynamicPayment();
     const QrDynamicPaymentResult result = co_await std::move(fetching);
-    if (!self)
+    if (!steps.host)
         co_return;
     if (!result.qrData && isAlreadyPaid(result.statusCode)) {
-        auto confirming = confirmAlreadyPaid(result.error.value_or(kPaid));
+        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(kPaid));
         co_await std::move(confirming);
         co_return;
     }
     if (!result.qrData) {
-        auto asking = showConfirmAction(this, result.error.value_or(QString()),
+        auto asking = showConfirmAction(steps.host, result.error.value_or(QString()),
                                         {.actionTitle = QStringLiteral("Thử lại"),
                                          .textCancel = QStringLiteral("Đóng"),
                                          .title = QStringLiteral("Tải QR thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
-        if (self && retry == true) {
-            auto retrying = onLoadQrDynamicPayment();
+        if (steps.host && retry == true) {
+            auto retrying = loadQrDynamicPayment(steps);
             co_await std::move(retrying);
         }
         co_return;
@@ -123,45 +99,92 @@ QCoro::Task<> PaymentMethodView::onLoadQrDynamicPayment() {
     const auto bank = notifier->getBankSelect();
     const OrderModel order = notifier->checkout().state().order;
     if (!bank) {
-        auto telling = showMessageDialog(this, QStringLiteral("Lỗi đọc thông tin bank, vui lòng thử lại"));
+        auto telling = showMessageDialog(steps.host, QStringLiteral("Lỗi đọc thông tin bank, vui lòng thử lại"));
         co_await std::move(telling);
         co_return;
     }
     auto* page = new PaymentQrDynamicGatewayPage(*result.qrData, method.value_or(PaymentMethod{}), *bank, order,
                                                  notifier->state().dataBill.price.totalPriceFinal.toDouble());
-    auto waiting = waitOnPage(page);
+    auto waiting = waitOnPage(steps, page);
     co_await std::move(waiting);
 }
 
-QCoro::Task<> PaymentMethodView::onLoadPaymentGateway() {
-    const QPointer<PaymentMethodView> self(this);
-    const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
+QCoro::Task<> loadPaymentGateway(PaymentSteps steps) {
+    const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
     auto fetching = notifier->getPaymentGateway();
     const PaymentGatewayUrlResult result = co_await std::move(fetching);
-    if (!self)
+    if (!steps.host)
         co_return;
     if (!result.url && result.statusCode == kAlreadyPaid) {
-        auto confirming = confirmAlreadyPaid(result.error.value_or(kPaid));
+        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(kPaid));
         co_await std::move(confirming);
         co_return;
     }
     if (!result.url) {
-        auto asking = showConfirmAction(this, result.error.value_or(QString()),
+        auto asking = showConfirmAction(steps.host, result.error.value_or(QString()),
                                         {.action = {},
                                          .actionCancel = [notifier] { notifier->resetPaymentAndBank(); },
                                          .actionTitle = QStringLiteral("Thử lại"),
                                          .title = QStringLiteral("Tải URL cổng thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
-        if (self && retry == true) {
-            auto retrying = onLoadPaymentGateway();
+        if (steps.host && retry == true) {
+            auto retrying = loadPaymentGateway(steps);
             co_await std::move(retrying);
         }
         co_return;
     }
     const auto method = notifier->checkout().getPaymentMethodSelected();
     const OrderModel order = notifier->checkout().state().order;
-    auto* page = new PaymentGatewayPage(m_container, *result.url, method.value_or(PaymentMethod{}), order,
+    auto* page = new PaymentGatewayPage(*steps.container, *result.url, method.value_or(PaymentMethod{}), order,
                                         notifier->state().dataBill.price.totalPriceFinal.toDouble());
-    auto waiting = waitOnPage(page);
+    auto waiting = waitOnPage(steps, page);
     co_await std::move(waiting);
+}
+
+QCoro::Task<> selectPaymentMethod(PaymentSteps steps) {
+    const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
+    notifier->resetPaymentAndBank();
+    auto confirmed = std::make_shared<bool>(false);
+    auto asking = showConfirmCodeDialog(steps.host, *steps.container, [confirmed] { *confirmed = true; });
+    co_await std::move(asking);
+    if (!steps.host || !*confirmed)
+        co_return;
+    auto choosing = showConfirmActionWithChild(
+        steps.host, new SelectPaymentMethodWidget(notifier, steps.closePayment),
+        {.actionTitle = S::current().confirm(), .notCancel = true, .title = S::current().payment_method()});
+    co_await std::move(choosing);
+    if (!steps.host)
+        co_return;
+    const auto method = notifier->checkout().getPaymentMethodSelected();
+    if (method && method->isGateway) {
+        auto gateway = loadPaymentGateway(steps);
+        co_await std::move(gateway);
+        co_return;
+    }
+    const auto bank = notifier->getBankSelect();
+    if (bank && bank->qrType != 1) {
+        auto dynamicQr = loadQrDynamicPayment(steps);
+        co_await std::move(dynamicQr);
+    }
+}
+
+} // namespace
+
+PaymentSteps PaymentMethodView::steps() {
+    QWidget* dialog = this;
+    while (dialog && !qobject_cast<QDialog*>(dialog))
+        dialog = dialog->parentWidget();
+    return {dialog ? dialog : window(), &m_container, m_notifier, m_closePayment};
+}
+
+QCoro::Task<> PaymentMethodView::onSelectPaymentMethod() {
+    return selectPaymentMethod(steps());
+}
+
+QCoro::Task<> PaymentMethodView::onLoadQrDynamicPayment() {
+    return loadQrDynamicPayment(steps());
+}
+
+QCoro::Task<> PaymentMethodView::onLoadPaymentGateway() {
+    return loadPaymentGateway(steps());
 }

@@ -3,12 +3,16 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "ui/kit/network_image.h"
 #include "ui/kit/text_field_simple_widget.h"
+#include "ui/pages/checkout/payment_qr_code/info_bank_qr_widget.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_tab_info_order.h"
+#include "ui/pages/checkout/payment_qr_code/pqc_title_bar.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -209,6 +213,45 @@ private Q_SLOTS:
         QTRY_VERIFY(!unlocked);
         QTRY_VERIFY(m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow")));
         QVERIFY(!m_fixture.find<PQCInfoOrderEndow>(QStringLiteral("pqcInfoOrderEndow"))->isUnlocked());
+    }
+
+    void theConfirmationShowsTheNoteTheBillCarries() {
+        m_fixture.open({});
+        m_fixture.checkout->changeNote(QStringLiteral("Khách quen"));
+        ContentConfirmPaymentWidget content(m_fixture.window->container());
+        QCOMPARE(content.findChild<TextFieldSimpleWidget*>(QStringLiteral("checkoutNoteField"))->text(),
+                 QStringLiteral("Khách quen"));
+    }
+
+    void theFixedBankQrIsFetchedEachTime() {
+        m_fixture.open({});
+        const QString path = QStringLiteral("/bank-qr.png");
+        const auto serve = [&](QColor color) {
+            QImage picture(16, 16, QImage::Format_RGB32);
+            picture.fill(color);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            m_fixture.backendFixture.backend().route("GET", path, FakeReply{.body = bytes, .contentType = "image/png"});
+        };
+        const QString address = m_fixture.backendFixture.backend().baseUrl() + path;
+        // The colour of a new view of the account's QR picture, once loaded.
+        const auto shownColor = [&]() -> QColor {
+            auto* qr = new ImageQRWidget(address, m_fixture.window->window());
+            qr->show();
+            QTest::qWaitFor([qr] { return qr->findChild<FittedImage*>() != nullptr; });
+            auto* image = qr->findChild<FittedImage*>();
+            const QColor color = image ? image->image().pixelColor(0, 0) : QColor();
+            delete qr;
+            return color;
+        };
+        serve(Qt::red);
+        QCOMPARE(shownColor(), QColor(Qt::red));
+        // The account's picture is replaced: the next view shows the new one.
+        serve(Qt::blue);
+        QCOMPARE(shownColor(), QColor(Qt::blue));
+        QCOMPARE(m_fixture.backendFixture.backend().requestsTo(path).size(), 2);
     }
 };
 

@@ -74,10 +74,45 @@ private Q_SLOTS:
         m_fixture.cleanup();
     }
 
-    void followsTheHomeOrderAndKeepsItWhenDeselected() {
+    void staysWithTheCheckoutsOrder() {
         QCOMPARE(state().order.id, 15);
         m_fixture.home->changeOrderSelect(std::nullopt);
         QCOMPARE(state().order.id, 15);
+        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        QCOMPARE(state().order.id, 15);
+        QCOMPARE(state().order.name, QStringLiteral("Bàn 1"));
+        // News of the same order (moved to another table) is taken.
+        m_fixture.home->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
+        QCOMPARE(state().order.name, QStringLiteral("Bàn 7"));
+        run(payment().initialize());
+        QCOMPARE(m_fixture.backend().requestsTo(kDataBillPath).last().query.queryItemValue("order_id"),
+                 QStringLiteral("15"));
+    }
+
+    void aStaleBillStartsNoPaymentServerRequest_data() {
+        QTest::addColumn<bool>("gateway");
+        QTest::newRow("dynamic QR") << false;
+        QTest::newRow("gateway") << true;
+    }
+    void aStaleBillStartsNoPaymentServerRequest() {
+        QFETCH(bool, gateway);
+        m_fixture.load();
+        run(payment().initialize());
+        checkout().changePaymentMethod(method(5, !gateway));
+        CustomerPolicyModel policy;
+        policy.id = QStringLiteral("K1");
+        policy.name = QStringLiteral("VIP");
+        checkout().onToggleCustomerPolicy(policy);
+        const std::optional<QString> error =
+            gateway ? run(payment().getPaymentGateway()).error : run(payment().getQrDynamicPayment()).error;
+        QVERIFY(error && error->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QVERIFY(m_fixture.backend().requestsTo(gateway ? kGatewayPath : kQrPath).isEmpty());
+        // The refusal applied the choice; once the bill is in again, the request goes out.
+        QTRY_VERIFY(checkout().billIsCurrent());
+        const std::optional<QString> retried =
+            gateway ? run(payment().getPaymentGateway()).error : run(payment().getQrDynamicPayment()).error;
+        QVERIFY(!retried || !retried->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QCOMPARE(m_fixture.backend().requestsTo(gateway ? kGatewayPath : kQrPath).size(), 1);
     }
 
     void loadsTheBillAndReportsAFailure() {
@@ -243,6 +278,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, qrData);
         QFETCH(std::optional<JsonValue>, statusCode);
         m_fixture.backend().routeJson("POST", kQrPath, reply, status);
+        m_fixture.load();
         run(payment().initialize());
         m_events.clear();
         const QrDynamicPaymentResult result = run(payment().getQrDynamicPayment());
@@ -258,6 +294,7 @@ private Q_SLOTS:
     }
 
     void theGatewayRequestNamesTheMethod() {
+        m_fixture.load();
         run(payment().initialize());
         checkout().changePaymentMethod(method(5, false));
         const PaymentGatewayUrlResult result = run(payment().getPaymentGateway());

@@ -11,6 +11,7 @@
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <QFile>
 
 using namespace zanthor::test;
@@ -37,8 +38,8 @@ private:
         QTRY_COMPARE(m_fixture.checkout->state().coupons.size(), 1);
     }
 
-    // Chooses the bank transfer in the method dialog and confirms it.
-    void chooseBankTransfer(const QString& shotPrefix) {
+    // Picks the bank transfer in the method dialog.
+    void pickBankTransfer() {
         m_fixture.clickTop(QStringLiteral("selectPaymentMethodButton"));
         QTRY_VERIFY(m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList")));
         auto* list = m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList"));
@@ -49,6 +50,11 @@ private:
         QVERIFY(transfer >= 0);
         list->setCurrentIndex(transfer);
         Q_EMIT list->activated(transfer);
+    }
+
+    // Chooses the bank transfer in the method dialog and confirms it.
+    void chooseBankTransfer(const QString& shotPrefix) {
+        pickBankTransfer();
         QTRY_COMPARE(m_fixture.payment->state().bankInfoState, PageStateInitializeCommon::success);
         QTRY_VERIFY(m_fixture.payment->getBankSelect());
         QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("bankChosen")));
@@ -141,6 +147,49 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.find(QStringLiteral("selectPaymentMethodButton")));
 
         completePayment(prefix, QStringLiteral("payment_road_qr.txt"));
+    }
+
+    void aPaymentDeclaredByHandRecordsTheBillTotal() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        m_fixture.open({.login = [&](LoginResponse& login) {
+            login.restaurant->redisGatewayPayment.host = redis.host();
+            login.restaurant->redisGatewayPayment.port = redis.port();
+        }});
+        servePaymentRoad(m_fixture.backendFixture.backend(), kDynamicQrBanks);
+        applyCoupon();
+        m_fixture.openPaymentDialog();
+        chooseBankTransfer(QStringLiteral("payment_road_declared"));
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQrDynamicGatewayPage>());
+        auto* page = m_fixture.window->topAs<PaymentQrDynamicGatewayPage>();
+        QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("paymentWaitClose")), Qt::LeftButton);
+        QTRY_VERIFY(m_fixture.window->inDialog<QRadioButton>(QStringLiteral("closeGatewayPaid")));
+        QTest::mouseClick(m_fixture.window->inDialog<QRadioButton>(QStringLiteral("closeGatewayPaid")), Qt::LeftButton);
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.checkout->state().statusPaymentGateway);
+        QCOMPARE(m_fixture.checkout->state().totalPaymentGateway,
+                 std::optional<JsonNumber>(m_fixture.checkout->state().priceDataBill.totalPriceFinal));
+    }
+
+    void aCouponConflictKeepsThePaymentServerStep() {
+        m_fixture.open({});
+        servePaymentRoad(m_fixture.backendFixture.backend(), kDynamicQrBanks);
+        m_fixture.backendFixture.backend().routeJson(
+            "POST", QStringLiteral("/v1/mock-api-coupon"),
+            R"({"data":{"status":1,"data":[{"id":"C10","name":"GIAM10","is_type":1,"discount":[],)"
+            R"("payment_not_allowed":[{"key":2,"name":"Chuyển khoản"}]}]}})");
+        applyCoupon();
+        m_fixture.openPaymentDialog();
+        pickBankTransfer();
+        // The coupon forbids the transfer; removing it reloads the bill, which rebuilds the dialog's content.
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("paymentMethodConflict")));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.checkout->state().coupons.isEmpty());
+        QTRY_VERIFY(m_fixture.payment->getBankSelect());
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("bankChosen")));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        // The choice still leads to the payment server's QR page.
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQrDynamicGatewayPage>());
     }
 
     void bankTransferWithAFixedQrCode() {

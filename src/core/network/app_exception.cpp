@@ -153,3 +153,14 @@ QString AppException::sanitize(const QString& message) {
         clean = clean.left(100) + QStringLiteral("...");
     return clean;
 }
+
+bool isUnknownOutcome(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        return exception.outcomeUnknown();
+    } catch (...) {
+    }
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/call_outcome.h"
 #include "core/network/rest_reply.h"
 
 #include <QString>
@@ -9,7 +10,9 @@
 #include <string>
 
 // The one failure that leaves the back-end client: the text a screen shows, in Vietnamese, taken from the
-// server's "message", from the text of an HTTP status, or from the patterns of connection failures.
+// server's "message", from the text of an HTTP status, or from the patterns of connection failures. It also
+// says how the call ended for the back end (`outcome`): an operation that changes data and meets
+// CallOutcome::unknown must read the server's state back before it offers the action again.
 class AppException : public std::exception {
 public:
     // With a message: the text its patterns give; else with a status: that status's text; else the default.
@@ -20,6 +23,10 @@ public:
     static AppException fromStatusCode(int statusCode);
 
     QString messageError;
+    // Refused unless the repository frame or the caller knows better.
+    CallOutcome outcome = CallOutcome::refused;
+
+    bool outcomeUnknown() const { return outcome == CallOutcome::unknown; }
 
     QString toString() const { return messageError; }
     const char* what() const noexcept override;
@@ -34,3 +41,6 @@ public:
 private:
     mutable std::string m_what;
 };
+
+// Whether the failure is an AppException whose outcome is unknown.
+bool isUnknownOutcome(const std::exception_ptr& failure);

@@ -30,20 +30,37 @@ QString failurePhrase(QNetworkReply::NetworkError error, const QString& errorStr
     }
 }
 
+// Failures that leave before any byte reaches the server.
+bool neverReachedServer(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 SocketException::SocketException(const QString& message)
     : NetworkException(QStringLiteral("SocketException: ") + message) {}
 
-ClientException::ClientException(const QString& failure, const QUrl& url)
+ClientException::ClientException(const QString& failure, const QUrl& url, CallOutcome outcome)
     : NetworkException(QStringLiteral("ClientException with ") + failure + QStringLiteral(", uri=") +
-                       url.toString(QUrl::FullyEncoded)) {}
+                           url.toString(QUrl::FullyEncoded),
+                       outcome) {}
 
 ClientException ClientException::fromReply(QNetworkReply::NetworkError error, const QString& errorString,
-                                           bool headerReceived, const QUrl& url) {
+                                           bool headerReceived, const QUrl& url, bool written) {
     QString failure = failurePhrase(error, errorString, headerReceived);
     // Qt's own wording goes along unless it says nothing more than the phrase.
     if (!errorString.isEmpty() && errorString.compare(failure, Qt::CaseInsensitive) != 0)
         failure += QStringLiteral(" (") + errorString + QLatin1Char(')');
-    return ClientException(failure, url);
+    const bool sent = written && !neverReachedServer(error);
+    return ClientException(failure, url, sent ? CallOutcome::unknown : CallOutcome::notSent);
 }

@@ -2,10 +2,12 @@
 
 #include "base/async/clock.h"
 #include "base/async/exception_text.h"
+#include "core/network/network_exception.h"
 #include "core/network/rest_client.h"
 
 QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
     noteAddress(url);
+    noteRequest(false);
     auto fetching = m_client->get(url);
     RestReply reply = co_await std::move(fetching);
     recordReply(reply, std::move(request));
@@ -14,6 +16,7 @@ QCoro::Task<RestReply> RepositoryFrame::get(QUrl url, JsonValue request) {
 
 QCoro::Task<RestReply> RepositoryFrame::post(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
+    noteRequest(true);
     auto posting = m_client->post(url, body);
     RestReply reply = co_await std::move(posting);
     recordReply(reply, std::move(request));
@@ -22,6 +25,7 @@ QCoro::Task<RestReply> RepositoryFrame::post(QUrl url, QString body, JsonValue r
 
 QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue request) {
     noteAddress(url);
+    noteRequest(true);
     auto putting = m_client->put(url, body);
     RestReply reply = co_await std::move(putting);
     recordReply(reply, std::move(request));
@@ -39,6 +43,10 @@ AppException RepositoryFrame::toAppException(const std::exception_ptr& failure) 
         std::rethrow_exception(failure);
     } catch (const AppException& exception) {
         return exception;
+    } catch (const NetworkException& exception) {
+        AppException thrown(failureText(failure));
+        thrown.outcome = exception.outcome();
+        return thrown;
     } catch (...) {
         return AppException(failureText(failure));
     }
@@ -57,12 +65,36 @@ Json RepositoryFrame::readJson(const RestReply& reply) {
     return parseJson(reply.text());
 }
 
+CallOutcome RepositoryFrame::outcomeOf(const std::exception_ptr& failure) const {
+    const bool noAnswer = m_reply && (m_reply->statusCode >= 500 || m_reply->timedOut);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetworkException& exception) {
+        return exception.outcome();
+    } catch (const AppException& exception) {
+        if (exception.outcome == CallOutcome::refused && m_changesData && noAnswer)
+            return CallOutcome::unknown;
+        return exception.outcome;
+    } catch (...) {
+        // A reply that cannot be read says nothing of what the back end did with a change.
+        if (!m_reply)
+            return CallOutcome::notSent;
+        return m_changesData ? CallOutcome::unknown : CallOutcome::refused;
+    }
+}
+
+void RepositoryFrame::noteRequest(bool changesData) {
+    m_changesData = changesData;
+    m_reply.reset();
+}
+
 void RepositoryFrame::noteAddress(const QUrl& url) {
     if (!m_record.api)
         m_record.api = m_client->resolve(url).toString();
 }
 
 void RepositoryFrame::recordReply(const RestReply& reply, JsonValue request) {
+    m_reply = reply;
     if (!request.isNull())
         m_record.request = std::move(request);
     m_record.response = Json::array({reply.statusCode, reply.text().toStdString()});

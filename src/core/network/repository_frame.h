@@ -19,7 +19,8 @@
 // The frame of every repository method. The error record is filled before the request; the reply goes into
 // it as [status, text], with the request when the method names one; a status other than 200 fails; any
 // failure completes the record with its text and time, is reported through the client without waiting and is
-// thrown on as AppException. A method is a few lines on top of it:
+// thrown on as AppException, whose outcome the frame sets from what its last request came to (see outcomeOf).
+// A method is a few lines on top of it:
 //
 //     return RepositoryFrame::getRecord<CategoryResponse>(
 //         m_client, {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
@@ -43,8 +44,13 @@ public:
     // Completes the record with the failure's text and the local time, and reports it without waiting.
     void report(const QString& errorMessage);
 
-    // The failure as thrown on: an AppException unchanged, anything else as an AppException of its text.
+    // The failure as thrown on: an AppException unchanged, anything else as an AppException of its text; a
+    // connection failure keeps its outcome.
     static AppException toAppException(const std::exception_ptr& failure);
+    // How the failure left the back end, given the frame's last request: a failure of the connection says it
+    // itself; a 5xx or the time limit after a request that changes data, or a reply to it that cannot be read,
+    // is unknown; a failure before any reply came without a connection failure sent nothing.
+    CallOutcome outcomeOf(const std::exception_ptr& failure) const;
     // The text form of a failure.
     static QString failureText(const std::exception_ptr& failure);
     // A status other than 200 fails with AppException::fromHttpResponse.
@@ -68,9 +74,13 @@ public:
 private:
     void noteAddress(const QUrl& url);
     void recordReply(const RestReply& reply, JsonValue request);
+    void noteRequest(bool changesData);
 
     std::shared_ptr<RestClient> m_client;
     ErrorLogModel m_record;
+    // The last request: whether it changes data, and its reply once one came.
+    bool m_changesData = false;
+    std::optional<RestReply> m_reply;
 };
 
 template <typename Body>
@@ -85,7 +95,9 @@ std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(std::shared_pt
         failure = std::current_exception();
     }
     frame.report(failureText(failure));
-    throw toAppException(failure);
+    AppException thrown = toAppException(failure);
+    thrown.outcome = frame.outcomeOf(failure);
+    throw thrown;
 }
 
 template <RecordType T>

@@ -2,6 +2,7 @@
 
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
+#include "core/network/rest_client_body.h"
 #include "core/storages/ip_config_helper.h"
 
 #include <QNetworkAccessManager>
@@ -26,20 +27,20 @@ bool isStatusError(QNetworkReply::NetworkError error) {
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
-RestReply readReply(QNetworkReply& reply) {
+RestReply readReply(QNetworkReply& reply, bool written) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply.error();
     // Any other error means the reply did not arrive whole (the connection, or a body that could not be
     // decoded), even when its status came first.
     const bool connectionFailed = error != QNetworkReply::NoError && (!isStatusError(error) || !status.isValid());
     if (connectionFailed)
-        throw ClientException::fromReply(error, reply.errorString(), status.isValid(), reply.request().url());
+        throw ClientException::fromReply(error, reply.errorString(), status.isValid(), reply.request().url(), written);
     // Only unencoded bodies are asked for; an encoded one cannot be read whole.
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (!encoding.isEmpty() && encoding != "identity")
         throw ClientException::fromReply(QNetworkReply::ProtocolFailure,
                                          QStringLiteral("Unaccepted content encoding ") + QString::fromLatin1(encoding),
-                                         true, reply.request().url());
+                                         true, reply.request().url(), written);
     return RestReply{status.toInt(), reply.rawHeaderPairs(), reply.readAll()};
 }
 
@@ -63,14 +64,15 @@ QUrl RestClient::resolve(const QUrl& url) const {
 QCoro::Task<RestReply> RestClient::get(QUrl url) {
     auto preparing = prepare(QNetworkRequest(url), kJson);
     const QNetworkRequest request = co_await std::move(preparing);
-    auto finishing = finish(m_inner->get(request), m_timeout);
+    auto finishing = finish(m_inner->get(request), m_timeout, nullptr);
     co_return co_await std::move(finishing);
 }
 
 QCoro::Task<RestReply> RestClient::post(QUrl url, QString body) {
     auto preparing = prepare(QNetworkRequest(url), kJsonUtf8);
     const QNetworkRequest request = co_await std::move(preparing);
-    auto finishing = finish(m_inner->post(request, body.toUtf8()), m_timeout);
+    auto* sent = new RestClientBody(body.toUtf8());
+    auto finishing = finish(m_inner->post(request, sent), m_timeout, sent);
     co_return co_await std::move(finishing);
 }
 
@@ -82,7 +84,12 @@ QCoro::Task<RestReply> RestClient::put(QUrl url, QString body) {
 QCoro::Task<RestReply> RestClient::send(QNetworkRequest request, QByteArray verb, QByteArray body) {
     auto preparing = prepare(std::move(request), kJson);
     const QNetworkRequest prepared = co_await std::move(preparing);
-    auto finishing = finish(m_inner->sendCustomRequest(prepared, verb, body), std::nullopt);
+    if (verb == "GET") {
+        auto finishing = finish(m_inner->sendCustomRequest(prepared, verb, body), std::nullopt, nullptr);
+        co_return co_await std::move(finishing);
+    }
+    auto* sent = new RestClientBody(std::move(body));
+    auto finishing = finish(m_inner->sendCustomRequest(prepared, verb, sent), std::nullopt, sent);
     co_return co_await std::move(finishing);
 }
 
@@ -113,8 +120,12 @@ QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {
         throw SocketException(QStringLiteral("UNABLE_TO_PING_THE_SERVER"));
 }
 
-QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit) {
+QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit,
+                                          RestClientBody* body) {
     ReplyHandle reply(sent);
+    // The body lives as long as the reply that reads it, late replies included.
+    if (body)
+        body->setParent(sent);
     if (limit) {
         auto watched = qCoro(reply.get());
         auto finishing = watched.waitForFinished(*limit);
@@ -122,11 +133,12 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
             // The request is not cancelled; its reply is dropped when it comes.
             QObject::connect(sent, &QNetworkReply::finished, sent, &QObject::deleteLater);
             reply.release();
-            co_return RestReply{408, {}, QByteArrayLiteral("Request Timeout")};
+            co_return RestReply{408, {}, QByteArrayLiteral("Request Timeout"), true};
         }
     } else {
         QNetworkReply* const answering = reply.get();
         co_await answering;
     }
-    co_return readReply(*reply);
+    // Without a body of its own, a request counts as written once its connection was made.
+    co_return readReply(*reply, body == nullptr || body->taken());
 }

@@ -19,6 +19,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class RestClientBody;
 
 // Where the failures of calls made through a client are reported: takes the record and returns at once.
 using FailureReport = std::function<void(ErrorLogModel record)>;
@@ -28,8 +29,10 @@ using FailureReport = std::function<void(ErrorLogModel record)>;
 // puts the six standard headers on; GET and POST end after the time limit with a 408
 // reply while the request runs on and its late reply is dropped. It judges no status and parses no body and
 // follows no redirect: a redirect is returned as the reply it is. A failed check throws SocketException; a
-// connection that fails, or a body that cannot be received or decoded whole, throws ClientException. The
-// repositories report the failures of their calls through the client's report().
+// connection that fails, or a body that cannot be received or decoded whole, throws ClientException, which
+// tells whether the request had been written. A request other than GET is written at most once: the
+// transport never sends it again by itself. The repositories report the failures of their calls through the
+// client's report().
 class RestClient {
 public:
     static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(100);
@@ -62,7 +65,8 @@ private:
     // carries the standard headers of that context.
     QCoro::Task<QNetworkRequest> prepare(QNetworkRequest request, QByteArray contentType);
     QCoro::Task<void> checkLocalServer(const LoginContext& context);
-    static QCoro::Task<RestReply> finish(QNetworkReply* reply, std::optional<std::chrono::milliseconds> limit);
+    static QCoro::Task<RestReply> finish(QNetworkReply* reply, std::optional<std::chrono::milliseconds> limit,
+                                         RestClientBody* body);
 
     std::unique_ptr<QNetworkAccessManager> m_inner;
     LoginContextSource m_loginContext;

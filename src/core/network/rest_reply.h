@@ -10,6 +10,8 @@ struct RestReply {
     int statusCode = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // The client's own 408: the time limit passed before any reply came.
+    bool timedOut = false;
 
     // The first header of that name, any letter case; empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -7,7 +7,8 @@
 #include "core/storages/stored_lists.h"
 
 // The local selection of each order: one entry per order id, one line per product id, the first match
-// counting. Every operation reads the whole list, changes it and writes it back without pausing.
+// counting. Every operation reads the whole list, changes it in memory and writes it back in one write of the
+// store, so a crash leaves the selection before or after the change, never between.
 
 namespace {
 
@@ -46,6 +47,22 @@ std::pair<qsizetype, qsizetype> requireLine(const QList<ProductSelectingModel>& 
     return {entry, line};
 }
 
+// Adds one unit of the product to the order's selection, creating the entry or the line when missing.
+void addedLine(QList<ProductSelectingModel>& entries, qint64 orderId, ProductModel product) {
+    const qsizetype entry = entryIndex(entries, orderId);
+    product.numberSelecting = 1;
+    if (entry < 0) {
+        entries.append(ProductSelectingModel{orderId, {product}});
+        return;
+    }
+    auto& lines = entries[entry].products;
+    const qsizetype line = lineIndex(lines, product.id);
+    if (line < 0)
+        lines.append(product);
+    else
+        lines[line].numberSelecting += 1;
+}
+
 } // namespace
 
 QList<ProductSelectingModel> LocalStorage::getProductsSelecting() {
@@ -54,26 +71,16 @@ QList<ProductSelectingModel> LocalStorage::getProductsSelecting() {
 
 void LocalStorage::addProductsSelecting(qint64 orderId, ProductModel product) {
     auto entries = getProductsSelecting();
-    const qsizetype entry = entryIndex(entries, orderId);
-    product.numberSelecting = 1;
-    if (entry < 0) {
-        entries.append(ProductSelectingModel{orderId, {product}});
-    } else {
-        auto& lines = entries[entry].products;
-        const qsizetype line = lineIndex(lines, product.id);
-        if (line < 0)
-            lines.append(product);
-        else
-            lines[line].numberSelecting += 1;
-    }
+    addedLine(entries, orderId, std::move(product));
     storedSelection().write(prefs(), entries);
 }
 
 void LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product, std::optional<QString> note,
                                            std::optional<qint64> quantity) {
-    if (quantity)
-        addProductsSelecting(orderId, product);
     auto entries = getProductsSelecting();
+    // A new quantity first makes sure the line is there; the whole change is then written at once.
+    if (quantity)
+        addedLine(entries, orderId, product);
     const auto [entry, line] = requireLine(entries, orderId, product.id);
     auto& stored = entries[entry].products[line];
     if (quantity)

@@ -44,6 +44,8 @@ QString homeEventName(HomeEvent event) {
         return QStringLiteral("logoutSuccess");
     case HomeEvent::addCustomerToOrder:
         return QStringLiteral("addCustomerToOrder");
+    case HomeEvent::checkingWithServer:
+        return QStringLiteral("checkingWithServer");
     }
     return {};
 }
@@ -89,6 +91,8 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
         return {Kind::openLogin, {}};
     case HomeEvent::addCustomerToOrder:
         return progress(s.saving_customer_info());
+    case HomeEvent::checkingWithServer:
+        return progress(s.checking_with_server());
     case HomeEvent::paymentProcess:
     case HomeEvent::switchAccountError:
     case HomeEvent::updateReservation:

@@ -26,6 +26,8 @@ enum class HomeEvent {
     onLogout,
     logoutSuccess,
     addCustomerToOrder,
+    // An operation whose outcome is unknown reads the server's state back.
+    checkingWithServer,
 };
 
 // The value's name, as in "loadingChangeOrderCurrent".

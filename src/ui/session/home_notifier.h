@@ -133,6 +133,32 @@ public:
     void dispose() override;
 
 private:
+    // What the server's state says of a change whose outcome was unknown.
+    enum class Reconciled { arrived, notArrived, stillUnknown };
+    // The text for a change that did not arrive, or whose arrival could not be checked.
+    static QString unknownOutcomeText(Reconciled reconciled);
+    // Reloads the orders and tables into the state, telling the user it checks with the server.
+    QCoro::Task<OrdersResponseData> rereadOrders();
+    // The order of this waiter now open on exactly these tables, if any.
+    QCoro::Task<std::optional<qint64>> reconcileCreatedOrder(QList<qint64> tableIds);
+    // Whether the order now sits on the tables with the waiter.
+    QCoro::Task<bool> reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId);
+    // The number of the order's last kitchen send; none when it cannot be read.
+    QCoro::Task<std::optional<qint64>> lastKitchenSend(OrderModel order);
+    // The number of the kitchen send after lastBefore that carries exactly these lines, if any.
+    QCoro::Task<std::optional<qint64>> reconcileKitchenSend(OrderModel order, qint64 lastBefore,
+                                                            QList<ProductModel> products);
+    // Sends the lines to the kitchen once; when the outcome is unknown, the order's sends are read back and
+    // one that carries them counts as this send. Fails with the text to show otherwise.
+    QCoro::Task<ProcessOrderResponse> sendToKitchenOnce(OrderModel order, QString note, QList<ProductModel> products,
+                                                        double total);
+    // The end of a new order or a transfer whose outcome was unknown: success when the re-read shows it.
+    QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
+                                                          std::optional<ReservationModel> reservation);
+    QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
+                                                              WaiterModel waiter, QList<TableModel> tables,
+                                                              std::optional<ReservationModel> reservation);
+
     struct KitchenTicketPlan;
     QCoro::Task<std::optional<QString>> processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order, QString note,
                                                                QList<ProductModel> products, double total);

@@ -122,7 +122,6 @@ QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPla
     std::optional<QString> result;
     try {
         const std::shared_ptr<PrintRetryEngine> engine = m_container.read(printRetryEngineProvider);
-        const std::shared_ptr<OrderRepository> repository = m_orderRepository;
         QList<IpOrderModel> printers;
         bool checked = true;
         if (plan.ticket) {
@@ -134,7 +133,7 @@ QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPla
             printers = check.printers;
         }
         if (checked) {
-            auto sending = repository->processOrder(order, note, products, total);
+            auto sending = sendToKitchenOnce(order, note, products, total);
             const ProcessOrderResponse sent = co_await std::move(sending);
             try {
                 LocalStorage::deleteOrder(order.id);

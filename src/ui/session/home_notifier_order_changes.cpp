@@ -2,14 +2,16 @@
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
+#include "core/network/app_exception.h"
 
 QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> tableIds, OrderModel order,
                                                                 WaiterModel waiter, QList<TableModel> tables) {
     const auto flag = disposalFlag();
     updateEvent(HomeEvent::transferOrder);
     QString failure;
+    bool unknown = false;
+    std::optional<ReservationModel> reservation;
     try {
-        std::optional<ReservationModel> reservation;
         if (state().orderSelect && !state().orderSelect->reservationCrmId.isNull()) {
             reservation.emplace();
             reservation->id = state().orderSelect->reservationCrmId;
@@ -26,6 +28,11 @@ QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> ta
         co_return std::nullopt;
     } catch (...) {
         failure = exceptionText(std::current_exception());
+        unknown = isUnknownOutcome(std::current_exception());
+    }
+    if (unknown && !flag.isDisposed()) {
+        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation);
+        co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
         updateEvent();

@@ -4,6 +4,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/text/app_util.h"
+#include "core/network/app_exception.h"
 
 #include <stdexcept>
 
@@ -20,6 +21,7 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tab
     const auto flag = disposalFlag();
     updateEvent(HomeEvent::createNewOrder);
     QString failure;
+    bool unknown = false;
     try {
         OrderModel placeholder;
         placeholder.id = 0;
@@ -43,6 +45,11 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tab
         co_return result;
     } catch (...) {
         failure = failureText();
+        unknown = isUnknownOutcome(std::current_exception());
+    }
+    if (unknown && !flag.isDisposed()) {
+        auto settling = settleUnknownCreate(tableIds, reservation);
+        co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
         updateEvent();

@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "support/fault_proxy.h"
 #include "support/repository_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -23,6 +24,9 @@ using zanthor::test::kUnexpected;
 using namespace std::chrono_literals;
 using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
+using zanthor::test::Fault;
+using zanthor::test::FaultProxy;
+using zanthor::test::FaultScope;
 using zanthor::test::FormFields;
 using zanthor::test::settle;
 
@@ -41,6 +45,8 @@ ErrorLogModel checkCodeRecord() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CallOutcome)
 
 class TestRepositoryFrame : public QObject {
     Q_OBJECT
@@ -235,6 +241,71 @@ private slots:
 
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, text);
         QCOMPARE(lineStartingWith(onlyReport(), QStringLiteral("*- Error: * ")), errorLine);
+    }
+
+    // Whether the back end may have carried a failed call out decides what may follow it.
+    void outcomeTellsWhatTheBackEndMayHaveDone_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("pingAnswers");
+        QTest::addColumn<CallOutcome>("outcome");
+        const FakeReply ok{.body = R"({"data":{"checkCode":true,"appCheck":"ok"}})"};
+        QTest::newRow("POST, no ping") << QByteArray("POST") << Fault::none << ok << false << CallOutcome::notSent;
+        QTest::newRow("POST, refused by the back end")
+            << QByteArray("POST") << Fault::none << FakeReply{.status = 400, .body = R"({"message":"Sai"})"} << true
+            << CallOutcome::refused;
+        QTest::newRow("POST, locked") << QByteArray("POST") << Fault::none << FakeReply{.status = 423, .body = "{}"}
+                                      << true << CallOutcome::refused;
+        QTest::newRow("POST, reply lost")
+            << QByteArray("POST") << Fault::lostReply << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, 500") << QByteArray("POST") << Fault::serverError << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, 503 of the back end")
+            << QByteArray("POST") << Fault::none << FakeReply{.status = 503, .body = "{}"} << true
+            << CallOutcome::unknown;
+        QTest::newRow("POST, slower than the limit")
+            << QByteArray("POST") << Fault::slowReply << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, reset after writing")
+            << QByteArray("POST") << Fault::reset << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, 200 that cannot be read")
+            << QByteArray("POST") << Fault::none << FakeReply{.body = "<html>ok</html>", .contentType = "text/html"}
+            << true << CallOutcome::unknown;
+        QTest::newRow("PUT, 500") << QByteArray("PUT") << Fault::serverError << ok << true << CallOutcome::unknown;
+        QTest::newRow("GET, 500 of the back end")
+            << QByteArray("GET") << Fault::none << FakeReply{.status = 500, .body = "{}"} << true
+            << CallOutcome::refused;
+    }
+
+    void outcomeTellsWhatTheBackEndMayHaveDone() {
+        QFETCH(QByteArray, verb);
+        QFETCH(Fault, fault);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, pingAnswers);
+        QFETCH(CallOutcome, outcome);
+        backend->route(verb, "/v1/change", reply);
+        FaultProxy proxy(backend->port());
+        proxy.inject(fault, FaultScope::everyRequest);
+        this->pingAnswers = pingAnswers;
+        client->setTimeout(std::chrono::milliseconds(1500));
+        const QUrl url(proxy.baseUrl() + "/v1/change");
+
+        const auto done = settle(
+            RepositoryFrame::run(client, checkCodeRecord(), [verb, url](RepositoryFrame& frame) -> QCoro::Task<void> {
+                auto sending = verb == "GET"   ? frame.get(url)
+                               : verb == "PUT" ? frame.put(url, "{}")
+                                               : frame.post(url, "{}");
+                const RestReply answer = co_await std::move(sending);
+                RepositoryFrame::expectOk(answer);
+                RepositoryFrame::readJson(answer);
+            }));
+
+        QVERIFY(done.failure);
+        try {
+            std::rethrow_exception(done.failure);
+        } catch (const AppException& failure) {
+            QCOMPARE(failure.outcome, outcome);
+            QCOMPARE(isUnknownOutcome(done.failure), outcome == CallOutcome::unknown);
+        }
     }
 };
 

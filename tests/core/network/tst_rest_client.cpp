@@ -1,4 +1,6 @@
 #include "support/fake_backend.h"
+#include "support/fake_printer.h"
+#include "support/fault_proxy.h"
 #include "support/test_registry.h"
 
 #include "base/state/provider_container.h"
@@ -23,6 +25,9 @@
 using namespace std::chrono_literals;
 using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
+using zanthor::test::Fault;
+using zanthor::test::FaultProxy;
+using zanthor::test::FaultScope;
 using zanthor::test::RecordedRequest;
 
 namespace {
@@ -334,6 +339,27 @@ private slots:
         QCOMPARE(AppException(failure).messageError, QStringLiteral("❌ Kết nối bị từ chối \nConnection refused"));
     }
 
+    // A change that never reached the server may be sent again.
+    void aChangeToAClosedPortWasNotSent_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+    }
+
+    void aChangeToAClosedPortWasNotSent() {
+        QFETCH(QByteArray, verb);
+        context.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(zanthor::test::closedPort());
+
+        const auto settled = zanthor::test::settle(call(*client, verb, QUrl("/v1/once"), "{}"));
+
+        QVERIFY(settled.failure);
+        try {
+            std::rethrow_exception(settled.failure);
+        } catch (const ClientException& failure) {
+            QCOMPARE(failure.outcome(), CallOutcome::notSent);
+        }
+    }
+
     // A redirect would carry the token to whatever host it names.
     void redirectIsNotFollowed_data() {
         QTest::addColumn<QByteArray>("verb");
@@ -355,6 +381,72 @@ private slots:
         QCOMPARE(reply.statusCode, 302);
         QCOMPARE(reply.header("Location"), target);
         QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    // Qt's HTTP channel sends a request again by itself when the connection closes before the reply header;
+    // a change must reach the back end once, while a GET may still be tried again.
+    void aChangeWhoseReplyIsLostIsWrittenOnce_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("PUT") << QByteArray("PUT");
+        QTest::newRow("DELETE") << QByteArray("DELETE");
+    }
+
+    void aChangeWhoseReplyIsLostIsWrittenOnce() {
+        QFETCH(QByteArray, verb);
+        backend->routeJson(verb, "/v1/once", R"({"ok":true})");
+        FaultProxy proxy(backend->port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest);
+        context.serverAddress = proxy.baseUrl();
+        auto sending = verb == "DELETE" ? client->send(QNetworkRequest(QUrl("/v1/once")), verb, "{}")
+                                        : call(*client, verb, QUrl("/v1/once"), "{}");
+
+        const auto settled = zanthor::test::settle(std::move(sending));
+
+        QVERIFY(settled.failure);
+        try {
+            std::rethrow_exception(settled.failure);
+        } catch (const ClientException& failure) {
+            QCOMPARE(failure.outcome(), CallOutcome::unknown);
+        }
+        QCOMPARE(backend->requestsTo("/v1/once").size(), 1);
+        QCOMPARE(backend->requestsTo("/v1/once").constFirst().body, QByteArray("{}"));
+    }
+
+    // The fault above does make Qt resend: without the client's guard, the back end gets the POST twice.
+    void theLostReplyFaultMakesAPlainPostResend() {
+        backend->routeJson("POST", "/v1/once", R"({"ok":true})");
+        FaultProxy proxy(backend->port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest);
+        QNetworkAccessManager plain;
+        QNetworkRequest request(QUrl(proxy.baseUrl() + QStringLiteral("/v1/once")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(plain.post(request, QByteArrayLiteral("{}")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+
+        QVERIFY2(backend->requestsTo("/v1/once").size() >= 2,
+                 qPrintable(QString::number(backend->requestsTo("/v1/once").size())));
+    }
+
+    void aChangeSentInWholeStillReachesTheBackEnd_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("POST, empty") << QByteArray("POST") << QByteArray();
+        QTest::newRow("POST, large") << QByteArray("POST") << QByteArray(300000, 'x');
+        QTest::newRow("PUT, Vietnamese") << QByteArray("PUT") << QStringLiteral("{\"n\":\"Phở bò\"}").toUtf8();
+    }
+
+    void aChangeSentInWholeStillReachesTheBackEnd() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, body);
+
+        const RestReply reply = QCoro::waitFor(call(*client, verb, url("/v1/echo"), QString::fromUtf8(body)));
+
+        QCOMPARE(reply.statusCode, 200);
+        QCOMPARE(backend->requestsTo("/v1/echo").size(), 1);
+        QCOMPARE(backend->lastRequest("/v1/echo")->body, body);
+        QCOMPARE(backend->lastRequest("/v1/echo")->header("Content-Length"), QByteArray::number(body.size()));
     }
 
     void bodyThatCannotBeDecodedIsAFailure() {

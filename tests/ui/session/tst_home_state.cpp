@@ -99,6 +99,7 @@ private Q_SLOTS:
         QTest::newRow("onLogout") << HomeEvent::onLogout << progress("Đang đăng xuất tài khoản");
         QTest::newRow("logoutSuccess") << HomeEvent::logoutSuccess << HomeEventReaction{Kind::openLogin, {}};
         QTest::newRow("addCustomerToOrder") << HomeEvent::addCustomerToOrder << progress(s.saving_customer_info());
+        QTest::newRow("checkingWithServer") << HomeEvent::checkingWithServer << progress(s.checking_with_server());
     }
     void thePageReactsToEachEvent() {
         QFETCH(HomeEvent, event);

@@ -32,6 +32,8 @@ QString checkoutEventName(CheckoutEvent event) {
         return QStringLiteral("recallCancel");
     case CheckoutEvent::findingTaxCode:
         return QStringLiteral("findingTaxCode");
+    case CheckoutEvent::checkingWithServer:
+        return QStringLiteral("checkingWithServer");
     }
     return {};
 }

@@ -23,6 +23,8 @@ enum class CheckoutEvent {
     cancelDishInOrder,
     recallCancel,
     findingTaxCode,
+    // A change whose outcome is unknown reads the server's state back.
+    checkingWithServer,
 };
 
 // Load state of the order's lines on the checkout page.

@@ -179,6 +179,14 @@ private:
                                                           QList<ProductCheckoutModel> lines);
     // Loads the bill again, applying the policies first when the last application failed or the inputs changed.
     void reloadBill();
+    // Creates the customer once; when the outcome is unknown, the phone is looked up and a customer found
+    // counts as created. Fails with the text to show otherwise.
+    QCoro::Task<void> createCustomerOnce(QString phone, QString firstName, QString lastName, QString birthday,
+                                         QString gender);
+    // Sends the cancellation once; when the outcome is unknown, the order's lines are read back and
+    // cancellations grown by the lines' quantities count as this one. Fails with the text to show otherwise.
+    QCoro::Task<ProcessOrderResponse> cancelDishesOnce(QString reason, OrderModel order,
+                                                       QList<ProductCheckoutModel> lines);
 
     std::shared_ptr<HomeNotifier> m_home;
     std::shared_ptr<OrderRepository> m_orderRepository;

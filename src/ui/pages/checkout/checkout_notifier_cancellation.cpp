@@ -72,7 +72,6 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     try {
         // The call keeps what it uses: the page may close while the waiter is asked to try again.
         const std::shared_ptr<PrintRetryEngine> engine = m_printRetry;
-        const std::shared_ptr<OrderRepository> repository = m_orderRepository;
         QList<IpOrderModel> printers;
         if (ticket) {
             auto checking = engine->checkPrinters(order, distinctPrinterTypes(toPrint));
@@ -81,7 +80,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
             printers = check.printers;
         }
         if (!failure) {
-            auto sending = repository->cancelDishInOrder(reason, order, lines, 0.0);
+            auto sending = cancelDishesOnce(reason, order, lines);
             const ProcessOrderResponse sent = co_await std::move(sending);
             if (ticket) {
                 auto printing =

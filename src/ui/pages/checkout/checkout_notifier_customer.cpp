@@ -84,8 +84,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
     }
     std::optional<QString> failure;
     try {
-        auto creating =
-            m_customerRepository->createCustomer(state().order, phone, firstName, lastName, birthday, gender);
+        auto creating = createCustomerOnce(phone, firstName, lastName, birthday, gender);
         co_await std::move(creating);
     } catch (...) {
         failure = QStringLiteral("Không thể tạo khách hàng\n") + exceptionText(std::current_exception());

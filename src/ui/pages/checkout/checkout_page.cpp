@@ -82,6 +82,8 @@ std::optional<QString> progressText(CheckoutEvent event) {
         return s.request_is_being_revoked();
     case CheckoutEvent::findingTaxCode:
         return s.finding_by_tax_code();
+    case CheckoutEvent::checkingWithServer:
+        return s.checking_with_server();
     case CheckoutEvent::removeCustomer:
         return QStringLiteral("Đang xoá khách hàng");
     case CheckoutEvent::checkPaymentMethod:

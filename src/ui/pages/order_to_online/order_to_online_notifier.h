@@ -76,6 +76,10 @@ private:
     bool checkBeingPaidOrder() const;
     // Accept (1) or cancel (2), with the note or reason.
     QCoro::Task<> decide(int decision, QString loadingText, QString note);
+    // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that
+    // already is the decision counts as sent. Fails with the text to show otherwise.
+    QCoro::Task<void> sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
+                                       QList<RequestOrderItemModel> items, int decision);
 
     ProviderContainer& m_container;
     std::shared_ptr<OrderRepository> m_orderRepository;

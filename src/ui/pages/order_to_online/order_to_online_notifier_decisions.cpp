@@ -77,8 +77,8 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingTex
                                                        s.msg_check_other_devices_using_the_same_order());
             co_return;
         }
-        auto sending = m_orderRepository->updateStatusRequestOrderO2O(
-            note, asked.selectedOrder->id, *asked.requestOrderId, asked.orderItems, decision);
+        auto sending =
+            sendDecisionOnce(note, asked.selectedOrder->id, *asked.requestOrderId, asked.orderItems, decision);
         co_await std::move(sending);
         if (flag.isDisposed())
             co_return;

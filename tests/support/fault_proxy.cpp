@@ -1,0 +1,169 @@
+#include "support/fault_proxy.h"
+
+#include <QHostAddress>
+
+#include <sys/socket.h>
+
+namespace zanthor::test {
+
+struct FaultProxy::Exchange {
+    QPointer<QTcpSocket> client;
+    std::unique_ptr<QTcpSocket> upstream;
+    QByteArray request;
+    QByteArray reply;
+    bool forwarded = false;
+    bool held = false;
+    Fault fault = Fault::none;
+};
+
+namespace {
+
+constexpr QByteArrayView kHeaderEnd = "\r\n\r\n";
+
+// The request with its Connection header replaced: one exchange per connection upstream.
+QByteArray closingRequest(const QByteArray& request) {
+    const qsizetype headerEnd = request.indexOf(kHeaderEnd);
+    QList<QByteArray> lines = request.left(headerEnd).split('\n');
+    QByteArray head;
+    for (QByteArray line : lines) {
+        if (line.trimmed().toLower().startsWith("connection:"))
+            continue;
+        head += line.trimmed() + "\r\n";
+    }
+    return head + "Connection: close\r\n\r\n" + request.mid(headerEnd + kHeaderEnd.size());
+}
+
+void resetConnection(QTcpSocket& socket) {
+    // Lingering for no time makes the close a reset.
+    const linger noLinger{1, 0};
+    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    socket.abort();
+}
+
+} // namespace
+
+qsizetype httpMessageLength(const QByteArray& bytes) {
+    const qsizetype headerEnd = bytes.indexOf(kHeaderEnd);
+    if (headerEnd < 0)
+        return -1;
+    qsizetype bodyLength = 0;
+    for (const QByteArray& line : bytes.left(headerEnd).split('\n')) {
+        const QByteArray lower = line.trimmed().toLower();
+        if (lower.startsWith("content-length:"))
+            bodyLength = lower.mid(15).trimmed().toLongLong();
+    }
+    const qsizetype total = headerEnd + kHeaderEnd.size() + bodyLength;
+    return bytes.size() >= total ? total : -1;
+}
+
+FaultProxy::FaultProxy(quint16 targetPort) : m_targetPort(targetPort) {
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("The fault proxy cannot listen on 127.0.0.1");
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+}
+
+FaultProxy::~FaultProxy() = default;
+
+QString FaultProxy::baseUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+}
+
+void FaultProxy::inject(Fault fault, FaultScope scope, QString pathPrefix) {
+    m_fault = fault;
+    m_scope = scope;
+    m_prefix = pathPrefix.toUtf8();
+}
+
+void FaultProxy::releaseHeld() {
+    for (auto& exchange : m_exchanges) {
+        if (exchange->held && exchange->client) {
+            exchange->held = false;
+            exchange->client->write(exchange->reply);
+            exchange->client->disconnectFromHost();
+        }
+    }
+}
+
+bool FaultProxy::shouldFault(const QByteArray& method, const QByteArray& path) {
+    if (m_fault == Fault::none || method == "GET" || !path.startsWith(m_prefix))
+        return false;
+    if (m_scope == FaultScope::firstRequest && !m_faulted.isEmpty())
+        return false;
+    m_faulted.append(method + ' ' + path);
+    return true;
+}
+
+void FaultProxy::accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto exchange = std::make_unique<Exchange>();
+        exchange->client = socket;
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        Exchange* const raw = exchange.get();
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { readRequest(*raw); });
+        m_exchanges.push_back(std::move(exchange));
+    }
+}
+
+void FaultProxy::readRequest(Exchange& exchange) {
+    if (exchange.forwarded || !exchange.client)
+        return;
+    exchange.request += exchange.client->readAll();
+    const qsizetype length = httpMessageLength(exchange.request);
+    if (length < 0)
+        return;
+    exchange.forwarded = true;
+    const QList<QByteArray> requestLine = exchange.request.left(exchange.request.indexOf('\r')).split(' ');
+    const QByteArray method = requestLine.value(0);
+    const QByteArray path = requestLine.value(1).split('?').value(0);
+    const Fault fault = shouldFault(method, path) ? m_fault : Fault::none;
+    if (fault == Fault::reset) {
+        resetConnection(*exchange.client);
+        return;
+    }
+    forward(exchange, fault);
+}
+
+void FaultProxy::forward(Exchange& exchange, Fault fault) {
+    exchange.fault = fault;
+    exchange.upstream = std::make_unique<QTcpSocket>();
+    QTcpSocket* const upstream = exchange.upstream.get();
+    Exchange* const raw = &exchange;
+    connect(upstream, &QTcpSocket::connected, this,
+            [upstream, raw] { upstream->write(closingRequest(raw->request.left(httpMessageLength(raw->request)))); });
+    connect(upstream, &QTcpSocket::readyRead, this, [this, upstream, raw] {
+        raw->reply += upstream->readAll();
+        if (httpMessageLength(raw->reply) >= 0 && !raw->held && raw->upstream) {
+            raw->reply.truncate(httpMessageLength(raw->reply));
+            answer(*raw, raw->fault);
+        }
+    });
+    upstream->connectToHost(QHostAddress::LocalHost, m_targetPort);
+}
+
+void FaultProxy::answer(Exchange& exchange, Fault fault) {
+    exchange.upstream->disconnect(this);
+    exchange.upstream->abort();
+    QTcpSocket* const client = exchange.client;
+    if (!client)
+        return;
+    switch (fault) {
+    case Fault::lostReply:
+        client->disconnectFromHost();
+        return;
+    case Fault::serverError:
+        client->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n"
+                      "Connection: close\r\n\r\nError");
+        client->disconnectFromHost();
+        return;
+    case Fault::slowReply:
+        exchange.held = true;
+        return;
+    case Fault::none:
+    case Fault::reset:
+        client->write(exchange.reply);
+        client->disconnectFromHost();
+        return;
+    }
+}
+
+} // namespace zanthor::test

@@ -116,18 +116,30 @@ private Q_SLOTS:
     }
 
     void delayedReplyArrivesAfterDelay() {
-        constexpr int delayMs = 800;
+        constexpr int delayMs = 300;
         backend->route("GET", "/slow", FakeReply{.body = "{}", .delayMs = delayMs});
         QElapsedTimer clock;
         clock.start();
         auto* slow = send("GET", "/slow");
-        QTRY_COMPARE(backend->requestCount(), 1);
-        auto* fast = send("GET", "/api/sample");
-        // The server keeps answering while a reply waits.
-        QTRY_VERIFY(fast->isFinished());
-        QVERIFY(!slow->isFinished());
         QTRY_VERIFY(slow->isFinished());
         QVERIFY(clock.elapsed() >= delayMs);
+        QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(slow->readAll(), QByteArray("{}"));
+    }
+
+    void heldRepliesWaitForTheirRelease() {
+        backend->route("GET", "/slow", FakeReply{.body = "{}", .held = true});
+        auto* slow = send("GET", "/slow");
+        auto* left = send("GET", "/slow");
+        QTRY_COMPARE(backend->heldCount(), 2);
+        auto* fast = send("GET", "/api/sample");
+        // The server keeps answering while replies are held.
+        QTRY_VERIFY(fast->isFinished());
+        QVERIFY(!slow->isFinished());
+        left->abort();
+        backend->releaseHeldReplies();
+        QCOMPARE(backend->heldCount(), 0);
+        QTRY_VERIFY(slow->isFinished());
         QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         QCOMPARE(slow->readAll(), QByteArray("{}"));
     }

@@ -164,14 +164,29 @@ void FakeBackend::handle(const QHttpServerRequest& request, QHttpServerResponder
 
     const auto handler = routes_.constFind({recorded.method, recorded.path});
     const FakeReply reply = handler == routes_.cend() ? notFound(recorded) : (*handler)(recorded);
-    if (reply.delayMs <= 0) {
+    if (reply.delayMs <= 0 && !reply.held) {
         send(responder, reply);
         return;
     }
     const quint64 id = nextPendingId_++;
     QPointer<QTcpSocket> socket = responder.socket();
     pending_.emplace(id, PendingReply{std::make_unique<QHttpServerResponder>(std::move(responder)), socket, reply});
-    QTimer::singleShot(reply.delayMs, this, [this, id] { sendPending(id); });
+    if (!reply.held)
+        QTimer::singleShot(reply.delayMs, this, [this, id] { sendPending(id); });
+}
+
+void FakeBackend::releaseHeldReplies() {
+    QList<quint64> held;
+    for (const auto& [id, pending] : pending_) {
+        if (pending.reply.held)
+            held << id;
+    }
+    for (quint64 id : held)
+        sendPending(id);
+}
+
+qsizetype FakeBackend::heldCount() const {
+    return std::count_if(pending_.cbegin(), pending_.cend(), [](const auto& entry) { return entry.second.reply.held; });
 }
 
 void FakeBackend::send(QHttpServerResponder& responder, const FakeReply& reply) {

@@ -52,6 +52,9 @@ struct FakeReply {
     QByteArray contentType = "application/json; charset=utf-8"; // empty: no Content-Type header
     HeaderList headers;                                         // extra headers, sent after Content-Type
     int delayMs = 0;
+    // Kept back until the test calls FakeBackend::releaseHeldReplies(): the state while a request runs can
+    // then be seen on a machine of any speed.
+    bool held = false;
 
     // A JSON reply from bytes, or from a fixture file when fileOrBytes is a relative path ending in ".json".
     static FakeReply json(const QByteArray& fileOrBytes, int status = 200);
@@ -99,6 +102,10 @@ public:
     QList<RecordedRequest> requestsTo(const QString& path) const;
     std::optional<RecordedRequest> lastRequest(const QString& path) const;
     void clearRequests() { requests_.clear(); }
+    // Sends every held reply now, in the order the requests came; a held reply whose client left is dropped.
+    void releaseHeldReplies();
+    // How many held replies wait.
+    qsizetype heldCount() const;
 
 Q_SIGNALS:
     void requestReceived(const QByteArray& method, const QString& path);

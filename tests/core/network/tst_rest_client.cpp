@@ -14,7 +14,6 @@
 #include "core/storages/local_storage.h"
 #include "support/record_test_helpers.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -260,18 +259,14 @@ private slots:
     }
 
     void slowGetEndsWith408WhileTheRequestRunsOn() {
-        constexpr int delayMs = 1500;
-        backend->route("GET", "/v1/slow", FakeReply{.body = R"({"late":true})", .delayMs = delayMs});
+        backend->route("GET", "/v1/slow", FakeReply{.body = R"({"late":true})", .held = true});
         auto manager = std::make_unique<QNetworkAccessManager>();
         QSignalSpy finished(manager.get(), &QNetworkAccessManager::finished);
         client = makeClient(std::move(manager));
         client->setTimeout(200ms);
-        QElapsedTimer clock;
-        clock.start();
 
         const RestReply reply = QCoro::waitFor(client->get(url("/v1/slow")));
 
-        QVERIFY(clock.elapsed() < delayMs);
         QCOMPARE(reply.statusCode, 408);
         QVERIFY(reply.headers.isEmpty());
         QCOMPARE(reply.body, QByteArray("Request Timeout"));
@@ -279,8 +274,9 @@ private slots:
         QCOMPARE(AppException::fromHttpResponse(reply).messageError, QStringLiteral("Thời gian yêu cầu quá hạn"));
         // Not cancelled: the late reply still arrives, and is dropped.
         QCOMPARE(finished.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-        QVERIFY(clock.elapsed() >= delayMs);
+        QTRY_COMPARE(backend->heldCount(), 1);
+        backend->releaseHeldReplies();
+        QTRY_COMPARE(finished.count(), 1);
     }
 
     void putHasNoTimeLimit() {

@@ -226,7 +226,7 @@ private Q_SLOTS:
                 .status = 401,
                 .body =
                     QJsonDocument(QJsonObject{{QStringLiteral("message"), QStringLiteral("Sai mật khẩu")}}).toJson(),
-                .delayMs = 150});
+                .held = true});
         auto window = openLogin(m_repository);
         QWidget* route = window->top();
         type(route, QStringLiteral("loginEmail"), QStringLiteral("lan.nguyen"));
@@ -234,6 +234,8 @@ private Q_SLOTS:
         for (int attempt = 1; attempt <= 2; ++attempt) {
             pressLogin(route);
             QTRY_VERIFY(window->topAs<ProcessingDialog>());
+            QTRY_COMPARE(m_repository.backend().heldCount(), 1);
+            m_repository.backend().releaseHeldReplies();
             QTRY_VERIFY(window->topAs<MessageDialog>());
             QCOMPARE(window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))->text(),
                      QStringLiteral("Sai mật khẩu"));

@@ -78,7 +78,7 @@ struct UpdatePageFixture {
             UpdateAppServices services;
             services.tempFolder = temp.path();
             services.downloadSchemes = m_schemes;
-            services.stallTimeout = 300ms;
+            services.stallTimeout = stallTimeout;
             services.verifyInstaller = [this](const QString& path) {
                 verified << path;
                 return signature;
@@ -118,6 +118,8 @@ struct UpdatePageFixture {
     zanthor::test::FakeBackend backend;
     QTemporaryDir temp;
     std::shared_ptr<FakeDocument> document = std::make_shared<FakeDocument>();
+    // The product's limit, so that a slow machine never passes for a stalled download.
+    std::chrono::milliseconds stallTimeout = UpdateAppServices{}.stallTimeout;
     InstallerSignature signature = InstallerSignature::verified;
     bool openSucceeds = true;
     QStringList verified;
@@ -263,6 +265,8 @@ private Q_SLOTS:
             zanthor::test::FakeReply{.status = 404, .body = "Not Found", .contentType = "text/plain"});
         fixture.backend.route("GET", QStringLiteral("/downloads/stalled.exe"),
                               zanthor::test::FakeReply{.body = kInstaller, .delayMs = 600000});
+        if (path.endsWith(QStringLiteral("/stalled.exe")))
+            fixture.stallTimeout = 300ms;
         fixture.document->fields = release(version, 90, fixture.backend.baseUrl() + path);
         fixture.open();
         QTRY_VERIFY(fixture.find(QStringLiteral("bodyUpdate")));

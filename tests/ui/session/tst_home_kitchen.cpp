@@ -381,7 +381,7 @@ private Q_SLOTS:
         if (reselectOutlastsTheSend)
             backend().route(
                 "GET", kOrdersPath,
-                FakeReply{.body = fixture(QStringLiteral("restaurant/list_table_using.json")), .delayMs = 300});
+                FakeReply{.body = fixture(QStringLiteral("restaurant/list_table_using.json")), .held = true});
 
         Q_EMIT m_realtime->eventReceived({QStringLiteral("misc-update-item-channel"), QStringLiteral("{}")});
         QCOMPARE(home().state().event, HomeEvent::loadingChangeOrderCurrent);
@@ -398,6 +398,7 @@ private Q_SLOTS:
             QCOMPARE(*settle(std::move(sending)).value, std::optional<QString>());
             // The reselection still runs: its progress stays until it ends.
             QCOMPARE(home().state().event, HomeEvent::loadingChangeOrderCurrent);
+            backend().releaseHeldReplies();
             QTRY_COMPARE(home().state().event, HomeEvent::normal);
             QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
                                                  HomeEvent::normal}));

@@ -176,9 +176,16 @@ private slots:
         QVERIFY(!ending.thrownAtCall);
         const QString text = appExceptionText(ending.failure);
         QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")), qPrintable(text));
-        // A report handed over after the method's own arrives after it.
+        // A report handed over after the method's own; each travels on a connection of its own, so both are
+        // awaited by content, in whichever order they arrive.
         fx.client()->report(ErrorLogModel{.action = AppLogAction::general});
-        QVERIFY(QTest::qWaitFor([&] { return reportsNaming(fx.reports(), AppLogAction::general) == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList reports = fx.reports();
+                return reportsNaming(reports, AppLogAction::general) == 1 &&
+                       reportsNaming(reports, static_cast<AppLogAction>(action)) >= 1;
+            },
+            5000));
         const QStringList reports = fx.reports();
         QCOMPARE(reportsNaming(reports, static_cast<AppLogAction>(action)), 1);
         QCOMPARE(reports.size(), 2);

@@ -445,7 +445,7 @@ private Q_SLOTS:
 
     void aSecondPressWhileSendingIsRefused() {
         m.fx.backend().route("POST", kConfirmPath,
-                             FakeReply{.body = R"({"status":200,"message":"ok","times_order":2})", .delayMs = 400});
+                             FakeReply{.body = R"({"status":200,"message":"ok","times_order":2})", .held = true});
         select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
         openCart(reply({}));
         processWith(QStringLiteral("bàn gấp"));
@@ -454,6 +454,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
                           Qt::LeftButton);
         QVERIFY(!m.app->topDialog() || m.app->topDialog()->objectName() != QStringLiteral("confirmInputDialog"));
+        m.fx.backend().releaseHeldReplies();
         QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
         QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
         QVERIFY(!m_page->isProcessing());

@@ -166,11 +166,13 @@ private Q_SLOTS:
     void aLoadThatEndsAfterThePageClosedChangesNothing() {
         m_fixture.backend().route(
             "GET", kOrdersForTablePath,
-            FakeReply{.body = fixture(QStringLiteral("restaurant/orders_for_table.json")), .delayMs = 200});
+            FakeReply{.body = fixture(QStringLiteral("restaurant/orders_for_table.json")), .held = true});
         const DisposalFlag flag = checkout().disposalFlag();
         auto loading = checkout().init();
         m_fixture.closePage();
         QTRY_VERIFY(flag.isDisposed());
+        QTRY_COMPARE(m_fixture.backend().heldCount(), 1);
+        m_fixture.backend().releaseHeldReplies();
         QVERIFY(settle(std::move(loading)).done);
         QCOMPARE(m_fixture.backend().requestsTo(kDataBillPath).size(), 0);
     }

@@ -304,13 +304,13 @@ private Q_SLOTS:
         LocalStorage::updateCheckFoods(15, 101);
         const QString own = ownPicture("abc");
         checkout().updateImageBill(ImageNoteLocal{QStringLiteral("a"), own});
-        m_fixture.backend().route("POST", kBillPath,
-                                  FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
+        m_fixture.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
         const DisposalFlag flag = checkout().disposalFlag();
         auto paying = checkout().onPayment(paymentBillLines());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
         m_fixture.closePage();
         QTRY_VERIFY(flag.isDisposed());
+        m_fixture.backend().releaseHeldReplies();
         QCOMPARE(settle(std::move(paying)).value, kNoText);
         QVERIFY(LocalStorage::getCheckFoods().isEmpty());
         QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());

@@ -144,8 +144,8 @@ private Q_SLOTS:
         OrderModel order = sampleOrder();
         if (withReservation)
             order.reservationCrmId = JsonValue(Json(501));
-        // A late reply, so the state while the request runs can be seen.
-        m_fixture.backend().route("POST", kCreatePath, FakeReply{.status = status, .body = reply, .delayMs = 300});
+        // A held reply, so the state while the request runs can be seen.
+        m_fixture.backend().route("POST", kCreatePath, FakeReply{.status = status, .body = reply, .held = true});
         openOptions();
         // After the orders reload, which re-selects the order as the back end lists it.
         m_fixture.home->changeOrderSelect(order);
@@ -162,6 +162,7 @@ private Q_SLOTS:
         const Json body = lastOrderBody(m_fixture.backend(), kCreatePath);
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[]"));
         QCOMPARE(body["order_id"].get<qint64>(), 15);
+        m_fixture.backend().releaseHeldReplies();
         if (status != 200) {
             QTRY_COMPARE(m_fixture.topName(), QStringLiteral("errorDialog"));
             QCOMPARE(m_fixture.home->getOrderSelect()->id, 15);

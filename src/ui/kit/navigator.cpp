@@ -126,6 +126,12 @@ void Navigator::popToRoot() {
         complete(std::move(route), std::nullopt);
 }
 
+Route* Navigator::routeOf(const QWidget* widget) const {
+    const auto found =
+        std::find_if(m_routes.begin(), m_routes.end(), [widget](auto& route) { return route->widget() == widget; });
+    return found == m_routes.end() ? nullptr : found->get();
+}
+
 Route* Navigator::install(std::unique_ptr<Route> owned) {
     Route* route = owned.get();
     m_routes.push_back(std::move(owned));

@@ -27,6 +27,7 @@ public:
     bool isPopup() const { return m_kind != Kind::page; }
     // Whether a tap on the shade around a dialog or the Escape key closes it.
     bool barrierDismissible() const { return m_barrierDismissible; }
+    void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
 
     // What the awaiting caller waits on; it outlives the route.
     struct Completion {
@@ -71,6 +72,8 @@ public:
 
     int depth() const { return int(m_routes.size()); }
     Route* topRoute() const { return m_routes.empty() ? nullptr : m_routes.back().get(); }
+    // The route showing the widget; none when the widget is no route of this navigator.
+    Route* routeOf(const QWidget* widget) const;
 
 Q_SIGNALS:
     void routesChanged();

@@ -51,6 +51,11 @@ void HomeNotifier::updateEvent(std::optional<HomeEvent> event) {
     update([&](HomeState& next) { next.event = event.value_or(HomeEvent::normal); });
 }
 
+ProgressCovers::Hold HomeNotifier::coverWith(HomeEvent event) {
+    updateEvent(event);
+    return m_covers->hold(event);
+}
+
 void HomeNotifier::getTables(QList<TableModel> tables) {
     update([&](HomeState& next) { next.tables = std::move(tables); });
 }
@@ -75,7 +80,7 @@ void HomeNotifier::selectOrder(std::optional<OrderModel> order) {
 
 QCoro::Task<> HomeNotifier::loadingChangeOrderSelect(qint64 orderId) {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::loadingChangeOrderCurrent);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::loadingChangeOrderCurrent);
     const quint64 choice = ++m_selectionChanges;
     ++m_runningOrderLoads;
     std::optional<OrderModel> found;

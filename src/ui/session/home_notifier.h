@@ -10,6 +10,7 @@
 #include "models/responses/orders_response.h"
 #include "ui/session/home_state.h"
 #include "ui/session/order_change_results.h"
+#include "ui/session/progress_covers.h"
 #include "ui/session/request_order_stream.h"
 
 #include <QCoro/QCoroTask>
@@ -34,6 +35,10 @@ public:
     void initialize();
     // Sets the event; none sets normal.
     void updateEvent(std::optional<HomeEvent> event = std::nullopt);
+    // The covers of the operations under way; the home page stays covered while any is held.
+    const std::shared_ptr<ProgressCovers>& progressCovers() const { return m_covers; }
+    // Sets the event and holds a cover with its progress text until the returned hold ends.
+    ProgressCovers::Hold coverWith(HomeEvent event);
     void getTables(QList<TableModel> tables);
     // The waiter's choice: the order (or none) and, in a second step, its tables among `tables`.
     void changeOrderSelect(std::optional<OrderModel> order);
@@ -129,6 +134,8 @@ public:
     RequestOrderStream* requestOrderStream() const { return m_requestOrderStream.get(); }
     // Appends the notice to the notification box, dropping the oldest when the box is full.
     void saveNotificationModel(const NotificationModel& notice);
+    // Stores the notice as above; a box that cannot be written is logged, so the notice is still shown.
+    void storeNotice(const NotificationModel& notice);
     // Closes the request-order stream and ends the realtime subscription.
     void dispose() override;
 
@@ -190,6 +197,7 @@ private:
     int m_onlineRetries = 0;
     // A kitchen send is under way.
     bool m_processingOrder = false;
+    std::shared_ptr<ProgressCovers> m_covers = std::make_shared<ProgressCovers>();
     std::unique_ptr<RequestOrderStream> m_requestOrderStream = std::make_unique<RequestOrderStream>();
     QMetaObject::Connection m_redisSubscription;
 };

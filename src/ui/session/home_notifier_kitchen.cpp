@@ -118,7 +118,7 @@ QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPla
                                                                 OrderModel order, QString note,
                                                                 QList<ProductModel> products, double total) {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::processOrder);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::processOrder);
     std::optional<QString> result;
     try {
         const std::shared_ptr<PrintRetryEngine> engine = m_container.read(printRetryEngineProvider);

@@ -7,7 +7,7 @@
 QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> tableIds, OrderModel order,
                                                                 WaiterModel waiter, QList<TableModel> tables) {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::transferOrder);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::transferOrder);
     QString failure;
     bool unknown = false;
     std::optional<ReservationModel> reservation;

@@ -19,7 +19,7 @@ QString failureText() {
 QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tableIds,
                                                                std::optional<ReservationModel> reservation) {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::createNewOrder);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::createNewOrder);
     QString failure;
     bool unknown = false;
     try {
@@ -62,7 +62,7 @@ QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::opti
     if (number.isEmpty() || !orderId)
         co_return AddCustomerToOrderResult{};
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::addCustomerToOrder);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::addCustomerToOrder);
     QString failure;
     try {
         OrderModel order;
@@ -88,7 +88,7 @@ QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::opti
 QCoro::Task<UpdateOrderResult> HomeNotifier::updateOrder(QList<qint64> tableIds, bool cancel,
                                                          QList<TableModel> tableSelect) {
     const auto flag = disposalFlag();
-    updateEvent(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
+    const ProgressCovers::Hold cover = coverWith(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
     QString failure;
     try {
         const std::optional<OrderModel> order = state().orderSelect;
@@ -123,10 +123,10 @@ QCoro::Task<UpdateOrderResult> HomeNotifier::updateReservationOrder(QList<qint64
                                                                     std::optional<ReservationModel> reservation,
                                                                     QList<TableModel> tables) {
     if (!state().orderSelect)
-        co_return UpdateOrderResult{};
+        co_return UpdateOrderResult{S::current().noOrderSelect(), -1};
     const OrderModel order = *state().orderSelect;
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::updateOrder);
+    const ProgressCovers::Hold cover = coverWith(HomeEvent::updateOrder);
     QString failure;
     try {
         auto updating = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, true, std::nullopt);

@@ -147,7 +147,7 @@ void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
             if (withNote)
                 stored.body += QLatin1Char('\n') + textOf(payload, "note");
         }
-        saveNotificationModel(stored);
+        storeNotice(stored);
         if (!atRestaurant)
             return;
         const QString table = s.table() + QLatin1Char(' ') + textOf(payload, "table") + QLatin1Char(' ');
@@ -171,6 +171,14 @@ void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
         if (hasMember(payload, "table") && !payload["table"].is_string())
             throw std::runtime_error("The table is not a text");
         push(LocalNotificationModel{.changeOrder = change, .isRequestOrder = false});
+    }
+}
+
+void HomeNotifier::storeNotice(const NotificationModel& notice) {
+    try {
+        saveNotificationModel(notice);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The notice was not stored in the notification box"), std::current_exception());
     }
 }
 

@@ -12,6 +12,11 @@ namespace {
 
 constexpr int kReservationAttempts = 3;
 
+// The id as the reservation paths take it: a text as it is, a number written out.
+QString reservationIdText(const JsonValue& id) {
+    return id.json().is_string() ? QString::fromStdString(id.json().get<std::string>()) : id.toText();
+}
+
 } // namespace
 
 QCoro::Task<> HomeNotifier::updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,
@@ -51,7 +56,22 @@ QCoro::Task<> HomeNotifier::updateReservation(ReservationModel reservation) {
             co_return;
         try {
             const auto repository = m_container.read(reservationRepositoryProvider);
-            auto sending = repository->updateReservation(reservation.id, reservation);
+            // Written over the reservation as the server holds it now, so that later edits of the
+            // receptionist stay; only the status and the tables are this change's.
+            auto loading = repository->getReservationById(reservationIdText(reservation.id));
+            const std::optional<ReservationModel> current = co_await std::move(loading);
+            if (flag.isDisposed())
+                co_return;
+            if (!current) {
+                qCWarning(lcUi) << "A reservation to update is no longer on the server";
+                co_return;
+            }
+            ReservationModel next = *current;
+            next.status = reservation.status;
+            next.statusName = reservation.statusName;
+            next.table = reservation.table;
+            next.tableId = reservation.tableId;
+            auto sending = repository->updateReservation(reservation.id, next);
             co_await std::move(sending);
             co_return;
         } catch (...) {

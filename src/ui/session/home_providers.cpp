@@ -5,6 +5,8 @@
 #include "core/rules/table_names.h"
 #include "ui/session/home_notifier.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -27,10 +29,11 @@ QCoro::Task<ProductCheckoutResponse> loadProductCheckout(Ref& ref) {
 }
 
 // The value of the first order entry's lines after the promotion dishes of the promotion coupons are
-// taken off; a price that is not a number counts 0.
+// taken off; no entry is an order without lines. A line never counts below nothing, and a price that is not
+// a finite number counts 0.
 double linesValue(const ProductCheckoutResponse& reply) {
     if (reply.data.isEmpty())
-        throw std::runtime_error("The order has no lines");
+        return 0;
     QList<ProductCheckoutModel> lines = reply.data.first().orderItem;
     for (const CustomerPolicyModel& coupon : reply.coupons) {
         if (!coupon.isPromotion())
@@ -46,7 +49,8 @@ double linesValue(const ProductCheckoutResponse& reply) {
     for (const ProductCheckoutModel& line : lines) {
         bool ok = false;
         const double price = line.unitPrice.toDouble(&ok);
-        total += double(line.getQuantityFinal()) * (ok ? price : 0.0);
+        const qint64 quantity = std::max<qint64>(0, line.getQuantityFinal());
+        total += double(quantity) * (ok && std::isfinite(price) ? price : 0.0);
     }
     return total;
 }

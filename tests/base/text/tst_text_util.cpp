@@ -44,8 +44,10 @@ void TestTextUtil::normalizeText_data() {
                                               << "o";
     QTest::newRow("dish name") << "Tôm Càng Xanh Nướng Muối Ớt"
                                << "tom cang xanh nuong muoi ot";
-    QTest::newRow("marks outside Vietnamese stay") << "Ñandú Façade Über Ångström"
-                                                   << "ñandu façade über ångström";
+    QTest::newRow("marks outside Vietnamese go too") << "Ñandú Façade Über Ångström"
+                                                     << "nandu facade uber angstrom";
+    QTest::newRow("a dessert of the menu") << "Crème Brûlée"
+                                           << "creme brulee";
     QTest::newRow("non-Latin text") << " 牛肉フォー "
                                     << "牛肉フォー";
     QTest::newRow("empty") << ""

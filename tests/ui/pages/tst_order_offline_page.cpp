@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -145,6 +146,26 @@ private Q_SLOTS:
         QTest::mouseClick(m_page->findChild<QToolButton*>(QStringLiteral("orderOfflineSearchClear")), Qt::LeftButton);
         QTRY_COMPARE(rowTitles().size(), 12);
         QCOMPARE(state().orderOfflineSelected->order.id, 5);
+    }
+
+    void aSnapshotStoredMeanwhileKeepsTheSearch() {
+        LocalStorage::updateOrderOffline(variant(1, QStringLiteral("Bàn 1"), QStringLiteral("HK-0001"), 5));
+        LocalStorage::updateOrderOffline(variant(2, QStringLiteral("Bàn 2"), QStringLiteral("HK-0002"), 4));
+        open();
+        QTRY_COMPARE(rowTitles().size(), 2);
+        const QPointer<QLineEdit> search = m_page->findChild<QLineEdit*>(QStringLiteral("orderOfflineSearch"));
+        search->setText(QStringLiteral("hk-0001"));
+        QTRY_COMPARE(rowTitles().size(), 1);
+        tapRow(QStringLiteral("Đơn bàn Bàn 1 (HK-0001)"));
+
+        LocalStorage::updateOrderOffline(variant(3, QStringLiteral("Bàn 3"), QStringLiteral("HK-0003"), 1));
+        QTRY_COMPARE(label(QStringLiteral("orderOfflineListTitle")), QStringLiteral("Danh sách đơn bàn (3)"));
+        // The field that filters is the one shown, with what was typed.
+        QVERIFY(search);
+        QCOMPARE(shown<QLineEdit>(QStringLiteral("orderOfflineSearch")), QList<QLineEdit*>{search.data()});
+        QCOMPARE(search->text(), QStringLiteral("hk-0001"));
+        QCOMPARE(rowTitles(), QStringList{QStringLiteral("Đơn bàn Bàn 1 (HK-0001)")});
+        QCOMPARE(state().orderOfflineSelected->order.id, 1);
     }
 
     void detailShowsLinesHistoryAndCustomer() {

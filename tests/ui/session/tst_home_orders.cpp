@@ -70,6 +70,8 @@ private Q_SLOTS:
         m_fixture.init();
         for (const qint64 id : {501, 502})
             m_fixture.backend().routeJson("PUT", reservationPath(id), R"({"status":200})");
+        m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/502"),
+                                      R"({"data":{"data":{"id":502,"status":"2","table":"","table_id":"[]"}}})");
     }
     void cleanup() { m_fixture.cleanup(); }
 
@@ -178,6 +180,29 @@ private Q_SLOTS:
         QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"15", "Bàn 4", {4}}}));
     }
 
+    // The list loaded the reservation earlier; the receptionist changed its note and guests since.
+    void aWriteBackKeepsTheLaterEditsOfTheReservation() {
+        ReservationModel loaded = reservationWith(501);
+        loaded.rawData = JsonMap(Json{{"id", 501}, {"note", "Ghi chú cũ"}, {"guest", "2"}, {"status", "2"}});
+        loaded.status = ReservationStatusEx::type(ReservationStatus::process);
+        loaded.statusName = ReservationStatusEx::title(ReservationStatus::process);
+        loaded.table = QStringLiteral("Bàn 4");
+        loaded.tableId = {4};
+        QVERIFY(settle(home().updateReservation(loaded)).done);
+        QCOMPARE(m_fixture.backend().requestsTo(QStringLiteral("/v1/reservation/detail/501")).size(), 1);
+        QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"15", "Bàn 4", {4}}}));
+        const Json body = parseJson(m_fixture.backend().lastRequest(reservationPath(501))->body);
+        QCOMPARE(body["note"], Json("Sinh nhật bé Na"));
+        QCOMPARE(body["guest"], Json("6"));
+    }
+
+    void aReservationGoneFromTheServerIsNotWritten() {
+        m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/501"),
+                                      R"({"message":"Không tìm thấy"})", 404);
+        QVERIFY(settle(home().updateReservation(reservationWith(501))).done);
+        QVERIFY(sentTo(501).isEmpty());
+    }
+
     void aChangeWithoutASelectedOrderFails() {
         const auto updated = settle(home().updateOrder({3}));
         QCOMPARE(*updated.value, (UpdateOrderResult{S::current().noOrderSelect(), -1}));
@@ -229,9 +254,9 @@ private Q_SLOTS:
         QVERIFY(sentTo(502).isEmpty());
     }
 
-    void movingWithoutASelectedOrderDoesNothing() {
+    void movingWithoutASelectedOrderIsRefused() {
         const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), std::nullopt, {}));
-        QCOMPARE(*moved.value, UpdateOrderResult{});
+        QCOMPARE(*moved.value, (UpdateOrderResult{S::current().noOrderSelect(), -1}));
         QCOMPARE(m_fixture.backend().requestCount(), 0);
     }
 };

@@ -71,7 +71,14 @@ private Q_SLOTS:
                           Json::array({coupon(5, Json::array({promotion(7, 1), promotion(8, 1)})),
                                        coupon(5, Json::array({promotion(7, 2)}))}))
             << std::optional<double>(10);
-        QTest::newRow("no order entry") << linesReply(Json()) << std::optional<double>();
+        QTest::newRow("no order entry: no lines") << linesReply(Json()) << std::optional<double>(0);
+        QTest::newRow("a grant larger than the line takes nothing off the others")
+            << linesReply(Json::array({line(7, 1, "10"), line(8, 2, "5")}),
+                          Json::array({coupon(5, Json::array({promotion(7, 3)}))}))
+            << std::optional<double>(10);
+        QTest::newRow("a price that is no finite number counts 0")
+            << linesReply(Json::array({line(7, 1, "nan"), line(8, 1, "inf"), line(9, 2, "-inf"), line(10, 1, "4")}))
+            << std::optional<double>(4);
     }
     void theValueOfTheLinesLeavesPromotionDishesOut() {
         QFETCH(QByteArray, reply);

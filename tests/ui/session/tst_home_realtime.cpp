@@ -10,6 +10,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
+#include "support/log_capture.h"
 #include "support/manual_clock.h"
 #include "ui/session/menu_id_notifier.h"
 
@@ -283,6 +284,30 @@ private Q_SLOTS:
         QCOMPARE(m_box->length(), 3);
         QCOMPARE(m_box->getAt(0).title, QStringLiteral("2"));
         QCOMPARE(m_box->getAt(2).title, S::current().request_payment());
+    }
+
+    void aBoxThatCannotBeWrittenStillShowsTheNotice_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("payment request") << kPayment << S::current().request_payment();
+        QTest::newRow("staff call") << kCallStaff << S::current().request_service();
+    }
+    void aBoxThatCannotBeWrittenStillShowsTheNotice() {
+        QFETCH(QString, channel);
+        QFETCH(QString, title);
+        // Another instance of the app holds the box.
+        NotificationBox holder(m_boxFolder.path());
+        holder.open();
+        m_box = std::make_shared<NotificationBox>(m_boxFolder.path());
+        LogCapture logs;
+
+        emitEvent(channel, message(payload()));
+
+        QCOMPARE(m_pushed.size(), 1);
+        QCOMPARE(m_pushed.first().title, std::optional<QString>(title));
+        QVERIFY(!m_box->isOpen());
+        QVERIFY2(logs.warnings(QStringLiteral("zanthor.ui")).join('|').contains("not stored"),
+                 qPrintable(logs.warnings(QStringLiteral("zanthor.ui")).join('|')));
     }
 
     void noticesAreNotReplayedAndEndWithDispose() {

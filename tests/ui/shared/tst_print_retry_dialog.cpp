@@ -1,11 +1,13 @@
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
+#include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "ui/kit/navigator.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QLabel>
 
 // The "try printing again" question on screen: one action, nothing else closes it.
@@ -60,6 +62,30 @@ private slots:
         m_app->click(QStringLiteral("confirmActionButton"));
         QTRY_VERIFY(answered);
         QVERIFY(!m_app->topDialog());
+    }
+
+    // The screen that started the send closes before the next attempt fails: the window asks.
+    void theQuestionOutlivesTheScreenThatStartedIt() {
+        auto* sheet = new QDialog;
+        auto* screen = new QWidget(sheet);
+        const QPointer<QDialog> shown(sheet);
+        startDetached(showModalBottomSheet(m_app->navigator(), sheet));
+        QTRY_VERIFY(m_app->topDialog() == sheet);
+        const PrintRetryAsk ask = printRetryDialog(screen);
+        m_app->navigator()->pop();
+        QTRY_VERIFY(!shown);
+
+        bool answered = false;
+        auto run = [&]() -> QCoro::Task<> {
+            auto asking =
+                ask({.message = QStringLiteral("in bill order lỗi"), .actionTitle = S::current().try_printing_again()});
+            co_await std::move(asking);
+            answered = true;
+        };
+        auto task = run();
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmActionDialog"));
+        m_app->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(answered);
     }
 };
 

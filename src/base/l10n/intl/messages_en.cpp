@@ -296,6 +296,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
         {qr_reg_zalo_oa, u"QR customer registration Zalo-OA"},
         {quantityCut, u"Qty"},
         {quantity_not_selected_yet, u"Quantity not selected yet"},
+        {quantity_too_large, u"The quantity of one dish is at most {0}."},
+        {confirm_large_quantity, u"Confirm {0} portions of this dish?"},
         {rank, u"Rank"},
         {reasonForCancellation, u"Reason for Cancellation"},
         {recall, u"Recall"},

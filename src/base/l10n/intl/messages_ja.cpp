@@ -296,6 +296,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
         {qr_reg_zalo_oa, u"Zalo-OA顧客登録用QR"},
         {quantityCut, u"数量"},
         {quantity_not_selected_yet, u"数量が選択されていません"},
+        {quantity_too_large, u"1品の数量は最大{0}です。"},
+        {confirm_large_quantity, u"この料理を{0}個にしますか？"},
         {rank, u"ランク"},
         {reasonForCancellation, u"料理キャンセル理由"},
         {recall, u"取り消す"},

@@ -296,6 +296,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
         {qr_reg_zalo_oa, u"QR đăng ký khách hàng Zalo-OA"},
         {quantityCut, u"SL"},
         {quantity_not_selected_yet, u"Chưa chọn số lượng"},
+        {quantity_too_large, u"Số lượng tối đa của một món là {0}."},
+        {confirm_large_quantity, u"Xác nhận chọn {0} phần cho món này?"},
         {rank, u"Hạng"},
         {reasonForCancellation, u"Lý do huỷ món"},
         {recall, u"Thu hồi"},

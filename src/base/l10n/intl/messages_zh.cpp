@@ -296,6 +296,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
         {qr_reg_zalo_oa, u"Zalo-OA 客户注册二维码"},
         {quantityCut, u"数量"},
         {quantity_not_selected_yet, u"尚未选择数量"},
+        {quantity_too_large, u"单个菜品的数量最多为{0}。"},
+        {confirm_large_quantity, u"确认此菜品选择{0}份？"},
         {rank, u"等级"},
         {reasonForCancellation, u"取消菜品原因"},
         {recall, u"撤回"},

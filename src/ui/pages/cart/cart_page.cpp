@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kProcessOrderTicket = QStringLiteral("Lỗi gọi món");
@@ -46,6 +48,19 @@ std::optional<ProductSelectingModel> readSelection(ProviderContainer& container)
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The selection of the order could not be read"), std::current_exception());
         return std::nullopt;
+    }
+}
+
+// Whether dishes of the order are still waiting to be sent: a send that reached the kitchen deleted them.
+bool holdsSelection(qint64 orderId) {
+    try {
+        const QList<ProductSelectingModel> stored = LocalStorage::getProductsSelecting();
+        return std::any_of(stored.cbegin(), stored.cend(), [orderId](const ProductSelectingModel& entry) {
+            return entry.orderId == orderId && !entry.products.isEmpty();
+        });
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The stored selections could not be read"), std::current_exception());
+        return true;
     }
 }
 
@@ -197,8 +212,7 @@ QCoro::Task<> CartPage::processOrder() {
     const QPointer<CartPage> self(this);
     ProviderContainer& container = m_container;
     const S& s = S::current();
-    const QList<ProductModel> products = m_shownProducts;
-    if (products.isEmpty()) {
+    if (m_shownProducts.isEmpty()) {
         auto shown = showMessageDialog(this, s.noProducts());
         co_await std::move(shown);
         co_return;
@@ -209,6 +223,7 @@ QCoro::Task<> CartPage::processOrder() {
     options.labelInput = s.notes();
     options.maxLineInput = 3;
     options.keyboardType = TextInputType::multiline;
+    options.initialValue = m_unsentNote;
     auto asking = showConfirmInputDialog(this, s.notes(), s.agree(), s.confirm(), options);
     const std::optional<QString> note = co_await std::move(asking);
     if (!self)
@@ -217,10 +232,26 @@ QCoro::Task<> CartPage::processOrder() {
         m_processing = false;
         co_return;
     }
+    // The selection may have changed while the note was typed (a menu change re-bases it): send it as it is now.
+    const std::optional<ProductSelectingModel> current = readSelection(container);
+    const QList<ProductModel> products = current ? current->products : QList<ProductModel>();
+    if (products.isEmpty()) {
+        m_processing = false;
+        auto shown = showMessageDialog(this, s.noProducts());
+        co_await std::move(shown);
+        co_return;
+    }
+    m_unsentNote = *note;
     const std::shared_ptr<HomeNotifier> home = container.read(homeProvider);
     const std::optional<OrderModel> order = home->getOrderSelect();
+    // The sheet stays while the send runs: its questions and results belong to it.
+    setSheetDismissible(false);
     auto sending = home->processOrder(printRetryDialog(this), *note, products);
     const std::optional<QString> answer = co_await std::move(sending);
+    if (self)
+        setSheetDismissible(true);
+    if (self && (!answer || (order && !holdsSelection(order->id))))
+        m_unsentNote.reset();
     if (!answer) {
         container.invalidate(productsSelectingByOrderProvider);
         container.invalidate(productCheckoutProvider);
@@ -237,6 +268,16 @@ QCoro::Task<> CartPage::processOrder() {
     }
     if (self)
         m_processing = false;
+}
+
+void CartPage::setSheetDismissible(bool dismissible) {
+    for (QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(widget->parentWidget())) {
+            if (Route* route = navigator->routeOf(widget))
+                route->setBarrierDismissible(dismissible);
+            return;
+        }
+    }
 }
 
 void showCartPage(QWidget* context, ProviderContainer& container) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CartNotifier;
 class ProviderContainer;
@@ -40,6 +41,8 @@ private:
     void refreshSelection();
     void refreshOrderedCount();
     void refreshProcessButton();
+    // Whether the shade or Escape closes the sheet that shows the page.
+    void setSheetDismissible(bool dismissible);
 
     ProviderContainer& m_container;
     Subscription m_cartHold;
@@ -52,6 +55,8 @@ private:
     // The selection as last shown: what "Process order" sends.
     QList<ProductModel> m_shownProducts;
     bool m_processing = false;
+    // The note of a send that did not go through; the next send's note starts with it.
+    std::optional<QString> m_unsentNote;
     Subscription m_tab;
     Subscription m_selection;
     Subscription m_ordered;

@@ -103,9 +103,10 @@ ProductSelectingLineWidget::ProductSelectingLineWidget(ProviderContainer& contai
     m_note->setCursor(Qt::IBeamCursor);
     attachFormatters(m_note, {std::make_shared<DataSafeInputFormatter>()});
     unfocusOnTapOutside(m_note);
-    connect(m_note, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // The formatters run first: the field then holds the filtered text, which is what is kept.
+    connect(m_note, &QLineEdit::textEdited, this, [this] {
         if (m_actions.noteChanged)
-            m_actions.noteChanged(text.trimmed());
+            m_actions.noteChanged(m_note->text().trimmed());
     });
     middle->addWidget(m_note);
     middle->addStretch(1);

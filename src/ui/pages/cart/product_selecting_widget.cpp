@@ -13,6 +13,7 @@
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -79,50 +80,58 @@ void ProductSelectingWidget::refresh() {
 }
 
 void ProductSelectingWidget::showLines(const QList<ProductModel>& products) {
-    bool same = products.size() == m_lines.size();
-    for (int i = 0; same && i < products.size(); ++i)
-        same = products[i].id == m_lines[i]->product().id;
-    if (same) {
-        // The same dishes: each line takes its stored copy and keeps the note being typed.
-        for (int i = 0; i < products.size(); ++i)
-            m_lines[i]->setProduct(products[i]);
-        return;
+    QHash<qint64, ProductSelectingLineWidget*> previous;
+    for (ProductSelectingLineWidget* line : std::as_const(m_lines))
+        previous.insert(line->product().id, line);
+    QList<ProductSelectingLineWidget*> lines;
+    for (const ProductModel& product : products) {
+        ProductSelectingLineWidget* line = previous.take(product.id);
+        if (line)
+            line->setProduct(product);
+        else
+            line = createLine(product);
+        lines << line;
     }
     // Later: the line may hold the button whose tap led here.
-    for (ProductSelectingLineWidget* line : std::as_const(m_lines)) {
+    for (ProductSelectingLineWidget* line : std::as_const(previous)) {
         line->hide();
+        m_list->removeWidget(line);
         line->deleteLater();
     }
-    m_lines.clear();
-    QWidget* content = m_scroll->widget();
-    for (const ProductModel& product : products) {
-        const qint64 id = product.id;
-        auto current = [this, id]() -> std::optional<ProductModel> {
-            for (const ProductSelectingLineWidget* line : std::as_const(m_lines))
-                if (line->product().id == id)
-                    return line->product();
-            return std::nullopt;
-        };
-        auto run = [this, current](Change change, qint64 quantity = 0, QString note = {}) {
-            if (const auto product = current())
-                startDetached(apply(change, *product, quantity, std::move(note)));
-        };
-        ProductSelectingLineWidget::Actions actions{.add = [run] { run(Change::add); },
-                                                    .remove = [run] { run(Change::remove); },
-                                                    .deleteLine = [run] { run(Change::deleteLine); },
-                                                    .typedQuantity =
-                                                        [this, current] {
-                                                            if (const auto product = current())
-                                                                startDetached(askQuantity(*product));
-                                                        },
-                                                    .noteChanged =
-                                                        [run](const QString& note) {
-                                                            run(Change::note, 0, note);
-                                                        }};
-        auto* line = new ProductSelectingLineWidget(m_container, product, std::move(actions), content);
-        m_list->insertWidget(m_list->count() - 1, line);
-        m_lines << line;
+    m_lines = lines;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_list->indexOf(m_lines[i]) != i) {
+            m_list->removeWidget(m_lines[i]);
+            m_list->insertWidget(i, m_lines[i]);
+        }
     }
+}
+
+ProductSelectingLineWidget* ProductSelectingWidget::createLine(const ProductModel& product) {
+    const qint64 id = product.id;
+    auto current = [this, id]() -> std::optional<ProductModel> {
+        for (const ProductSelectingLineWidget* line : std::as_const(m_lines))
+            if (line->product().id == id)
+                return line->product();
+        return std::nullopt;
+    };
+    auto run = [this, current](Change change, qint64 quantity = 0, QString note = {}) {
+        if (const auto product = current())
+            startDetached(apply(change, *product, quantity, std::move(note)));
+    };
+    ProductSelectingLineWidget::Actions actions{.add = [run] { run(Change::add); },
+                                                .remove = [run] { run(Change::remove); },
+                                                .deleteLine = [run] { run(Change::deleteLine); },
+                                                .typedQuantity =
+                                                    [this, current] {
+                                                        if (const auto product = current())
+                                                            startDetached(askQuantity(*product));
+                                                    },
+                                                .noteChanged =
+                                                    [run](const QString& note) {
+                                                        run(Change::note, 0, note);
+                                                    }};
+    return new ProductSelectingLineWidget(m_container, product, std::move(actions), m_scroll->widget());
 }
 
 QCoro::Task<> ProductSelectingWidget::apply(Change change, ProductModel product, qint64 quantity, QString note) {
@@ -166,6 +175,10 @@ QCoro::Task<> ProductSelectingWidget::askQuantity(ProductModel product) {
         co_return;
     const std::optional<qint64> quantity = parseTypedQuantity(*typed);
     if (!quantity)
+        co_return;
+    auto accepting = acceptTypedQuantity(this, *quantity);
+    const bool accepted = co_await std::move(accepting);
+    if (!accepted || !self)
         co_return;
     auto changing = apply(*quantity == 0 ? Change::deleteLine : Change::quantity, std::move(product), *quantity, {});
     co_await std::move(changing);

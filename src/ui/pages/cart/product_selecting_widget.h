@@ -29,7 +29,9 @@ private:
     enum class Change { add, remove, deleteLine, quantity, note };
 
     void refresh();
+    // Keeps the lines of dishes still selected (and the note being typed in them), adds and removes the others.
     void showLines(const QList<ProductModel>& products);
+    ProductSelectingLineWidget* createLine(const ProductModel& product);
     QCoro::Task<> apply(Change change, ProductModel product, qint64 quantity, QString note);
     QCoro::Task<> askQuantity(ProductModel product);
 

@@ -58,6 +58,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_requestOrders =
         listenRequestOrders(*m_home, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
     m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
+    m_coverListener = m_home->progressCovers()->listen([this](const auto&) { refreshProgress(); });
     m_orderListener = m_home->listen(&HomeState::orderSelect, [this](const auto&) { updateChatBubble(); });
     QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
 
@@ -109,21 +110,18 @@ void HomePage::showRequestOrderNotice(const LocalNotificationModel& event) {
 void HomePage::listenEvent(HomeEvent event) {
     using Kind = HomeEventReaction::Kind;
     const HomeEventReaction reaction = homeEventReaction(event);
+    if (reaction.kind == Kind::none)
+        return;
+    refreshProgress();
     switch (reaction.kind) {
     case Kind::none:
-        return;
     case Kind::closeProgress:
-        m_progress.close();
-        return;
     case Kind::showProgress:
-        m_progress = showProcessingDialog(this, reaction.progressText);
         return;
     case Kind::showError:
-        m_progress.close();
         startDetached(showErrorDialog(this, m_home->getMessageError()));
         return;
     case Kind::showSwitchSuccess:
-        m_progress.close();
         showDoneSnackBar(this, switchedAccountText(m_ref.container().read(userInfoProvider)));
         return;
     case Kind::openLogin:
@@ -132,6 +130,25 @@ void HomePage::listenEvent(HomeEvent event) {
         startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_ref.container())));
         return;
     }
+}
+
+void HomePage::refreshProgress() {
+    QString text;
+    if (const std::optional<HomeEvent> cover = m_home->progressCovers()->top()) {
+        text = homeEventReaction(*cover).progressText;
+    } else {
+        const HomeEventReaction reaction = homeEventReaction(m_home->state().event);
+        if (reaction.kind == HomeEventReaction::Kind::showProgress)
+            text = reaction.progressText;
+    }
+    if (text.isEmpty()) {
+        m_progress.close();
+        return;
+    }
+    if (m_progress.isOpen() && m_progressText == text)
+        return;
+    m_progressText = text;
+    m_progress = showProcessingDialog(this, text);
 }
 
 void HomePage::updateChatBubble() {

@@ -43,6 +43,8 @@ private:
     void build();
     void afterFirstFrame();
     void listenEvent(HomeEvent event);
+    // Shows the progress of the latest cover still held, else of the event; closes it when neither asks.
+    void refreshProgress();
     void updateChatBubble();
     void openChat();
     void showChatPopup();
@@ -55,9 +57,11 @@ private:
     ChatBubble* m_bubble;
     QPointer<ChatPopup> m_chatPopup;
     ProcessingDialogHandle m_progress;
+    QString m_progressText;
     // Keeps the menu state alive while the page lives.
     Subscription m_menuHold;
     Subscription m_eventListener;
+    Subscription m_coverListener;
     Subscription m_orderListener;
     Subscription m_requestOrders;
     bool m_timerStarted = false;

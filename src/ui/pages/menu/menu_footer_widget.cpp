@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -35,6 +36,7 @@ const QColor kOnline = QColor::fromRgba(0xFF388E3C);
 
 QLabel* whiteLabel(QWidget* parent, double size, int weight) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent; %1")
                              .arg(styleConfig().textRegular.withSize(ScreenUtil::sp(size)).withWeight(weight).css()));
     return label;
@@ -279,7 +281,7 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
     auto* order = new PressArea(
         [self] {
             if (self)
-                QToolTip::showText(QCursor::pos(), self->m_order->text(), self->m_order);
+                QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(self->m_order->text()), self->m_order);
         },
         [self] {
             if (!self)

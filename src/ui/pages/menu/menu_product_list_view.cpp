@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,7 +117,7 @@ void MenuProductListView::scrollContentsBy(int, int) {
 }
 
 double MenuProductListView::cellWidth() const {
-    return (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2;
+    return std::max(0.0, (viewport()->width() - 2 * MenuSectionsModel::kGridSidePadding) / 2);
 }
 
 double MenuProductListView::cellHeight() const {
@@ -185,6 +186,9 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
         const double titleTop = start + MenuSectionsModel::kSectionGap - offset;
         paintTitle(painter, QRectF(0, titleTop, viewport()->width(), kTitleHeight),
                    sectionIndex.data(Qt::DisplayRole).toString());
+        // A list too narrow for a cell has no grid to draw.
+        if (height <= 0)
+            continue;
         const double top = gridTop(section);
         const int count = m_model->rowCount(sectionIndex);
         const int firstRow = std::max(0, int((visibleTop - top) / height));

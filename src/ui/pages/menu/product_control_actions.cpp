@@ -1,11 +1,14 @@
 #include "ui/pages/menu/product_control_actions.h"
 #include "ui/session/selected_order_providers.h"
 
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/rules/line_quantity.h"
 #include "core/storages/storage_providers.h"
 #include "ui/pages/menu/menu_home_links.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/detail_product/detail_product_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -55,6 +58,10 @@ QCoro::Task<void> onChangeQuantity(QWidget* context, ProviderContainer& containe
     const std::optional<qint64> quantity = parseTypedQuantity(*typed);
     if (!quantity)
         co_return;
+    auto accepting = acceptTypedQuantity(guard, *quantity);
+    const bool accepted = co_await std::move(accepting);
+    if (!accepted || !guard)
+        co_return;
     auto changing = change(guard, container, *quantity == 0 ? SelectionChange::removeLine : SelectionChange::set,
                            std::move(product), *quantity);
     co_await std::move(changing);
@@ -68,6 +75,25 @@ std::optional<qint64> parseTypedQuantity(const QString& text) {
     if (!whole || quantity < 0)
         return std::nullopt;
     return quantity;
+}
+
+QCoro::Task<bool> acceptTypedQuantity(QWidget* context, qint64 quantity) {
+    const S& s = S::current();
+    switch (checkLineQuantity(quantity)) {
+    case LineQuantityCheck::fits:
+        co_return true;
+    case LineQuantityCheck::tooLarge: {
+        auto telling = showMessageDialog(context, s.quantity_too_large(QString::number(kMaxLineQuantity)));
+        co_await std::move(telling);
+        co_return false;
+    }
+    case LineQuantityCheck::large: {
+        auto asking = showConfirmAction(context, s.confirm_large_quantity(QString::number(quantity)));
+        const std::optional<bool> agreed = co_await std::move(asking);
+        co_return agreed == true;
+    }
+    }
+    co_return false;
 }
 
 QCoro::Task<void> onTileTapped(QWidget* context, ProviderContainer& container, ProductModel product, TileHit hit) {

@@ -83,10 +83,11 @@ TagsSelectWidget::TagsSelectWidget(ProviderContainer& container, std::shared_ptr
 
 void TagsSelectWidget::refresh() {
     const MenuIdState& state = m_notifier->state();
-    const bool ordered = m_container.read(selectedOrderProvider).has_value();
-    setVisible(ordered || !m_tags.isEmpty());
-    m_orderChip->setVisible(ordered);
     const bool on = state.onlyDishOrderCurrent;
+    // While the filter is on its chip stays, so that it can be turned off without an order.
+    const bool chipShown = on || m_container.read(selectedOrderProvider).has_value();
+    setVisible(chipShown || !m_tags.isEmpty());
+    m_orderChip->setVisible(chipShown);
     if (m_orderChip->property("selected") != QVariant(on))
         m_orderChip->setIcon(
             appIcon(on ? AppIcon::visibility : AppIcon::visibilityOff, on ? Qt::white : kChipText, 20));

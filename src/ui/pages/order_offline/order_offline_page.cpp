@@ -185,16 +185,18 @@ OrderOfflineListOrderWidget::OrderOfflineListOrderWidget(QList<OrderOffline> sna
     : QWidget(parent), m_snapshots(std::move(snapshots)), m_notifier(std::move(notifier)) {
     setObjectName(QStringLiteral("orderOfflineList"));
     auto* column = new QVBoxLayout(this);
-    auto* title = new TitleLineWidget(
+    m_title = new TitleLineWidget(
         {.text = QStringLiteral("Danh sách đơn bàn (") + QString::number(m_snapshots.size()) + QLatin1Char(')'),
          .fontSize = ScreenUtil::sp(14)},
         this);
-    title->setObjectName(QStringLiteral("orderOfflineListTitle"));
-    column->addWidget(title);
+    m_title->setObjectName(QStringLiteral("orderOfflineListTitle"));
+    column->addWidget(m_title);
     auto* searchRow = new QHBoxLayout;
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("orderOfflineSearch"));
     m_search->setPlaceholderText(QStringLiteral("Tìm tên bàn, mã bill"));
+    // The search that filters the rows is the one the field shows.
+    m_search->setText(m_notifier->state().search);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("orderOfflineSearchClear"));
@@ -216,6 +218,12 @@ OrderOfflineListOrderWidget::OrderOfflineListOrderWidget(QList<OrderOffline> sna
         m_notifier->changeSearch(QString());
     });
     m_subscription = m_notifier->listen([this](const OrderOfflinePageState&) { showRows(); });
+    showRows();
+}
+
+void OrderOfflineListOrderWidget::setSnapshots(QList<OrderOffline> snapshots) {
+    m_snapshots = std::move(snapshots);
+    m_title->setText(QStringLiteral("Danh sách đơn bàn (") + QString::number(m_snapshots.size()) + QLatin1Char(')'));
     showRows();
 }
 
@@ -328,6 +336,12 @@ OrderOfflinePage::OrderOfflinePage(ProviderContainer& container, QWidget* parent
 }
 
 void OrderOfflinePage::showSnapshots(const AsyncValue<QList<OrderOffline>>& snapshots) {
+    // A snapshot stored while the list is shown: the list, its search and its selection stay.
+    if (m_list && !snapshots.hasError() && (snapshots.isLoading() || !snapshots.value().isEmpty())) {
+        if (!snapshots.isLoading())
+            m_list->setSnapshots(snapshots.value());
+        return;
+    }
     clearLayout(m_body);
     QWidget* parent = m_body->parentWidget();
     if (snapshots.hasError()) {
@@ -346,7 +360,8 @@ void OrderOfflinePage::showSnapshots(const AsyncValue<QList<OrderOffline>>& snap
     }
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(new OrderOfflineListOrderWidget(snapshots.value(), m_notifier, parent), 1);
+    m_list = new OrderOfflineListOrderWidget(snapshots.value(), m_notifier, parent);
+    row->addWidget(m_list, 1);
     auto* divider = new QFrame(parent);
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));

@@ -5,6 +5,7 @@
 #include "models/order_offline.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TabCustomWidget;
+class TitleLineWidget;
 
 // One row of the snapshot list: its name and the time it was taken.
 class OrderOfflineRow : public QFrame {
@@ -41,12 +43,16 @@ public:
     OrderOfflineListOrderWidget(QList<OrderOffline> snapshots, std::shared_ptr<OrderOfflineNotifier> notifier,
                                 QWidget* parent = nullptr);
 
+    // Shows the snapshots as stored now; the search and the selection stay.
+    void setSnapshots(QList<OrderOffline> snapshots);
+
 private:
     void showRows();
 
     QList<OrderOffline> m_snapshots;
     std::shared_ptr<OrderOfflineNotifier> m_notifier;
     Subscription m_subscription;
+    TitleLineWidget* m_title;
     QLineEdit* m_search;
     QToolButton* m_clear;
     QVBoxLayout* m_rows;
@@ -90,6 +96,8 @@ private:
     std::shared_ptr<OrderOfflineNotifier> m_notifier;
     Subscription m_snapshots;
     QVBoxLayout* m_body;
+    // The list while snapshots are shown; a newly stored snapshot updates it in place.
+    QPointer<OrderOfflineListOrderWidget> m_list;
 };
 
 // Pushes the page.

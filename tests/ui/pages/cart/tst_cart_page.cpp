@@ -357,6 +357,62 @@ private Q_SLOTS:
         QCOMPARE(lineOf(101)->noteField()->text(), typed.trimmed());
     }
 
+    void aNoteBeingTypedKeepsItsFieldWhenTheLinesChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a dish added") << "add";
+        QTest::newRow("another dish removed") << "remove";
+    }
+    void aNoteBeingTypedKeepsItsFieldWhenTheLinesChange() {
+        QFETCH(QString, change);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        const ProductModel coffee = dish(205, QStringLiteral("Cà phê sữa đá"), QStringLiteral("25000"), 4);
+        select(coffee, 1);
+        openCart(reply({}));
+        const QPointer<QLineEdit> note = lineOf(101)->noteField();
+        note->setFocus();
+        typeText(note, QStringLiteral("ít hành"));
+        if (change == QLatin1String("add"))
+            select(dish(302, QStringLiteral("Trà đá"), QStringLiteral("5000"), 4), 1);
+        else
+            LocalStorage::deleteProductsSelecting(kOrderId, coffee);
+        m.app->container().invalidate(productsSelectingByOrderProvider);
+        QTRY_COMPARE(selectingLines().size(), change == QLatin1String("add") ? 3 : 1);
+        QCoreApplication::processEvents();
+        QVERIFY(note);
+        QCOMPARE(lineOf(101)->noteField(), note.data());
+        QCOMPARE(note->text(), QStringLiteral("ít hành"));
+        QVERIFY(note->hasFocus());
+        QStringList order;
+        for (ProductSelectingLineWidget* line : selectingLines())
+            order << QString::number(line->product().id);
+        QCOMPARE(order, (change == QLatin1String("add") ? QStringList{"101", "205", "302"} : QStringList{"101"}));
+    }
+
+    void noteKeepsWhatTheFieldShows_data() {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("pasted markup") << QStringList{QStringLiteral("<b>ít hành</b>")} << QStringLiteral("bít hành/b");
+        QTest::newRow("trailing emoji typed")
+            << QStringList{QStringLiteral("ít cay"), QStringLiteral("\U0001F600")} << QStringLiteral("ít cay");
+        QTest::newRow("trailing angle bracket typed")
+            << QStringList{QStringLiteral("thêm rau"), QStringLiteral(">")} << QStringLiteral("thêm rau");
+    }
+    void noteKeepsWhatTheFieldShows() {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, kept);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 1);
+        openCart(reply({}));
+        QLineEdit* note = lineOf(101)->noteField();
+        note->setFocus();
+        // Each edit reaches the field at once, as a paste does.
+        for (const QString& edit : edits) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, edit);
+            QCoreApplication::sendEvent(note, &press);
+        }
+        QCOMPARE(note->text(), kept);
+        QTRY_COMPARE(storedNote(101), std::optional<QString>(kept));
+    }
+
     void process_data() {
         QTest::addColumn<QStringList>("unreachable");
         QTest::addColumn<FakeReply>("sendReply");
@@ -421,6 +477,63 @@ private Q_SLOTS:
         QVERIFY(!m_page->isProcessing() || !dialog.isEmpty());
     }
 
+    void sendsTheSelectionAsItIsWhenTheNoteIsGiven() {
+        const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        m.fx.backend().route("POST", kConfirmPath, sent);
+        m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
+        const ProductModel leaving = dish(102, QStringLiteral("Bún chả Hà Nội"), QStringLiteral("55000"));
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        select(leaving, 1);
+        openCart(reply({}));
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        // A menu change while the note is typed: one dish leaves the menu, the other changes its price.
+        LocalStorage::deleteProductsSelecting(kOrderId, leaving);
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("70000")), 2);
+        m.app->container().invalidate(productsSelectingByOrderProvider);
+        m.app->click(QStringLiteral("confirmInputAction"));
+        QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        const Json body = parseJson(m.fx.backend().lastRequest(kConfirmPath)->body);
+        const Json items = parseJson(QByteArray::fromStdString(body.at("items").get<std::string>()));
+        QCOMPARE(int(items.size()), 1);
+        QCOMPARE(items.at(0).at("menuItem_id").get<qint64>(), 101);
+        QCOMPARE(QString::fromStdString(items.at(0).at("unit_price").get<std::string>()), QStringLiteral("70000"));
+        QCOMPARE(body.at("total").get<double>(), 140000.0);
+    }
+
+    void theNoteOfAFailedSendStartsTheNextOne_data() {
+        QTest::addColumn<FakeReply>("sendReply");
+        QTest::addColumn<QString>("nextNote");
+        QTest::newRow("refused: the note waits")
+            << FakeReply::json(R"({"status":500,"message":"Máy chủ bận"})", 500) << QStringLiteral("bàn gấp");
+        QTest::newRow("sent: the next note starts empty")
+            << FakeReply::json(R"({"status":200,"message":"ok","times_order":2})") << QString();
+    }
+    void theNoteOfAFailedSendStartsTheNextOne() {
+        QFETCH(FakeReply, sendReply);
+        QFETCH(QString, nextNote);
+        m.fx.backend().route("POST", kConfirmPath, sendReply);
+        m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        processWith(QStringLiteral("bàn gấp"));
+        QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        if (!nextNote.isEmpty()) {
+            QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("errorDialog"));
+            m.app->topDialog()->reject();
+        }
+        QTRY_VERIFY(!m_page->isProcessing());
+        // The next send: with a dish to send again when the first one went through.
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        m.app->container().invalidate(productsSelectingByOrderProvider);
+        QTRY_VERIFY(m_page->processShown());
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        QCOMPARE(m.app->topDialog()->findChild<TextFieldSimpleWidget*>()->text(), nextNote);
+    }
+
     void emptySelectionSaysNoProducts() {
         openCart(reply({}));
         QVERIFY(!m_page->processShown());
@@ -458,6 +571,26 @@ private Q_SLOTS:
         QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
         QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
         QVERIFY(!m_page->isProcessing());
+    }
+
+    void theSheetStaysWhileASendRuns() {
+        m.fx.backend().route("POST", kConfirmPath,
+                             FakeReply{.body = R"({"status":200,"message":"ok","times_order":2})", .delayMs = 400});
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        QDialog* sheet = m.app->topDialog();
+        processWith(QStringLiteral("bàn gấp"));
+        QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        QVERIFY(m_page->isProcessing());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        m.app->tapOutside();
+        QCoreApplication::processEvents();
+        QVERIFY(m_page);
+        QCOMPARE(m.app->topDialog(), sheet);
+        QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
+        QTRY_VERIFY(!m_page->isProcessing());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!m_page);
     }
 
     void screenshots_data() {

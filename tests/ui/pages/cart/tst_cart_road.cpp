@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 
 using namespace zanthor::test;
@@ -154,31 +155,8 @@ class CartRoadTest : public QObject {
         return nullptr;
     }
 
-private Q_SLOTS:
-    void initTestCase() { fx.initTestCase(); }
-    void init() {
-        fx.init();
-        LocalStorage::deleteOrder(15);
-        m_redis = std::make_unique<RedisFixture>();
-        QVERIFY2(m_redis->start(), qPrintable(m_redis->errorString()));
-        m_step = 0;
-    }
-    void cleanup() {
-        m_app.reset();
-        if (m_realtime)
-            m_realtime->dispose();
-        m_realtime.reset();
-        m_redis.reset();
-        fx.cleanup();
-    }
-
-    void menuToKitchen_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("vi") << "vi";
-        QTest::newRow("en") << "en";
-    }
-    void menuToKitchen() {
-        QFETCH(QString, language);
+    // The app on the home page over the fake back end and Redis, in the language, the table's order chosen.
+    void openOnOrder15(const QString& language) {
         m_language = language;
         LocalStorage::setLanguageLocal(language);
         S::load(Locale{language, std::nullopt, std::nullopt});
@@ -207,11 +185,6 @@ private Q_SLOTS:
                                                 [](ProviderContainer& container) { return new HomePage(container); });
         m_app->window()->resize(1366, 820);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
-        QList<LocalNotificationModel> notices;
-        const auto listening =
-            QObject::connect(home->requestOrderStream(), &RequestOrderStream::pushed,
-                             [&notices](const LocalNotificationModel& notice) { notices << notice; });
         QTRY_VERIFY(menuPage());
         QTRY_COMPARE(menuPage()->notifier()->state().pageState, MenuIdPageState::normal);
         QTRY_VERIFY(menuPage()->productList()->viewport()->width() > 0);
@@ -228,11 +201,56 @@ private Q_SLOTS:
         QVERIFY(table >= 0);
         orders->setCurrentIndex(table);
         Q_EMIT orders->activated(table);
+        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
         QTRY_COMPARE(home->getOrderSelect().value_or(OrderModel()).id, qint64(15));
         shot(QStringLiteral("order"));
         m_app->click(QStringLiteral("orderOptionClose"));
         QTRY_VERIFY(!m_app->topDialog());
         QVERIFY(footer->orderText().contains(QStringLiteral("Bàn 1")));
+    }
+
+    // The progress dialogs on screen.
+    int progressDialogs() const {
+        int open = 0;
+        for (QDialog* dialog : m_app->window()->findChildren<QDialog*>(QStringLiteral("processingDialog")))
+            open += dialog->isVisible() ? 1 : 0;
+        return open;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { fx.initTestCase(); }
+    void init() {
+        fx.init();
+        LocalStorage::deleteOrder(15);
+        m_redis = std::make_unique<RedisFixture>();
+        QVERIFY2(m_redis->start(), qPrintable(m_redis->errorString()));
+        m_step = 0;
+    }
+    void cleanup() {
+        m_app.reset();
+        if (m_realtime)
+            m_realtime->dispose();
+        m_realtime.reset();
+        m_redis.reset();
+        fx.cleanup();
+    }
+
+    void menuToKitchen_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << "vi";
+        QTest::newRow("en") << "en";
+    }
+    void menuToKitchen() {
+        QFETCH(QString, language);
+        openOnOrder15(language);
+        if (QTest::currentTestFailed())
+            return;
+        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
+        QList<LocalNotificationModel> notices;
+        const auto listening =
+            QObject::connect(home->requestOrderStream(), &RequestOrderStream::pushed,
+                             [&notices](const LocalNotificationModel& notice) { notices << notice; });
+        auto* footer = menuPage()->findChild<MenuFooterWidget*>();
 
         // Three dishes, one twice.
         tapPlus(101);
@@ -301,6 +319,49 @@ private Q_SLOTS:
         QCOMPARE(notices.first().changeOrder->orderId, qint64(15));
         QCOMPARE(notices.first().changeOrder->status, qint64(2));
         QObject::disconnect(listening);
+    }
+
+    // The ticket does not print and a menu change reloads the order while the waiter is asked to try again:
+    // one progress at a time, the sheet stays, every question is answered, nothing breaks.
+    void aMenuChangeDuringASendThatDoesNotPrint() {
+        fx.backend().route("POST", kPrintPath, FakeReply{.body = "0", .contentType = "text/plain"});
+        openOnOrder15(QStringLiteral("vi"));
+        if (QTest::currentTestFailed())
+            return;
+        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
+        tapPlus(101);
+        QTRY_COMPARE(storedSelection(), QStringList{QStringLiteral("101x1")});
+        QTest::mouseClick(menuPage()->findChild<MenuFooterWidget*>()->cartInfo(), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->findChild<CartPage*>());
+        const QPointer<QDialog> sheet = m_app->topDialog();
+        QTest::mouseClick(sheet->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")), Qt::LeftButton);
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        m_app->click(QStringLiteral("confirmInputAction"));
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmActionDialog"));
+        QCOMPARE(progressDialogs(), 1);
+
+        const qsizetype loads = fx.backend().requestsTo(kOrdersPath).size();
+        QCOMPARE(m_redis->publish("misc-update-item-channel", "{}"), 1);
+        QTRY_VERIFY(fx.backend().requestsTo(kOrdersPath).size() > loads);
+        QTRY_COMPARE(home->progressCovers()->state().size(), 1);
+        QCOMPARE(progressDialogs(), 1);
+        m_app->tapOutside();
+        QCoreApplication::processEvents();
+        QVERIFY(sheet);
+        shot(QStringLiteral("retry_after_menu_change"));
+
+        // Each question is answered until the attempts are spent.
+        const auto answered = [this] {
+            QDialog* top = m_app->topDialog();
+            if (top && top->objectName() == QStringLiteral("confirmActionDialog"))
+                m_app->click(QStringLiteral("confirmActionButton"));
+            return top && top->objectName() == QStringLiteral("errorDialog");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 15000);
+        QCOMPARE(fx.backend().requestsTo(kPrintPath).size(), PrintRetryEngine::kMaxAttempts);
+        QCOMPARE(fx.backend().requestsTo(kConfirmPath).size(), 1);
+        QTRY_COMPARE(progressDialogs(), 0);
+        QVERIFY(sheet);
     }
 };
 

@@ -142,34 +142,41 @@ private Q_SLOTS:
     // Each operation's progress dialog closes when its event ends, and a close never takes away another
     // dialog: a late normal leaves an error dialog where it is.
     void eventReactions_data() {
+        QTest::addColumn<QList<HomeEvent>>("held");
         QTest::addColumn<QList<HomeEvent>>("events");
         QTest::addColumn<QString>("topDialog");
         QTest::addColumn<QString>("shownText");
         QTest::addColumn<int>("depth");
         using E = HomeEvent;
-        QTest::newRow("normal while normal") << QList<E>{E::normal} << ""
+        QTest::newRow("normal while normal") << QList<E>{} << QList<E>{E::normal} << ""
                                              << "" << 1;
-        QTest::newRow("progress") << QList<E>{E::createNewOrder} << "processingDialog"
+        QTest::newRow("progress") << QList<E>{} << QList<E>{E::createNewOrder} << "processingDialog"
                                   << "progress" << 2;
-        QTest::newRow("progress, then normal") << QList<E>{E::transferOrder, E::normal} << ""
+        QTest::newRow("progress, then normal") << QList<E>{} << QList<E>{E::transferOrder, E::normal} << ""
                                                << "" << 1;
-        QTest::newRow("progress, then error") << QList<E>{E::updateOrder, E::errorInfo} << "errorDialog"
+        QTest::newRow("progress, then error") << QList<E>{} << QList<E>{E::updateOrder, E::errorInfo} << "errorDialog"
                                               << "Bàn đã có đơn" << 2;
         QTest::newRow("error, then a late normal")
-            << QList<E>{E::loadingChangeOrderCurrent, E::errorInfo, E::normal} << "errorDialog"
+            << QList<E>{} << QList<E>{E::loadingChangeOrderCurrent, E::errorInfo, E::normal} << "errorDialog"
             << "Bàn đã có đơn" << 2;
         QTest::newRow("menu reload during a kitchen send")
-            << QList<E>{E::processOrder, E::loadingChangeOrderCurrent, E::normal} << ""
-            << "" << 1;
-        QTest::newRow("a second progress replaces the first")
-            << QList<E>{E::processOrder, E::addCustomerToOrder} << "processingDialog"
+            << QList<E>{E::processOrder} << QList<E>{E::processOrder, E::loadingChangeOrderCurrent, E::normal}
+            << "processingDialog"
             << "progress" << 2;
-        QTest::newRow("value without a reaction") << QList<E>{E::paymentProcess} << ""
+        QTest::newRow("a reload that fails during a create")
+            << QList<E>{E::createNewOrder, E::loadingChangeOrderCurrent}
+            << QList<E>{E::createNewOrder, E::loadingChangeOrderCurrent, E::errorInfo} << "errorDialog"
+            << "Bàn đã có đơn" << 3;
+        QTest::newRow("a second progress replaces the first")
+            << QList<E>{} << QList<E>{E::processOrder, E::addCustomerToOrder} << "processingDialog"
+            << "progress" << 2;
+        QTest::newRow("value without a reaction") << QList<E>{} << QList<E>{E::paymentProcess} << ""
                                                   << "" << 1;
-        QTest::newRow("account switch") << QList<E>{E::switchAccount, E::switchAccountSuccess} << ""
+        QTest::newRow("account switch") << QList<E>{} << QList<E>{E::switchAccount, E::switchAccountSuccess} << ""
                                         << "snack" << 1;
     }
     void eventReactions() {
+        QFETCH(QList<HomeEvent>, held);
         QFETCH(QList<HomeEvent>, events);
         QFETCH(QString, topDialog);
         QFETCH(QString, shownText);
@@ -178,6 +185,10 @@ private Q_SLOTS:
         auto state = m_fixture.home->state();
         state.messageError = QStringLiteral("Bàn đã có đơn");
         m_fixture.home->setState(state);
+        // The operations still running hold their covers; the events are those they and others set.
+        std::vector<ProgressCovers::Hold> holds;
+        for (HomeEvent event : held)
+            holds.push_back(m_fixture.home->progressCovers()->hold(event));
         for (HomeEvent event : events) {
             m_fixture.home->updateEvent(event);
             QCoreApplication::processEvents();
@@ -188,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(dialog ? dialog->objectName() : QString(), topDialog);
         if (topDialog == QLatin1String("processingDialog"))
             QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text(),
-                     homeEventReaction(events.last()).progressText);
+                     homeEventReaction(held.isEmpty() ? events.last() : held.last()).progressText);
         if (topDialog == QLatin1String("errorDialog"))
             QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("errorDialogMessage"))->text(), shownText);
         if (shownText == QLatin1String("snack")) {
@@ -197,6 +208,28 @@ private Q_SLOTS:
                      QStringLiteral("Đã chuyển sang tài khoản %1 (%2)")
                          .arg(user.name.value_or(QString()), user.username.value_or(QString()).toUpper()));
         }
+    }
+
+    void theCoverStaysUntilTheLastOperationEnds() {
+        m_fixture.open();
+        const auto covers = m_fixture.home->progressCovers();
+        const auto progressText = [this]() -> QString {
+            QDialog* dialog = m_fixture.window->topDialog();
+            if (!dialog || dialog->objectName() != QLatin1String("processingDialog"))
+                return {};
+            return dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text();
+        };
+        ProgressCovers::Hold send = m_fixture.home->coverWith(HomeEvent::processOrder);
+        ProgressCovers::Hold reload = m_fixture.home->coverWith(HomeEvent::loadingChangeOrderCurrent);
+        QTRY_COMPARE(progressText(), homeEventReaction(HomeEvent::loadingChangeOrderCurrent).progressText);
+        // The reload ends first, writing normal: the send's cover comes back.
+        m_fixture.home->updateEvent();
+        reload.release();
+        QTRY_COMPARE(progressText(), homeEventReaction(HomeEvent::processOrder).progressText);
+        QCOMPARE(m_fixture.window->navigator()->depth(), 2);
+        send.release();
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QVERIFY(covers->state().isEmpty());
     }
 
     void logoutReplacesTheHomePageByTheLogin() {

@@ -161,6 +161,23 @@ private Q_SLOTS:
         QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 3")});
     }
 
+    void cancelAndEscapeWaitForTheRequest() {
+        m_fixture.backend().route("POST", kCreatePath,
+                                  FakeReply{.body = R"({"status":200,"order_id":77})", .delayMs = 400});
+        open();
+        tapChip(QStringLiteral("Bàn 3"));
+        m_fixture.click(QStringLiteral("createNewOrderConfirm"));
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QVERIFY(!m_fixture.find(QStringLiteral("createNewOrderCancel"))->isEnabled());
+        m_fixture.click(QStringLiteral("createNewOrderCancel"));
+        QTest::keyClick(m_fixture.window->topDialog(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_closed);
+        // The order the request created is the one the dialog answers.
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_result, std::optional<qint64>(77));
+    }
+
     void cancelClosesWithNothing() {
         open();
         tapChip(QStringLiteral("Bàn 3"));

@@ -115,11 +115,16 @@ private Q_SLOTS:
     void typedQuantity();
     void typedQuantityDialog_data();
     void typedQuantityDialog();
+    void aLargeTypedQuantity_data();
+    void aLargeTypedQuantity();
     void calledLineAndComboMark();
 
     void searchTypingAndTagChips();
+    void theOrderFilterStaysReachableWithoutAnOrder();
     void splitCellRatio_data();
     void splitCellRatio();
+    void aNarrowListDrawsNoCells_data();
+    void aNarrowListDrawsNoCells();
     void categoryTapClearsFiltersAndScrolls();
     void scrollingMarksTheCategory();
     void onlineBadge_data();
@@ -136,6 +141,8 @@ private Q_SLOTS:
 
     void detailShowsHostileDescriptionSafely();
     void detailShowsComboRows();
+    void namesFromTheBackEndArePlainText_data();
+    void namesFromTheBackEndArePlainText();
 
     void failedLoadShowsErrorPanelAndRetries();
     void tileStatesScreenshot();
@@ -359,6 +366,47 @@ void MenuScreensTest::typedQuantityDialog() {
     QVERIFY(!m_app->topDialog());
 }
 
+void MenuScreensTest::aLargeTypedQuantity_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<qint64>("after");
+    const S& s = S::current();
+    QTest::newRow("more than a line holds: refused")
+        << QStringLiteral("9999999999") << s.quantity_too_large(QStringLiteral("999")) << "messageDialogButton"
+        << qint64(2);
+    QTest::newRow("the most a line holds, confirmed")
+        << QStringLiteral("999") << s.confirm_large_quantity(QStringLiteral("999")) << "confirmActionButton"
+        << qint64(999);
+    QTest::newRow("large, declined") << QStringLiteral("120") << s.confirm_large_quantity(QStringLiteral("120"))
+                                     << "confirmCancelButton" << qint64(2);
+    QTest::newRow("below large: no question") << QStringLiteral("49") << QString() << QString() << qint64(49);
+}
+
+void MenuScreensTest::aLargeTypedQuantity() {
+    QFETCH(QString, typed);
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(qint64, after);
+    LocalStorage::updateProductsSelecting(7, pricedDish(102, QStringLiteral("60000")), std::nullopt, 2);
+    open();
+    MenuProductListView* list = page()->productList();
+    press(list->viewport(), partOf(list, 102, TileHit::plus), true);
+    QTRY_VERIFY(m_app->topDialog());
+    m_app->topDialog()->findChild<TextFieldSimpleWidget*>()->setText(typed);
+    QTest::mouseClick(m_app->topDialog()->findChild<QAbstractButton*>(QStringLiteral("confirmInputAction")),
+                      Qt::LeftButton);
+    if (!question.isEmpty()) {
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->findChild<QAbstractButton*>(answer));
+        const QList<QLabel*> labels = m_app->topDialog()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [&](QLabel* label) { return label->text() == question; }));
+        QCOMPARE(storedQuantity(102), qint64(2));
+        QTest::mouseClick(m_app->topDialog()->findChild<QAbstractButton*>(answer), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!m_app->topDialog());
+    QTRY_COMPARE(storedQuantity(102), after);
+}
+
 void MenuScreensTest::calledLineAndComboMark() {
     // Dish 103 is ordered twice; the first line counts. 201 is ordered as a combo holding 202.
     fx.backend().routeJson(
@@ -429,6 +477,22 @@ void MenuScreensTest::searchTypingAndTagChips() {
     QCOMPARE(field->text(), QString());
 }
 
+void MenuScreensTest::theOrderFilterStaysReachableWithoutAnOrder() {
+    open();
+    auto notifier = page()->notifier();
+    auto* orderChip = page()->findChild<QPushButton*>(QStringLiteral("tagOrderCurrent"));
+    QTRY_VERIFY(orderChip->isVisible());
+    QTest::mouseClick(orderChip, Qt::LeftButton);
+    QVERIFY(notifier->state().onlyDishOrderCurrent);
+    m_order.reset();
+    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
+    QTRY_VERIFY(!m_app->container().read(selectedOrderProvider));
+    QVERIFY(orderChip->isVisible());
+    QTest::mouseClick(orderChip, Qt::LeftButton);
+    QVERIFY(!notifier->state().onlyDishOrderCurrent);
+    QTRY_VERIFY(!orderChip->isVisible());
+}
+
 void MenuScreensTest::splitCellRatio_data() {
     QTest::addColumn<bool>("small");
     QTest::addColumn<int>("ratioPercent");
@@ -444,6 +508,26 @@ void MenuScreensTest::splitCellRatio() {
     MenuProductListView* list = page()->productList();
     const QRectF cell = list->cellRect(list->model()->index(0, 0, list->model()->index(0, 0)));
     QCOMPARE(qRound(cell.width() / cell.height() * 100), ratioPercent);
+}
+
+void MenuScreensTest::aNarrowListDrawsNoCells_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("as wide as its paddings") << 16;
+    QTest::newRow("narrower than its paddings") << 10;
+    QTest::newRow("no width") << 0;
+}
+
+void MenuScreensTest::aNarrowListDrawsNoCells() {
+    QFETCH(int, width);
+    open();
+    MenuProductListView* list = page()->productList();
+    list->setFixedWidth(width + list->width() - list->viewport()->width());
+    QTRY_COMPARE(list->viewport()->width(), width);
+    const QRectF cell = list->cellRect(list->model()->index(0, 0, list->model()->index(0, 0)));
+    QVERIFY2(cell.width() >= 0 && cell.height() >= 0,
+             qPrintable(QStringLiteral("%1x%2").arg(cell.width()).arg(cell.height())));
+    QVERIFY(!list->productAt(QPointF(width / 2.0, 200)).isValid());
+    list->viewport()->grab();
 }
 
 void MenuScreensTest::categoryTapClearsFiltersAndScrolls() {
@@ -681,6 +765,9 @@ void MenuScreensTest::logoOpensRestaurantInformation() {
     QTest::mouseClick(page()->findChild<QWidget*>(QStringLiteral("menuLogo")), Qt::LeftButton);
     QTRY_VERIFY(m_app->topDialog());
     QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("infoRestaurantDialog"));
+    // Its Zalo button opens the registration QR code.
+    m_app->click(QStringLiteral("infoRestaurantZaloButton"));
+    QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("createCustomerZaloOADialog"));
 }
 
 void MenuScreensTest::detailShowsHostileDescriptionSafely() {
@@ -731,6 +818,39 @@ void MenuScreensTest::detailShowsComboRows() {
     QTRY_VERIFY(m_app->topAs<DetailProductDialog>());
     QCOMPARE(m_app->topAs<DetailProductDialog>()->findChild<QLabel*>(QStringLiteral("detailDescription"))->text(),
              QStringLiteral("Không có thông tin"));
+}
+
+void MenuScreensTest::namesFromTheBackEndArePlainText_data() {
+    QTest::addColumn<QString>("label");
+    QTest::newRow("dish name") << "detailName";
+    QTest::newRow("combo component") << "detailComboName";
+    QTest::newRow("footer order") << "footerOrderText";
+    QTest::newRow("footer waiter") << "footerWaiterText";
+}
+
+void MenuScreensTest::namesFromTheBackEndArePlainText() {
+    QFETCH(QString, label);
+    const QString hostile = QStringLiteral("<img src=\"file:///etc/zanthor.png\">");
+    m_order->name = hostile + QStringLiteral("Bàn 5");
+    open();
+    QLabel* shown = nullptr;
+    if (label.startsWith(QLatin1String("detail"))) {
+        ProductModel dish = pricedDish(60, QStringLiteral("120000"));
+        dish.name = hostile + QStringLiteral("Combo");
+        if (label == QLatin1String("detailComboName"))
+            dish.description =
+                QStringLiteral("[{\"id\":101,\"name\":\"<img src='file:///etc/zanthor.png'>\",\"quantity\":2}]");
+        showDetailProductWidget(page(), m_app->container(), dish);
+        QTRY_VERIFY(m_app->topAs<DetailProductDialog>());
+        shown = m_app->topAs<DetailProductDialog>()->findChild<QLabel*>(label);
+    } else {
+        shown = page()->findChild<QLabel*>(label);
+    }
+    QVERIFY(shown);
+    // Drawn as text: the markup shows as typed and loads nothing.
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+    if (label != QLatin1String("footerWaiterText"))
+        QVERIFY2(shown->text().contains(QStringLiteral("<img"), Qt::CaseInsensitive), qPrintable(shown->text()));
 }
 
 void MenuScreensTest::failedLoadShowsErrorPanelAndRetries() {

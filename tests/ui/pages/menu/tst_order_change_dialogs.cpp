@@ -281,6 +281,39 @@ private Q_SLOTS:
         QVERIFY(!m_closed);
     }
 
+    void cancelAndEscapeWaitForTheRequest_data() {
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("update") << false;
+        QTest::newRow("transfer") << true;
+    }
+    void cancelAndEscapeWaitForTheRequest() {
+        QFETCH(bool, transfer);
+        m_fixture.backend().route("POST", kCreatePath,
+                                  FakeReply{.body = R"({"status":200,"order_id":15})", .delayMs = 400});
+        const QString prefix = transfer ? QStringLiteral("transferOrder") : QStringLiteral("updateOrder");
+        if (transfer) {
+            openTransfer();
+            tapChip(QStringLiteral("Bàn 3"));
+            chooseWaiter(QStringLiteral("Minh"));
+            m_fixture.click(QStringLiteral("transferOrderConfirm"));
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+            m_fixture.click(QStringLiteral("confirmActionButton"));
+        } else {
+            openUpdate();
+            tapChip(QStringLiteral("Bàn 3"));
+            m_fixture.click(QStringLiteral("updateOrderConfirm"));
+        }
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QTRY_COMPARE(m_fixture.topName(), prefix + QStringLiteral("Dialog"));
+        QVERIFY(!m_fixture.find(prefix + QStringLiteral("Cancel"))->isEnabled());
+        m_fixture.click(prefix + QStringLiteral("Cancel"));
+        QTest::keyClick(m_fixture.window->topDialog(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_closed);
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+    }
+
     // A reply without an order id is a success that names no order: nothing is selected again.
     void updateWithoutOrderIdClosesWithNothing() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"status":200})");

@@ -167,6 +167,7 @@ CreateNewOrderDialog::CreateNewOrderDialog(ProviderContainer& container, QSize w
                             }});
     m_content = card.content;
     m_confirm = card.confirm;
+    m_cancel = card.cancel;
     card.title->setObjectName(QStringLiteral("createNewOrderTitle"));
     card.cancel->setObjectName(QStringLiteral("createNewOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("createNewOrderConfirm"));
@@ -234,6 +235,8 @@ QCoro::Task<> CreateNewOrderDialog::showHoldingWarning() {
 
 void CreateNewOrderDialog::updateConfirmEnabled() {
     m_confirm->setEnabled(!m_creating && !m_waitingForOrders);
+    // Closed mid-request, the order would be created but never selected.
+    m_cancel->setEnabled(!m_creating);
 }
 
 QCoro::Task<> CreateNewOrderDialog::confirm() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class ButtonCancelWidget;
 class ButtonSimpleWidget;
 class CreateNewOrderDialogNotifier;
 class ProviderContainer;
@@ -68,6 +69,7 @@ private:
     Subscription m_ordersReload;
     QVBoxLayout* m_content = nullptr;
     ButtonSimpleWidget* m_confirm = nullptr;
+    ButtonCancelWidget* m_cancel = nullptr;
     bool m_warningOpen = false;
     bool m_creating = false;
     bool m_waitingForOrders = false;

@@ -16,6 +16,7 @@
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
 #include "ui/kit/title_widgets.h"
+#include "ui/pages/checkout/create_customer/create_customer_zalo_oa_dialog.h"
 #include "ui/pages/more/more_lines.h"
 #include "ui/pages/more/more_sheet_actions.h"
 #include "ui/session/menu_id_notifier.h"
@@ -107,11 +108,12 @@ InfoRestaurantDialog::InfoRestaurantDialog(ProviderContainer& container, int wid
     version->setObjectName(QStringLiteral("infoRestaurantVersion"));
     column->addWidget(version);
 
-    auto* zalo = new ButtonWithIconWidget({.onTap = [frame] { showNotAvailableYet(frame); },
-                                           .text = s.qr_reg_zalo_oa(),
-                                           .background = kBlue,
-                                           .icon = AppIcon::qrCode},
-                                          frame);
+    auto* zalo = new ButtonWithIconWidget(
+        {.onTap = [frame, &container] { startDetached(showCreateCustomerZaloOADialog(frame, container)); },
+         .text = s.qr_reg_zalo_oa(),
+         .background = kBlue,
+         .icon = AppIcon::qrCode},
+        frame);
     zalo->setObjectName(QStringLiteral("infoRestaurantZaloButton"));
     column->addWidget(zalo, 0, Qt::AlignLeft);
     column->addSpacing(8);

@@ -75,6 +75,7 @@ TransferOrderDialog::TransferOrderDialog(ProviderContainer& container, QSize win
                                                       .background = CustomStyle::bgButtonMain});
     m_content = card.content;
     m_confirm = card.confirm;
+    m_cancel = card.cancel;
     card.cancel->setObjectName(QStringLiteral("transferOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("transferOrderConfirm"));
 
@@ -248,6 +249,8 @@ QCoro::Task<> TransferOrderDialog::confirm() {
         ids << table.id;
     m_sending = true;
     m_confirm->setEnabled(false);
+    m_cancel->setEnabled(false);
+    setBackClosable(false);
     const auto home = m_home;
     auto transferring = home->transferOrder(ids, *m_order, *state.waiterSelect, state.tableSelects);
     const std::optional<QString> failure = co_await std::move(transferring);
@@ -258,6 +261,8 @@ QCoro::Task<> TransferOrderDialog::confirm() {
         co_return;
     m_sending = false;
     m_confirm->setEnabled(true);
+    m_cancel->setEnabled(true);
+    setBackClosable(true);
     if (failure) {
         auto telling = showMessageDialog(this, *failure);
         co_await std::move(telling);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class ButtonCancelWidget;
 class ButtonSimpleWidget;
 class HomeNotifier;
 class ProviderContainer;
@@ -46,6 +47,7 @@ private:
     QWidget* m_chips = nullptr;
     QWidget* m_waiters = nullptr;
     ButtonSimpleWidget* m_confirm = nullptr;
+    ButtonCancelWidget* m_cancel = nullptr;
 };
 
 // Shows the dialog over the order option dialog and completes when it has closed.

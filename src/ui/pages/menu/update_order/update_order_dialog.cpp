@@ -45,6 +45,7 @@ UpdateOrderDialog::UpdateOrderDialog(ProviderContainer& container, QSize window,
                                                       .background = CustomStyle::bgButtonMain});
     m_content = card.content;
     m_confirm = card.confirm;
+    m_cancel = card.cancel;
     card.cancel->setObjectName(QStringLiteral("updateOrderCancel"));
     m_confirm->setObjectName(QStringLiteral("updateOrderConfirm"));
 
@@ -133,12 +134,14 @@ QCoro::Task<> UpdateOrderDialog::confirm() {
         ids << table.id;
     m_sending = true;
     m_confirm->setEnabled(false);
+    m_cancel->setEnabled(false);
     auto updating = m_home->updateOrder(ids, false, m_chosen);
     const UpdateOrderResult result = co_await std::move(updating);
     if (!self)
         co_return;
     m_sending = false;
     m_confirm->setEnabled(true);
+    m_cancel->setEnabled(true);
     if (result.error) {
         auto telling = showErrorDialog(this, *result.error);
         co_await std::move(telling);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class ButtonCancelWidget;
 class ButtonSimpleWidget;
 class HomeNotifier;
 class ProviderContainer;
@@ -44,6 +45,7 @@ private:
     QLabel* m_summary = nullptr;
     QWidget* m_chips = nullptr;
     ButtonSimpleWidget* m_confirm = nullptr;
+    ButtonCancelWidget* m_cancel = nullptr;
     std::shared_ptr<std::optional<qint64>> m_updatedOrderId = std::make_shared<std::optional<qint64>>();
 };
 

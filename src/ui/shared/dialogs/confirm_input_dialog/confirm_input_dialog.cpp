@@ -39,6 +39,7 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
          .hint = hint,
          .textInputAction = options.textInputAction,
          .keyboardType = options.keyboardType,
+         .initialValue = options.initialValue,
          // Hidden entries are passwords and codes: every character counts.
          .inputFormatters = options.obscureText ? std::optional<InputFormatters>(InputFormatters{}) : std::nullopt,
          .multiLine = !oneLine,

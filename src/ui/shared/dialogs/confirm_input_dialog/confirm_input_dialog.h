@@ -20,6 +20,8 @@ struct ConfirmInputOptions {
     // Every character shown as a dot (codes); such a field has one line.
     bool obscureText = false;
     std::optional<TextInputAction> textInputAction;
+    // The text the field starts with.
+    std::optional<QString> initialValue;
 };
 
 // The dialog that asks for one short text. Cancel and the back action close it without a value; the action

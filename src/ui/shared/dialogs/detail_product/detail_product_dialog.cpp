@@ -59,6 +59,8 @@ QWidget* comboRow(const ComboItemModel& item, QWidget* parent) {
     auto* text = new QLabel(item.getNameView() + QStringLiteral(" (") + S::current().quantityCut() +
                                 QStringLiteral(": ") + QString::number(item.quantity) + QLatin1Char(')'),
                             row);
+    text->setObjectName(QStringLiteral("detailComboName"));
+    text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setFont(styleConfig().textMedium.withSize(ScreenUtil::sp(14)).font());
     layout->addWidget(text, 1);
@@ -137,6 +139,7 @@ DetailProductDialog::DetailProductDialog(const ProductModel& product, ProviderCo
     auto* titleRow = new QHBoxLayout();
     auto* name = new QLabel(info);
     name->setObjectName(QStringLiteral("detailName"));
+    name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QFont nameFont = styleConfig().textBold.withSize(ScreenUtil::sp(18)).font();

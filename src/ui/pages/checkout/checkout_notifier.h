@@ -171,8 +171,7 @@ private:
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
     // After a failed bill post: true when the order is no longer among the open orders. A failed read
     // counts as still open. Touches nothing of the notifier, which may be gone by then.
-    static QCoro::Task<bool> orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository,
-                                                        qint64 orderId);
+    static QCoro::Task<bool> orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository, qint64 orderId);
     // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
     // of cancel type 0, and no printer is checked when there are none.
     QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,

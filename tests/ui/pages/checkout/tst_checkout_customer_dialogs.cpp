@@ -217,9 +217,9 @@ private Q_SLOTS:
         if (!applied)
             f.fx.backend().routeJson("POST", kPolicyPath, R"({"message":"Mã đã hết hạn","retry":true})", 422);
         if (overtaken)
-            f.fx.backend().route("POST", kPolicyPath,
-                                 FakeReply{.body = R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})",
-                                           .delayMs = 1000});
+            f.fx.backend().route(
+                "POST", kPolicyPath,
+                FakeReply{.body = R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})", .delayMs = 1000});
         QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
         QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
         const auto policyRequests = f.fx.backend().requestsTo(kPolicyPath).size();

@@ -11,8 +11,8 @@
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QComboBox>
-#include <QRadioButton>
 #include <QFile>
+#include <QRadioButton>
 
 using namespace zanthor::test;
 

@@ -211,7 +211,7 @@ private Q_SLOTS:
                  {{"status", 1},
                   {"data", Json::array({{{"name", first ? "cũ" : "mới"}, {"total", first ? 1000 : 2000}}})},
                   {"dataCreateVouchers", Json::array()}}}};
-            return FakeReply{.body = dumpJson(answer).toUtf8(), .held = first};
+            return FakeReply{.body = dumpJson(answer).toUtf8(), .delayMs = first ? 400 : 0};
         });
         auto older = checkout().applyCustomerPolicy();
         QTRY_COMPARE(calls, 1);
@@ -221,7 +221,6 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
         const CustomerPolicyModel coupon = state().coupons.first();
         checkout().changeSelectDiscountPromotion(coupon, coupon.discount.first(), 1);
-        m_fixture.backend().releaseHeldReplies();
         QCOMPARE(settle(std::move(older)).value, kNoText);
         QTRY_COMPARE(state().priceDataBillState, PageStateInitializeCommon::success);
         QCOMPARE(calls, 2);

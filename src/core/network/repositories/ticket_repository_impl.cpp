@@ -1,6 +1,7 @@
 #include "core/network/repositories/ticket_repository_impl.h"
 
 #include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_reply.h"
 
@@ -49,8 +50,8 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     for (const QString& path : files) {
         auto* file = new QFile(path, form.get());
         if (!file->open(QIODevice::ReadOnly))
-            throw AppException(QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
-                                   .arg(path, file->errorString()));
+            throw AppException(
+                S::current().cannotOpenFile(path + QStringLiteral(" (") + file->errorString() + QLatin1Char(')')));
         QHttpPart part;
         part.setHeader(
             QNetworkRequest::ContentDispositionHeader,

@@ -1,14 +1,13 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
 #include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-const QString kNoOrderEntry = QStringLiteral("Không tìm thấy thông tin món của đơn bàn");
 
 // Gives each discount of a promotion coupon the quantity of the first granted dish with its id.
 CustomerPolicyModel withGrantedQuantities(CustomerPolicyModel coupon) {
@@ -30,7 +29,7 @@ QCoro::Task<LoadedOrder> CheckoutNotifier::fetchOrder() {
     auto loading = m_orderRepository->getProductCheckout(state().order);
     const ProductCheckoutResponse reply = co_await std::move(loading);
     if (reply.data.isEmpty())
-        throw std::runtime_error(kNoOrderEntry.toStdString());
+        throw std::runtime_error(S::current().orderDishesNotFound().toStdString());
     loaded.entry = reply.data.first();
     loaded.lines = loaded.entry.orderItem;
     loaded.customer = reply.customer;

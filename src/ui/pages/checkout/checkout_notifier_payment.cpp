@@ -2,6 +2,7 @@
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/storages/bill_photo_folder.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
-const QString kBillNotCurrent =
-    QStringLiteral("Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng "
-                   "kiểm tra và thanh toán lại!");
-const QString kPageClosed = QStringLiteral("Trang thanh toán đã đóng, đơn bàn chưa được thanh toán");
 // The bill printers of an order.
 constexpr qint64 kBillPrinterType = 1;
 
@@ -48,10 +44,10 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
                                                                 std::optional<UserBankModel> bank) {
     const auto hold = m_paying.tryStart();
     if (!hold)
-        co_return kPaymentRunning;
+        co_return S::current().paymentRunning();
     if (!billIsCurrent()) {
         reloadBill();
-        co_return kBillNotCurrent;
+        co_return S::current().billNotUpdatedForOffer();
     }
     const auto flag = disposalFlag();
     updateEvent(CheckoutEvent::paymentProcess);
@@ -60,7 +56,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         auto finding = m_orderRepository->getIpPrinterOrder(order, {kBillPrinterType});
         const IpPrinterResult printers = co_await std::move(finding);
         if (flag.isDisposed())
-            co_return kPageClosed;
+            co_return S::current().paymentPageClosed();
         if (printers.error) {
             updateEvent(CheckoutEvent::normal);
             co_return printers.error;
@@ -69,7 +65,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
             auto pinging = m_printerAnswers(printer.ip);
             const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
-                co_return kPageClosed;
+                co_return S::current().paymentPageClosed();
             if (!answers) {
                 updateEvent(CheckoutEvent::normal);
                 co_return printer.messageConnectFail();

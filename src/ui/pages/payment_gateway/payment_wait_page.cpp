@@ -1,6 +1,7 @@
 #include "ui/pages/payment_gateway/payment_wait_page.h"
 
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -156,11 +157,9 @@ void PaymentWaitPage::onPayment(const PaymentReceived& received) {
 QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const QPointer<PaymentWaitPage> self(this);
     const QString amount = received.amount ? formatBillTotal(received.amount->json()) : QStringLiteral("—");
-    const QString message = QStringLiteral("Máy chủ thanh toán báo đã nhận %1, chưa đủ tổng hoá đơn %2.\n"
-                                           "Xác nhận khách hàng đã thanh toán đơn bàn?")
-                                .arg(amount, formatBillTotal(Json(m_billTotal)));
+    const QString message = S::current().paymentAmountShort(amount, formatBillTotal(Json(m_billTotal)));
     auto* dialog = new ConfirmActionDialog(
-        message, {.textCancel = QStringLiteral("Tiếp tục chờ"), .title = QStringLiteral("Số tiền nhận được chưa đủ")});
+        message, {.textCancel = S::current().keepWaiting(), .title = S::current().amountReceivedShort()});
     dialog->setObjectName(QStringLiteral("paymentLowAmountDialog"));
     m_openDialog = dialog;
     auto showing = showDialog<int>(this, dialog, false);

@@ -1,6 +1,7 @@
 #include "checkout_fixture.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/l10n.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -12,8 +13,6 @@
 using namespace zanthor::test;
 
 namespace {
-
-const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
 
 QList<LineItemDataBill> paymentBillLines() {
     const Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
@@ -179,7 +178,7 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
         auto first = checkout().onPayment(paymentBillLines());
-        QCOMPARE(pay(), std::optional<QString>(kPaymentRunning));
+        QCOMPARE(pay(), std::optional<QString>(S::current().paymentRunning()));
         QCOMPARE(settle(std::move(first)).value, kNoText);
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
         QCOMPARE(pay(), std::nullopt);

@@ -73,8 +73,7 @@ private:
 } // namespace
 
 QString createWithoutOrderIdText() {
-    return QStringLiteral("Máy chủ không trả về mã đơn bàn. Đơn bàn có thể đã được tạo: danh sách đơn bàn đang được "
-                          "tải lại, vui lòng kiểm tra trước khi tạo lại.");
+    return S::current().orderCreatedWithoutId();
 }
 
 TableSection::TableSection(std::shared_ptr<CreateNewOrderDialogNotifier> notifier, QList<TableModel> tables,

@@ -33,6 +33,10 @@
 namespace {
 
 constexpr int kChipGap = 8;
+// Before its first layout the table section counts its rows at this width.
+constexpr int kChipRowWidthBeforeLayout = 400;
+// The dialog never gets lower than this, so a short list still reads as a dialog.
+constexpr int kMinimumHeight = 360;
 const QColor kIdleChip = QColor(0xF5, 0xF5, 0xF5);
 const QColor kLinkBlue = QColor(0x19, 0x76, 0xD2);
 
@@ -95,6 +99,16 @@ TableSection::TableSection(std::shared_ptr<CreateNewOrderDialogNotifier> notifie
     rebuild();
 }
 
+QSize TableSection::sizeHint() const {
+    const int rows = m_chips->layout()->heightForWidth(std::max(width(), kChipRowWidthBeforeLayout));
+    return {QWidget::sizeHint().width(), rows};
+}
+
+void TableSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateGeometry();
+}
+
 void TableSection::rebuild() {
     QLayout* flow = m_chips->layout();
     clearLayout(flow);
@@ -154,7 +168,9 @@ CreateNewOrderDialog::CreateNewOrderDialog(ProviderContainer& container, QSize w
 
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.8) + shadow.left() + shadow.right());
-    setFixedHeight(std::max(360, window.height() - 60));
+    setMinimumHeight(kMinimumHeight);
+    setMaximumHeight(std::max(kMinimumHeight, window.height() - 60));
+    setFitsContent(true);
     const OrderTablesCard card =
         fillOrderTablesCard(frame, S::current().selectTable() + QStringLiteral(" - ") + S::current().createNewOrder(),
                             {.onTap =

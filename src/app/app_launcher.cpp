@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "base/async/exception_text.h"
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "ui/pages/bootstrap/bootstrap_page.h"
@@ -13,10 +14,11 @@
 namespace {
 
 void showStartupError(const QString& detail) {
-    auto* box =
-        new QMessageBox(QMessageBox::Critical, appConfig().name,
-                        QStringLiteral("Không thể khởi động %1: không mở được dữ liệu cài đặt.").arg(appConfig().name),
-                        QMessageBox::Close);
+    // The stored language could not be read: the texts are those of the fallback language.
+    if (S::currentLocaleName().isEmpty())
+        S::load(Locale{MyApp::supportedLocales.first(), std::nullopt, std::nullopt});
+    auto* box = new QMessageBox(QMessageBox::Critical, appConfig().name, S::current().appCannotStart(appConfig().name),
+                                QMessageBox::Close);
     box->setObjectName(QStringLiteral("startupError"));
     box->setInformativeText(detail);
     box->setAttribute(Qt::WA_DeleteOnClose);

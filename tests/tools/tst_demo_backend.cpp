@@ -192,6 +192,16 @@ private slots:
         const OrdersResponse floor = *settle(orders->getOrders()).value;
         QCOMPARE(floor.data.notUse.size() + floor.data.using_.size(), 12);
         QCOMPARE(floor.data.userUsing.size(), 2);
+        // The screens write the word for "table" before a name: the names come without it.
+        QStringList names;
+        for (const QList<TableModel>& tables : {floor.data.notUse, floor.data.using_}) {
+            for (const TableModel& table : tables)
+                names << table.name.value_or(QString());
+        }
+        for (const OrderModel& order : floor.data.userUsing)
+            names << order.name;
+        for (const QString& name : names)
+            QVERIFY2(!name.isEmpty() && !name.startsWith(QStringLiteral("Bàn")), qPrintable(name));
 
         // The printers answer on loopback.
         const auto printers = settle(orders->getIpPrinterOrder(floor.data.userUsing.constFirst(), {2, 4}));

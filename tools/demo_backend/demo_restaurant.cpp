@@ -27,6 +27,13 @@ void append(Json& list, const Json& more) {
         list.push_back(item);
 }
 
+// The screens write the word for "table" before a table's name; the sample data's names carry it already.
+void dropTableWord(Json& name) {
+    static const std::string word = "Bàn ";
+    if (name.is_string() && name.get<std::string>().rfind(word, 0) == 0)
+        name = name.get<std::string>().substr(word.size());
+}
+
 } // namespace
 
 QString nowText() {
@@ -52,8 +59,10 @@ DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) 
     append(tables_, floorPlan["not_use"]);
     append(tables_, floor["tables"]);
     std::sort(tables_.begin(), tables_.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
-    for (Json& table : tables_)
+    for (Json& table : tables_) {
         table["status"] = 0;
+        dropTableWord(table["name"]);
+    }
     waiters_ = floorPlan["waiters"];
     append(waiters_, floor["waiters"]);
     printers_ = floorPlan["ip_order"];
@@ -110,6 +119,8 @@ DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) 
             for (Json& request : order.requests)
                 request["time_order"] = nowText().toStdString();
             order.chat = fixture(QStringLiteral("chat_messages.json"));
+            for (Json& message : order.chat)
+                dropTableWord(message["table"]);
         }
         orders_.emplace(order.id, order);
     }

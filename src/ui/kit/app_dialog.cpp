@@ -1,7 +1,9 @@
 #include "ui/kit/app_dialog.h"
 
+#include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/platform/window_translucency.h"
 #include "ui/kit/style.h"
 
 #include <QAbstractButton>
@@ -11,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +40,34 @@ private:
     AppDialog* m_dialog;
 };
 
+constexpr int kNoticeMarkSize = 24;
+const QColor kSuccessGreen = QColor::fromRgba(0xFF2E7D32);
+const QColor kInformationBlue = QColor::fromRgba(0xFF1976D2);
+
+AppIcon noticeMarkIcon(NoticeKind kind) {
+    switch (kind) {
+    case NoticeKind::success:
+        return AppIcon::checkCircle;
+    case NoticeKind::error:
+        return AppIcon::error;
+    case NoticeKind::information:
+        break;
+    }
+    return AppIcon::info;
+}
+
+QColor noticeMarkColor(NoticeKind kind) {
+    switch (kind) {
+    case NoticeKind::success:
+        return kSuccessGreen;
+    case NoticeKind::error:
+        return CustomStyle::redColor;
+    case NoticeKind::information:
+        break;
+    }
+    return kInformationBlue;
+}
+
 } // namespace
 
 DialogFrame::DialogFrame(QWidget* parent) : QFrame(parent), m_column(new QVBoxLayout(this)) {
@@ -58,18 +90,60 @@ void DialogFrame::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
-AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("AppDialog { background: transparent; }"));
+AppDialog::AppDialog(QWidget* parent) : QDialog(parent), m_translucent(windowTranslucencyAvailable()) {
+    if (m_translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setStyleSheet(QStringLiteral("AppDialog { background: transparent; }"));
+    }
 }
 
 DialogFrame* AppDialog::addCard(int width) {
-    setFixedWidth(width);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(dialogShadowMargins());
     auto* card = new DialogFrame(this);
+    if (m_translucent) {
+        setFixedWidth(width);
+        outer->setContentsMargins(dialogShadowMargins());
+    } else {
+        // Without translucency the shadow's room would show black: the window is the card alone.
+        const QMargins shadow = dialogShadowMargins();
+        setFixedWidth(width - shadow.left() - shadow.right());
+        outer->setContentsMargins(0, 0, 0, 0);
+        card->setGraphicsEffect(nullptr);
+        m_shaped = true;
+    }
     outer->addWidget(card);
     return card;
+}
+
+bool AppDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest && m_fitsContent && !m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, &AppDialog::fitToContent);
+    }
+    return handled;
+}
+
+void AppDialog::fitToContent() {
+    m_fitPending = false;
+    if (!isVisible())
+        return;
+    const QPoint centre = geometry().center();
+    adjustSize();
+    QRect placed = geometry();
+    placed.moveCenter(centre);
+    setGeometry(placed);
+}
+
+void AppDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_shaped)
+        return;
+    // The window takes the card's rounded shape; its corners need no transparent pixels.
+    QPainterPath shape;
+    const double radius = styleConfig().radiusLarge;
+    shape.addRoundedRect(QRectF(rect()), radius, radius);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void AppDialog::closeEvent(QCloseEvent* event) {
@@ -100,6 +174,8 @@ void AppDialog::mousePressEvent(QMouseEvent* event) {
 
 void AppDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_focusField && m_focusField->isEnabled())
+        m_focusField->setFocus(Qt::OtherFocusReason);
     if (m_enterButton && !focusWidget())
         m_enterButton->setFocus(Qt::OtherFocusReason);
 }
@@ -137,11 +213,16 @@ void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close) 
     column->addLayout(buttons);
 }
 
-void addNoticeHead(ProviderContainer& container, DialogFrame* frame, const QString& title, const QString& titleCss,
-                   const std::optional<QString>& titleMessage, const QString& namePrefix) {
+void addNoticeHead(ProviderContainer& container, DialogFrame* frame, NoticeKind kind, const QString& title,
+                   const QString& titleCss, const std::optional<QString>& titleMessage, const QString& namePrefix) {
     QVBoxLayout* column = frame->column();
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(0);
+    auto* mark = new IconLabel(noticeMarkIcon(kind), noticeMarkColor(kind), kNoticeMarkSize, frame);
+    mark->setObjectName(namePrefix + QStringLiteral("Mark"));
+    mark->setProperty("noticeKind", int(kind));
+    titleRow->addWidget(mark, 0, Qt::AlignVCenter);
+    titleRow->addSpacing(8);
     auto* titleLabel = dialogText(title, titleCss, frame);
     titleLabel->setObjectName(namePrefix + QStringLiteral("Title"));
     titleRow->addWidget(titleLabel, 1);

@@ -44,20 +44,35 @@ public:
 
     // The button that Enter presses; it takes the keyboard focus when the dialog opens without a focus.
     void setEnterButton(QAbstractButton* button) { m_enterButton = button; }
+    // The field that has the caret each time the dialog is shown.
+    void setFocusField(QWidget* field) { m_focusField = field; }
 
 protected:
     // Fixes the dialog's width and gives it its card, inside the room for the card's shadow; the content
-    // goes into the card's column().
+    // goes into the card's column(). Where the display cannot show translucent windows, the card fills
+    // the window, which takes its shape, without the shadow and its room.
     DialogFrame* addCard(int width);
+    // Whether an open dialog takes the size its content asks for (within the window's bounds) again each time
+    // the content changes, keeping its centre; off by default.
+    void setFitsContent(bool fits) { m_fitsContent = fits; }
 
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitToContent();
+
+    const bool m_translucent;
+    bool m_shaped = false;
+    bool m_fitsContent = false;
+    bool m_fitPending = false;
     bool m_backClosable = false;
     QPointer<QAbstractButton> m_enterButton;
+    QPointer<QWidget> m_focusField;
 };
 
 // Shows the dialog on the navigator and completes with the navigator's result once it has closed: the
@@ -80,13 +95,17 @@ constexpr int wide = 672;
 // A text of the dialog body: word-wrapped, left-aligned, in the given style sheet declarations.
 class QLabel;
 QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
-// The head of a notice card: its title beside the device's network line, then the title message in bold
-// when there is one. The labels are named <namePrefix>Title and <namePrefix>TitleMessage.
 // The centred row of an error notice: the support-ticket button, then the close button.
 void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close);
 
-void addNoticeHead(ProviderContainer& container, DialogFrame* frame, const QString& title, const QString& titleCss,
-                   const std::optional<QString>& titleMessage, const QString& namePrefix);
+// What a notice tells: each kind has its own mark before the title.
+enum class NoticeKind { information, success, error };
+
+// The head of a notice card: the kind's mark (named <namePrefix>Mark) and the title beside the device's
+// network line, then the title message in bold when there is one. The labels are named <namePrefix>Title and
+// <namePrefix>TitleMessage.
+void addNoticeHead(ProviderContainer& container, DialogFrame* frame, NoticeKind kind, const QString& title,
+                   const QString& titleCss, const std::optional<QString>& titleMessage, const QString& namePrefix);
 // A row of buttons spread evenly across the dialog; null entries become empty boxes.
 class QHBoxLayout;
 QHBoxLayout* spreadEvenly(const QList<QWidget*>& widgets, int gap);

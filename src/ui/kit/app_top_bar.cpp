@@ -1,5 +1,6 @@
 #include "ui/kit/app_top_bar.h"
 
+#include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/style.h"
@@ -33,7 +34,7 @@ AppTopBar::AppTopBar(const QString& title, QWidget* parent) : QWidget(parent) {
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(8, 0, 8, 0);
     m_row->setSpacing(8);
-    m_back = topBarIconButton(appIcon(AppIcon::arrowBack, Qt::black), QStringLiteral("Quay lại"), this);
+    m_back = topBarIconButton(appIcon(AppIcon::arrowBack, Qt::black), S::current().back(), this);
     m_back->setObjectName(QStringLiteral("appTopBarBack"));
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] { pop(this); });

@@ -29,7 +29,7 @@ QLabel* smallText(QWidget* parent) {
 
 AppDeviceNetworkInfoWidget::AppDeviceNetworkInfoWidget(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container), m_loading(new ActivityIndicator(10, this)),
-      m_error(new IconLabel(AppIcon::info, CustomStyle::redColor, kIconSize, this)), m_data(new QWidget(this)),
+      m_error(new IconLabel(AppIcon::info, kBlueGrey, kIconSize, this)), m_data(new QWidget(this)),
       m_text(smallText(m_data)) {
     setObjectName(QStringLiteral("appDeviceNetworkInfo"));
     m_loading->setObjectName(QStringLiteral("deviceNetworkLoading"));

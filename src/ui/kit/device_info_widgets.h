@@ -10,7 +10,8 @@ class ProviderContainer;
 class QLabel;
 
 // The Wi-Fi network the device is on, read anew each time the line is shown: an activity indicator while
-// it is read, a red information icon when it cannot be read, else a Wi-Fi icon and "name (address)".
+// it is read, a blue-grey information icon when it cannot be read (not red: it sits in success notices
+// too), else a Wi-Fi icon and "name (address)".
 class AppDeviceNetworkInfoWidget : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/kit/navigator.h"
 
+#include "ui/kit/platform/window_translucency.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -149,7 +151,8 @@ Route* Navigator::install(std::unique_ptr<Route> owned) {
     auto* dialog = qobject_cast<QDialog*>(widget);
     Q_ASSERT_X(dialog, "Navigator", "dialogs and bottom sheets are QDialogs");
     dialog->setParent(this, Qt::Dialog | Qt::FramelessWindowHint);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
+    if (windowTranslucencyAvailable())
+        dialog->setAttribute(Qt::WA_TranslucentBackground);
     if (route->kind() == Route::Kind::bottomSheet)
         dialog->setProperty("role", QStringLiteral("bottomSheet"));
     dialog->installEventFilter(this);

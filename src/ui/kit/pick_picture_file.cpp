@@ -1,5 +1,7 @@
 #include "ui/kit/pick_picture_file.h"
 
+#include "base/l10n/l10n.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QStandardPaths>
@@ -10,7 +12,7 @@ QCoro::Task<std::optional<QString>> pickPictureFile(QWidget* context, QString ti
     const QPointer<QFileDialog> dialog =
         new QFileDialog(context ? context->window() : nullptr, title,
                         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                        QStringLiteral("Ảnh (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+                        S::current().pictureFiles() + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 
@@ -31,16 +32,18 @@ protected:
     }
 };
 
-// The message bar: floats over the bottom of its window and follows the window's size.
+// The message bar: a window of its own that floats over the bottom of its host window, above the dialogs
+// and sheets open there, and follows the host's place and size. It never takes the keyboard focus.
 class SnackBar : public QWidget {
 public:
-    SnackBar(QWidget* host, const QString& text, bool withCheck) : QWidget(host) {
+    SnackBar(QWidget* host, const QString& text, bool withCheck)
+        : QWidget(host, Qt::ToolTip | Qt::FramelessWindowHint) {
         setObjectName(QStringLiteral("doneSnackBar"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_StyledBackground);
         setProperty("role", QStringLiteral("messageBar"));
-        setStyleSheet(QStringLiteral("#doneSnackBar { background: %1; border-radius: %2px; }")
-                          .arg(CustomStyle::secondColor.name(QColor::HexArgb))
-                          .arg(styleConfig().radiusSmall));
+        setStyleSheet(
+            QStringLiteral("#doneSnackBar { background: %1; }").arg(CustomStyle::secondColor.name(QColor::HexArgb)));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
         row->setSpacing(8);
@@ -57,9 +60,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize)
+        if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
             place();
         return QWidget::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        // Rounded by its shape: a window's transparent corners may show black.
+        QPainterPath shape;
+        const double radius = styleConfig().radiusSmall;
+        shape.addRoundedRect(QRectF(rect()), radius, radius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
     }
 
 private:
@@ -67,7 +79,9 @@ private:
         const QWidget* host = parentWidget();
         const int width = std::min(kMaxWidth, host->width() - 2 * kMargin);
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-        setGeometry((host->width() - width) / 2, host->height() - kMargin - height, width, height);
+        const QPoint origin = host->mapToGlobal(QPoint(0, 0));
+        setGeometry(origin.x() + (host->width() - width) / 2, origin.y() + host->height() - kMargin - height, width,
+                    height);
         raise();
     }
 };

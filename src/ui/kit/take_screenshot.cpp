@@ -46,6 +46,11 @@ QImage AppTakeScreenshot::windowWithDialogs(QWidget* window) {
         if (dialog->isVisible())
             painter.drawPixmap(dialog->geometry().topLeft() - origin, dialog->grab());
     }
+    // Message bars float above the dialogs.
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isWindow() && child->isVisible() && !qobject_cast<QDialog*>(child))
+            painter.drawPixmap(child->geometry().topLeft() - origin, child->grab());
+    }
     return image;
 }
 

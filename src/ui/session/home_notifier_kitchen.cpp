@@ -10,8 +10,6 @@
 namespace {
 
 // The answer to a send started while another one runs.
-const QString kSendRunning = QStringLiteral("Đang gửi món xuống bếp, vui lòng đợi!");
-
 // Printer types on a kitchen ticket.
 constexpr qint64 kKitchenPrinter = 2;
 constexpr qint64 kBarPrinter = 4;
@@ -60,7 +58,7 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk ask
     if (!order)
         co_return S::current().noOrderSelect();
     if (m_processingOrder)
-        co_return kSendRunning;
+        co_return S::current().sendingDishesToKitchen();
     const auto flag = disposalFlag();
     m_processingOrder = true;
     std::optional<QString> result;

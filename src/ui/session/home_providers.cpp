@@ -95,7 +95,7 @@ QCoro::Task<OrderTableChoices> loadOrderTableChoices(Ref& ref, bool withWaiters)
         const auto table = std::find_if(reply.data.using_.begin(), reply.data.using_.end(),
                                         [&key](const TableModel& candidate) { return tableHasKey(candidate, key); });
         if (table == reply.data.using_.end())
-            throw std::runtime_error((QStringLiteral("Không tìm thấy bàn: ") + part.trimmed()).toStdString());
+            throw std::runtime_error(S::current().tableNotFound(part.trimmed()).toStdString());
         choices.orderTables << *table;
     }
     choices.tables = choices.orderTables + reply.data.notUse;

@@ -5,7 +5,10 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
+#include "ui/kit/take_screenshot.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -53,12 +56,35 @@ private Q_SLOTS:
         const auto bars = shell.visibleBars();
         QCOMPARE(bars.size(), 1);
         QCOMPARE(textOf(bars.first()), QStringLiteral("Success!"));
-        QVERIFY(bars.first()->geometry().bottom() < shell.window.height());
-        QVERIFY(bars.first()->geometry().bottom() > shell.window.height() - 100);
-        const QImage shown = shell.window.grab().toImage();
-        const QPoint inside = bars.first()->geometry().topLeft() + QPoint(bars.first()->width() - 6, 6);
+        const QRect place(shell.window.mapFromGlobal(bars.first()->geometry().topLeft()), bars.first()->size());
+        QVERIFY(place.bottom() < shell.window.height());
+        QVERIFY(place.bottom() > shell.window.height() - 100);
+        const QImage shown = AppTakeScreenshot::windowWithDialogs(&shell.window);
+        const QPoint inside = place.topLeft() + QPoint(place.width() - 6, 6);
         QCOMPARE(shown.pixelColor(inside), CustomStyle::secondColor);
         zanthor::test::saveScreenshot(&shell.window, QStringLiteral("snackbar_dunesk"));
+    }
+
+    // A sheet open over the window does not hide the message: the bar is a window above it.
+    void showsAboveAnOpenSheet() {
+        SnackbarShell shell;
+        auto* sheet = new QDialog;
+        sheet->setMinimumHeight(300);
+        auto sheetShown = showModalBottomSheet(shell.navigator, sheet);
+        QTRY_VERIFY(sheet->isVisible());
+        showDoneSnackBar(sheet, QStringLiteral("Gọi món thành công!"));
+
+        const auto bars = shell.visibleBars();
+        QCOMPARE(bars.size(), 1);
+        QVERIFY(bars.first()->isWindow());
+        const QRect place(sheet->mapFromGlobal(bars.first()->geometry().topLeft()), bars.first()->size());
+        QVERIFY(sheet->rect().contains(place));
+        const QImage shown = AppTakeScreenshot::windowWithDialogs(&shell.window);
+        const QPoint inside = shell.window.mapFromGlobal(bars.first()->geometry().topLeft()) + QPoint(6, 6);
+        QCOMPARE(shown.pixelColor(inside), CustomStyle::secondColor);
+        QDir().mkpath(QStringLiteral(ZANTHOR_TEST_OUTPUT));
+        shown.save(QStringLiteral(ZANTHOR_TEST_OUTPUT "/snackbar_over_sheet.png"));
+        shell.navigator->pop();
     }
 
     void aSecondMessageHidesTheFirst() {

@@ -5,6 +5,7 @@
 #include "support/window_fixture.h"
 
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
 #include "core/services/app_update_provider.h"
@@ -245,12 +246,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reachesServer");
         QTest::newRow("plain http refused")
             << "V3.1.0"
-            << "/downloads/setup.exe" << false << UpdateAppWindowsNotifier::kLinkRefusedText << false;
+            << "/downloads/setup.exe" << false << S::current().updateLinkNotSecure() << false;
         QTest::newRow("not found") << "V3.1.0"
                                    << "/downloads/missing.exe" << true << AppException::fromStatusCode(404).messageError
                                    << true;
         QTest::newRow("stalled") << "V3.1.0"
-                                 << "/downloads/stalled.exe" << true << UpdateAppWindowsNotifier::kStalledText << true;
+                                 << "/downloads/stalled.exe" << true << S::current().updateDownloadStalled() << true;
     }
     void downloadFailures() {
         QFETCH(QString, version);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         QTest::newRow("signed, system refuses")
             << InstallerSignature::verified << false << UpdateAppWindowsNotifier::kOpenFailedText << true << false;
         QTest::newRow("wrong signer") << InstallerSignature::rejected << true
-                                      << UpdateAppWindowsNotifier::kSignatureRejectedText << false << false;
+                                      << S::current().installerSignatureRejected() << false << false;
         QTest::newRow("no check on this platform")
             << InstallerSignature::unsupported << true << QString() << false << true;
         QTest::newRow("no publisher set up")

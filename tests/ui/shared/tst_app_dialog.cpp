@@ -3,6 +3,8 @@
 
 #include "base/async/start_detached.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/platform/window_translucency.h"
+#include "ui/kit/text_field_simple_widget.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
@@ -10,12 +12,29 @@
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
 enum class Kind { message, messageBackBlocked, confirm, input, error, processing };
+// The fields an input dialog is opened with.
+enum class Field { oneLine, phone, hidden, multiLine };
+
+ConfirmInputOptions optionsFor(Field field) {
+    switch (field) {
+    case Field::oneLine:
+        return {.maxLineInput = 1, .textInputAction = TextInputAction::done};
+    case Field::phone:
+        return {.keyboardType = TextInputType::phone};
+    case Field::hidden:
+        return {.obscureText = true};
+    case Field::multiLine:
+        break;
+    }
+    return {};
+}
 
 // Notes "closed" once the dialog has closed.
 QCoro::Task<> noteClosed(QCoro::Task<> shown, std::optional<QString>* answer) {
@@ -38,6 +57,7 @@ void press(Qt::Key key) {
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Field)
 
 // Rules every shared dialog follows: what a close request of the window manager does, and answering by keyboard.
 class TestAppDialog : public QObject {
@@ -51,6 +71,10 @@ private slots:
     void windowCloseRequest();
     void keyboardAnswers_data();
     void keyboardAnswers();
+    void inputTypedWithoutClicking_data();
+    void inputTypedWithoutClicking();
+    void cardWithoutTranslucency_data();
+    void cardWithoutTranslucency();
 
 private:
     void open(Kind kind);
@@ -169,6 +193,93 @@ void TestAppDialog::keyboardAnswers() {
 
     QTRY_COMPARE(m_answer, std::optional<QString>(answer));
     QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestAppDialog::inputTypedWithoutClicking_data() {
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("last");
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("one line: Return confirms the trimmed text")
+        << Field::oneLine << QStringLiteral("  GIAM10 ") << Qt::Key_Return << QStringLiteral("  GIAM10 ")
+        << QStringLiteral("GIAM10");
+    QTest::newRow("phone keyboard: keypad Enter confirms")
+        << Field::phone << QStringLiteral("0901234567") << Qt::Key_Enter << QStringLiteral("0901234567")
+        << QStringLiteral("0901234567");
+    QTest::newRow("hidden code: Return confirms") << Field::hidden << QStringLiteral("4821") << Qt::Key_Return
+                                                  << QStringLiteral("4821") << QStringLiteral("4821");
+    QTest::newRow("one line: Escape cancels")
+        << Field::oneLine << QStringLiteral("12") << Qt::Key_Escape << QStringLiteral("12") << QStringLiteral("none");
+    QTest::newRow("multi-line: Return breaks the line, Escape cancels")
+        << Field::multiLine << QStringLiteral("it cay\rkhong hanh") << Qt::Key_Escape
+        << QStringLiteral("it cay\nkhong hanh") << QStringLiteral("none");
+}
+
+// The caret is in the field when the dialog opens: keys go there without a click.
+void TestAppDialog::inputTypedWithoutClicking() {
+    QFETCH(Field, field);
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, last);
+    QFETCH(QString, fieldText);
+    QFETCH(QString, answer);
+    startDetached(noteAnswer(showConfirmInputDialog(m_app->navigator(), QStringLiteral("0"), QStringLiteral("Lưu"),
+                                                    QStringLiteral("Mã giảm giá"), optionsFor(field)),
+                             &m_answer));
+    auto* dialog = qobject_cast<ConfirmInputDialog*>(m_app->topDialog());
+    QVERIFY(dialog);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+    QTRY_COMPARE(QApplication::focusWidget(), dialog->ctrlInput()->editor());
+    QCOMPARE(dialog->ctrlInput()->visibleLines() == 1, field != Field::multiLine);
+
+    // A "\r" in the typed text is the Return key.
+    const QStringList lines = typed.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            press(Qt::Key_Return);
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), lines[i]);
+    }
+    QCOMPARE(dialog->ctrlInput()->text(), fieldText);
+    QVERIFY(!m_answer);
+    press(last);
+
+    QTRY_COMPARE(m_answer, std::optional<QString>(answer));
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestAppDialog::cardWithoutTranslucency_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("translucent");
+    QTest::newRow("message, translucent display") << Kind::message << true;
+    QTest::newRow("message, X11 without compositor") << Kind::message << false;
+    QTest::newRow("input, X11 without compositor") << Kind::input << false;
+}
+
+// Where transparent pixels would come out black, the window is the card alone, with no shadow room.
+void TestAppDialog::cardWithoutTranslucency() {
+    QFETCH(Kind, kind);
+    QFETCH(bool, translucent);
+    const WindowTranslucencyOverride display(translucent);
+    open(kind);
+    QDialog* dialog = m_app->topDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    auto* card = dialog->findChild<DialogFrame*>();
+    QVERIFY(card);
+    QTRY_VERIFY(!card->geometry().isEmpty());
+
+    QCOMPARE(dialog->testAttribute(Qt::WA_TranslucentBackground), translucent);
+    QCOMPARE(card->geometry() == dialog->rect(), !translucent);
+    QCOMPARE(card->graphicsEffect() != nullptr, translucent);
+    if (!translucent) {
+        QVERIFY(!dialog->mask().isEmpty());
+        QVERIFY(!dialog->mask().contains(QPoint(0, 0)));
+        // The left edge, half-way down, is the card's white, not the shadow's room.
+        const QImage shot = dialog->grab().toImage();
+        QCOMPARE(shot.pixelColor(1, shot.height() / 2), QColor(Qt::white));
+        m_app->saveShot(QStringLiteral("dialog_without_translucency_") +
+                        (kind == Kind::input ? QStringLiteral("input") : QStringLiteral("message")));
+    }
 }
 
 ZANTHOR_GUI_TEST(TestAppDialog)

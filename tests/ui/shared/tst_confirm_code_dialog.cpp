@@ -4,12 +4,15 @@
 using zanthor::test::Gate;
 #include "support/window_fixture.h"
 
+#include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/session/widget_services.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,8 @@ private slots:
     void skippedWhenTheMenuSaysSo();
     void sendsTheTrimmedCode_data();
     void sendsTheTrimmedCode();
+    void typedAndSentByKeyboard_data();
+    void typedAndSentByKeyboard();
     void acceptedCodeRunsActionAfterClosing();
     void wrongCodeShowsReasonOverTheDialog();
     void backIsBlockedInBothForms();
@@ -143,6 +148,32 @@ void TestConfirmCodeDialog::sendsTheTrimmedCode() {
         m_app->saveShot(QStringLiteral("dialog_confirm_code"));
     click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
     QTRY_COMPARE(m_codes, QStringList{sent});
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
+}
+
+void TestConfirmCodeDialog::typedAndSentByKeyboard_data() {
+    QTest::addColumn<bool>("overDialog");
+    QTest::addColumn<Qt::Key>("enter");
+    QTest::newRow("over the page, Return") << false << Qt::Key_Return;
+    QTest::newRow("over another dialog, keypad Enter") << true << Qt::Key_Enter;
+}
+
+// The waiter types the code and presses Enter without touching the mouse: the caret is in the field.
+void TestConfirmCodeDialog::typedAndSentByKeyboard() {
+    QFETCH(bool, overDialog);
+    QFETCH(Qt::Key, enter);
+    QWidget* context = m_app->window()->navigator();
+    if (overDialog) {
+        startDetached(showMessageDialog(context, QStringLiteral("Đơn bàn mới")));
+        QTRY_VERIFY(topDialog() && topDialog()->isVisible());
+        context = topDialog();
+    }
+    auto task = ask(context);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), codeDialog()->windowHandle());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(codeField()));
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral(" 1234 "));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), enter);
+    QTRY_COMPARE(m_codes, QStringList{QStringLiteral("1234")});
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("action"), QStringLiteral("done")}));
 }
 

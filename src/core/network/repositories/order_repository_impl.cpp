@@ -2,7 +2,9 @@
 
 #include "base/async/clock.h"
 #include "base/config/api_config.h"
+#include "base/l10n/l10n.h"
 #include "core/network/api_url.h"
+#include "core/network/app_exception.h"
 #include "core/network/report_redaction.h"
 #include "core/network/repositories/fixed_failure_impl.h"
 #include "core/network/repository_frame.h"
@@ -452,12 +454,10 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
             Json contexts = Json::array();
             for (const ImageNoteLocal& image : param.billImages) {
                 if (!BillPhotoFolder::contains(image.path))
-                    throw std::runtime_error("FileSystemException: not a bill photo of the app: " +
-                                             image.path.toStdString());
+                    throw AppException(S::current().notAppBillPhoto(image.path));
                 QFile file(image.path);
                 if (!file.open(QIODevice::ReadOnly))
-                    throw std::runtime_error("FileSystemException: Cannot open file, path = '" +
-                                             image.path.toStdString() + "'");
+                    throw AppException(S::current().cannotOpenFile(image.path));
                 files.push_back(file.readAll().toBase64().toStdString());
                 contexts.push_back(text(image.note));
             }

@@ -51,8 +51,8 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     for (const QString& path : files) {
         auto* file = new QFile(path, form.get());
         if (!file->open(QIODevice::ReadOnly))
-            throw AppException(QStringLiteral("FileSystemException: Cannot open file, path = '%1' (%2)")
-                                   .arg(path, file->errorString()));
+            throw AppException(
+                S::current().cannotOpenFile(path + QStringLiteral(" (") + file->errorString() + QLatin1Char(')')));
         QHttpPart part;
         part.setHeader(
             QNetworkRequest::ContentDispositionHeader,

@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kCancelRunning = QStringLiteral("Đang gửi yêu cầu huỷ món, vui lòng đợi!");
 const QString kSentToKitchenDisplay =
     QStringLiteral("Đã gửi yêu cầu huỷ món xuống KDS\nVui lòng đợi xác nhận và tải lại danh sách món");
 
@@ -48,7 +47,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString
                                                                          QList<ProductCheckoutModel> lines) {
     const auto hold = m_cancelling.tryStart();
     if (!hold) {
-        update([&](CheckoutState& refused) { refused.messageError = kCancelRunning; });
+        update([&](CheckoutState& refused) { refused.messageError = S::current().sendingDishCancellation(); });
         co_return CancelDishInOrderStatus::error;
     }
     update([&](CheckoutState& cleared) { cleared.messageInfo.clear(); });

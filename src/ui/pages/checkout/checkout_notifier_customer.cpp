@@ -9,7 +9,6 @@
 namespace {
 
 const QString kUnexpectedReply = QStringLiteral("Có lỗi xảy ra, vui lòng thử lại!");
-const QString kCreatingCustomer = QStringLiteral("Đang tạo khách hàng, vui lòng đợi!");
 
 } // namespace
 
@@ -73,7 +72,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
                                                                      bool unknownBirthday) {
     const auto hold = m_creatingCustomer.tryStart();
     if (!hold)
-        co_return kCreatingCustomer;
+        co_return S::current().creatingCustomer();
     const auto flag = disposalFlag();
     updateEvent(CheckoutEvent::createCustomer);
     const bool complete =

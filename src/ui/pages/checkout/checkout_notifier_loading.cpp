@@ -1,6 +1,7 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
 #include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kNoOrderEntry = QStringLiteral("Không tìm thấy thông tin món của đơn bàn");
 // The coupons whose discounted dishes are capped by the adult guests.
 constexpr qint64 kPerGuestCouponType = 6;
 
@@ -45,7 +45,7 @@ QCoro::Task<LoadedOrder> CheckoutNotifier::fetchOrder() {
     auto loading = m_orderRepository->getProductCheckout(state().order);
     const ProductCheckoutResponse reply = co_await std::move(loading);
     if (reply.data.isEmpty())
-        throw std::runtime_error(kNoOrderEntry.toStdString());
+        throw std::runtime_error(S::current().orderDishesNotFound().toStdString());
     loaded.entry = reply.data.first();
     loaded.lines = loaded.entry.orderItem;
     loaded.customer = reply.customer;

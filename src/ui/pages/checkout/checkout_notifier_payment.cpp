@@ -15,11 +15,6 @@
 
 namespace {
 
-const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
-const QString kBillNotCurrent =
-    QStringLiteral("Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng "
-                   "kiểm tra và thanh toán lại!");
-const QString kPageClosed = QStringLiteral("Trang thanh toán đã đóng, đơn bàn chưa được thanh toán");
 // The bill printers of an order.
 constexpr qint64 kBillPrinterType = 1;
 
@@ -64,7 +59,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         co_return S::current().bill_already_paid();
     const auto hold = m_paying.tryStart();
     if (!hold)
-        co_return kPaymentRunning;
+        co_return S::current().paymentRunning();
     // Money the payment server took is recorded whatever the bill shows.
     if (!state().statusPaymentGateway) {
         if (std::optional<QString> stale = refuseStaleBill())
@@ -79,7 +74,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         auto finding = orders->getIpPrinterOrder(order, {kBillPrinterType});
         const IpPrinterResult printers = co_await std::move(finding);
         if (flag.isDisposed())
-            co_return kPageClosed;
+            co_return S::current().paymentPageClosed();
         if (printers.error) {
             updateEvent(CheckoutEvent::normal);
             co_return printers.error;
@@ -88,7 +83,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
             auto pinging = m_printerAnswers(printer.ip);
             const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
-                co_return kPageClosed;
+                co_return S::current().paymentPageClosed();
             if (!answers) {
                 updateEvent(CheckoutEvent::normal);
                 co_return printer.messageConnectFail();
@@ -179,7 +174,7 @@ std::optional<QString> CheckoutNotifier::refuseStaleBill() {
     if (billIsCurrent())
         return std::nullopt;
     reloadBill();
-    return kBillNotCurrent;
+    return S::current().billNotUpdatedForOffer();
 }
 
 void CheckoutNotifier::reloadBill() {

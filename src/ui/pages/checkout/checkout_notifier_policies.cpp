@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString kApplyRunning = QStringLiteral("Ưu đãi đang được áp dụng, vui lòng đợi!");
 const QString kBillNeedsPolicy = QStringLiteral("Hoá đơn chỉ khả dụng khi ưu đãi được áp dụng thành công\n-\n");
 
 // The coupons as the back end takes them: a promotion coupon keeps only the dishes chosen.
@@ -25,7 +24,7 @@ QList<CustomerPolicyModel> couponsToSend(QList<CustomerPolicyModel> coupons) {
 QCoro::Task<std::optional<QString>> CheckoutNotifier::applyCustomerPolicy(bool hotReload, bool retry) {
     const auto hold = m_userApply.tryStart();
     if (!hold)
-        co_return kApplyRunning;
+        co_return S::current().applyingOffer();
     auto applying = runApply(hotReload, retry);
     co_return co_await std::move(applying);
 }

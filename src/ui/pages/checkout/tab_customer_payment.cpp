@@ -72,16 +72,17 @@ QCoro::Task<> applyAll(ProviderContainer* container, QPointer<QWidget> tab, QPoi
     // one overtook has no result of its own to celebrate.
     if (failure || !tab || !checkout->billIsCurrent())
         co_return;
-    startDetached(
-        showMessageDialog(tab, s.messageApplyDiscountResult(), MessageDialogOptions{.title = s.congratulations()}));
+    startDetached(showMessageDialog(tab, s.messageApplyDiscountResult(),
+                                    MessageDialogOptions{.title = s.congratulations(), .kind = NoticeKind::success}));
     if (afterApply)
         afterApply();
 }
 
 QCoro::Task<> addCode(ProviderContainer* container, QPointer<QWidget> tab, QPointer<QWidget> button) {
     const S& s = S::current();
-    auto asking = showConfirmInputDialog(tab, s.inputCode(), s.apply(), s.discountCode(),
-                                         ConfirmInputOptions{.textInputAction = TextInputAction::done});
+    auto asking =
+        showConfirmInputDialog(tab, s.inputCode(), s.apply(), s.discountCode(),
+                               ConfirmInputOptions{.maxLineInput = 1, .textInputAction = TextInputAction::done});
     const std::optional<QString> code = co_await std::move(asking);
     if (!tab || !code || code->isEmpty())
         co_return;

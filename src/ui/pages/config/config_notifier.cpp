@@ -11,10 +11,6 @@
 
 namespace {
 
-const QString kBadAddress =
-    QStringLiteral("Địa chỉ máy chủ không hợp lệ. Vui lòng nhập địa chỉ http:// hoặc https:// có tên máy chủ, "
-                   "ví dụ http://192.168.1.10:8000");
-
 // The old server's token must never reach another host. A failure of the store is logged and given as
 // the text to show.
 QCoro::Task<std::optional<QString>> applyServer(QString address, int styleId, bool enableOrderOnline,
@@ -132,7 +128,7 @@ std::optional<QString> checkServerAddress(const QString& address) {
     const QString scheme = url.scheme().toLower();
     const bool plain = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
                        !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
-    return plain ? std::nullopt : std::optional<QString>(kBadAddress);
+    return plain ? std::nullopt : std::optional<QString>(S::current().invalidServerAddress());
 }
 
 QList<RestaurantConfigModel> filterRestaurantConfigs(const QList<RestaurantConfigModel>& configs,

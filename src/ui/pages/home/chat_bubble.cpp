@@ -65,6 +65,7 @@ void ChatBubble::mouseReleaseEvent(QMouseEvent* event) {
     if (!m_dragging || !parentWidget())
         return QAbstractButton::mouseReleaseEvent(event);
     m_dragging = false;
+    m_placedByUser = true;
     setDown(false);
     const bool rightHalf = geometry().center().x() >= parentWidget()->width() / 2;
     move(clampedToParent({rightHalf ? parentWidget()->width() - width() : 0, y()}));

@@ -20,6 +20,8 @@ public:
     QSize sizeHint() const override { return {kSize, kSize}; }
     // Keeps the bubble inside the parent after the parent's size changed.
     void keepInside();
+    // Whether the user has dragged the bubble to a place of their choice.
+    bool placedByUser() const { return m_placedByUser; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +36,7 @@ private:
     QPoint m_pressOffset;
     QPoint m_pressGlobal;
     bool m_dragging = false;
+    bool m_placedByUser = false;
 };
 
 // The size of the chat pop-up.

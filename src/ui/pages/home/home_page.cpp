@@ -3,6 +3,7 @@
 #include "base/async/clock_provider.h"
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/services/firebase_use.h"
@@ -35,6 +36,9 @@ bool restaurantTakesOnlineOrders() {
     return restaurant && restaurant->o2oStatus;
 }
 
+// Room between the chat bubble and the menu's logo above it.
+constexpr int kBubbleGap = 12;
+
 QString switchedAccountText(const LoginResponse& login) {
     const std::optional<UserModel>& user = login.user;
     const QString name = user ? user->name.value_or(QString()) : QString();
@@ -55,6 +59,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_bubble->move(0, 0);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
+    connect(&S::notifier(), &LanguageNotifier::languageChanged, this, &HomePage::rebuildSurface);
     m_requestOrders =
         listenRequestOrders(*m_home, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
     m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
@@ -75,7 +80,22 @@ void HomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_surface->setGeometry(rect());
     m_bubble->keepInside();
+    placeChatBubble();
     build();
+}
+
+// The menu reads its texts as it builds them: a new one shows the new language everywhere. Its state lives on
+// in the menu notifier.
+void HomePage::rebuildSurface() {
+    QWidget* previous = m_surface;
+    previous->hide();
+    previous->setParent(nullptr);
+    previous->deleteLater();
+    m_surface = new MenuIdPage(m_ref.container(), this);
+    m_surface->setGeometry(rect());
+    m_surface->show();
+    m_bubble->raise();
+    placeChatBubble();
 }
 
 void HomePage::build() {
@@ -84,6 +104,9 @@ void HomePage::build() {
 }
 
 void HomePage::afterFirstFrame() {
+    if (Navigator* navigator = Navigator::of(this))
+        connect(navigator, &Navigator::routesChanged, this, &HomePage::updateChatBubble);
+    placeChatBubble();
     const FirestoreService firestore(m_ref.container().read(firestoreClientProvider));
     startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
                                                  m_ref.container().read(clockProvider)->now()));
@@ -154,10 +177,27 @@ void HomePage::refreshProgress() {
 void HomePage::updateChatBubble() {
     const bool shown = m_home->state().orderSelect.has_value() &&
                        LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant &&
-                       restaurantTakesOnlineOrders();
+                       restaurantTakesOnlineOrders() && !dialogOpen();
     m_bubble->setVisible(shown);
     if (shown)
         m_bubble->raise();
+}
+
+// A dialog or sheet and its shade cover the whole window; the bubble does not float over them.
+bool HomePage::dialogOpen() const {
+    const Navigator* navigator = Navigator::of(const_cast<HomePage*>(this));
+    const Route* top = navigator ? navigator->topRoute() : nullptr;
+    return top && top->isPopup();
+}
+
+// Until the user moves it, the bubble waits on the left edge below the menu's logo.
+void HomePage::placeChatBubble() {
+    if (m_bubble->placedByUser())
+        return;
+    const auto* logo = m_surface->findChild<QWidget*>(QStringLiteral("menuLogo"));
+    const int top = logo ? logo->mapTo(this, QPoint(0, logo->height())).y() + kBubbleGap : kBubbleGap;
+    m_bubble->move(0, top);
+    m_bubble->keepInside();
 }
 
 void HomePage::openChat() {

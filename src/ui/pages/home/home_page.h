@@ -20,7 +20,8 @@ class MenuIdNotifier;
 // The waiter's working screen: the menu with the chat bubble of the selected order floating above it. It
 // turns the events of the home state into progress dialogs, errors, messages and the move to the login page,
 // shows desktop notices of new online requests, checks the menu every 300 s, reloads it on the return to the
-// foreground after a menu change, and holds the menu state for as long as it lives.
+// foreground after a menu change, and holds the menu state for as long as it lives. When the language of the
+// texts changes, the menu is built anew in it.
 class HomePage : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,9 @@ private:
     // Shows the progress of the latest cover still held, else of the event; closes it when neither asks.
     void refreshProgress();
     void updateChatBubble();
+    void placeChatBubble();
+    void rebuildSurface();
+    bool dialogOpen() const;
     void openChat();
     void showChatPopup();
     void closeChatPopup();

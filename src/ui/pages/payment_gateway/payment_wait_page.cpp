@@ -168,13 +168,11 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const S& s = S::current();
     const QString total = formatBillTotal(Json(m_billTotal));
     const std::optional<JsonNumber> amount = reportedAmount(received.amount);
-    const QString message = amount ? QStringLiteral("Máy chủ thanh toán báo đã nhận %1, chưa đủ tổng hoá đơn %2.\n"
-                                                    "Xác nhận khách hàng đã thanh toán đơn bàn?")
-                                         .arg(formatBillTotal(amount->toJson()), total)
+    const QString message = amount ? s.paymentAmountShort(formatBillTotal(amount->toJson()), total)
                                    : s.payment_amount_unreadable(total);
     auto* dialog = new ConfirmActionDialog(
-        message, {.textCancel = QStringLiteral("Tiếp tục chờ"),
-                  .title = amount ? QStringLiteral("Số tiền nhận được chưa đủ") : s.payment_amount_unreadable_title()});
+        message, {.textCancel = s.keepWaiting(),
+                  .title = amount ? s.amountReceivedShort() : s.payment_amount_unreadable_title()});
     dialog->setObjectName(QStringLiteral("paymentLowAmountDialog"));
     m_openDialog = dialog;
     auto showing = showDialog<int>(this, dialog, false);

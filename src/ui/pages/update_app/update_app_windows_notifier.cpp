@@ -2,6 +2,7 @@
 
 #include "base/async/exception_text.h"
 #include "base/config/deployment_settings_provider.h"
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/services/firebase_use.h"
 #include "ui/kit/platform/url_launcher.h"
@@ -45,13 +46,13 @@ QCoro::Task<QByteArray> download(QUrl url, std::chrono::milliseconds stallTimeou
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-            fail(UpdateAppWindowsNotifier::kStalledText);
+            fail(S::current().updateDownloadStalled());
         throw AppException(reply->errorString());
     }
     if (status.toInt() != 200)
         throw AppException::fromStatusCode(status.toInt());
     if (reply->error() != QNetworkReply::NoError)
-        fail(UpdateAppWindowsNotifier::kStalledText);
+        fail(S::current().updateDownloadStalled());
     co_return reply->readAll();
 }
 
@@ -60,13 +61,6 @@ QCoro::Task<QByteArray> download(QUrl url, std::chrono::milliseconds stallTimeou
 const QString UpdateAppWindowsNotifier::kFileFailedText = QStringLiteral("Khởi tạo file thất bại");
 const QString UpdateAppWindowsNotifier::kOpenFailedText =
     QStringLiteral("Không thể mở trình cài đặt, vui lòng tải về và cài đặt bằng trình duyệt");
-const QString UpdateAppWindowsNotifier::kStalledText =
-    QStringLiteral("Tải bản cập nhật quá thời gian chờ, vui lòng kiểm tra mạng và thử lại");
-const QString UpdateAppWindowsNotifier::kLinkRefusedText =
-    QStringLiteral("Liên kết tải bản cập nhật không an toàn (không phải https), vui lòng tải về bằng trình duyệt");
-const QString UpdateAppWindowsNotifier::kSignatureRejectedText =
-    QStringLiteral("Trình cài đặt không mang chữ ký hợp lệ của nhà phát hành nên không được chạy. Vui lòng tải về "
-                   "và cài đặt bằng trình duyệt");
 
 const QString UpdateAppWindowsNotifier::kNoSignerText =
     QStringLiteral("Bản cài đặt này chưa được thiết lập nhà phát hành để kiểm tra chữ ký, nên trình cài đặt không "
@@ -144,7 +138,7 @@ QCoro::Task<void> UpdateAppWindowsNotifier::onDownload(AppUpdateModel record) {
             fail(kFileFailedText);
         const QUrl url(record.windowsLink);
         if (!url.isValid() || url.host().isEmpty() || !m_services.downloadSchemes.contains(url.scheme().toLower()))
-            fail(kLinkRefusedText);
+            fail(S::current().updateLinkNotSecure());
         auto fetching = download(url, m_services.stallTimeout);
         const QByteArray body = co_await std::move(fetching);
         if (flag.isDisposed())
@@ -174,17 +168,14 @@ void UpdateAppWindowsNotifier::openInstaller() {
             setEvent(UpdateAppWindowsEvent::openInstallerError, kOpenFailedText);
         return;
     case InstallerSignature::rejected:
-        setEvent(UpdateAppWindowsEvent::openInstallerError, kSignatureRejectedText);
+        setEvent(UpdateAppWindowsEvent::openInstallerError, S::current().installerSignatureRejected());
         return;
     case InstallerSignature::unconfigured:
         setEvent(UpdateAppWindowsEvent::openInstallerError, kNoSignerText);
         return;
     case InstallerSignature::unsupported:
         m_services.openUrl(QUrl::fromLocalFile(updateFolder()));
-        setEvent(UpdateAppWindowsEvent::openFolder,
-                 QStringLiteral("Thiết bị này không kiểm tra được chữ ký của trình cài đặt nên ứng dụng không tự "
-                                "chạy nó. Tệp đã tải về: %1\nHãy kiểm tra và tự chạy trình cài đặt từ thư mục này.")
-                     .arg(QDir::toNativeSeparators(*file)));
+        setEvent(UpdateAppWindowsEvent::openFolder, S::current().installerNotVerified(QDir::toNativeSeparators(*file)));
         return;
     }
 }

@@ -46,7 +46,7 @@ UpdateAppWindowsPage::UpdateAppWindowsPage(ProviderContainer& container, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* bar = new AppTopBar(QStringLiteral("Cập nhật ứng dụng (Windows)"), this);
-    auto* refresh = topBarIconButton(appIcon(AppIcon::refresh, Qt::black), QStringLiteral("Tải lại"), bar);
+    auto* refresh = topBarIconButton(appIcon(AppIcon::refresh, Qt::black), S::current().reload(), bar);
     refresh->setObjectName(QStringLiteral("updateRefresh"));
     connect(refresh, &QToolButton::clicked, this, &UpdateAppWindowsPage::reloadSource);
     bar->addAction(refresh);
@@ -181,8 +181,7 @@ void UpdateAppWindowsPage::onEvent(UpdateAppWindowsEvent event) {
                 return;
             // The system has taken the installer over; the user leaves the page when the installer is done.
             m_progress.close();
-            startDetached(showMessageDialog(
-                this, QStringLiteral("Đã mở trình cài đặt, vui lòng làm theo hướng dẫn để hoàn tất cập nhật")));
+            startDetached(showMessageDialog(this, S::current().installerOpened()));
         });
         return;
     case UpdateAppWindowsEvent::error:

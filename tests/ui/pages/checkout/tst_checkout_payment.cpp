@@ -14,8 +14,6 @@ using namespace zanthor::test;
 
 namespace {
 
-const QString kPaymentRunning = QStringLiteral("Đơn bàn đang được thanh toán, vui lòng đợi!");
-
 QList<LineItemDataBill> paymentBillLines() {
     const Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
     return recordFromJson<DataBillResponse>(bill).data.orderLineItems;
@@ -185,7 +183,7 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
         auto first = checkout().onPayment(paymentBillLines());
-        QCOMPARE(pay(), std::optional<QString>(kPaymentRunning));
+        QCOMPARE(pay(), std::optional<QString>(S::current().paymentRunning()));
         QCOMPARE(settle(std::move(first)).value, kNoText);
         QVERIFY(checkout().isPaid());
         QCOMPARE(pay(), std::optional<QString>(S::current().bill_already_paid()));

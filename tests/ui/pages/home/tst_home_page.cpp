@@ -335,6 +335,25 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.bubble()->isVisible(), shown);
     }
 
+    // The bubble waits below the menu's logo, not over it, and stays away from a dialog and its shade.
+    void bubbleClearOfLogoAndDialogs() {
+        m_fixture.open();
+        LocalStorage::setTypeOrderWaiter(2);
+        m_fixture.backendFixture.storeLogin(sampleLogin(m_fixture.backendFixture.backend()));
+        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        ChatBubble* bubble = m_fixture.bubble();
+        QTRY_VERIFY(bubble->isVisible());
+        QTRY_VERIFY(m_fixture.page->findChild<QWidget*>(QStringLiteral("menuLogo")));
+        const auto* logo = m_fixture.page->findChild<QWidget*>(QStringLiteral("menuLogo"));
+        QTRY_VERIFY(logo->isVisible() && logo->height() > 0);
+        QTRY_VERIFY(!bubble->geometry().intersects(QRect(logo->mapTo(m_fixture.page, QPoint()), logo->size())));
+
+        auto shown = showProcessingDialog(m_fixture.page);
+        QTRY_VERIFY(!bubble->isVisible());
+        shown.close();
+        QTRY_VERIFY(bubble->isVisible());
+    }
+
     // Where the pop-up opens beside a bubble of 80 x 80 on a screen of 1280 x 800.
     void popupPlace_data() {
         QTest::addColumn<QPoint>("bubble");

@@ -1,5 +1,6 @@
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_box_widget.h"
 
+#include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/network_image.h"
 #include "ui/kit/style.h"
@@ -69,7 +70,7 @@ BoxImageBillWidget::BoxImageBillWidget(ImageNoteLocal photo, Actions actions, QW
         row->addWidget(picture);
     }
 
-    auto* scan = iconButton(AppIcon::qrCodeScanner, Qt::black, QStringLiteral("Quét mã QR"), nullptr);
+    auto* scan = iconButton(AppIcon::qrCodeScanner, Qt::black, S::current().scanQrCode(), nullptr);
     scan->setObjectName(QStringLiteral("billPhotoScan"));
     connect(scan, &QToolButton::clicked, this, [this] { m_actions.onScan(); });
     m_note = new TextFieldSimpleWidget({.hint = QStringLiteral("Ghi chú ảnh / Mã QR"),
@@ -81,7 +82,7 @@ BoxImageBillWidget::BoxImageBillWidget(ImageNoteLocal photo, Actions actions, QW
     m_note->lineEdit()->installEventFilter(this);
     row->addWidget(m_note, 1);
 
-    auto* remove = iconButton(AppIcon::deleteBin, kRed, QStringLiteral("Xoá ảnh"), this);
+    auto* remove = iconButton(AppIcon::deleteBin, kRed, S::current().removePhoto(), this);
     remove->setObjectName(QStringLiteral("billPhotoDelete"));
     connect(remove, &QToolButton::clicked, this, [this] { m_actions.onRemove(); });
     row->addWidget(remove);

@@ -34,8 +34,6 @@ namespace {
 
 const QString kInvalidPicture = QStringLiteral("Hình ảnh không hợp lệ, vui lòng chọn lại");
 const QString kDuplicate = QStringLiteral("Ảnh bị trùng lặp hoặc Mã QR trong ảnh đã tồn tại. Vui lòng chọn ảnh khác");
-const QString kNoCamera =
-    QStringLiteral("Máy tính này không chụp được ảnh bằng camera. Vui lòng dùng \"Chọn ảnh trong máy\"");
 const QString kScanOnlyOnOrderTab = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
 const QColor kDescriptionColor = QColor::fromRgba(0xFF757575);
 
@@ -69,7 +67,7 @@ PQCImageBillCheckerWidget::PQCImageBillCheckerWidget(ProviderContainer& containe
     m_add->setAutoRaise(true);
     m_add->setIcon(appIcon(AppIcon::addPhoto, CustomStyle::secondColor, 28));
     m_add->setIconSize(QSize(28, 28));
-    m_add->setToolTip(QStringLiteral("Thêm ảnh"));
+    m_add->setToolTip(S::current().addPhoto());
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFocusPolicy(Qt::TabFocus);
     connect(m_add, &QToolButton::clicked, this, &PQCImageBillCheckerWidget::openAddMenu);
@@ -173,7 +171,7 @@ void PQCImageBillCheckerWidget::openAddMenu() {
 }
 
 QCoro::Task<> PQCImageBillCheckerWidget::takeFromCamera() {
-    auto telling = showMessageDialog(this, kNoCamera);
+    auto telling = showMessageDialog(this, S::current().cameraUnavailable());
     co_await std::move(telling);
 }
 

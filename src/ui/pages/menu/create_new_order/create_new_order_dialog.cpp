@@ -33,6 +33,10 @@
 namespace {
 
 constexpr int kChipGap = 8;
+// Before its first layout the table section counts its rows at this width.
+constexpr int kChipRowWidthBeforeLayout = 400;
+// The dialog never gets lower than this, so a short list still reads as a dialog.
+constexpr int kMinimumHeight = 360;
 const QColor kIdleChip = QColor(0xF5, 0xF5, 0xF5);
 const QColor kLinkBlue = QColor(0x19, 0x76, 0xD2);
 
@@ -73,8 +77,7 @@ private:
 } // namespace
 
 QString createWithoutOrderIdText() {
-    return QStringLiteral("Máy chủ không trả về mã đơn bàn. Đơn bàn có thể đã được tạo: danh sách đơn bàn đang được "
-                          "tải lại, vui lòng kiểm tra trước khi tạo lại.");
+    return S::current().orderCreatedWithoutId();
 }
 
 TableSection::TableSection(std::shared_ptr<CreateNewOrderDialogNotifier> notifier, QList<TableModel> tables,
@@ -94,6 +97,16 @@ TableSection::TableSection(std::shared_ptr<CreateNewOrderDialogNotifier> notifie
     m_subscription =
         m_notifier->listen(&CreateNewOrderDialogState::tableSelect, [this](const QList<TableModel>&) { rebuild(); });
     rebuild();
+}
+
+QSize TableSection::sizeHint() const {
+    const int rows = m_chips->layout()->heightForWidth(std::max(width(), kChipRowWidthBeforeLayout));
+    return {QWidget::sizeHint().width(), rows};
+}
+
+void TableSection::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateGeometry();
 }
 
 void TableSection::rebuild() {
@@ -155,7 +168,9 @@ CreateNewOrderDialog::CreateNewOrderDialog(ProviderContainer& container, QSize w
 
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.8) + shadow.left() + shadow.right());
-    setFixedHeight(std::max(360, window.height() - 60));
+    setMinimumHeight(kMinimumHeight);
+    setMaximumHeight(std::max(kMinimumHeight, window.height() - 60));
+    setFitsContent(true);
     const OrderTablesCard card =
         fillOrderTablesCard(frame, S::current().selectTable() + QStringLiteral(" - ") + S::current().createNewOrder(),
                             {.onTap =

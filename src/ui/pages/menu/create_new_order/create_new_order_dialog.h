@@ -26,6 +26,12 @@ public:
     TableSection(std::shared_ptr<CreateNewOrderDialogNotifier> notifier, QList<TableModel> tables,
                  QWidget* parent = nullptr);
 
+    // As high as its rows of tables at its width: the dialog is no higher than its content needs.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
 

@@ -51,6 +51,7 @@ OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString
     : AppDialog(parent), m_container(container), m_home(container.read(homeProvider)) {
     setObjectName(QStringLiteral("orderOptionDialog"));
     setBackClosable(true);
+    setFitsContent(true);
     try {
         m_useReservation = restaurantUsesReservations();
     } catch (...) {
@@ -71,7 +72,7 @@ OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
-    scroll->setMinimumHeight(480);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     column->addWidget(scroll, 1);
 
     m_subscriptions.push_back(

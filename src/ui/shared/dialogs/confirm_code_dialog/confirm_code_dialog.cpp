@@ -61,7 +61,8 @@ ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent) : 
     };
     m_stateSubscription = m_state->listen(showVerifying);
     showVerifying(m_state->state());
-    m_code->editor()->setFocus();
+    setFocusField(m_code->editor());
+    setEnterButton(confirmButton);
 }
 
 bool ConfirmCodeDialog::isVerifying() const {
@@ -80,7 +81,7 @@ QCoro::Task<> ConfirmCodeDialog::confirm() {
         if (!refusal)
             done(kAcceptedCode);
         else
-            startDetached(showMessageDialog(self, *refusal));
+            startDetached(showMessageDialog(self, *refusal, {.kind = NoticeKind::error}));
     }
     state->setState(false);
 }

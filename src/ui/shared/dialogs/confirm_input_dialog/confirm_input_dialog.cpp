@@ -10,6 +10,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+bool isOneLineInput(const ConfirmInputOptions& options) {
+    // Codes, numbers, phones and addresses never hold a line break.
+    const bool lineFreeKeyboard = options.keyboardType == TextInputType::number ||
+                                  options.keyboardType == TextInputType::phone ||
+                                  options.keyboardType == TextInputType::emailAddress;
+    return options.obscureText || options.maxLineInput == 1 || lineFreeKeyboard;
+}
+
 ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textAction, const QString& title,
                                        const ConfirmInputOptions& options, QWidget* parent)
     : AppDialog(parent) {
@@ -33,7 +41,7 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
         message->setObjectName(QStringLiteral("confirmInputMessage"));
         bodyColumn->addWidget(message);
     }
-    const bool oneLine = options.obscureText || options.maxLineInput == 1;
+    const bool oneLine = isOneLineInput(options);
     m_input = new TextFieldSimpleWidget(
         {.label = options.labelInput,
          .hint = hint,
@@ -77,7 +85,9 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
                                           frame);
     action->setObjectName(QStringLiteral("confirmInputAction"));
     column->addLayout(spreadEvenly({cancel, action}, 8));
-    m_input->editor()->setFocus();
+    setFocusField(m_input->editor());
+    if (oneLine)
+        setEnterButton(action);
 }
 
 QCoro::Task<std::optional<QString>> showConfirmInputDialog(QWidget* context, QString hint, QString textAction,

@@ -17,15 +17,17 @@ struct ConfirmInputOptions {
     std::optional<int> maxLineInput;
     // A line above the field.
     std::optional<QString> message;
-    // Every character shown as a dot (codes); such a field has one line.
+    // Every character shown as a dot (codes); such a field has one line, as has one with a number, phone or
+    // e-mail keyboard.
     bool obscureText = false;
     std::optional<TextInputAction> textInputAction;
     // The text the field starts with.
     std::optional<QString> initialValue;
 };
 
-// The dialog that asks for one short text. Cancel and the back action close it without a value; the action
-// button closes it with the text trimmed. Return in the field does not close it.
+// The dialog that asks for one short text, with the caret in its field. Cancel and the back action close it
+// without a value; the action button closes it with the text trimmed. Return in a one-line field presses the
+// action button; in a multi-line one it starts a new line.
 class ConfirmInputDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -40,6 +42,9 @@ Q_SIGNALS:
 private:
     TextFieldSimpleWidget* m_input;
 };
+
+// Whether the field of the options holds one line.
+bool isOneLineInput(const ConfirmInputOptions& options);
 
 // Completes with the trimmed text after the action button (possibly empty), none after cancel or back.
 QCoro::Task<std::optional<QString>> showConfirmInputDialog(QWidget* context, QString hint, QString textAction,

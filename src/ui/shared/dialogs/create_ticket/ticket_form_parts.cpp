@@ -1,6 +1,7 @@
 #include "ui/shared/dialogs/create_ticket/ticket_form_parts.h"
 
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/network_image.h"
@@ -173,7 +174,7 @@ QWidget* AttachedFileWidget::tile(const TicketAttachment& file, QWidget* parent)
         picture->setObjectName(QStringLiteral("attachedFilePicture"));
         picture->setGeometry(box->rect());
     }
-    auto* remove = iconButton(AppIcon::deleteBin, kRed, 22, QStringLiteral("Xoá ảnh"), box);
+    auto* remove = iconButton(AppIcon::deleteBin, kRed, 22, S::current().removePhoto(), box);
     remove->setObjectName(QStringLiteral("attachedFileRemove"));
     remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,220); border-radius: 6px; }"));
     remove->adjustSize();

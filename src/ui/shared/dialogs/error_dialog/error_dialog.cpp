@@ -22,8 +22,9 @@ ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, con
     TextStyle titleStyle = style.textBold.withSize(ScreenUtil::sp(15));
     if (!options.isNotifier)
         titleStyle = titleStyle.withColor(CustomStyle::redColor);
-    addNoticeHead(container, frame, options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"),
-                  titleStyle.css(), options.titleMessage, QStringLiteral("errorDialog"));
+    addNoticeHead(container, frame, options.isNotifier ? NoticeKind::information : NoticeKind::error,
+                  options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"), titleStyle.css(),
+                  options.titleMessage, QStringLiteral("errorDialog"));
     auto* message = dialogText(error, style.textRegular.css(), frame);
     message->setObjectName(QStringLiteral("errorDialogMessage"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -18,7 +18,7 @@ MessageDialog::MessageDialog(ProviderContainer& container, const QString& messag
     auto* frame = addCard(dialog_width::compact + 60);
     QVBoxLayout* column = frame->column();
 
-    addNoticeHead(container, frame, options.title.value_or(S::current().notification()),
+    addNoticeHead(container, frame, options.kind, options.title.value_or(S::current().notification()),
                   style.textRegular.withSize(ScreenUtil::sp(15)).css(), options.titleMessage,
                   QStringLiteral("messageDialog"));
     auto* body = dialogText(message, style.textRegular.css(), frame);

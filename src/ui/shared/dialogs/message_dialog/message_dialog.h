@@ -17,6 +17,8 @@ struct MessageDialogOptions {
     std::optional<QString> title;
     // A bold line above the message.
     std::optional<QString> titleMessage;
+    // The mark before the title: a plain notice, a success or an error.
+    NoticeKind kind = NoticeKind::information;
 };
 
 // The message dialog: a title with the device's network line, the message and one button that closes it.

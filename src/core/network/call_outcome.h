@@ -8,7 +8,8 @@ enum class CallOutcome {
     // The back end answered with an error. It did not carry the request out.
     refused,
     // The request was written but no complete reply came: the connection closed or reset after writing, the
-    // time limit passed, the reply could not be read, or a 5xx answered a request that changes data. The
-    // back end may have carried it out: read its state before offering the action again.
+    // time limit passed, the reply could not be read, or a 5xx without the back end's own message answered a
+    // request that changes data. The back end may have carried it out: read its state before offering the
+    // action again.
     unknown,
 };

@@ -1,6 +1,7 @@
 #include "home_fixture.h"
 #include "support/fault_proxy.h"
 #include "support/sample_restaurant.h"
+#include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "ui/session/home_notifier.h"
 
@@ -18,7 +19,6 @@ namespace once_per_intention {
 
 constexpr qint64 kOrder = 15;
 constexpr qint64 kWaiter = 31;
-const QString kCreatePath = QStringLiteral("/v1/make-dine-in-orders");
 const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
 
 QList<qint64> tableIdsOf(const Json& text) {
@@ -98,7 +98,7 @@ private:
 
     FakeReply linesReply() const {
         Json history = Json::array();
-        for (qsizetype i = 0; i < m_sends.size(); ++i)
+        for (std::size_t i = 0; i < m_sends.size(); ++i)
             history.push_back({{"id", i + 1},
                                {"created_at", "2026-03-05 11:25:00"},
                                {"times_order", i + 1},
@@ -185,7 +185,7 @@ private:
     }
 
     // How many times the back end carried the operation out.
-    int received(const QString& operation) const {
+    int received(const QString& operation) {
         if (operation == QLatin1String("create order"))
             return m_restaurant->ordersOn({3});
         if (operation == QLatin1String("transfer"))

@@ -20,17 +20,17 @@ namespace {
 
 enum class Kind { message, messageBackBlocked, confirm, input, error, processing };
 // The fields an input dialog is opened with.
-enum class Field { oneLine, phone, hidden, multiLine };
+enum class InputKind { oneLine, phone, hidden, multiLine };
 
-ConfirmInputOptions optionsFor(Field field) {
+ConfirmInputOptions optionsFor(InputKind field) {
     switch (field) {
-    case Field::oneLine:
+    case InputKind::oneLine:
         return {.maxLineInput = 1, .textInputAction = TextInputAction::done};
-    case Field::phone:
+    case InputKind::phone:
         return {.keyboardType = TextInputType::phone};
-    case Field::hidden:
+    case InputKind::hidden:
         return {.obscureText = true};
-    case Field::multiLine:
+    case InputKind::multiLine:
         break;
     }
     return {};
@@ -57,7 +57,7 @@ void press(Qt::Key key) {
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
-Q_DECLARE_METATYPE(Field)
+Q_DECLARE_METATYPE(InputKind)
 
 // Rules every shared dialog follows: what a close request of the window manager does, and answering by keyboard.
 class TestAppDialog : public QObject {
@@ -196,29 +196,29 @@ void TestAppDialog::keyboardAnswers() {
 }
 
 void TestAppDialog::inputTypedWithoutClicking_data() {
-    QTest::addColumn<Field>("field");
+    QTest::addColumn<InputKind>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<Qt::Key>("last");
     QTest::addColumn<QString>("fieldText");
     QTest::addColumn<QString>("answer");
     QTest::newRow("one line: Return confirms the trimmed text")
-        << Field::oneLine << QStringLiteral("  GIAM10 ") << Qt::Key_Return << QStringLiteral("  GIAM10 ")
+        << InputKind::oneLine << QStringLiteral("  GIAM10 ") << Qt::Key_Return << QStringLiteral("  GIAM10 ")
         << QStringLiteral("GIAM10");
     QTest::newRow("phone keyboard: keypad Enter confirms")
-        << Field::phone << QStringLiteral("0901234567") << Qt::Key_Enter << QStringLiteral("0901234567")
+        << InputKind::phone << QStringLiteral("0901234567") << Qt::Key_Enter << QStringLiteral("0901234567")
         << QStringLiteral("0901234567");
-    QTest::newRow("hidden code: Return confirms") << Field::hidden << QStringLiteral("4821") << Qt::Key_Return
+    QTest::newRow("hidden code: Return confirms") << InputKind::hidden << QStringLiteral("4821") << Qt::Key_Return
                                                   << QStringLiteral("4821") << QStringLiteral("4821");
     QTest::newRow("one line: Escape cancels")
-        << Field::oneLine << QStringLiteral("12") << Qt::Key_Escape << QStringLiteral("12") << QStringLiteral("none");
+        << InputKind::oneLine << QStringLiteral("12") << Qt::Key_Escape << QStringLiteral("12") << QStringLiteral("none");
     QTest::newRow("multi-line: Return breaks the line, Escape cancels")
-        << Field::multiLine << QStringLiteral("it cay\rkhong hanh") << Qt::Key_Escape
+        << InputKind::multiLine << QStringLiteral("it cay\rkhong hanh") << Qt::Key_Escape
         << QStringLiteral("it cay\nkhong hanh") << QStringLiteral("none");
 }
 
 // The caret is in the field when the dialog opens: keys go there without a click.
 void TestAppDialog::inputTypedWithoutClicking() {
-    QFETCH(Field, field);
+    QFETCH(InputKind, field);
     QFETCH(QString, typed);
     QFETCH(Qt::Key, last);
     QFETCH(QString, fieldText);
@@ -230,7 +230,7 @@ void TestAppDialog::inputTypedWithoutClicking() {
     QVERIFY(dialog);
     QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
     QTRY_COMPARE(QApplication::focusWidget(), dialog->ctrlInput()->editor());
-    QCOMPARE(dialog->ctrlInput()->visibleLines() == 1, field != Field::multiLine);
+    QCOMPARE(dialog->ctrlInput()->visibleLines() == 1, field != InputKind::multiLine);
 
     // A "\r" in the typed text is the Return key.
     const QStringList lines = typed.split(QLatin1Char('\r'));

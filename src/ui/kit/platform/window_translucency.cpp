@@ -38,8 +38,11 @@ bool windowTranslucencyAvailable() {
     if (g_override)
         return *g_override;
 #ifdef ZANTHOR_HAS_XCB
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-        return x11CompositorRunning(x11->connection());
+    if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 && x11->connection())
+            return x11CompositorRunning(x11->connection());
+    }
 #endif
     return true;
 }

@@ -240,7 +240,10 @@ private Q_SLOTS:
         const auto shownColor = [&]() -> QColor {
             auto* qr = new ImageQRWidget(address, m_fixture.window->window());
             qr->show();
-            QTest::qWaitFor([qr] { return qr->findChild<FittedImage*>() != nullptr; });
+            if (!QTest::qWaitFor([qr] { return qr->findChild<FittedImage*>() != nullptr; })) {
+                delete qr;
+                return QColor();
+            }
             auto* image = qr->findChild<FittedImage*>();
             const QColor color = image ? image->image().pixelColor(0, 0) : QColor();
             delete qr;

@@ -42,7 +42,7 @@ OrderOffline snapshot(qint64 orderId) {
     made.order.id = orderId;
     made.order.name = QStringLiteral("Bàn %1").arg(orderId);
     made.order.misc = QStringLiteral(R"({"order_code": "A%1"})").arg(orderId);
-    made.lastUpdate = Clock::now().addSeconds(-60 * orderId);
+    made.lastUpdate = Clock::system()->now().addSeconds(-60 * orderId);
     for (int line = 0; line < kLinesPerOrder; ++line) {
         ProductCheckoutModel item;
         item.id = line;

@@ -3,6 +3,7 @@
 // child mode, which prints its peak memory at the first frame and ends.
 #include "app/app_launcher.h"
 #include "app/my_app.h"
+#include "base/config/deployment_settings_provider.h"
 #include "base/state/provider_container.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ int runChild(int argc, char** argv) {
     FirstFrame firstFrame;
     app.installEventFilter(&firstFrame);
     ProviderContainer container;
-    auto launch = launchApp(container);
+    auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)));
     return QApplication::exec();
 }
 

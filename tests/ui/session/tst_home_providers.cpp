@@ -1,3 +1,4 @@
+#include "base/l10n/l10n.h"
 #include "home_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -136,7 +137,7 @@ private Q_SLOTS:
         const auto transfer = settled(container(), tableAvailableAndWaiterTransferOrderProvider);
         if (orderTables.isEmpty()) {
             QVERIFY(update.hasError());
-            QCOMPARE(update.errorText(), QStringLiteral("Không tìm thấy bàn: Bàn 3"));
+            QCOMPARE(update.errorText(), S::current().tableNotFound(QStringLiteral("Bàn 3")));
             QVERIFY(transfer.hasError());
             return;
         }

@@ -94,7 +94,7 @@ private Q_SLOTS:
                                         << QStringLiteral("Sai mật khẩu");
         QTest::newRow("no token") << QByteArray(R"({"status":200,"data":{"id":32,"name":"Minh"},)"
                                                 R"("restaurant":{"id":12,"name":"Phở Hà Nội"},"waiter_id":32})")
-                                  << 200 << QStringLiteral("Máy chủ không trả về mã đăng nhập.\nVui lòng thử lại!");
+                                  << 200 << S::current().login_without_token();
     }
     void aRefusedSwitchKeepsTheSelection() {
         QFETCH(QByteArray, reply);

@@ -1,3 +1,4 @@
+#include "base/l10n/l10n.h"
 #include "support/multipart_form.h"
 #include "support/repository_fixture.h"
 #include "support/test_registry.h"
@@ -193,8 +194,7 @@ private slots:
                                          {writeFile(QStringLiteral("anh.png"), "png")}, QStringLiteral("Tiêu đề")));
 
         QVERIFY(done.done);
-        QCOMPARE(appExceptionText(done.failure),
-                 QStringLiteral("Máy chủ không phản hồi khi gửi ticket.\nNội dung vẫn được giữ, vui lòng thử lại!"));
+        QCOMPARE(appExceptionText(done.failure), S::current().ticket_send_stalled());
         QCOMPARE(held.size(), size_t(1));
     }
 

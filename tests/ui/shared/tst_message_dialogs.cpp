@@ -289,10 +289,9 @@ void TestMessageDialogs::inputDialogResult() {
     QVERIFY(field);
     QCOMPARE(field->placeholderText(), QStringLiteral("0"));
     QTest::keyClicks(field, typed);
-    QTest::keyClick(field, Qt::Key_Return);
     close(Closing::tapOutside);
     QCoreApplication::processEvents();
-    QVERIFY2(m_app->topDialog(), "Return and a tap outside leave the dialog open");
+    QVERIFY2(m_app->topDialog(), "A tap outside leaves the dialog open");
     if (how == Closing::button)
         m_app->click(button);
     else

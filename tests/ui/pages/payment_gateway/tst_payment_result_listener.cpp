@@ -97,16 +97,17 @@ private Q_SLOTS:
         QCOMPARE(readPaymentResult(item, kPaymentChannel), expected);
     }
 
-    void anAmountCoversTheBillOnlyAsANumber_data() {
+    void anAmountCoversTheBillAsANumber_data() {
         QTest::addColumn<std::optional<PaymentReceived>>("received");
         QTest::addColumn<bool>("covers");
         QTest::newRow("equal") << paid(Json(195400)) << true;
         QTest::newRow("more") << paid(Json(200000.5)) << true;
         QTest::newRow("less") << paid(Json(195399)) << false;
-        QTest::newRow("text") << paid(Json("195400")) << false;
+        QTest::newRow("numeric text") << paid(Json("195400")) << true;
+        QTest::newRow("other text") << paid(Json("195.400 đ")) << false;
         QTest::newRow("none") << paid(std::nullopt) << false;
     }
-    void anAmountCoversTheBillOnlyAsANumber() {
+    void anAmountCoversTheBillAsANumber() {
         QFETCH(std::optional<PaymentReceived>, received);
         QFETCH(bool, covers);
         QCOMPARE(amountCoversBill(received->amount, 195400), covers);

@@ -31,7 +31,7 @@ ConfirmInputOptions optionsFor(InputKind field) {
     case InputKind::hidden:
         return {.obscureText = true};
     case InputKind::multiLine:
-        break;
+        return {.maxLineInput = 3};
     }
     return {};
 }

@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY(search);
         QCOMPARE(shown<QLineEdit>(QStringLiteral("orderOfflineSearch")), QList<QLineEdit*>{search.data()});
         QCOMPARE(search->text(), QStringLiteral("hk-0001"));
-        QCOMPARE(rowTitles(), QStringList{QStringLiteral("Đơn bàn Bàn 1 (HK-0001)")});
+        QTRY_COMPARE(rowTitles(), QStringList{QStringLiteral("Đơn bàn Bàn 1 (HK-0001)")});
         QCOMPARE(state().orderOfflineSelected->order.id, 1);
     }
 

@@ -422,8 +422,9 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
             const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
             auto checkout = recordFromJson<ProductCheckoutResponse>(RepositoryFrame::readJson(reply));
+            // No entry is an order without lines: nothing to keep, and each reader says what that means to it.
             if (checkout.data.isEmpty())
-                throw std::out_of_range("RangeError (index): Invalid value: Valid value range is empty: 0");
+                co_return checkout;
             const ProductCheckoutResponseData& first = checkout.data.constFirst();
             OrderOffline snapshot{.order = given,
                                   .lastUpdate = Clock::system()->now().toLocal(),

@@ -65,6 +65,8 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
     m_coverListener = m_home->progressCovers()->listen([this](const auto&) { refreshProgress(); });
     m_orderListener = m_home->listen(&HomeState::orderSelect, [this](const auto&) { updateChatBubble(); });
+    // The logo exists once the menu has loaded; the bubble goes below it then.
+    m_menuListener = m_menu->listen([this](const auto&) { QTimer::singleShot(0, this, &HomePage::placeChatBubble); });
     QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
 
     updateChatBubble();
@@ -191,10 +193,22 @@ bool HomePage::dialogOpen() const {
 }
 
 // Until the user moves it, the bubble waits on the left edge below the menu's logo.
+bool HomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_logo && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                              event->type() == QEvent::Show))
+        placeChatBubble();
+    return QWidget::eventFilter(watched, event);
+}
+
 void HomePage::placeChatBubble() {
     if (m_bubble->placedByUser())
         return;
-    const auto* logo = m_surface->findChild<QWidget*>(QStringLiteral("menuLogo"));
+    auto* logo = m_surface->findChild<QWidget*>(QStringLiteral("menuLogo"));
+    if (logo != m_logo) {
+        m_logo = logo;
+        if (logo)
+            logo->installEventFilter(this);
+    }
     const int top = logo ? logo->mapTo(this, QPoint(0, logo->height())).y() + kBubbleGap : kBubbleGap;
     m_bubble->move(0, top);
     m_bubble->keepInside();

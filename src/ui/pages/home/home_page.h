@@ -39,6 +39,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -59,6 +60,8 @@ private:
     std::shared_ptr<MenuIdNotifier> m_menu;
     QWidget* m_surface;
     ChatBubble* m_bubble;
+    // The menu's logo the bubble sits below; its moves move the bubble.
+    QPointer<QWidget> m_logo;
     QPointer<ChatPopup> m_chatPopup;
     ProcessingDialogHandle m_progress;
     QString m_progressText;
@@ -67,6 +70,7 @@ private:
     Subscription m_eventListener;
     Subscription m_coverListener;
     Subscription m_orderListener;
+    Subscription m_menuListener;
     Subscription m_requestOrders;
     bool m_timerStarted = false;
 };

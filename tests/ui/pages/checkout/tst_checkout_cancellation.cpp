@@ -215,7 +215,7 @@ private Q_SLOTS:
         auto first = checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), slow, marked());
         QTRY_COMPARE(m_prompts.size(), 1);
         QCOMPARE(cancel(), std::optional(CancelDishInOrderStatus::error));
-        QCOMPARE(state().messageError, QStringLiteral("Đang gửi yêu cầu huỷ món, vui lòng đợi!"));
+        QCOMPARE(state().messageError, S::current().sendingDishCancellation());
         gate.open();
         QCOMPARE(settle(std::move(first)).value, std::optional(CancelDishInOrderStatus::success));
         QCOMPARE(backend().requestsTo(kSendPath).size(), 1);

@@ -1,6 +1,7 @@
 #include "checkout_fixture.h"
 #include "support/test_registry.h"
 
+#include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "support/sample_restaurant.h"
 
@@ -18,7 +19,7 @@ Json promotionCoupon() {
 
 } // namespace
 
-// Loading the order of the checkout and its bill, and following the home screen's selection.
+// Loading the order of the checkout and its bill; the checkout stays with the order it opened for.
 class CheckoutLoadingTest : public QObject {
     Q_OBJECT
 private:
@@ -30,12 +31,14 @@ private Q_SLOTS:
     void init() { m_fixture.init(); }
     void cleanup() { m_fixture.cleanup(); }
 
-    void theCheckoutFollowsTheSelectedOrder() {
+    void theCheckoutStaysWithItsOrder() {
         QCOMPARE(state().order.id, 15);
         m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
-        QCOMPARE(state().order.id, 16);
+        QCOMPARE(state().order.id, 15);
         m_fixture.home->changeOrderSelect(std::nullopt);
-        QCOMPARE(state().order.id, 16);
+        QCOMPARE(state().order.id, 15);
+        m_fixture.home->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
+        QCOMPARE(state().order.name, QStringLiteral("Bàn 7"));
     }
 
     void whetherPoliciesAreAppliedFirst_data() {
@@ -71,7 +74,9 @@ private Q_SLOTS:
     }
 
     void theOrderLinesAndAidsAreLoaded() {
-        LocalStorage::updateImageByOrder(15, {ImageNoteLocal{QStringLiteral("hoá đơn"), QStringLiteral("/x.png")}});
+        const QString photo = BillPhotoFolder::copyPathFor(15, "png", QStringLiteral("png"));
+        QVERIFY(BillPhotoFolder::keep(photo, "png"));
+        LocalStorage::updateImageByOrder(15, {ImageNoteLocal{QStringLiteral("hoá đơn"), photo}});
         m_fixture.serveSampleOrder([](Json& reply) {
             reply["numberOfAdults"] = 0;
             reply["data"][0]["order_item"][1]["total_ordered"] = 50000.5;

@@ -281,7 +281,7 @@ private Q_SLOTS:
             QCOMPARE(first, std::nullopt);
             return;
         }
-        QVERIFY(first && first->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QCOMPARE(first, std::optional(S::current().billNotUpdatedForOffer()));
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         // The refusal applies the new inputs and loads the bill; then the payment goes through.
         QTRY_COMPARE(m_fixture.backend().requestsTo(kPolicyPath).size(), applied + 1);
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(settle(checkout().applyCustomerPolicy()).done);
         const auto printerRequests = m_fixture.backend().requestsTo(kOrdersPath).size();
         const std::optional<QString> refused = pay();
-        QVERIFY(refused && refused->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QCOMPARE(refused, std::optional(S::current().billNotUpdatedForOffer()));
         QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), printerRequests);
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         // The refusal applies the policies again; once they and the bill are in, the payment goes through.

@@ -217,7 +217,7 @@ private Q_SLOTS:
         QTRY_COMPARE(calls, 1);
         // A second apply from the page is refused while the first runs.
         QCOMPARE(settle(checkout().applyCustomerPolicy()).value,
-                 std::optional<std::optional<QString>>(QStringLiteral("Ưu đãi đang được áp dụng, vui lòng đợi!")));
+                 std::optional<std::optional<QString>>(S::current().applyingOffer()));
         QCOMPARE(calls, 1);
         const CustomerPolicyModel coupon = state().coupons.first();
         checkout().changeSelectDiscountPromotion(coupon, coupon.discount.first(), 1);

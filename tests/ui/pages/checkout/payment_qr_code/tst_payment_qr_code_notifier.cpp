@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 #include "ui/pages/checkout/checkout_fixture.h"
 
+#include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
 #include "support/sample_restaurant.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
@@ -105,13 +106,13 @@ private Q_SLOTS:
         checkout().onToggleCustomerPolicy(policy);
         const std::optional<QString> error =
             gateway ? run(payment().getPaymentGateway()).error : run(payment().getQrDynamicPayment()).error;
-        QVERIFY(error && error->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QCOMPARE(error, std::optional(S::current().billNotUpdatedForOffer()));
         QVERIFY(m_fixture.backend().requestsTo(gateway ? kGatewayPath : kQrPath).isEmpty());
         // The refusal applied the choice; once the bill is in again, the request goes out.
         QTRY_VERIFY(checkout().billIsCurrent());
         const std::optional<QString> retried =
             gateway ? run(payment().getPaymentGateway()).error : run(payment().getQrDynamicPayment()).error;
-        QVERIFY(!retried || !retried->startsWith(QStringLiteral("Số tiền hoá đơn chưa được cập nhật")));
+        QVERIFY(retried != std::optional(S::current().billNotUpdatedForOffer()));
         QCOMPARE(m_fixture.backend().requestsTo(gateway ? kGatewayPath : kQrPath).size(), 1);
     }
 

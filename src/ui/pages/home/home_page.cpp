@@ -192,7 +192,6 @@ bool HomePage::dialogOpen() const {
     return top && top->isPopup();
 }
 
-// Until the user moves it, the bubble waits on the left edge below the menu's logo.
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_logo && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
                               event->type() == QEvent::Show))
@@ -200,6 +199,7 @@ bool HomePage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// Until the user moves it, the bubble waits on the left edge below the menu's logo.
 void HomePage::placeChatBubble() {
     if (m_bubble->placedByUser())
         return;

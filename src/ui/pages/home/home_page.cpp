@@ -193,8 +193,8 @@ bool HomePage::dialogOpen() const {
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_logo && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                              event->type() == QEvent::Show))
+    if (watched == m_logo &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeChatBubble();
     return QWidget::eventFilter(watched, event);
 }

@@ -113,8 +113,7 @@ private Q_SLOTS:
                                                QString(), QString(), true);
         const auto second = settle(checkout().createCustomer(QStringLiteral("0912"), QStringLiteral("Hà"),
                                                              QStringLiteral("Lê"), QString(), QString(), true));
-        QCOMPARE(second.value,
-                 std::optional<std::optional<QString>>(S::current().creatingCustomer()));
+        QCOMPARE(second.value, std::optional<std::optional<QString>>(S::current().creatingCustomer()));
         QCOMPARE(settle(std::move(first)).value, kNoText);
         QCOMPARE(m_fixture.backend().requestsTo(kCreateCustomerPath).size(), 1);
     }

@@ -173,7 +173,11 @@ void HomePage::refreshProgress() {
     if (m_progress.isOpen() && m_progressText == text)
         return;
     m_progressText = text;
-    m_progress = showProcessingDialog(this, text);
+    // An open progress only changes its text: a question asked over it stays on top.
+    if (m_progress.isOpen())
+        m_progress.setText(text);
+    else
+        m_progress = showProcessingDialog(this, text);
 }
 
 void HomePage::updateChatBubble() {

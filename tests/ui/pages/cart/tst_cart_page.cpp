@@ -489,8 +489,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
         // A menu change while the note is typed: one dish leaves the menu, the other changes its price.
-        LocalStorage::deleteProductsSelecting(kOrderId, leaving);
-        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("70000")), 2);
+        LocalStorage::updateProductSelectingReloadMenu({dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("70000"))});
         m.app->container().invalidate(productsSelectingByOrderProvider);
         m.app->click(QStringLiteral("confirmInputAction"));
         QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);

@@ -66,6 +66,10 @@ QString ProcessingWidget::text() const {
     return m_text->text();
 }
 
+void ProcessingWidget::setText(const QString& text) {
+    m_text->setText(text);
+}
+
 ProcessingDialog::ProcessingDialog(const QString& text, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("processingDialog"));
     setFixedWidth(dialog_width::compact);
@@ -100,6 +104,11 @@ void ProcessingDialogHandle::close() {
 
 bool ProcessingDialogHandle::isOpen() const {
     return m_dialog && m_dialog->isVisible();
+}
+
+void ProcessingDialogHandle::setText(const QString& text) {
+    if (auto* shown = m_dialog ? m_dialog->findChild<ProcessingWidget*>() : nullptr)
+        shown->setText(text);
 }
 
 ProcessingDialogHandle showProcessingDialog(QWidget* context, std::optional<QString> text) {

@@ -15,6 +15,7 @@ class ProcessingWidget : public QWidget {
 public:
     explicit ProcessingWidget(const QString& text, QWidget* parent = nullptr);
     QString text() const;
+    void setText(const QString& text);
 
 private:
     QLabel* m_text;
@@ -42,6 +43,8 @@ public:
 
     void close();
     bool isOpen() const;
+    // Changes the text of the open dialog where it stands, under whatever is shown over it.
+    void setText(const QString& text);
     QDialog* dialog() const { return m_dialog; }
 
 private:

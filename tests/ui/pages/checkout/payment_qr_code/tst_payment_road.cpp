@@ -178,6 +178,8 @@ private Q_SLOTS:
             "POST", QStringLiteral("/v1/mock-api-coupon"),
             R"({"data":{"status":1,"data":[{"id":"C10","name":"GIAM10","is_type":1,"discount":[],)"
             R"("payment_not_allowed":[{"key":2,"name":"Chuyển khoản"}]}]}})");
+        m_fixture.backendFixture.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"),
+                                                     R"({"status":200})");
         applyCoupon();
         m_fixture.openPaymentDialog();
         pickBankTransfer();

@@ -21,10 +21,12 @@ constexpr qint64 kOrder = 15;
 constexpr qint64 kWaiter = 31;
 const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
 
+// The table ids of a request's "table_id", written as "[3,4]".
 QList<qint64> tableIdsOf(const Json& text) {
+    QString list = QString::fromStdString(text.get<std::string>());
+    list.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     QList<qint64> ids;
-    for (const QString& piece :
-         QString::fromStdString(text.get<std::string>()).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& piece : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         ids << piece.trimmed().toLongLong();
     return ids;
 }

@@ -8,7 +8,6 @@
 
 #include <QFile>
 
-using zanthor::test::kUnexpected;
 
 using zanthor::test::appExceptionText;
 using zanthor::test::RepositoryFixture;
@@ -97,12 +96,13 @@ private slots:
         QCOMPARE(stored.orderHistory.size(), 1);
     }
 
-    void productCheckoutWithEmptyDataFails() {
+    void productCheckoutWithEmptyDataIsAnOrderWithoutEntry() {
         fx.backend().routeJson("GET", "/v1/orders-for-table", R"({"status":200,"data":[]})");
         const auto done = settle(repository.getProductCheckout(checkoutOrder()));
-        QCOMPARE(appExceptionText(done.failure), kUnexpected);
-        QVERIFY(fx.waitForReports(1).value(0).startsWith(QStringLiteral("*🐛 ") +
-                                                         appLogActionDisplayName(AppLogAction::getProductCheckout)));
+        QVERIFY2(done.value, qPrintable(appExceptionText(done.failure)));
+        QVERIFY(done.value->data.isEmpty());
+        QVERIFY(done.value->dataCheckout().orderItem.isEmpty());
+        QVERIFY(fx.storedData()->snapshots.isEmpty());
     }
 
     void dataBillReadsAndReportsTheBareAddress() {

@@ -152,6 +152,7 @@ class CartPageTest : public QObject {
     void tapHeader(int index) { QTest::mouseClick(m_page->tabHeader(index), Qt::LeftButton); }
     // Presses "Process order" and answers the note dialog with the note.
     void processWith(const QString& note) {
+        QTRY_VERIFY(m_page->processShown());
         QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
@@ -485,6 +486,7 @@ private Q_SLOTS:
         select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
         select(leaving, 1);
         openCart(reply({}));
+        QTRY_VERIFY(m_page->processShown());
         QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
@@ -545,6 +547,7 @@ private Q_SLOTS:
     void cancelledNoteSendsNothing() {
         select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
         openCart(reply({}));
+        QTRY_VERIFY(m_page->processShown());
         QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));

@@ -126,20 +126,31 @@ private Q_SLOTS:
     void loginSignsInAndOpensHome_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("byEnter");
         QTest::newRow("token") << fixture(QStringLiteral("restaurant/login.json"))
-                               << QStringLiteral("sample-access-token");
+                               << QStringLiteral("sample-access-token") << false;
+        QTest::newRow("Enter in the password, twice") << fixture(QStringLiteral("restaurant/login.json"))
+                                                      << QStringLiteral("sample-access-token") << true;
     }
     void loginSignsInAndOpensHome() {
         QFETCH(QByteArray, reply);
         QFETCH(QString, token);
+        QFETCH(bool, byEnter);
         m_repository.backend().route("POST", QStringLiteral("/v1/login"), FakeReply::json(reply));
         auto window = openLogin(m_repository);
         QWidget* route = window->top();
         type(route, QStringLiteral("loginEmail"), QStringLiteral("  lan.nguyen "));
         type(route, QStringLiteral("loginPassword"), QStringLiteral(" demo  "));
-        pressLogin(route);
+        if (byEnter) {
+            QLineEdit* password = route->findChild<TextFieldSimpleWidget*>(QStringLiteral("loginPassword"))->lineEdit();
+            QTest::keyClick(password, Qt::Key_Return);
+            QTest::keyClick(password, Qt::Key_Return);
+        } else {
+            pressLogin(route);
+        }
 
         QTRY_VERIFY(window->topAs<HomePage>());
+        QCOMPARE(m_repository.backend().requestsTo(QStringLiteral("/v1/login")).size(), 1);
         QCOMPARE(window->navigator()->depth(), 1);
         const QJsonObject sent =
             QJsonDocument::fromJson(m_repository.backend().lastRequest(QStringLiteral("/v1/login"))->body).object();

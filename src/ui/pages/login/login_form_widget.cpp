@@ -140,6 +140,7 @@ LoginFormWidget::LoginFormWidget(ProviderContainer& container, std::shared_ptr<L
                                    .suffix = m_eye},
                                   card);
     m_password->setObjectName(QStringLiteral("loginPassword"));
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, [this] { login(); });
     column->addWidget(m_password);
     m_errorPassword = errorLine(QStringLiteral("loginPasswordError"), card);
     column->addSpacing(4);

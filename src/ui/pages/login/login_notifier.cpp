@@ -49,7 +49,8 @@ bool LoginNotifier::checkValidData() {
 }
 
 QCoro::Task<void> LoginNotifier::onLogin() {
-    if (!checkValidData())
+    // One login at a time: a second press while one runs sends nothing.
+    if (state().event == LoginEvent::processing || !checkValidData())
         co_return;
     const DisposalFlag flag = disposalFlag();
     update([&](LoginState& processing) { processing.event = LoginEvent::processing; });

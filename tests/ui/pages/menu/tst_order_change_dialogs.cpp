@@ -9,6 +9,8 @@
 #include "ui/pages/menu/update_order/update_order_dialog.h"
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,6 +128,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_fixture.home->getOrderSelect());
         QCOMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
         QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
+    }
+
+    // The options take the height of what they hold once the orders have loaded: nothing to scroll.
+    void theOptionsShowWithoutScrolling() {
+        openOptions();
+        auto* scroll = m_fixture.window->topDialog()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->viewport()->height() >= scroll->widget()->sizeHint().height());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
     // Cancelling sends the order without tables; the reservation note shows only for an order with one.

@@ -8,6 +8,7 @@
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/fitting_scroll_area.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,13 +67,7 @@ OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 8, 0, 8);
     m_body->setSpacing(10);
-    auto* scroll = new QScrollArea(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    column->addWidget(scroll, 1);
+    column->addWidget(new FittingScrollArea(content, frame), 1);
 
     m_subscriptions.push_back(
         container.listen(ordersProvider, [this](const AsyncValue<QList<OrderModel>>& orders) { showOrders(orders); }));

@@ -174,9 +174,10 @@ void AppDialog::mousePressEvent(QMouseEvent* event) {
 
 void AppDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The field takes the typing; without one, Enter answers with the dialog's own button, not the first one.
     if (m_focusField && m_focusField->isEnabled())
         m_focusField->setFocus(Qt::OtherFocusReason);
-    if (m_enterButton && !focusWidget())
+    else if (m_enterButton)
         m_enterButton->setFocus(Qt::OtherFocusReason);
 }
 

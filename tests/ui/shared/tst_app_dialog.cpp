@@ -168,6 +168,8 @@ void TestAppDialog::keyboardAnswers_data() {
     QTest::newRow("message: Enter") << Kind::message << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("closed");
     QTest::newRow("message, back blocked: keypad Enter")
         << Kind::messageBackBlocked << QList<Qt::Key>{Qt::Key_Enter} << QStringLiteral("closed");
+    QTest::newRow("error: Enter closes, no ticket") << Kind::error << QList<Qt::Key>{Qt::Key_Return}
+                                                    << QStringLiteral("closed");
     QTest::newRow("confirmation: Enter agrees")
         << Kind::confirm << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("true");
     QTest::newRow("confirmation: Tab to cancel, Enter")

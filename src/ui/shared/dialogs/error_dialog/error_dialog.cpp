@@ -36,6 +36,7 @@ ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, con
     auto* close = new ButtonSimpleWidget(
         {.onTap = [this] { accept(); }, .text = S::current().close(), .minimumWidth = 250}, frame);
     close->setObjectName(QStringLiteral("errorDialogClose"));
+    setEnterButton(close);
     addTicketAndCloseRow(column, ticket, close);
 }
 

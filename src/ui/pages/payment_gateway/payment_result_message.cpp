@@ -1,5 +1,7 @@
 #include "ui/pages/payment_gateway/payment_result_message.h"
 
+#include <limits>
+
 QString paymentResultChannel(qint64 restaurantId, qint64 orderId) {
     return QStringLiteral("payment_result_%1_%2").arg(restaurantId).arg(orderId);
 }
@@ -32,6 +34,13 @@ std::optional<JsonNumber> reportedAmount(const std::optional<JsonValue>& amount)
     if (!amount)
         return std::nullopt;
     const Json& value = amount->json();
+    // A whole number beyond 64 bits is no amount this app can read.
+    if (value.is_number_unsigned()) {
+        const quint64 whole = value.get<quint64>();
+        if (whole > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return JsonNumber(qint64(whole));
+    }
     if (value.is_number_integer())
         return JsonNumber(value.get<qint64>());
     if (value.is_number())

@@ -12,10 +12,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <limits>
+
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(std::optional<PaymentReceived>)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(Json)
+Q_DECLARE_METATYPE(std::optional<JsonNumber>)
 
 namespace {
 
@@ -111,6 +115,23 @@ private Q_SLOTS:
         QFETCH(std::optional<PaymentReceived>, received);
         QFETCH(bool, covers);
         QCOMPARE(amountCoversBill(received->amount, 195400), covers);
+    }
+
+    // A whole number the app cannot hold is no amount, never a wrapped one.
+    void anAmountBeyondSixtyFourBitsIsUnreadable_data() {
+        QTest::addColumn<Json>("amount");
+        QTest::addColumn<std::optional<JsonNumber>>("read");
+        QTest::newRow("largest signed") << Json(std::numeric_limits<qint64>::max())
+                                        << std::optional(JsonNumber(std::numeric_limits<qint64>::max()));
+        QTest::newRow("one past it") << Json(quint64(std::numeric_limits<qint64>::max()) + 1)
+                                     << std::optional<JsonNumber>();
+        QTest::newRow("largest unsigned") << Json(std::numeric_limits<quint64>::max()) << std::optional<JsonNumber>();
+        QTest::newRow("negative") << Json(qint64(-5)) << std::optional(JsonNumber(qint64(-5)));
+    }
+    void anAmountBeyondSixtyFourBitsIsUnreadable() {
+        QFETCH(Json, amount);
+        QFETCH(std::optional<JsonNumber>, read);
+        QCOMPARE(reportedAmount(JsonValue(amount)), read);
     }
 
     void receivesThePaymentPublishedOnItsChannel_data() {

@@ -115,6 +115,10 @@ private Q_SLOTS:
                                      << "1";
         QTest::newRow("status truth value") << R"({"status": true})" << true << ""
                                             << "";
+        QTest::newRow("status text beyond 64 bits") << R"({"status": "9223372036854775808"})" << true << ""
+                                                    << "";
+        QTest::newRow("status number beyond 64 bits") << R"({"status": 18446744073709551615})" << true << ""
+                                                      << "";
         QTest::newRow("guest text") << R"({"guest": "12"})" << false << "guest"
                                     << "12";
         QTest::newRow("adults null") << R"({"amount_adult": null})" << false << "amount_adult"

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -275,6 +276,12 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
             if (route->isPopup())
                 placePopup(route.get());
         }
+    }
+    // While a dialog is open the window under it never keeps the keyboard: typing goes to the dialog.
+    if (watched == window() && event->type() == QEvent::WindowActivate) {
+        Route* top = topRoute();
+        if (top && top->isPopup() && top->widget()->isVisible())
+            QTimer::singleShot(0, top->widget(), [dialog = top->widget()] { dialog->activateWindow(); });
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         Route* top = topRoute();

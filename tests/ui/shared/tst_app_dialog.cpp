@@ -73,6 +73,7 @@ private slots:
     void keyboardAnswers();
     void inputTypedWithoutClicking_data();
     void inputTypedWithoutClicking();
+    void theWindowUnderADialogPassesTheKeyboardOn();
     void cardWithoutTranslucency_data();
     void cardWithoutTranslucency();
 
@@ -195,6 +196,20 @@ void TestAppDialog::keyboardAnswers() {
 
     QTRY_COMPARE(m_answer, std::optional<QString>(answer));
     QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+// The window under an open dialog that becomes active again (a dialog closed before it, the window
+// manager) hands the keyboard to the dialog: typing never goes to the screen behind.
+void TestAppDialog::theWindowUnderADialogPassesTheKeyboardOn() {
+    open(Kind::input);
+    QDialog* dialog = m_app->topDialog();
+    QVERIFY(dialog);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+    m_app->window()->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("12"));
+    QCOMPARE(dialog->findChild<TextFieldSimpleWidget*>()->text(), QStringLiteral("12"));
+    dialog->reject();
 }
 
 void TestAppDialog::inputTypedWithoutClicking_data() {

@@ -248,6 +248,9 @@ QCoro::Task<> CartPage::processOrder() {
     setSheetDismissible(false);
     auto sending = home->processOrder(printRetryDialog(this), *note, products);
     const std::optional<QString> answer = co_await std::move(sending);
+    // The session ended while the send ran (its state and providers are gone): nothing is left to refresh.
+    if (home->isDisposed())
+        co_return;
     if (self)
         setSheetDismissible(true);
     if (self && (!answer || (order && !holdsSelection(order->id))))

@@ -59,7 +59,11 @@ public:
         home->changeOrderSelect(order);
     }
 
+    // A send still running would end in the next test, in its storage: it ends here first.
     void close() {
+        fx.backend().releaseHeldReplies();
+        if (home)
+            QTRY_COMPARE(home->progressCovers()->state().size(), 0);
         home.reset();
         app.reset();
     }

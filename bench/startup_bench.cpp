@@ -1,6 +1,7 @@
 // Time from process start to the first frame of the root view, offscreen, with the real start-up
-// sequence, and the peak memory of that process. Each iteration starts this program again in its
-// child mode, which prints its peak memory at the first frame and ends.
+// sequence, and the peak memory of that process; beside it, the same for a bare QApplication showing one
+// QWidget. Each iteration starts this program again in a child mode, which prints its peak memory at the
+// first frame and ends.
 #include "app/app_launcher.h"
 #include "app/my_app.h"
 #include "base/config/deployment_settings_provider.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@ extern char** environ;
 namespace {
 
 const char* const kChildFlag = "--startup-child";
+const char* const kBareChildFlag = "--bare-window-child";
 
 // Peak resident memory of this process in kB.
 long peakResidentKb() {
@@ -41,15 +44,22 @@ long peakResidentKb() {
 
 // Ends the process at the first frame of the root view, after printing its peak memory.
 class FirstFrame : public QObject {
+public:
+    explicit FirstFrame(const QWidget* root = nullptr) : m_root(root) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && qobject_cast<MyApp*>(watched)) {
+        const bool root = m_root ? watched == m_root : qobject_cast<MyApp*>(watched) != nullptr;
+        if (event->type() == QEvent::Paint && root) {
             std::printf("%ld\n", peakResidentKb());
             std::fflush(stdout);
             std::_Exit(0);
         }
         return false;
     }
+
+private:
+    const QWidget* m_root;
 };
 
 int runChild(int argc, char** argv) {
@@ -63,12 +73,23 @@ int runChild(int argc, char** argv) {
     return QApplication::exec();
 }
 
+// The baseline: a bare application showing one window.
+int runBareChild(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1280, 800);
+    FirstFrame firstFrame(&window);
+    app.installEventFilter(&firstFrame);
+    window.show();
+    return QApplication::exec();
+}
+
 struct ChildRun {
     double seconds = 0;
     long peakKb = -1;
 };
 
-ChildRun runOnce(const char* self) {
+ChildRun runOnce(const char* self, const char* childFlag) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
@@ -78,7 +99,7 @@ ChildRun runOnce(const char* self) {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char* args[] = {const_cast<char*>(self), const_cast<char*>(kChildFlag), nullptr};
+    char* args[] = {const_cast<char*>(self), const_cast<char*>(childFlag), nullptr};
 
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
@@ -99,10 +120,10 @@ ChildRun runOnce(const char* self) {
 
 std::string selfPath;
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
+void measureFirstFrame(benchmark::State& state, const char* childFlag) {
     long peakKb = -1;
     for (auto _ : state) {
-        const ChildRun run = runOnce(selfPath.c_str());
+        const ChildRun run = runOnce(selfPath.c_str(), childFlag);
         if (run.peakKb < 0) {
             state.SkipWithError("the child did not reach its first frame");
             break;
@@ -111,6 +132,20 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         peakKb = run.peakKb;
     }
     state.counters["peak_rss_kB"] = double(peakKb);
+}
+
+void BM_BareWindowFirstFrame(benchmark::State& state) {
+    measureFirstFrame(state, kBareChildFlag);
+}
+BENCHMARK(BM_BareWindowFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    measureFirstFrame(state, kChildFlag);
 }
 BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
@@ -124,6 +159,8 @@ BENCHMARK(BM_StartupToFirstFrame)
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kChildFlag)
         return runChild(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == kBareChildFlag)
+        return runBareChild(argc, argv);
     selfPath = QFile::decodeName(argv[0]).toStdString();
     char resolved[4096];
     if (const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1); n > 0)

@@ -160,6 +160,9 @@ private:
     QCoro::Task<ProcessOrderResponse> sendToKitchenOnce(OrderModel order, QString note, QList<ProductModel> products,
                                                         double total);
     // The end of a new order or a transfer whose outcome was unknown: success when the re-read shows it.
+    // A new order exists: the progress ends, and an order made for a reservation takes its customer.
+    QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
+                                                         std::optional<ReservationModel> reservation);
     QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
                                                           std::optional<ReservationModel> reservation);
     QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,

@@ -29,20 +29,8 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tab
         placeholder.misc = QStringLiteral("misc");
         auto creating = m_orderRepository->createAndUpdateOrder(tableIds, placeholder, reservation, true, std::nullopt);
         const CreateOrderResponse reply = co_await std::move(creating);
-        CreateNewOrderResult result{.orderId = reply.orderId};
-        if (flag.isDisposed())
-            co_return result;
-        updateEvent();
-        if (reservation) {
-            startDetached(updateReservation(*reservation));
-            const auto phone =
-                reservation->customer ? std::optional<QString>(reservation->customer->phoneNumber) : std::nullopt;
-            auto adding = addCustomerToOrder(reply.orderId, phone);
-            const AddCustomerToOrderResult added = co_await std::move(adding);
-            result.errorFindCustomer = added.error;
-            result.findCustomerStatus = added.status;
-        }
-        co_return result;
+        auto finishing = finishCreatedOrder(reply.orderId, reservation);
+        co_return co_await std::move(finishing);
     } catch (...) {
         failure = failureText();
         unknown = isUnknownOutcome(std::current_exception());
@@ -54,6 +42,25 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tab
     if (!flag.isDisposed())
         updateEvent();
     co_return CreateNewOrderResult{.errorCreate = failure};
+}
+
+QCoro::Task<CreateNewOrderResult> HomeNotifier::finishCreatedOrder(std::optional<qint64> orderId,
+                                                                   std::optional<ReservationModel> reservation) {
+    const auto flag = disposalFlag();
+    CreateNewOrderResult result{.orderId = orderId};
+    if (flag.isDisposed())
+        co_return result;
+    updateEvent();
+    if (reservation) {
+        startDetached(updateReservation(*reservation));
+        const auto phone =
+            reservation->customer ? std::optional<QString>(reservation->customer->phoneNumber) : std::nullopt;
+        auto adding = addCustomerToOrder(orderId, phone);
+        const AddCustomerToOrderResult added = co_await std::move(adding);
+        result.errorFindCustomer = added.error;
+        result.findCustomerStatus = added.status;
+    }
+    co_return result;
 }
 
 QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::optional<qint64> orderId,

@@ -158,20 +158,8 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::settleUnknownCreate(QList<qint64
             updateEvent();
         co_return CreateNewOrderResult{.errorCreate = unknownOutcomeText(reconciled)};
     }
-    CreateNewOrderResult result{.orderId = created};
-    if (flag.isDisposed())
-        co_return result;
-    updateEvent();
-    if (reservation) {
-        startDetached(updateReservation(*reservation));
-        const auto phone =
-            reservation->customer ? std::optional<QString>(reservation->customer->phoneNumber) : std::nullopt;
-        auto adding = addCustomerToOrder(created, phone);
-        const AddCustomerToOrderResult added = co_await std::move(adding);
-        result.errorFindCustomer = added.error;
-        result.findCustomerStatus = added.status;
-    }
-    co_return result;
+    auto finishing = finishCreatedOrder(created, reservation);
+    co_return co_await std::move(finishing);
 }
 
 QCoro::Task<std::optional<QString>> HomeNotifier::settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,

@@ -166,8 +166,8 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<bool>> CheckoutNotifier::orderClosedAfterUnknownPost(
-    std::shared_ptr<OrderRepository> repository, qint64 orderId) {
+QCoro::Task<std::optional<bool>>
+CheckoutNotifier::orderClosedAfterUnknownPost(std::shared_ptr<OrderRepository> repository, qint64 orderId) {
     try {
         auto reading = repository->getOrders();
         const OrdersResponse orders = co_await std::move(reading);

@@ -39,7 +39,9 @@ public:
             const QString phone = QString::fromStdString(parseJson(request.body)["phone_number"].get<std::string>());
             if (!m_customers.contains(phone))
                 return FakeReply{.body = R"({"data":{"status":0,"customer":[]}})"};
-            const Json found = {{"data", {{"status", 1}, {"customer", {{"id", 8}, {"name", "Hà"}, {"phoneNumber", phone.toStdString()}}}}}};
+            const Json found = {
+                {"data",
+                 {{"status", 1}, {"customer", {{"id", 8}, {"name", "Hà"}, {"phoneNumber", phone.toStdString()}}}}}};
             return FakeReply{.body = QByteArray::fromStdString(found.dump())};
         });
     }
@@ -105,17 +107,19 @@ private:
     // One press of the operation: none on success, else the text shown.
     std::optional<QString> press(const QString& operation) {
         if (operation == QLatin1String("dish cancellation")) {
-            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> { co_return; };
+            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
+                co_return;
+            };
             const auto result = settle(checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked()));
             if (!result.value)
                 return QStringLiteral("did not end");
             return *result.value == CancelDishInOrderStatus::success ? std::nullopt
-                                                                      : std::optional(checkout().state().messageError);
+                                                                     : std::optional(checkout().state().messageError);
         }
         const auto result = operation == QLatin1String("bill post")
                                 ? settle(checkout().onPayment(checkout_once::billLines()))
-                                : settle(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"), QStringLiteral("Lê"),
-                                                                   QString(), QString(), true));
+                                : settle(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"),
+                                                                   QStringLiteral("Lê"), QString(), QString(), true));
         return result.value ? *result.value : std::optional<QString>(QStringLiteral("did not end"));
     }
 

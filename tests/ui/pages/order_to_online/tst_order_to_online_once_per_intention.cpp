@@ -133,8 +133,7 @@ private Q_SLOTS:
             if (!shown) {
                 QVERIFY2(m_requests->decisions() == 1, "success shown without the back end having the decision");
             } else {
-                QVERIFY2(m_requests->decisions() == before,
-                         qPrintable("failure shown although it arrived: " + *shown));
+                QVERIFY2(m_requests->decisions() == before, qPrintable("failure shown although it arrived: " + *shown));
                 QVERIFY2(!shown->contains(QStringLiteral("thao tác lại")), qPrintable(*shown));
             }
         }

@@ -544,6 +544,8 @@ private Q_SLOTS:
         QCOMPARE(items.at(0).at("menuItem_id").get<qint64>(), 101);
         QCOMPARE(QString::fromStdString(items.at(0).at("unit_price").get<std::string>()), QStringLiteral("70000"));
         QCOMPARE(body.at("total").get<double>(), 140000.0);
+        // The send ends within the test, before its window and container go.
+        QTRY_VERIFY(!m_page->isProcessing());
     }
 
     void theNoteOfAFailedSendStartsTheNextOne_data() {

@@ -124,8 +124,8 @@ public:
     // Payment.
     // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid;
     // `bank` is the account chosen in the payment dialog. Refused once paid, while a payment runs, and while
-    // the bill is stale unless the payment server already reported the payment. After a failed post the
-    // order is read again: an order that is no longer open was paid.
+    // the bill is stale unless the payment server already reported the payment. After a post of unknown
+    // outcome the order is read again: an order that is no longer open was paid; a refused post says why at once.
     QCoro::Task<std::optional<QString>> onPayment(QList<LineItemDataBill> lines,
                                                   std::optional<UserBankModel> bank = std::nullopt);
     // True once a bill post of this checkout succeeded.
@@ -169,9 +169,10 @@ private:
     static void showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded);
     // One application; only the newest of overlapping ones writes its results.
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
-    // After a failed bill post: true when the order is no longer among the open orders. A failed read
-    // counts as still open. Touches nothing of the notifier, which may be gone by then.
-    static QCoro::Task<bool> orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository, qint64 orderId);
+    // After a bill post of unknown outcome: true when the order is no longer among the open orders, none when
+    // they cannot be read. Touches nothing of the notifier, which may be gone by then.
+    static QCoro::Task<std::optional<bool>> orderClosedAfterUnknownPost(std::shared_ptr<OrderRepository> repository,
+                                                                        qint64 orderId);
     // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
     // of cancel type 0, and no printer is checked when there are none.
     QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,

@@ -5,6 +5,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -118,22 +119,31 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         co_return text;
     }
 
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         auto paying = orders->payment(std::move(param));
         co_await std::move(paying);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = std::current_exception();
     }
     if (failure) {
-        auto rereading = orderClosedAfterFailedPost(orders, order.id);
-        const bool closed = co_await std::move(rereading);
-        if (!closed) {
+        // Only a post of unknown outcome may have been carried out; a refused one says why at once.
+        if (!isUnknownOutcome(failure)) {
             if (!flag.isDisposed())
                 updateEvent(CheckoutEvent::normal);
-            co_return failure;
+            co_return exceptionText(failure);
         }
-        qCWarning(lcUi) << "The bill post failed, yet the order is no longer open: taken as paid:" << *failure;
+        if (!flag.isDisposed())
+            updateEvent(CheckoutEvent::checkingWithServer);
+        auto rereading = orderClosedAfterUnknownPost(orders, order.id);
+        const std::optional<bool> closed = co_await std::move(rereading);
+        if (!closed.value_or(false)) {
+            if (!flag.isDisposed())
+                updateEvent(CheckoutEvent::normal);
+            co_return closed ? S::current().request_not_received() : S::current().request_outcome_unknown();
+        }
+        logFailure(lcUi, QStringLiteral("The bill post had no answer, yet the order is no longer open: taken as paid"),
+                   failure);
     }
 
     // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone.
@@ -156,17 +166,17 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CheckoutNotifier::orderClosedAfterFailedPost(std::shared_ptr<OrderRepository> repository,
-                                                               qint64 orderId) {
+QCoro::Task<std::optional<bool>>
+CheckoutNotifier::orderClosedAfterUnknownPost(std::shared_ptr<OrderRepository> repository, qint64 orderId) {
     try {
         auto reading = repository->getOrders();
         const OrdersResponse orders = co_await std::move(reading);
         co_return std::none_of(orders.data.userUsing.begin(), orders.data.userUsing.end(),
                                [orderId](const OrderModel& open) { return open.id == orderId; });
     } catch (...) {
-        logFailure(lcUi, QStringLiteral("The order was not read again after a failed bill post"),
+        logFailure(lcUi, QStringLiteral("The order was not read again after a bill post of unknown outcome"),
                    std::current_exception());
-        co_return false;
+        co_return std::nullopt;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "cart_fixture.h"
+#include "support/fault_proxy.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -478,6 +479,48 @@ private Q_SLOTS:
         QVERIFY(!m_page->isProcessing() || !dialog.isEmpty());
     }
 
+    // One tap whose reply is lost: the order's sends read back show it, the cart reports it sent and nothing
+    // is sent again.
+    void aLostReplyIsSettledByReadingTheSendsBack() {
+        auto sends = std::make_shared<Json>(Json::array());
+        m.fx.backend().route("POST", kConfirmPath, [sends](const RecordedRequest& request) {
+            const Json body = parseJson(request.body);
+            Json lines = Json::array();
+            for (const Json& item : Json::parse(body.at("items").get<std::string>()))
+                lines.push_back({{"item_id", item["menuItem_id"]}, {"name", "x"}, {"quantity", item["quantity"]}});
+            sends->push_back(lines);
+            return FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        });
+        m.fx.backend().route("GET", kOrdersForTablePath, [sends](const RecordedRequest&) {
+            Json history = Json::array();
+            for (std::size_t i = 0; i < sends->size(); ++i)
+                history.push_back({{"id", i + 1},
+                                   {"created_at", "2026-03-05 11:25:00"},
+                                   {"times_order", i + 1},
+                                   {"notes", ""},
+                                   {"line_items", sends->at(i)}});
+            const Json entry = {{"id", kOrderId},
+                                {"order_item", Json::array()},
+                                {"status_cancel", false},
+                                {"item_cancels", Json::array()},
+                                {"order_history", history}};
+            const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
+            return FakeReply::json(QByteArray::fromStdString(body.dump()));
+        });
+        m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
+        FaultProxy proxy(m.fx.backend().port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest, kConfirmPath);
+        m.fx.loginContext.serverAddress = proxy.baseUrl();
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        processWith(QString());
+        QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
+        QTRY_VERIFY(!m_page->isProcessing());
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(proxy.faulted().size(), 1);
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
     void sendsTheSelectionAsItIsWhenTheNoteIsGiven() {
         const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
         m.fx.backend().route("POST", kConfirmPath, sent);
@@ -501,6 +544,8 @@ private Q_SLOTS:
         QCOMPARE(items.at(0).at("menuItem_id").get<qint64>(), 101);
         QCOMPARE(QString::fromStdString(items.at(0).at("unit_price").get<std::string>()), QStringLiteral("70000"));
         QCOMPARE(body.at("total").get<double>(), 140000.0);
+        // The send ends within the test, before its window and container go.
+        QTRY_VERIFY(!m_page->isProcessing());
     }
 
     void theNoteOfAFailedSendStartsTheNextOne_data() {

@@ -29,6 +29,12 @@ QString writePicture(const QString& folder, const QByteArray& bytes) {
     return path;
 }
 
+// The back end's answer to a bill post: plain text, or JSON when it names its reason.
+FakeReply billReply(int status, const QByteArray& body) {
+    return body.startsWith('{') ? FakeReply{.status = status, .body = body}
+                                : FakeReply{.status = status, .body = body, .contentType = "text/plain"};
+}
+
 // A coupon of this id and kind without rules.
 Json stalenessCoupon(const char* id, qint64 isType) {
     return {{"id", id}, {"name", id}, {"is_type", isType}, {"discount", Json::array()}};
@@ -144,7 +150,9 @@ private Q_SLOTS:
         QTest::newRow("true") << 200 << QByteArray("true") << refused;
         QTest::newRow("empty") << 200 << QByteArray() << refused;
         QTest::newRow("two") << 200 << QByteArray("2") << refused;
-        QTest::newRow("refused") << 500 << QByteArray("{}") << AppException::fromStatusCode(500).messageError;
+        QTest::newRow("refused with the back end's message")
+            << 400 << QByteArray(R"({"message":"Bàn đang khoá"})") << QStringLiteral("Bàn đang khoá");
+        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << S::current().request_not_received();
     }
     void aBillThatIsNotAcceptedKeepsTheAids() {
         QFETCH(int, status);
@@ -153,8 +161,7 @@ private Q_SLOTS:
         LocalStorage::updateCheckFoods(15, 101);
         const QString picture = ownPicture("abc");
         checkout().updateImageBill(ImageNoteLocal{QString(), picture});
-        m_fixture.backend().route("POST", kBillPath,
-                                  FakeReply{.status = status, .body = reply, .contentType = "text/plain"});
+        m_fixture.backend().route("POST", kBillPath, billReply(status, reply));
         QCOMPARE(pay(), std::optional<QString>(text));
         QCOMPARE(state().event, CheckoutEvent::normal);
         QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
@@ -194,23 +201,34 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("reread");
-        QTest::addColumn<bool>("paid");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("text");
         // reread: 0 the order is still open, 1 it is no longer listed, 2 the list cannot be read.
-        QTest::newRow("refused, still open") << 500 << QByteArray("{}") << 0 << false;
-        QTest::newRow("refused, closed") << 500 << QByteArray("{}") << 1 << true;
-        QTest::newRow("not one, closed") << 200 << QByteArray("true") << 1 << true;
-        QTest::newRow("refused, list unreadable") << 500 << QByteArray("{}") << 2 << false;
+        // read: whether the open orders are read again after the post; text: none when paid.
+        const S& s = S::current();
+        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << 0 << true << s.request_not_received();
+        QTest::newRow("no answer, closed") << 500 << QByteArray("{}") << 1 << true << QString();
+        QTest::newRow("no answer, list unreadable")
+            << 500 << QByteArray("{}") << 2 << true << s.request_outcome_unknown();
+        QTest::newRow("not one, closed: refused at once")
+            << 200 << QByteArray("true") << 1 << false << QStringLiteral("Thanh toán in bill lỗi");
+        QTest::newRow("refused with the back end's message, closed")
+            << 400 << QByteArray(R"({"message":"Hoá đơn đã in"})") << 1 << false << QStringLiteral("Hoá đơn đã in");
     }
     void aFailedPostIsSettledByReadingTheOrderAgain() {
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(int, reread);
-        QFETCH(bool, paid);
+        QFETCH(bool, read);
+        QFETCH(QString, text);
+        const bool paid = text.isEmpty();
         const Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
-        m_fixture.backend().route("GET", kOrdersPath, [listed, reread](const RecordedRequest& request) {
+        auto reads = std::make_shared<int>(0);
+        m_fixture.backend().route("GET", kOrdersPath, [listed, reread, reads](const RecordedRequest& request) {
             // The printers of the order come from the same address.
             if (request.query.hasQueryItem(QStringLiteral("printer_type")))
                 return FakeReply::json(dumpJson(listed).toUtf8());
+            ++*reads;
             if (reread == 2)
                 return FakeReply{.status = 500, .body = "{}"};
             Json open = listed;
@@ -218,11 +236,10 @@ private Q_SLOTS:
                 open["data"]["user_using"].erase(0);
             return FakeReply::json(dumpJson(open).toUtf8());
         });
-        m_fixture.backend().route("POST", kBillPath,
-                                  FakeReply{.status = status, .body = reply, .contentType = "text/plain"});
+        m_fixture.backend().route("POST", kBillPath, billReply(status, reply));
         LocalStorage::updateCheckFoods(15, 101);
-        const std::optional<QString> result = pay();
-        QCOMPARE(result.has_value(), !paid);
+        QCOMPARE(pay(), paid ? std::nullopt : std::optional<QString>(text));
+        QCOMPARE(*reads, read ? 1 : 0);
         QCOMPARE(checkout().isPaid(), paid);
         QCOMPARE(LocalStorage::getCheckFoods().isEmpty(), paid);
         QCOMPARE(state().event, CheckoutEvent::normal);

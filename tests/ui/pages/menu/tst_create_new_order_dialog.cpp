@@ -1,4 +1,5 @@
 #include "order_dialog_fixture.h"
+#include "support/fault_proxy.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -159,6 +160,43 @@ private Q_SLOTS:
             QVERIFY(confirm->isEnabled());
         }
         QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 3")});
+    }
+
+    // One tap whose reply is lost: the orders read back show the new order, the dialog answers it as created
+    // and nothing is sent again.
+    void aLostReplyIsSettledByReadingTheOrdersBack() {
+        auto created = std::make_shared<bool>(false);
+        m_fixture.backend().route("POST", kCreatePath, [created](const RecordedRequest&) {
+            *created = true;
+            return FakeReply::json(R"({"status":200,"message":"Thành công","order_id":17})");
+        });
+        const Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        m_fixture.backend().route("GET", kOrdersPath, [created, listed](const RecordedRequest&) {
+            Json reply = listed;
+            if (*created) {
+                reply["data"]["not_use"].erase(0);
+                reply["data"]["user_using"].push_back({{"id", 17},
+                                                       {"name", "Bàn 3"},
+                                                       {"misc", "{}"},
+                                                       {"is_restore", 0},
+                                                       {"waiter_id", 31},
+                                                       {"qr_o2_o", Json::array()},
+                                                       {"order_code", "HK-0017"},
+                                                       {"table_id", "3"}});
+            }
+            return FakeReply::json(QByteArray::fromStdString(reply.dump()));
+        });
+        FaultProxy proxy(m_fixture.backend().port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest, kCreatePath);
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        open();
+        tapChip(QStringLiteral("Bàn 3"));
+        m_fixture.click(QStringLiteral("createNewOrderConfirm"));
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_result, std::optional<qint64>(17));
+        QCOMPARE(m_fixture.snackBar(), S::current().createdNewOrder());
+        QCOMPARE(proxy.faulted().size(), 1);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
     }
 
     void cancelAndEscapeWaitForTheRequest() {

@@ -88,6 +88,7 @@ public:
         opened.clear();
         paymentResult.reset();
         paymentCalls = 0;
+        ++m_closes;
     }
 
     void openPaymentDialog() {
@@ -131,14 +132,21 @@ public:
 private:
     QCoro::Task<> pay(QList<LineItemDataBill> lines) {
         const auto bank = payment ? payment->getBankSelect() : std::nullopt;
+        const quint64 closes = m_closes;
         auto paying = checkout->onPayment(std::move(lines), bank);
-        paymentResult = co_await std::move(paying);
-        if (!paymentResult->has_value() && window)
+        const std::optional<QString> result = co_await std::move(paying);
+        // A payment of an earlier test that ends now is not this one's.
+        if (closes != m_closes)
+            co_return;
+        paymentResult = result;
+        if (!result && window)
             window->navigator()->pop();
     }
 
     std::unique_ptr<TemporarySettings> m_settings;
     Subscription m_checkoutHold;
+    // Counts the closes, so that a payment still running at a close is told apart.
+    quint64 m_closes = 0;
 };
 
 } // namespace zanthor::test

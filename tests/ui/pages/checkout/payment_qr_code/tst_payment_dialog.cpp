@@ -1,4 +1,5 @@
 #include "payment_dialog_fixture.h"
+#include "support/fault_proxy.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -106,6 +107,42 @@ private Q_SLOTS:
         m_fixture.checkout->onChangeCustomerPortraitSelect(CustomerPortrait{QStringLiteral("a"), QStringLiteral("A")});
         m_fixture.window->click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(m_fixture.paymentCalls, 1);
+    }
+
+    // One tap whose reply is lost: the order read back is no longer open, so the bill counts as paid, the
+    // dialog closes and nothing is posted again.
+    void aLostBillReplyIsSettledByReadingTheOrderBack() {
+        m_fixture.open({});
+        FakeBackend& backend = m_fixture.backendFixture.backend();
+        auto posted = std::make_shared<bool>(false);
+        backend.route("POST", kBillPath, [posted](const RecordedRequest&) {
+            *posted = true;
+            return FakeReply{.body = "1", .contentType = "text/plain"};
+        });
+        const Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        backend.route("GET", kOrdersPath, [posted, listed](const RecordedRequest& request) {
+            Json reply = listed;
+            if (*posted && !request.query.hasQueryItem(QStringLiteral("printer_type")))
+                reply["data"]["user_using"].erase(0);
+            return FakeReply::json(QByteArray::fromStdString(reply.dump()));
+        });
+        FaultProxy proxy(backend.port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest, kBillPath);
+        m_fixture.backendFixture.loginContext.serverAddress = proxy.baseUrl();
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(cash());
+        m_fixture.checkout->onChangeCustomerPortraitSelect(CustomerPortrait{QStringLiteral("a"), QStringLiteral("A")});
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+        m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_fixture.paymentResult);
+        QCOMPARE(*m_fixture.paymentResult, std::nullopt);
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QVERIFY(m_fixture.checkout->isPaid());
+        QCOMPARE(m_fixture.paymentCalls, 1);
+        QCOMPARE(proxy.faulted().size(), 1);
+        QCOMPARE(backend.requestsTo(kBillPath).size(), 1);
     }
 
     void closeAsksForTheWaiterCodeEveryTime_data() {

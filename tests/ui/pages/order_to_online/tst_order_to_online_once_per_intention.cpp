@@ -1,0 +1,152 @@
+#include "order_to_online_fixture.h"
+#include "support/fault_proxy.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+
+#include <QHash>
+
+#include <chrono>
+
+using namespace zanthor::test;
+using namespace std::chrono_literals;
+
+namespace online_once {
+
+// The online requests of order 15 as the back end keeps them: each request's status follows the decisions
+// it receives, so that reading the requests back tells what arrived.
+class LiveOnlineRequests {
+public:
+    explicit LiveOnlineRequests(FakeBackend& backend) {
+        backend.route("GET", kOnlinePath, [this](const RecordedRequest&) { return requestsReply(); });
+        backend.route("POST", kDecisionPath, [this](const RecordedRequest& request) {
+            const Json body = parseJson(request.body);
+            m_status[QString::fromStdString(body["item_order_id"].get<std::string>())] = body["status"].get<qint64>();
+            ++m_decisions;
+            return FakeReply{.body = R"({"status":200})"};
+        });
+    }
+
+    int decisions() const { return m_decisions; }
+    qint64 status(const QString& request) const { return m_status.value(request); }
+
+private:
+    FakeReply requestsReply() const {
+        const Json requests = Json::array(
+            {request(QStringLiteral("r1"), status(QStringLiteral("r1")), Json::array({dish(1, "A"), dish(2, "B")})),
+             request(QStringLiteral("r2"), status(QStringLiteral("r2")), Json::array({dish(3, "C"), dish(4, "D")}))});
+        return FakeReply{.body = onlineReply(Json::array({onlineOrder(15, kWaiter, requests)}))};
+    }
+
+    QHash<QString, qint64> m_status;
+    int m_decisions = 0;
+};
+
+QList<qint64> tickedIds(const QList<RequestOrderItemModel>& items) {
+    QList<qint64> ids;
+    for (const RequestOrderItemModel& item : items)
+        ids << item.id.json().get<qint64>();
+    return ids;
+}
+
+} // namespace online_once
+
+// An accept or cancel decision on an online request reaches the back end once over the waiter's presses,
+// whatever the network does to it: success is shown only when the back end has it, a failure never once the
+// re-read proves it arrived, and the ticked dishes stay while nothing arrived.
+class OrderToOnlineOncePerIntentionTest : public QObject {
+    Q_OBJECT
+private:
+    OrderToOnlineFixture m_fixture;
+    std::unique_ptr<FaultProxy> m_proxy;
+    std::unique_ptr<online_once::LiveOnlineRequests> m_requests;
+    OrderToOnlinePageNotifier& notifier() { return *m_fixture.notifier; }
+    const OrderToOnlineState& state() { return m_fixture.notifier->state(); }
+
+    // One press: none on success, else the text shown.
+    std::optional<QString> press(bool accept) {
+        if (!settle(accept ? notifier().acceptRequest(QString()) : notifier().cancelRequest(QStringLiteral("Hết món")))
+                 .done)
+            return QStringLiteral("did not end");
+        if (state().event == OrderToOnlineEvent::success)
+            return std::nullopt;
+        return state().event == OrderToOnlineEvent::error ? state().message : QStringLiteral("still running");
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture.init();
+        m_requests = std::make_unique<online_once::LiveOnlineRequests>(m_fixture.backend());
+        m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
+        m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
+        // Longer than any local reply; the slow fault holds its reply beyond it.
+        m_fixture.client()->setTimeout(1500ms);
+        m_fixture.serveChat(15);
+        QVERIFY(settle(notifier().getOrderToOnline(15)).done);
+        QTRY_COMPARE(state().chatMessages.size(), 2);
+        for (const O2OOrderModel& online : state().datas)
+            for (const RequestOrderModel& request : online.items)
+                if (request.id.json() == Json("r2"))
+                    notifier().selectAll(request, true);
+        QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+    }
+
+    void cleanup() {
+        m_proxy.reset();
+        m_requests.reset();
+        m_fixture.cleanup();
+    }
+
+    void eachDecisionArrivesOnceOverThePresses_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<FaultScope>("scope");
+        QTest::addColumn<bool>("arrives");
+        const QList<std::tuple<const char*, Fault, FaultScope, bool>> faults{
+            {"no fault", Fault::none, FaultScope::everyRequest, true},
+            {"reply lost", Fault::lostReply, FaultScope::firstRequest, true},
+            {"500", Fault::serverError, FaultScope::firstRequest, true},
+            {"slower than the limit", Fault::slowReply, FaultScope::firstRequest, true},
+            {"reset before it was read", Fault::reset, FaultScope::firstRequest, true},
+            {"every reply lost", Fault::lostReply, FaultScope::everyRequest, true},
+            {"every 500", Fault::serverError, FaultScope::everyRequest, true},
+            {"every connection reset", Fault::reset, FaultScope::everyRequest, false},
+        };
+        for (const bool accept : {true, false}) {
+            for (const auto& [name, fault, scope, arrives] : faults)
+                QTest::addRow("%s, %s", accept ? "accept" : "cancel", name) << accept << fault << scope << arrives;
+        }
+    }
+
+    void eachDecisionArrivesOnceOverThePresses() {
+        QFETCH(bool, accept);
+        QFETCH(Fault, fault);
+        QFETCH(FaultScope, scope);
+        QFETCH(bool, arrives);
+        m_proxy->inject(fault, scope, kDecisionPath);
+
+        // The waiter presses until success is shown, twice at most, as the screen offers.
+        std::optional<QString> shown = QStringLiteral("not pressed");
+        for (int presses = 0; presses < 2 && shown; ++presses) {
+            const int before = m_requests->decisions();
+            shown = press(accept);
+            if (!shown) {
+                QVERIFY2(m_requests->decisions() == 1, "success shown without the back end having the decision");
+            } else {
+                QVERIFY2(m_requests->decisions() == before, qPrintable("failure shown although it arrived: " + *shown));
+                QVERIFY2(!shown->contains(QStringLiteral("thao tác lại")), qPrintable(*shown));
+            }
+        }
+
+        QCOMPARE(m_requests->decisions(), arrives ? 1 : 0);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), arrives ? (accept ? 1 : 2) : 0);
+        QCOMPARE(!shown, arrives);
+        QCOMPARE(m_proxy->faulted().isEmpty(), fault == Fault::none);
+        QCOMPARE(online_once::tickedIds(state().orderItems), arrives ? QList<qint64>() : (QList<qint64>{3, 4}));
+        if (!arrives)
+            QCOMPARE(*shown, S::current().request_not_received());
+    }
+};
+
+ZANTHOR_TEST(OrderToOnlineOncePerIntentionTest)
+#include "tst_order_to_online_once_per_intention.moc"

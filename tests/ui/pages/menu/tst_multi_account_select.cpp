@@ -179,6 +179,11 @@ private Q_SLOTS:
         QCOMPARE(fixture.window->inDialog<QLabel>(QStringLiteral("appErrorSimpleMessage"))->text(),
                  QStringLiteral("Lỗi tải danh sách tài khoản, vui lòng thử lại!\nSự cố: Máy chủ bận"));
         m_repository.backend().routeJson("GET", kOrdersPath, "restaurant/list_table_using.json");
+        const auto retryShown = [&fixture] {
+            const QWidget* retry = fixture.window->inDialog<QWidget>(QStringLiteral("appErrorSimpleRetry"));
+            return retry && retry->isVisible();
+        };
+        QTRY_VERIFY(retryShown());
         fixture.window->click(QStringLiteral("appErrorSimpleRetry"));
         QTRY_VERIFY(fixture.line(32));
         QCOMPARE(m_repository.backend().requestsTo(kOrdersPath).size(), 2);

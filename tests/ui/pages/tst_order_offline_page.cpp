@@ -94,6 +94,16 @@ private:
         const auto labels = shown<QLabel>(name);
         return labels.isEmpty() ? QString() : labels.first()->text();
     }
+    // The texts of the customer card shown, one per line.
+    QString customerCard() const {
+        const auto cards = shown<QWidget>(QStringLiteral("orderOfflineCustomerCard"));
+        QStringList texts;
+        if (!cards.isEmpty()) {
+            for (const QLabel* text : cards.first()->findChildren<QLabel*>())
+                texts << text->text();
+        }
+        return texts.join(QLatin1Char('\n'));
+    }
     OrderOfflinePageState state() const { return m_window->container().read(orderOfflinePageProvider)->state(); }
 
 private Q_SLOTS:
@@ -204,7 +214,7 @@ private Q_SLOTS:
         // The chosen tab stays for the next snapshot.
         tapRow(QStringLiteral("Đơn bàn Bàn 1 (HK-0015)"));
         QTRY_COMPARE(label(QStringLiteral("orderOfflineCoupon")), QStringLiteral("Giảm 10% món chính"));
-        QVERIFY(label(QStringLiteral("orderOfflineCustomerCard")).contains(QStringLiteral("0903123456")));
+        QVERIFY(customerCard().contains(QStringLiteral("0903123456")));
 
         QCOMPARE(LocalStorage::getOrderOffline(), stored);
         QCOMPARE(m_backend->requestCount(), 0);
@@ -221,7 +231,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rowTitles().size(), 1);
         tapRow(QStringLiteral("Đơn bàn Bàn 1 (HK-0015)"));
         tapCustomerTab();
-        QTRY_VERIFY(!label(QStringLiteral("orderOfflineCustomerCard")).isEmpty());
+        QTRY_VERIFY(!customerCard().isEmpty());
         saveScreenshot(m_window->window(), QStringLiteral("page_order_offline_en"));
     }
 };

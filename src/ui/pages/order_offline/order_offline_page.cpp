@@ -15,6 +15,7 @@
 #include "ui/kit/tab_custom_widget.h"
 #include "ui/kit/title_widgets.h"
 #include "ui/pages/order_offline/order_offline_notifier.h"
+#include "ui/shared/widgets/customer_info_widget.h"
 #include "ui/shared/widgets/error_widgets.h"
 #include "ui/shared/widgets/order_history_widgets.h"
 #include "ui/shared/widgets/product_checkout_line_widget.h"
@@ -112,10 +113,7 @@ QWidget* couponWidget(const OrderOffline& snapshot) {
     auto* column = new QVBoxLayout(content);
     column->addWidget(heading(S::current().customerPolicy(), content));
     if (snapshot.customer) {
-        const CustomerModel& customer = *snapshot.customer;
-        auto* card = plainLabel(customer.name + QLatin1Char('\n') + customer.phoneNumber +
-                                    (customer.level ? QLatin1Char('\n') + *customer.level : QString()),
-                                content);
+        auto* card = new CustomerInfoWidget(*snapshot.customer, {}, {}, {}, {}, false, content);
         card->setObjectName(QStringLiteral("orderOfflineCustomerCard"));
         column->addWidget(card);
     } else {

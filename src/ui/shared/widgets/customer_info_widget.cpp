@@ -1,4 +1,4 @@
-#include "ui/pages/checkout/customer_info_widget.h"
+#include "ui/shared/widgets/customer_info_widget.h"
 
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"

@@ -12,12 +12,12 @@
 #include "ui/pages/checkout/checkout_people_widgets.h"
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/coupon_info_widget.h"
-#include "ui/shared/widgets/customer_info_widget.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_checker_widget.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/widgets/customer_info_widget.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -166,4 +166,18 @@ void FaultProxy::answer(Exchange& exchange, Fault fault) {
     }
 }
 
+const QList<FaultRow>& onceFaultRows() {
+    static const QList<FaultRow> rows{
+        {"no fault", Fault::none, FaultScope::everyRequest, true},
+        {"reply lost", Fault::lostReply, FaultScope::firstRequest, true},
+        {"500", Fault::serverError, FaultScope::firstRequest, true},
+        {"slower than the limit", Fault::slowReply, FaultScope::firstRequest, true},
+        {"reset before it was read", Fault::reset, FaultScope::firstRequest, true},
+        {"every reply lost", Fault::lostReply, FaultScope::everyRequest, true},
+        {"every 500", Fault::serverError, FaultScope::everyRequest, true},
+        {"every connection reset", Fault::reset, FaultScope::everyRequest, false},
+    };
+    return rows;
+}
+
 } // namespace zanthor::test

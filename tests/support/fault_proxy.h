@@ -28,6 +28,18 @@ enum class Fault {
 
 enum class FaultScope { firstRequest, everyRequest };
 
+// One row of the once-per-intention tables: a fault, on which requests, and whether the change still reaches
+// the back end over the user's presses (it does unless no request is ever read).
+struct FaultRow {
+    const char* name;
+    Fault fault;
+    FaultScope scope;
+    bool arrives;
+};
+
+// The faults every once-per-intention table runs.
+const QList<FaultRow>& onceFaultRows();
+
 // An HTTP proxy on 127.0.0.1 and a free port in front of a back end on 127.0.0.1: it reads each request whole,
 // forwards it (one connection each) and hands the reply back, except for the requests it faults. Only
 // requests other than GET are faulted, those whose path starts with the given prefix.

@@ -102,18 +102,8 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<FaultScope>("scope");
         QTest::addColumn<bool>("arrives");
-        const QList<std::tuple<const char*, Fault, FaultScope, bool>> faults{
-            {"no fault", Fault::none, FaultScope::everyRequest, true},
-            {"reply lost", Fault::lostReply, FaultScope::firstRequest, true},
-            {"500", Fault::serverError, FaultScope::firstRequest, true},
-            {"slower than the limit", Fault::slowReply, FaultScope::firstRequest, true},
-            {"reset before it was read", Fault::reset, FaultScope::firstRequest, true},
-            {"every reply lost", Fault::lostReply, FaultScope::everyRequest, true},
-            {"every 500", Fault::serverError, FaultScope::everyRequest, true},
-            {"every connection reset", Fault::reset, FaultScope::everyRequest, false},
-        };
         for (const bool accept : {true, false}) {
-            for (const auto& [name, fault, scope, arrives] : faults)
+            for (const auto& [name, fault, scope, arrives] : onceFaultRows())
                 QTest::addRow("%s, %s", accept ? "accept" : "cancel", name) << accept << fault << scope << arrives;
         }
     }

@@ -1,6 +1,7 @@
 #include "support/fault_proxy.h"
 
 #include <QHostAddress>
+#include <QTest>
 
 #include <sys/socket.h>
 
@@ -178,6 +179,17 @@ const QList<FaultRow>& onceFaultRows() {
         {"every connection reset", Fault::reset, FaultScope::everyRequest, false},
     };
     return rows;
+}
+
+void addOnceFaultTable(std::initializer_list<const char*> operations) {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<FaultScope>("scope");
+    QTest::addColumn<bool>("arrives");
+    for (const char* operation : operations) {
+        for (const auto& [name, fault, scope, arrives] : onceFaultRows())
+            QTest::addRow("%s, %s", operation, name) << QString::fromLatin1(operation) << fault << scope << arrives;
+    }
 }
 
 } // namespace zanthor::test

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <initializer_list>
 #include <memory>
 
 namespace zanthor::test {
@@ -39,6 +40,9 @@ struct FaultRow {
 
 // The faults every once-per-intention table runs.
 const QList<FaultRow>& onceFaultRows();
+
+// The columns "operation", "fault", "scope" and "arrives" of a test's data, one row per operation and fault.
+void addOnceFaultTable(std::initializer_list<const char*> operations);
 
 // An HTTP proxy on 127.0.0.1 and a free port in front of a back end on 127.0.0.1: it reads each request whole,
 // forwards it (one connection each) and hands the reply back, except for the requests it faults. Only

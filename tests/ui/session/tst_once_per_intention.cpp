@@ -218,16 +218,7 @@ private Q_SLOTS:
         m_fixture.cleanup();
     }
 
-    void eachChangeArrivesOnceOverThePresses_data() {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<FaultScope>("scope");
-        QTest::addColumn<bool>("arrives");
-        for (const char* operation : {"create order", "transfer", "kitchen send"}) {
-            for (const auto& [name, fault, scope, arrives] : onceFaultRows())
-                QTest::addRow("%s, %s", operation, name) << QString::fromLatin1(operation) << fault << scope << arrives;
-        }
-    }
+    void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"create order", "transfer", "kitchen send"}); }
 
     void eachChangeArrivesOnceOverThePresses() {
         QFETCH(QString, operation);

@@ -159,16 +159,7 @@ private Q_SLOTS:
         m_fixture.cleanup();
     }
 
-    void eachChangeArrivesOnceOverThePresses_data() {
-        QTest::addColumn<QString>("operation");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<FaultScope>("scope");
-        QTest::addColumn<bool>("arrives");
-        for (const char* operation : {"dish cancellation", "bill post", "customer creation"}) {
-            for (const auto& [name, fault, scope, arrives] : onceFaultRows())
-                QTest::addRow("%s, %s", operation, name) << QString::fromLatin1(operation) << fault << scope << arrives;
-        }
-    }
+    void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"dish cancellation", "bill post", "customer creation"}); }
 
     void eachChangeArrivesOnceOverThePresses() {
         QFETCH(QString, operation);

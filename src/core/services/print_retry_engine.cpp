@@ -49,6 +49,30 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
     co_return outcome;
 }
 
+QCoro::Task<TicketedSendOutcome> PrintRetryEngine::sendWithTicket(TicketPlan plan, PrintRetryAsk ask,
+                                                                  OrderModel order, TicketedSend send) {
+    TicketedSendOutcome outcome;
+    QList<IpOrderModel> printers;
+    if (plan.ticket) {
+        auto checking = checkPrinters(order, plan.printerTypes);
+        const IpPrinterResult check = co_await std::move(checking);
+        if (check.error) {
+            outcome.printerError = check.error;
+            co_return outcome;
+        }
+        printers = check.printers;
+    }
+    auto sending = send();
+    const ProcessOrderResponse sent = co_await std::move(sending);
+    if (plan.ticket) {
+        auto printing = printTicket(std::move(plan.rule), std::move(ask), std::move(printers), std::move(order),
+                                    sent.timesOrder, std::move(plan.content));
+        const TicketPrintOutcome printed = co_await std::move(printing);
+        outcome.printed = printed.printed;
+    }
+    co_return outcome;
+}
+
 const Provider<std::shared_ptr<PrintRetryEngine>> printRetryEngineProvider{
     QStringLiteral("printRetryEngineProvider"), [](Ref& ref) {
         return std::make_shared<PrintRetryEngine>(

@@ -51,6 +51,25 @@ struct TicketPrintOutcome {
     bool operator==(const TicketPrintOutcome&) const = default;
 };
 
+// The ticket that goes with a send: none, or the printers that must answer first, its rule and its content.
+struct TicketPlan {
+    bool ticket = true;
+    QList<qint64> printerTypes;
+    TicketPrintRule rule;
+    PrintBillContent content;
+};
+
+// How a send with its ticket ended.
+struct TicketedSendOutcome {
+    // Why nothing was sent: a printer of the ticket did not answer, or the printers are unknown.
+    std::optional<QString> printerError;
+    // Whether the ticket printed; true when there was none.
+    bool printed = true;
+};
+
+// The one request of a send (kitchen send or dish cancellation), made once per intention.
+using TicketedSend = std::function<QCoro::Task<ProcessOrderResponse>()>;
+
 // The printer check before anything goes to the kitchen, and the ticket request with its bounded retries.
 // Shared by the kitchen send and the dish cancellation; each gives its own rule and question.
 class PrintRetryEngine {
@@ -73,6 +92,12 @@ public:
     QCoro::Task<TicketPrintOutcome> printTicket(TicketPrintRule rule, PrintRetryAsk ask, QList<IpOrderModel> printers,
                                                 OrderModel order, std::optional<qint64> timesOrder,
                                                 PrintBillContent content);
+
+    // The whole flow of a send with a ticket: the printers answer, then the send runs once, then the ticket
+    // prints with its retries. Nothing is sent when a printer does not answer; a failed send fails the call
+    // and prints nothing. The caller keeps the engine until the call ends.
+    QCoro::Task<TicketedSendOutcome> sendWithTicket(TicketPlan plan, PrintRetryAsk ask, OrderModel order,
+                                                    TicketedSend send);
 
     // The question after a failed attempt with that failure text.
     static PrintRetryPrompt promptFor(const TicketPrintRule& rule, const QString& failure);

@@ -169,12 +169,11 @@ private:
                                                               WaiterModel waiter, QList<TableModel> tables,
                                                               std::optional<ReservationModel> reservation);
 
-    struct KitchenTicketPlan;
     QCoro::Task<std::optional<QString>> processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order, QString note,
                                                                QList<ProductModel> products, double total);
     QCoro::Task<std::optional<QString>> processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry, OrderModel order,
                                                             QString note, QList<ProductModel> products, double total);
-    QCoro::Task<std::optional<QString>> sendToKitchen(KitchenTicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
+    QCoro::Task<std::optional<QString>> sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
                                                       QString note, QList<ProductModel> products, double total);
     // A message of the realtime client; every failure drops it.
     void handleRedisEvent(const AppRedisEvent& event);

@@ -9,7 +9,6 @@
 
 namespace {
 
-// The answer to a send started while another one runs.
 // Printer types on a kitchen ticket.
 constexpr qint64 kKitchenPrinter = 2;
 constexpr qint64 kBarPrinter = 4;
@@ -45,13 +44,6 @@ TicketPrintRule kitchenTicketRule() {
 
 } // namespace
 
-// Which lines go on the ticket and which printers must answer first; without a ticket nothing is checked.
-struct HomeNotifier::KitchenTicketPlan {
-    bool ticket = true;
-    QList<ProductModel> lines;
-    QList<qint64> printerTypes;
-};
-
 QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk askRetry, QString note,
                                                                QList<ProductModel> products) {
     const std::optional<OrderModel> order = state().orderSelect;
@@ -84,7 +76,10 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk ask
 QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order,
                                                                          QString note, QList<ProductModel> products,
                                                                          double total) {
-    KitchenTicketPlan plan{.ticket = true, .lines = products, .printerTypes = distinctPrinterTypes(products)};
+    TicketPlan plan{.ticket = true,
+                    .printerTypes = distinctPrinterTypes(products),
+                    .rule = kitchenTicketRule(),
+                    .content = {.products = products, .orderNote = note}};
     auto sending = sendToKitchen(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
                                  std::move(products), total);
     co_return co_await std::move(sending);
@@ -93,44 +88,37 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithoutKDS(PrintRe
 QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry,
                                                                       OrderModel order, QString note,
                                                                       QList<ProductModel> products, double total) {
-    KitchenTicketPlan plan;
+    TicketPlan plan{.rule = kitchenTicketRule()};
+    QList<ProductModel> lines;
     if (areaStatus == kAreaAll) {
-        plan.lines = products;
+        lines = products;
         for (const ProductModel& product : products) {
             if (product.printerType && !plan.printerTypes.contains(*product.printerType))
                 plan.printerTypes << *product.printerType;
         }
     } else if (areaStatus != kAreaNoTicket) {
         const qint64 type = areaStatus == kAreaBar ? kBarPrinter : kKitchenPrinter;
-        plan.lines = linesOfType(products, type);
-        if (!plan.lines.isEmpty())
+        lines = linesOfType(products, type);
+        if (!lines.isEmpty())
             plan.printerTypes << type;
     }
-    plan.ticket = !plan.lines.isEmpty();
+    plan.ticket = !lines.isEmpty();
+    plan.content = {.products = std::move(lines), .orderNote = note};
     auto sending = sendToKitchen(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
                                  std::move(products), total);
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPlan plan, PrintRetryAsk askRetry,
+QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry,
                                                                 OrderModel order, QString note,
                                                                 QList<ProductModel> products, double total) {
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = coverWith(HomeEvent::processOrder);
     std::optional<QString> result;
     try {
+        // The call keeps the engine: the flow outlives the screen that started it.
         const std::shared_ptr<PrintRetryEngine> engine = m_container.read(printRetryEngineProvider);
-        QList<IpOrderModel> printers;
-        bool checked = true;
-        if (plan.ticket) {
-            auto checking = engine->checkPrinters(order, plan.printerTypes);
-            const IpPrinterResult check = co_await std::move(checking);
-            checked = !check.error;
-            if (check.error)
-                result = check.error;
-            printers = check.printers;
-        }
-        if (checked) {
+        const TicketedSend send = [this, order, note, products, total]() -> QCoro::Task<ProcessOrderResponse> {
             auto sending = sendToKitchenOnce(order, note, products, total);
             const ProcessOrderResponse sent = co_await std::move(sending);
             try {
@@ -138,15 +126,14 @@ QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(KitchenTicketPla
             } catch (...) {
                 logFailure(lcUi, QStringLiteral("The sent selection was not deleted"), std::current_exception());
             }
-            if (plan.ticket) {
-                auto printing =
-                    engine->printTicket(kitchenTicketRule(), std::move(askRetry), printers, order, sent.timesOrder,
-                                        PrintBillContent{.products = plan.lines, .orderNote = note});
-                const TicketPrintOutcome outcome = co_await std::move(printing);
-                if (!outcome.printed)
-                    result = S::current().attention_processed_print();
-            }
-        }
+            co_return sent;
+        };
+        auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
+        const TicketedSendOutcome outcome = co_await std::move(sending);
+        if (outcome.printerError)
+            result = outcome.printerError;
+        else if (!outcome.printed)
+            result = S::current().attention_processed_print();
     } catch (...) {
         result = exceptionText(std::current_exception());
     }

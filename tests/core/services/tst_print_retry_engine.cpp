@@ -198,6 +198,64 @@ private slots:
         QVERIFY(reports.isEmpty());
     }
 
+    // The printers answer before the one send, and the ticket follows it; a failure at any step stops the rest.
+    void aSendWithItsTicket_data() {
+        QTest::addColumn<bool>("ticket");
+        QTest::addColumn<QStringList>("unreachable");
+        QTest::addColumn<bool>("sendFails");
+        QTest::addColumn<int>("sends");
+        QTest::addColumn<int>("tickets");
+        QTest::addColumn<QString>("failure");
+
+        const QString kitchenDown = QStringLiteral("PrinterConnectFail Bếp nóng (192.168.1.50:9100)");
+        QTest::newRow("printers answer, sent, printed") << true << QStringList{} << false << 1 << 1 << QString();
+        QTest::newRow("no ticket: sent without a check")
+            << false << QStringList{QStringLiteral("192.168.1.50")} << false << 1 << 0 << QString();
+        QTest::newRow("a printer down: nothing sent")
+            << true << QStringList{QStringLiteral("192.168.1.50")} << false << 0 << 0 << kitchenDown;
+        QTest::newRow("a failed send prints nothing")
+            << true << QStringList{} << true << 1 << 0 << QStringLiteral("send refused");
+    }
+    void aSendWithItsTicket() {
+        QFETCH(bool, ticket);
+        QFETCH(QStringList, unreachable);
+        QFETCH(bool, sendFails);
+        QFETCH(int, sends);
+        QFETCH(int, tickets);
+        QFETCH(QString, failure);
+        fx.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
+        failFirst(0, FakeReply{});
+        int sent = 0;
+        const TicketedSend send = [&sent, sendFails]() -> QCoro::Task<ProcessOrderResponse> {
+            ++sent;
+            if (sendFails)
+                throw std::runtime_error("send refused");
+            co_return ProcessOrderResponse{.timesOrder = 2};
+        };
+        auto printing = engine();
+
+        const auto done = settle(printing.sendWithTicket(
+            TicketPlan{.ticket = ticket,
+                       .printerTypes = {2},
+                       .rule = kitchenRule(),
+                       .content = {.products = QList{pho()}}},
+            waiter(), sampleOrder(), send));
+
+        QCOMPARE(sent, sends);
+        QCOMPARE(fx.pinged.isEmpty(), !ticket);
+        const auto printed = fx.backend().requestsTo(kPrintPath);
+        QCOMPARE(printed.size(), tickets);
+        if (tickets > 0)
+            QCOMPARE(parseJson(printed.constFirst().body)["order"]["order_time"].get<int>(), 2);
+        if (sendFails) {
+            QCOMPARE(done.failureText(), failure);
+            return;
+        }
+        QVERIFY(done.value);
+        QCOMPARE(done.value->printerError, failure.isEmpty() ? std::nullopt : std::optional(failure));
+        QVERIFY(done.value->printed);
+    }
+
     void distinctPrinterTypesKeepFirstOccurrence() {
         ProductModel none = pho();
         none.printerType.reset();

@@ -213,7 +213,10 @@ private Q_SLOTS:
         QCOMPARE(label(QStringLiteral("orderOfflineNoCoupon")), S::current().notDiscountApply());
         // The chosen tab stays for the next snapshot.
         tapRow(QStringLiteral("Đơn bàn Bàn 1 (HK-0015)"));
-        QTRY_COMPARE(label(QStringLiteral("orderOfflineCoupon")), QStringLiteral("Giảm 10% món chính"));
+        // The coupon shows as the checkout shows it, with its conditions, and cannot be removed here.
+        QTRY_COMPARE(label(QStringLiteral("couponName")).trimmed(), QStringLiteral("Giảm 10% món chính"));
+        QCOMPARE(shown<QWidget>(QStringLiteral("couponConditions")).size(), 1);
+        QVERIFY(shown<QWidget>(QStringLiteral("couponRemove")).isEmpty());
         QVERIFY(customerCard().contains(QStringLiteral("0903123456")));
 
         QCOMPARE(LocalStorage::getOrderOffline(), stored);

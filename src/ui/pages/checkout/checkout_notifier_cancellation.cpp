@@ -71,24 +71,15 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     try {
         // The call keeps what it uses: the page may close while the waiter is asked to try again.
         const std::shared_ptr<PrintRetryEngine> engine = m_printRetry;
-        QList<IpOrderModel> printers;
-        if (ticket) {
-            auto checking = engine->checkPrinters(order, distinctPrinterTypes(toPrint));
-            const IpPrinterResult check = co_await std::move(checking);
-            failure = check.error;
-            printers = check.printers;
-        }
-        if (!failure) {
-            auto sending = cancelDishesOnce(reason, order, lines);
-            const ProcessOrderResponse sent = co_await std::move(sending);
-            if (ticket) {
-                auto printing =
-                    engine->printTicket(cancellationTicketRule(), std::move(askRetry), printers, order, sent.timesOrder,
-                                        PrintBillContent{.productCheckout = toPrint, .contentCancelOrder = reason});
-                const TicketPrintOutcome outcome = co_await std::move(printing);
-                printed = outcome.printed;
-            }
-        }
+        TicketPlan plan{.ticket = ticket,
+                        .printerTypes = distinctPrinterTypes(toPrint),
+                        .rule = cancellationTicketRule(),
+                        .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
+        const TicketedSend send = [this, reason, order, lines] { return cancelDishesOnce(reason, order, lines); };
+        auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
+        const TicketedSendOutcome outcome = co_await std::move(sending);
+        failure = outcome.printerError;
+        printed = outcome.printed;
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -9,14 +9,15 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/button_find_customer.h"
+#include "ui/pages/checkout/button_scan_coupon_widget.h"
 #include "ui/pages/checkout/checkout_people_widgets.h"
 #include "ui/pages/checkout/checkout_provider.h"
-#include "ui/pages/checkout/coupon_info_widget.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_checker_widget.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/widgets/coupon_info_widget.h"
 #include "ui/shared/widgets/customer_info_widget.h"
 
 #include <QFrame>
@@ -242,10 +243,21 @@ void TabCustomerPayment::showCoupons() {
     }
     ProviderContainer* container = &m_container;
     const QPointer<QWidget> self(this);
-    m_coupons->addWidget(new CouponInfoWidget(
-        m_container, state.coupons,
-        [container, self](CustomerPolicyModel coupon) {
+    const std::shared_ptr<CheckoutNotifier> checkout = m_container.read(checkoutProvider);
+    CouponInfoSource source{
+        .adults = state.numberOfAdults,
+        .followAdults =
+            [checkout](std::function<void(qint64)> changed) {
+                return checkout->listen(&CheckoutState::numberOfAdults, std::move(changed));
+            },
+        .choose =
+            [container](const CustomerPolicyModel& coupon, const DiscountPolicy& rule, qint64 count) {
+                container->read(checkoutProvider)->changeSelectDiscountPromotion(coupon, rule, count);
+            }};
+    if (m_editing) {
+        source.remove = [container, self](CustomerPolicyModel coupon) {
             startDetached(removeCode(container, self, std::move(coupon)));
-        },
-        state.products, m_editing, holder));
+        };
+    }
+    m_coupons->addWidget(new CouponInfoWidget(m_container, state.coupons, state.products, std::move(source), holder));
 }

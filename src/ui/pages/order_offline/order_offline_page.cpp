@@ -15,6 +15,7 @@
 #include "ui/kit/tab_custom_widget.h"
 #include "ui/kit/title_widgets.h"
 #include "ui/pages/order_offline/order_offline_notifier.h"
+#include "ui/shared/widgets/coupon_info_widget.h"
 #include "ui/shared/widgets/customer_info_widget.h"
 #include "ui/shared/widgets/error_widgets.h"
 #include "ui/shared/widgets/order_history_widgets.h"
@@ -106,8 +107,9 @@ QWidget* infoProductWidget(ProviderContainer& container, const OrderOffline& sna
     return box;
 }
 
-// The snapshot's customer and coupons, read-only.
-QWidget* couponWidget(const OrderOffline& snapshot) {
+// The snapshot's customer and coupons, read-only. The snapshot keeps no guest count, so a per-guest coupon
+// shows without its dishes.
+QWidget* couponWidget(ProviderContainer& container, const OrderOffline& snapshot) {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("orderOfflineCustomer"));
     auto* column = new QVBoxLayout(content);
@@ -132,10 +134,10 @@ QWidget* couponWidget(const OrderOffline& snapshot) {
         none->setObjectName(QStringLiteral("orderOfflineNoCoupon"));
         column->addWidget(none);
     }
-    for (const CustomerPolicyModel& coupon : coupons) {
-        auto* line = plainLabel(coupon.name, content);
-        line->setObjectName(QStringLiteral("orderOfflineCoupon"));
-        column->addWidget(line);
+    if (!coupons.isEmpty()) {
+        auto* info = new CouponInfoWidget(container, coupons, snapshot.orderItem, {}, content);
+        info->setObjectName(QStringLiteral("orderOfflineCoupons"));
+        column->addWidget(info);
     }
     column->addStretch(1);
     return scrolling(content, nullptr);
@@ -292,7 +294,7 @@ void OrderOfflineDetailOrderWidget::showSnapshot() {
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("orderOfflineTabs"));
     m_pages->addWidget(infoProductWidget(m_container, snapshot, state.viewProductSelected, m_notifier));
-    m_pages->addWidget(couponWidget(snapshot));
+    m_pages->addWidget(couponWidget(m_container, snapshot));
     m_pages->setCurrentIndex(m_tab);
     m_column->addWidget(m_pages, 1);
 }

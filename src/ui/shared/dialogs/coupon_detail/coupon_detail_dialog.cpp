@@ -1,4 +1,4 @@
-#include "ui/pages/checkout/coupon_detail/coupon_detail_dialog.h"
+#include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"

@@ -1,6 +1,5 @@
-#include "ui/pages/checkout/coupon_info_widget.h"
+#include "ui/shared/widgets/coupon_info_widget.h"
 
-#include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
@@ -8,14 +7,13 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/count_stepper.h"
 #include "ui/kit/filled_button.h"
-#include "ui/kit/menu_buttons.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/checkout_provider.h"
-#include "ui/pages/checkout/coupon_detail/coupon_detail_dialog.h"
+#include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 #include "ui/session/menu_id_notifier.h"
-#include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -27,7 +25,6 @@ namespace {
 
 const QString kLimitedMethods = QStringLiteral("- Mã có giới hạn Phương thức thanh toán");
 const QString kReapplyPerGuest = QStringLiteral("- Khi thay đổi số khách, vui lòng áp dụng lại");
-const QString kScanNotHere = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
 // The accent of the notes under a coupon's name.
 const QColor kNoteColor = QColor::fromRgba(0xFFEF6C00);
 const QColor kChipColor = QColor::fromRgba(0xFFEEEEEE);
@@ -55,18 +52,21 @@ QWidget* amountRow(const QString& label, const QString& amount, const QString& n
 } // namespace
 
 CouponInfoWidget::CouponInfoWidget(ProviderContainer& container, QList<CustomerPolicyModel> coupons,
-                                   std::function<void(CustomerPolicyModel)> onRemove, QList<ProductCheckoutModel> lines,
-                                   bool editing, QWidget* parent)
-    : QWidget(parent), m_container(container), m_coupons(std::move(coupons)), m_onRemove(std::move(onRemove)),
-      m_lines(std::move(lines)), m_editing(editing), m_column(new QVBoxLayout(this)) {
+                                   QList<ProductCheckoutModel> lines, CouponInfoSource source, QWidget* parent)
+    : QWidget(parent), m_container(container), m_coupons(std::move(coupons)), m_lines(std::move(lines)),
+      m_source(std::move(source)), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("couponInfo"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(4);
     const std::shared_ptr<MenuIdNotifier> menu = m_container.read(menuIdProvider);
     m_menuHold = m_container.listen(menuIdProvider, [](const auto&) {});
     m_menuProducts = menu->listen(&MenuIdState::products, [this](const auto&) { rebuild(); });
-    m_adults =
-        m_container.read(checkoutProvider)->listen(&CheckoutState::numberOfAdults, [this](const auto&) { rebuild(); });
+    if (m_source.followAdults) {
+        m_adults = m_source.followAdults([this](qint64 adults) {
+            m_source.adults = adults;
+            rebuild();
+        });
+    }
     rebuild();
 }
 
@@ -87,10 +87,11 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
     const S& s = S::current();
     const QList<ProductModel> menu = m_container.read(menuIdProvider)->state().products;
     const QList<DiscountPolicy> matched = coupon_rules::matchedRules(coupon, m_lines, menu);
+    const bool perGuestKnown = coupon.isType != 6 || m_source.adults;
     const QList<ProductModel> perGuest =
-        coupon.isType == 6 ? coupon_rules::perGuestEntries(coupon, m_coupons, m_lines, menu,
-                                                           m_container.read(checkoutProvider)->state().numberOfAdults)
-                           : QList<ProductModel>();
+        coupon.isType == 6 && m_source.adults
+            ? coupon_rules::perGuestEntries(coupon, m_coupons, m_lines, menu, *m_source.adults)
+            : QList<ProductModel>();
     const bool nothing = matched.isEmpty() && perGuest.isEmpty();
 
     auto* entry = new QWidget(this);
@@ -127,7 +128,7 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
     chip->setCornerRadius(16);
     chip->setOnTap([chip, coupon] { showCouponDetailDialog(chip, coupon); });
     headText->addWidget(chip, 0, Qt::AlignLeft);
-    if (nothing) {
+    if (nothing && perGuestKnown) {
         headText->addWidget(
             plainWrappedLabel(s.messageAddCouponNoProducts(), QStringLiteral("couponNoProducts"), entry));
     } else if (coupon.isType == 5) {
@@ -137,7 +138,7 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
                                               QStringLiteral("couponChosenCount"), entry));
     }
     head->addLayout(headText, 1);
-    if (m_editing) {
+    if (m_source.remove) {
         auto* remove = new FilledButton(entry);
         remove->setObjectName(QStringLiteral("couponRemove"));
         remove->setLabel(QString());
@@ -145,10 +146,7 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
         remove->setBackground([] { return CustomStyle::redColor; });
         remove->setPadding(QMargins(11, 11, 11, 11));
         remove->setMinimumButtonWidth(44);
-        remove->setOnTap([onRemove = m_onRemove, coupon] {
-            if (onRemove)
-                onRemove(coupon);
-        });
+        remove->setOnTap([onRemove = m_source.remove, coupon] { onRemove(coupon); });
         head->addWidget(remove, 0, Qt::AlignTop);
     }
     column->addLayout(head);
@@ -200,7 +198,7 @@ void CouponInfoWidget::addChoiceRow(QVBoxLayout* column, const CustomerPolicyMod
     auto* check = new QCheckBox(row);
     check->setObjectName(QStringLiteral("couponChoiceCheck"));
     check->setChecked(choice->chosen);
-    check->setEnabled(choice->checkEnabled);
+    check->setEnabled(choice->checkEnabled && m_source.choose);
     check->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 26px; height: 26px; }"));
     layout->addWidget(check);
     auto* texts = new QVBoxLayout;
@@ -209,16 +207,16 @@ void CouponInfoWidget::addChoiceRow(QVBoxLayout* column, const CustomerPolicyMod
     promotion->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
     texts->addWidget(promotion);
     layout->addLayout(texts, 1);
-    ProviderContainer* container = &m_container;
-    const auto select = [container, coupon, rule](qint64 value) {
-        container->read(checkoutProvider)->changeSelectDiscountPromotion(coupon, rule, value);
+    const auto select = [choose = m_source.choose, coupon, rule](qint64 value) {
+        if (choose)
+            choose(coupon, rule, value);
     };
     connect(check, &QCheckBox::toggled, row, [select](bool on) { select(on ? 1 : 0); });
     if (choice->chosen) {
         auto* stepper = new CountStepper({.minimum = 0,
                                           .maximum = choice->maximum,
                                           .value = rule.numberSelect,
-                                          .enabled = choice->spinEnabled,
+                                          .enabled = choice->spinEnabled && bool(m_source.choose),
                                           .showButtons = choice->maximum > 1,
                                           .onChanged = select},
                                          row);
@@ -227,14 +225,4 @@ void CouponInfoWidget::addChoiceRow(QVBoxLayout* column, const CustomerPolicyMod
         layout->addWidget(stepper);
     }
     column->addWidget(row);
-}
-
-ButtonScanCouponWidget::ButtonScanCouponWidget(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new ButtonSquareMenuWidget(
-        {.onTap = [this] { startDetached(showMessageDialog(this, kScanNotHere)); }, .icon = AppIcon::qrCode}, this);
-    button->setObjectName(QStringLiteral("scanCouponButton"));
-    button->setToolTip(kScanNotHere);
-    layout->addWidget(button);
 }

@@ -49,8 +49,8 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
     co_return outcome;
 }
 
-QCoro::Task<TicketedSendOutcome> PrintRetryEngine::sendWithTicket(TicketPlan plan, PrintRetryAsk ask,
-                                                                  OrderModel order, TicketedSend send) {
+QCoro::Task<TicketedSendOutcome> PrintRetryEngine::sendWithTicket(TicketPlan plan, PrintRetryAsk ask, OrderModel order,
+                                                                  TicketedSend send) {
     TicketedSendOutcome outcome;
     QList<IpOrderModel> printers;
     if (plan.ticket) {

@@ -235,10 +235,8 @@ private slots:
         auto printing = engine();
 
         const auto done = settle(printing.sendWithTicket(
-            TicketPlan{.ticket = ticket,
-                       .printerTypes = {2},
-                       .rule = kitchenRule(),
-                       .content = {.products = QList{pho()}}},
+            TicketPlan{
+                .ticket = ticket, .printerTypes = {2}, .rule = kitchenRule(), .content = {.products = QList{pho()}}},
             waiter(), sampleOrder(), send));
 
         QCOMPARE(sent, sends);

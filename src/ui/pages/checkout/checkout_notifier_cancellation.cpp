@@ -75,7 +75,9 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
                         .printerTypes = distinctPrinterTypes(toPrint),
                         .rule = cancellationTicketRule(),
                         .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
-        const TicketedSend send = [this, reason, order, lines] { return cancelDishesOnce(reason, order, lines); };
+        const TicketedSend send = [this, reason, order, lines] {
+            return cancelDishesOnce(reason, order, lines);
+        };
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome outcome = co_await std::move(sending);
         failure = outcome.printerError;

@@ -8,11 +8,11 @@
 #include "ui/kit/qr_code_view.h"
 #include "ui/pages/checkout/button_find_customer.h"
 #include "ui/pages/checkout/checkout_people_widgets.h"
-#include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 #include "ui/pages/checkout/create_customer/create_customer_dialog.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 #include "ui/shared/widgets/customer_info_widget.h"
 
 #include <QCheckBox>

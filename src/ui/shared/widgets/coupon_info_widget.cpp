@@ -10,7 +10,6 @@
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
-#include "ui/pages/checkout/checkout_provider.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/shared/dialogs/coupon_detail/coupon_detail_dialog.h"
 

@@ -1,5 +1,8 @@
 # Shared compile settings and the helper that turns source folders into one layer library.
 
+option(ZANTHOR_UNITY_LAYERS "Compile a layer's files in batches, one unit each: the shared templates compile once"
+    ON)
+set(ZANTHOR_UNITY_BATCH 16 CACHE STRING "Files per unit of a layer")
 option(ZANTHOR_SHARED_LIBS "Build the layer libraries as shared libraries: small test executables, short links" ON)
 
 add_library(zanthor_options INTERFACE)
@@ -31,6 +34,11 @@ function(zanthor_layer_library name)
         target_link_options(${name} PRIVATE LINKER:--no-undefined)
     else()
         add_library(${name} STATIC ${sources})
+    endif()
+    if(ZANTHOR_UNITY_LAYERS)
+        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZANTHOR_UNITY_BATCH})
+        # A coroutine frame of an included file may hold a type from its unnamed namespace; only a warning.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     endif()
     # Symbols keep default visibility; without the <name>_EXPORTS define the layers can share one PCH.
     set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
+constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
     using enum MessageKey;
     // clang-format off
     return std::array<MessageEntry, kMessageCount>{{
@@ -441,11 +441,11 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
     }};
     // clang-format on
 }();
-static_assert(firstBadMessageEntry(kEntries) == kMessageCount, "every key of messages.def once, in its order");
+static_assert(firstBadMessageEntry(kJapaneseEntries) == kMessageCount, "every key of messages.def once, in its order");
 
 } // namespace
 
 const MessageLookup& messagesJa() {
-    static const MessageLookup table(QStringLiteral("ja"), kEntries);
+    static const MessageLookup table(QStringLiteral("ja"), kJapaneseEntries);
     return table;
 }

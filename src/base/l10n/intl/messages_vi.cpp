@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
+constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
     using enum MessageKey;
     // clang-format off
     return std::array<MessageEntry, kMessageCount>{{
@@ -441,11 +441,11 @@ constexpr std::array<MessageEntry, kMessageCount> kEntries = [] {
     }};
     // clang-format on
 }();
-static_assert(firstBadMessageEntry(kEntries) == kMessageCount, "every key of messages.def once, in its order");
+static_assert(firstBadMessageEntry(kVietnameseEntries) == kMessageCount, "every key of messages.def once, in its order");
 
 } // namespace
 
 const MessageLookup& messagesVi() {
-    static const MessageLookup table(QStringLiteral("vi"), kEntries);
+    static const MessageLookup table(QStringLiteral("vi"), kVietnameseEntries);
     return table;
 }

@@ -53,7 +53,7 @@ Json restaurantIdOrNull(const StoredDataSource& stored) {
     return id ? Json(*id) : Json();
 }
 
-Json text(const QString& value) {
+Json customerJsonText(const QString& value) {
     return value.toStdString();
 }
 
@@ -97,7 +97,7 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
         m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
         [order, phone, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
             const Json body = {
-                {"phone_number", text(phone)}, {"restaurant_id", restaurantIdOrNull(*stored)}, {"order_id", order.id}};
+                {"phone_number", customerJsonText(phone)}, {"restaurant_id", restaurantIdOrNull(*stored)}, {"order_id", order.id}};
             auto posting = postBody(frame, QUrl(ApiConfig::mockApiPromotion), body);
             co_return recordFromJson<CustomerResponse>(co_await std::move(posting));
         });
@@ -109,9 +109,9 @@ QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QStri
         m_client, errorRecord(AppLogAction::createCustomer, order, kBool),
         [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
             const Json body = {
-                {"phone", text(phone)},        {"first_name", text(firstName)},
-                {"last_name", text(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : text(birthday)},
-                {"gender", text(gender)},      {"id_card_number", Json()},
+                {"phone", customerJsonText(phone)},        {"first_name", customerJsonText(firstName)},
+                {"last_name", customerJsonText(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : customerJsonText(birthday)},
+                {"gender", customerJsonText(gender)},      {"id_card_number", Json()},
                 {"address", Json()},           {"order_id", order.id}};
             auto posting = postBody(frame, QUrl(ApiConfig::mockApiCustomer), body);
             recordFromJson<CustomerCreateResponse>(co_await std::move(posting));
@@ -146,7 +146,7 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
                               ? std::string()
                               : dumpJson(recordToJson(pointUsePolicy(param.pointsAmount))).toStdString()},
             {"order_id", param.order.id},
-            {"phone", customer ? text(customer->phoneNumber) : Json("")},
+            {"phone", customer ? customerJsonText(customer->phoneNumber) : Json("")},
             {"customer_crm_id", customer ? customer->id.json() : Json()},
             {"restaurant_id", restaurantIdOrNull(*m_stored)},
             {"total_order", param.totalOrder},

@@ -55,7 +55,7 @@ const QString kChatInterface = QStringLiteral("id: dynamic = -1\n"
                                               "message: String = ''\n"
                                               "table: String = ''\n"
                                               "created_at: DateTime (required)");
-const QString kBool = QStringLiteral("bool");
+const QString kBoolReply = QStringLiteral("bool");
 
 std::optional<qint64> restaurantId(const std::optional<LoginResponse>& login) {
     if (login && login->restaurant)
@@ -72,7 +72,7 @@ Json orNull(const std::optional<QString>& value) {
     return value ? Json(value->toStdString()) : Json();
 }
 
-Json text(const QString& value) {
+Json jsonText(const QString& value) {
     return value.toStdString();
 }
 
@@ -120,7 +120,7 @@ Json printerList(const QList<IpOrderModel>& printers) {
     Json list = Json::array();
     for (const IpOrderModel& printer : printers)
         list.push_back(
-            {{"ip", text(printer.ip)}, {"port", printer.port}, {"type", printer.type}, {"name", text(printer.name)}});
+            {{"ip", jsonText(printer.ip)}, {"port", printer.port}, {"type", printer.type}, {"name", jsonText(printer.name)}});
     return list;
 }
 
@@ -192,14 +192,14 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
                          {"order_id", order.id},
                          {"payment_type", 25},
                          {"restaurant_id", orNull(restaurantId(login))},
-                         {"table_id", text(listText(tableIds))},
+                         {"table_id", jsonText(listText(tableIds))},
                          {"total", 0},
                          {"waiter_id", orNull(login ? login->waiterId : std::nullopt)},
                          {"waiter_id_transfer", waiterTransfer ? Json(waiterTransfer->id) : Json()},
                          {"reservation_crm_id", reservation ? reservation->id.json() : Json()}};
             if (withSale) {
-                body["sale_name"] = text(reservation ? reservation->saleName.value_or(QString()) : QString());
-                body["sale_code"] = text(reservation ? reservation->saleCode.value_or(QString()) : QString());
+                body["sale_name"] = jsonText(reservation ? reservation->saleName.value_or(QString()) : QString());
+                body["sale_code"] = jsonText(reservation ? reservation->saleCode.value_or(QString()) : QString());
             }
             const QString sent = bodyText(body);
             auto posting = frame.post(QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
@@ -212,7 +212,7 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
 QCoro::Task<void> OrderRepositoryImpl::lockOrder(qint64 orderId) {
     return sendExpectingOk(
         m_client, errorRecord(AppLogAction::lockOrder), QUrl(ApiConfig::lockOrder), [orderId, stored = m_stored] {
-            return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", text(stored->makeDeviceId())}};
+            return Json{{"order_id", orderId}, {"status_lock", 0}, {"device_id", jsonText(stored->makeDeviceId())}};
         });
 }
 
@@ -228,7 +228,7 @@ QCoro::Task<void> OrderRepositoryImpl::getStatusLockOrder(qint64 orderId) {
 QCoro::Task<bool> OrderRepositoryImpl::checkStatusLockOrder(qint64 orderId) {
     const QUrl url = orderQuery(ApiConfig::statusLockOrder, orderId);
     return RepositoryFrame::run(m_client,
-                                errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBool),
+                                errorRecord(AppLogAction::checkStatusLockOrder, placeholderOrder(orderId), kBoolReply),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<bool> {
                                     auto fetching = frame.get(url);
                                     const RestReply reply = co_await std::move(fetching);
@@ -250,16 +250,16 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::processOrder(OrderModel o
                              {"restaurant_id", 0},
                              {"menu_item_variation_id", ""},
                              {"menuItem_id", product.id},
-                             {"unit_price", text(product.unitPrice)},
+                             {"unit_price", jsonText(product.unitPrice)},
                              {"quantity", product.numberSelecting},
-                             {"discounted_price", text(product.discountPrice)},
+                             {"discounted_price", jsonText(product.discountPrice)},
                              {"options", Json::array()},
-                             {"note", text(product.noteForProcessOrder.value_or(QString()))}});
+                             {"note", jsonText(product.noteForProcessOrder.value_or(QString()))}});
         }
         return Json{{"order_id", order.id},
                     {"total", total},
                     {"restaurant_id", orNull(restaurantId(login))},
-                    {"description", text(note)},
+                    {"description", jsonText(note)},
                     {"items", dumpJson(items).toStdString()}};
     });
 }
@@ -275,7 +275,7 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString
                              {"restaurant_id", 0},
                              {"menu_item_variation_id", ""},
                              {"menuItem_id", line.id},
-                             {"unit_price", text(line.unitPrice)},
+                             {"unit_price", jsonText(line.unitPrice)},
                              {"quantity", line.quantityCancel},
                              {"discounted_price", 0},
                              {"options", Json::array()}});
@@ -283,7 +283,7 @@ QCoro::Task<ProcessOrderResponse> OrderRepositoryImpl::cancelDishInOrder(QString
         return Json{{"order_id", order.id},
                     {"total", 0.0},
                     {"restaurant_id", orNull(restaurantId(login))},
-                    {"content_cancel_order", text(contentCancelOrder)},
+                    {"content_cancel_order", jsonText(contentCancelOrder)},
                     {"items", dumpJson(items).toStdString()}};
     });
 }
@@ -339,7 +339,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
                                                                         PrintBillContent content) {
     RepositoryFrame frame(
         m_client,
-        errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBool));
+        errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBoolReply));
     try {
         const auto login = m_stored->dataLogin();
         Json lines;
@@ -347,24 +347,24 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
             lines = Json::array();
             for (const ProductModel& product : *content.products) {
                 lines.push_back({{"id", product.id},
-                                 {"name", text(product.name)},
-                                 {"price", text(product.unitPrice)},
+                                 {"name", jsonText(product.name)},
+                                 {"price", jsonText(product.unitPrice)},
                                  {"dollarSign", "vnđ"},
                                  {"count", product.numberSelecting},
-                                 {"unit", text(product.unit)},
+                                 {"unit", jsonText(product.unit)},
                                  {"printer_type", orNull(product.printerType)},
                                  {"tax", product.tax.json()},
-                                 {"note", text(product.noteForProcessOrder.value_or(QString()))}});
+                                 {"note", jsonText(product.noteForProcessOrder.value_or(QString()))}});
             }
         } else if (status != 2 && content.productCheckout) {
             lines = Json::array();
             for (const ProductCheckoutModel& line : *content.productCheckout) {
                 lines.push_back({{"id", line.id},
-                                 {"name", text(line.name)},
-                                 {"price", text(line.unitPrice)},
+                                 {"name", jsonText(line.name)},
+                                 {"price", jsonText(line.unitPrice)},
                                  {"dollarSign", "vnđ"},
                                  {"count", line.quantityCancel},
-                                 {"unit", text(line.unit)},
+                                 {"unit", jsonText(line.unit)},
                                  {"printer_type", orNull(line.printerType)},
                                  {"tax", line.tax}});
             }
@@ -374,7 +374,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
             {"description", orNull(content.orderNote)},
             {"restaurant", login && login->restaurant ? recordToJson(*login->restaurant) : Json()},
             {"order",
-             {{"code", text(order.misc)}, {"order_time", orNull(orderTime)}, {"table_name", text(order.name)}}},
+             {{"code", jsonText(order.misc)}, {"order_time", orNull(orderTime)}, {"table_name", jsonText(order.name)}}},
             {"order_id", order.id},
             {"infoPrint", printerList(printers)},
             {"orderLineItems", lines},
@@ -448,7 +448,7 @@ QCoro::Task<DataBillResponse> OrderRepositoryImpl::getDataBill(qint64 orderId) {
 
 QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
     return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::payment, param.order, kBool),
+        m_client, errorRecord(AppLogAction::payment, param.order, kBoolReply),
         [param, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<bool> {
             const auto login = stored->dataLogin();
             Json files = Json::array();
@@ -460,7 +460,7 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
                 if (!file.open(QIODevice::ReadOnly))
                     throw AppException(S::current().cannotOpenFile(image.path));
                 files.push_back(file.readAll().toBase64().toStdString());
-                contexts.push_back(text(image.note));
+                contexts.push_back(jsonText(image.note));
             }
 
             QHash<qint64, std::optional<qint64>> printerTypes;
@@ -471,11 +471,11 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
                 const auto printerType =
                     printerTypes.contains(line.id) ? printerTypes.value(line.id) : line.printerType;
                 lines.push_back({{"id", line.id},
-                                 {"name", text(line.getNameView())},
-                                 {"price", text(line.price.toText())},
+                                 {"name", jsonText(line.getNameView())},
+                                 {"price", jsonText(line.price.toText())},
                                  {"dollarSign", "vnđ"},
                                  {"count", line.count},
-                                 {"unit", text(line.unit)},
+                                 {"unit", jsonText(line.unit)},
                                  {"tax", line.tax.json()},
                                  {"printer_type", orNull(printerType)}});
             }
@@ -485,7 +485,7 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
 
             const Json body = {
                 {"restaurant", login && login->restaurant ? recordToJson(*login->restaurant) : Json()},
-                {"order", {{"code", text(param.order.misc)}, {"table_name", text(param.order.name)}}},
+                {"order", {{"code", jsonText(param.order.misc)}, {"table_name", jsonText(param.order.name)}}},
                 {"infoPrint", printerList(param.printers)},
                 {"orderLineItems", lines},
                 {"vouchers", vouchers},
@@ -495,7 +495,7 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
                 {"numberOfPeople", param.adults + param.children},
                 {"numberOfAdults", param.adults},
                 {"numberOfChildren", param.children},
-                {"note", text(param.note)},
+                {"note", jsonText(param.note)},
                 {"flag_invoice", param.flagInvoice},
                 {"customer_rating", answeredRatings(param.ratings)},
                 {"files", files},
@@ -565,7 +565,7 @@ QCoro::Task<void> OrderRepositoryImpl::updateStatusRequestOrderO2O(QString notes
                                {"order_id", orderId},
                                {"restaurant_id", restaurantId(stored->dataLogin()).value_or(0)},
                                {"items", dumpJson(itemList).toStdString()},
-                               {"notes", text(notes)}};
+                               {"notes", jsonText(notes)}};
             const QString sent = bodyText(body);
             // A failed connection is reported with the request it was to send.
             frame.record().request = Json(sent.toStdString());

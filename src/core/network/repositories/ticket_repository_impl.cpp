@@ -35,7 +35,7 @@ QHttpPart textPart(const QString& name, const QString& value) {
     return part;
 }
 
-QString restaurantIdText(const StoredDataSource& stored) {
+QString ticketRestaurantId(const StoredDataSource& stored) {
     const auto id = stored.restaurantId();
     return id ? QString::number(*id) : QStringLiteral("null");
 }
@@ -47,7 +47,7 @@ QCoro::Task<void> upload(QUrl address, std::shared_ptr<StoredDataSource> stored,
     form->append(textPart(QStringLiteral("name"), name));
     form->append(textPart(QStringLiteral("description"), description));
     form->append(textPart(QStringLiteral("dateofwish"), dateOfWish ? dateOfWish->toText().left(10) : QString()));
-    form->append(textPart(QStringLiteral("restaurant_id"), restaurantIdText(*stored)));
+    form->append(textPart(QStringLiteral("restaurant_id"), ticketRestaurantId(*stored)));
     for (const QString& path : files) {
         auto* file = new QFile(path, form.get());
         if (!file->open(QIODevice::ReadOnly))

@@ -27,7 +27,7 @@ namespace {
 
 const QColor kDividerColor = QColor::fromRgba(0xFFE0E0E0);
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* restaurantHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(styleConfig().textBold.withSize(16).css()));
     return label;
@@ -46,7 +46,7 @@ ChoseRestaurantWidget::ChoseRestaurantWidget(ProviderContainer& container, std::
 
     auto* left = new QVBoxLayout;
     left->setSpacing(12);
-    left->addWidget(heading(QStringLiteral("Lọc theo thương hiệu"), this));
+    left->addWidget(restaurantHeading(QStringLiteral("Lọc theo thương hiệu"), this));
     left->addWidget(new RestaurantTagsWidget(container, m_notifier, this), 1);
     row->addLayout(left, 1);
 
@@ -62,7 +62,7 @@ ChoseRestaurantWidget::ChoseRestaurantWidget(ProviderContainer& container, std::
         this);
     right->addWidget(server);
     auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(heading(s.chose() + QLatin1Char(' ') + s.restaurant().toLower(), this));
+    titleRow->addWidget(restaurantHeading(s.chose() + QLatin1Char(' ') + s.restaurant().toLower(), this));
     titleRow->addStretch();
     QColor tonal = CustomStyle::mainColor;
     tonal.setAlphaF(0.16);

@@ -17,9 +17,9 @@
 
 namespace {
 
-const QColor kDividerColor = QColor::fromRgba(0xFFE0E0E0);
-const QColor kChipColor = QColor::fromRgba(0xFFF1F1F1);
-const QColor kChipTextColor = QColor::fromRgba(0xFF424242);
+const QColor kTagsDividerColor = QColor::fromRgba(0xFFE0E0E0);
+const QColor kTagChipColor = QColor::fromRgba(0xFFF1F1F1);
+const QColor kTagChipTextColor = QColor::fromRgba(0xFF424242);
 
 QPushButton* locationChip(const RestaurantTagConfig& location, QWidget* parent) {
     auto* chip = new QPushButton(location.name, parent);
@@ -32,8 +32,8 @@ QPushButton* locationChip(const RestaurantTagConfig& location, QWidget* parent) 
 // An orange fill marks the chosen location.
 void paintChip(QPushButton* chip, bool selected) {
     chip->setChecked(selected);
-    const QColor fill = selected ? styleConfig().accentOrange : kChipColor;
-    const QColor text = selected ? QColor(Qt::white) : kChipTextColor;
+    const QColor fill = selected ? styleConfig().accentOrange : kTagChipColor;
+    const QColor text = selected ? QColor(Qt::white) : kTagChipTextColor;
     chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                        " padding: 6px 12px; %3 }")
                             .arg(fill.name(), text.name(), styleConfig().textMedium.withSize(13).css()));
@@ -79,7 +79,7 @@ void RestaurantTagsWidget::showTags() {
         if (column->count() > 0) {
             auto* divider = new QFrame(list);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(kDividerColor.name()));
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(kTagsDividerColor.name()));
             column->addWidget(divider);
         }
         auto* header = new QToolButton(list);

@@ -24,7 +24,7 @@ constexpr double kRadius = 12;
 constexpr double kTagGap = 6;
 constexpr double kButtonRadius = 20;
 constexpr int kErrorPictureWidth = 66;
-const QColor kBlueGrey = QColor::fromRgba(0xFF607D8B);
+const QColor kTileBlueGrey = QColor::fromRgba(0xFF607D8B);
 const QColor kPlaceholder = QColor::fromRgba(0xFFE0E0E0);
 
 const ProductModel* productOf(const QModelIndex& index) {
@@ -190,7 +190,7 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
         break;
     case ProductImageCache::Status::failed: {
         painter.fillPath(clip, CustomStyle::bgBoxProduct);
-        const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kBlueGrey);
+        const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kTileBlueGrey);
         const QSizeF size = fallback.deviceIndependentSize();
         painter.drawPixmap(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),
                            fallback, QRectF(fallback.rect()));

@@ -50,7 +50,7 @@ QLabel* centred(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
+QScrollArea* offlineScrolling(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -59,7 +59,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     return scroll;
 }
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* offlineHeading(const QString& text, QWidget* parent) {
     auto* label = plainLabel(text, parent);
     label->setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(14)).withWeight(700).font());
     return label;
@@ -103,7 +103,7 @@ QWidget* infoProductWidget(ProviderContainer& container, const OrderOffline& sna
     for (const ProductCheckoutModel& line : snapshot.orderItem)
         list->addWidget(new ProductCheckoutLineWidget(container, line, false, {}, false, false, lines));
     list->addStretch(1);
-    column->addWidget(scrolling(lines, box), 1);
+    column->addWidget(offlineScrolling(lines, box), 1);
     return box;
 }
 
@@ -113,7 +113,7 @@ QWidget* couponWidget(ProviderContainer& container, const OrderOffline& snapshot
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("orderOfflineCustomer"));
     auto* column = new QVBoxLayout(content);
-    column->addWidget(heading(S::current().customerPolicy(), content));
+    column->addWidget(offlineHeading(S::current().customerPolicy(), content));
     if (snapshot.customer) {
         auto* card = new CustomerInfoWidget(*snapshot.customer, {}, {}, {}, {}, false, content);
         card->setObjectName(QStringLiteral("orderOfflineCustomerCard"));
@@ -127,7 +127,7 @@ QWidget* couponWidget(ProviderContainer& container, const OrderOffline& snapshot
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     column->addWidget(divider);
-    column->addWidget(heading(S::current().discountCode(), content));
+    column->addWidget(offlineHeading(S::current().discountCode(), content));
     const QList<CustomerPolicyModel> coupons = snapshot.coupons.value_or(QList<CustomerPolicyModel>());
     if (coupons.isEmpty()) {
         auto* none = plainLabel(S::current().notDiscountApply(), content);
@@ -140,7 +140,7 @@ QWidget* couponWidget(ProviderContainer& container, const OrderOffline& snapshot
         column->addWidget(info);
     }
     column->addStretch(1);
-    return scrolling(content, nullptr);
+    return offlineScrolling(content, nullptr);
 }
 
 } // namespace
@@ -209,7 +209,7 @@ OrderOfflineListOrderWidget::OrderOfflineListOrderWidget(QList<OrderOffline> sna
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    column->addWidget(scrolling(rows, this), 1);
+    column->addWidget(offlineScrolling(rows, this), 1);
 
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_notifier->changeSearch(text.trimmed()); });

@@ -26,7 +26,7 @@ const QColor kSelectedRow = QColor::fromRgba(0xFFEEEEEE);
 const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
 const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
 
-QWidget* divider(QWidget* parent) {
+QWidget* listDivider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
@@ -97,7 +97,7 @@ void ListOrdersO2O::rebuild() {
     for (const OrderCountMap::Entry& entry : state.orders.entries()) {
         const OrderModel& order = entry.first;
         if (!m_rows.isEmpty())
-            column->addWidget(divider(content));
+            column->addWidget(listDivider(content));
         const bool selected = state.selectedOrder == order;
         auto* row =
             new TapArea([notifier = m_notifier, order] { startDetached(notifier->changeOrder(order)); }, content);
@@ -228,7 +228,7 @@ void O2ONotificationByOrderIdDialog::rebuild() {
     rows->setSpacing(0);
     for (qsizetype i = 0; i < state.notifications.size(); ++i) {
         if (i > 0)
-            rows->addWidget(divider(list));
+            rows->addWidget(listDivider(list));
         rows->addWidget(noticeRow(state.notifications[i], list));
     }
     rows->addStretch(1);

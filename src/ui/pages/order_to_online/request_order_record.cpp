@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kPicture = 80;
 const QColor kGrey = QColor::fromRgba(0xFF757575);
-const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
+const QColor kRecordDivider = QColor::fromRgba(0xFFE0E0E0);
 
 QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent, const QString& name = {}) {
     auto* label = new QLabel(text, parent);
@@ -34,7 +34,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, QWidget* parent, cons
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(kDivider.name()));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(kRecordDivider.name()));
     return line;
 }
 

@@ -24,16 +24,16 @@
 
 namespace {
 
-constexpr int kEmptyPicture = 150;
+constexpr int kTabEmptyPicture = 150;
 // Room below the last card for the floating QR button.
 constexpr int kQrButtonRoom = 70;
 constexpr int kChatBottomSpacing = 100;
 const QColor kBlue = QColor::fromRgba(0xFF1976D2);
 const QColor kRed = QColor::fromRgba(0xFFF44336);
 const QColor kBlueGrey = QColor::fromRgba(0xFFB0BEC5);
-const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
+const QColor kTabDivider = QColor::fromRgba(0xFFE0E0E0);
 
-QColor faded(QColor color, double opacity) {
+QColor tabFaded(QColor color, double opacity) {
     color.setAlphaF(opacity);
     return color;
 }
@@ -63,7 +63,7 @@ RequestOrderTab::RequestOrderTab(std::shared_ptr<OrderToOnlinePageNotifier> noti
     auto* emptyColumn = new QVBoxLayout(m_emptyPage);
     emptyColumn->addStretch(1);
     auto* picture = new QLabel(m_emptyPage);
-    picture->setPixmap(appImagePixmap(AppImage::requestOrder, kEmptyPicture));
+    picture->setPixmap(appImagePixmap(AppImage::requestOrder, kTabEmptyPicture));
     emptyColumn->addWidget(picture, 0, Qt::AlignHCenter);
     emptyColumn->addSpacing(12);
     m_emptyText = new QLabel(m_emptyPage);
@@ -85,11 +85,11 @@ RequestOrderTab::RequestOrderTab(std::shared_ptr<OrderToOnlinePageNotifier> noti
     actions->setSpacing(12);
     actions->addStretch(1);
     auto* accept = new CustomButtonAction(
-        s.confirm(), [this] { startDetached(confirm()); }, faded(kBlue, 0.2), kBlue, m_actions);
+        s.confirm(), [this] { startDetached(confirm()); }, tabFaded(kBlue, 0.2), kBlue, m_actions);
     accept->setObjectName(QStringLiteral("requestConfirmButton"));
     actions->addWidget(accept);
     auto* refuse = new CustomButtonAction(
-        s.cancel(), [this] { cancel(); }, faded(kRed, 0.1), kRed, m_actions);
+        s.cancel(), [this] { cancel(); }, tabFaded(kRed, 0.1), kRed, m_actions);
     refuse->setObjectName(QStringLiteral("requestCancelButton"));
     actions->addWidget(refuse);
     listColumn->addWidget(m_actions);
@@ -113,7 +113,7 @@ RequestOrderTab::RequestOrderTab(std::shared_ptr<OrderToOnlinePageNotifier> noti
     auto* chatRow = new QHBoxLayout(m_chatColumn);
     chatRow->setContentsMargins(0, 0, 0, 0);
     chatRow->setSpacing(0);
-    chatRow->addWidget(line(kDivider, true, m_chatColumn));
+    chatRow->addWidget(line(kTabDivider, true, m_chatColumn));
     m_chat = new ChatContent({.onReload =
                                   [self] {
                                       if (self)

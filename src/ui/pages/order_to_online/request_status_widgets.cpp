@@ -20,12 +20,12 @@
 namespace {
 
 constexpr int kChipIcon = 20;
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
-const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
-const QColor kLightGrey = QColor::fromRgba(0xFFEEEEEE);
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
+const QColor kStatusGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kStatusDarkGrey = QColor::fromRgba(0xFF616161);
+const QColor kStatusLightGrey = QColor::fromRgba(0xFFEEEEEE);
+const QColor kStatusGreen = QColor::fromRgba(0xFF2E7D32);
 
-QColor faded(QColor color, double opacity) {
+QColor statusFaded(QColor color, double opacity) {
     color.setAlphaF(opacity);
     return color;
 }
@@ -68,7 +68,7 @@ void CustomCheckbox::paintEvent(QPaintEvent*) {
         painter.drawRoundedRect(box, 4, 4);
         painter.drawPixmap(2, 2, appIconPixmap(AppIcon::check, Qt::white, 20));
     } else {
-        painter.setPen(QPen(kGrey, 1.5));
+        painter.setPen(QPen(kStatusGrey, 1.5));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
@@ -120,7 +120,7 @@ void CustomButtonAction::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isDown() ? faded(m_background, std::min(1.0f, m_background.alphaF() * 2)) : m_background);
+    painter.setBrush(isDown() ? statusFaded(m_background, std::min(1.0f, m_background.alphaF() * 2)) : m_background);
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
     painter.setPen(m_textColor);
     painter.drawText(rect(), Qt::AlignCenter, text());
@@ -136,9 +136,9 @@ StatusRequestWidget::StatusRequestWidget(bool accepted, QWidget* parent) : QWidg
     auto* label = new QLabel(accepted ? s.accepted() : s.canceled());
     label->setFont(styleConfig().textBold.withSize(12).font());
     if (accepted)
-        chip(this, AppIcon::checkCircle, kGreen, faded(kGreen, 0.2), label);
+        chip(this, AppIcon::checkCircle, kStatusGreen, statusFaded(kStatusGreen, 0.2), label);
     else
-        chip(this, AppIcon::cancelCircle, kDarkGrey, kLightGrey, label);
+        chip(this, AppIcon::cancelCircle, kStatusDarkGrey, kStatusLightGrey, label);
 }
 
 QWidget* statusRequestOrderWidget(RequestProcessingStatus status, QWidget* parent) {
@@ -157,7 +157,7 @@ QWidget* statusRequestOrderWidget(RequestProcessingStatus status, QWidget* paren
 RequestTimeWidget::RequestTimeWidget(DateTime time, RequestProcessingStatus status, std::shared_ptr<Clock> clock,
                                      QWidget* parent)
     : QWidget(parent), m_time(std::move(time)), m_status(status), m_clock(std::move(clock)),
-      m_icon(new IconLabel(AppIcon::hourglass, kGreen, kChipIcon)), m_text(new QLabel) {
+      m_icon(new IconLabel(AppIcon::hourglass, kStatusGreen, kChipIcon)), m_text(new QLabel) {
     setObjectName(QStringLiteral("requestTimeWidget"));
     setAttribute(Qt::WA_StyledBackground);
     setMinimumWidth(requestChipMinimumWidth());
@@ -189,17 +189,17 @@ void RequestTimeWidget::tick() {
     const qint64 age = m_time.microsecondsTo(now) / 1'000'000;
     m_late = age >= kLateSeconds;
     m_text->setText(DateTimeUtils::calcElapsedTime(m_time.toLocal(), now));
-    QColor color = kDarkGrey;
+    QColor color = kStatusDarkGrey;
     AppIcon icon = AppIcon::schedule;
     if (m_status == RequestProcessingStatus::waiting) {
-        color = m_late ? CustomStyle::redColor : kGreen;
+        color = m_late ? CustomStyle::redColor : kStatusGreen;
         icon = m_late ? AppIcon::alarm : AppIcon::hourglass;
     }
     m_icon->setIcon(icon, color);
     m_text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
     setProperty("late", m_late);
     setStyleSheet(QStringLiteral("#requestTimeWidget { background: %1; border-radius: 8px; }")
-                      .arg(faded(color, 0.2).name(QColor::HexArgb)));
+                      .arg(statusFaded(color, 0.2).name(QColor::HexArgb)));
 }
 
 ReasonCancelItemWidget::ReasonCancelItemWidget(const QString& notes, QWidget* parent) : QWidget(parent) {
@@ -212,12 +212,12 @@ ReasonCancelItemWidget::ReasonCancelItemWidget(const QString& notes, QWidget* pa
         hide();
         return;
     }
-    row->addWidget(new IconLabel(AppIcon::comment, kGrey, 20, this));
+    row->addWidget(new IconLabel(AppIcon::comment, kStatusGrey, 20, this));
     auto* text = new QLabel(trimmed, this);
     text->setObjectName(QStringLiteral("reasonCancelText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setFont(styleConfig().textBold.font());
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(kDarkGrey.name()));
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(kStatusDarkGrey.name()));
     row->addWidget(text, 1);
 }

@@ -25,8 +25,8 @@ const QString kLimitedMethods = QStringLiteral("- Mã có giới hạn Phương 
 const QString kReapplyPerGuest = QStringLiteral("- Khi thay đổi số khách, vui lòng áp dụng lại");
 // The accent of the notes under a coupon's name.
 const QColor kNoteColor = QColor::fromRgba(0xFFEF6C00);
-const QColor kChipColor = QColor::fromRgba(0xFFEEEEEE);
-const QColor kGrey = QColor::fromRgba(0xFF616161);
+const QColor kCouponChipColor = QColor::fromRgba(0xFFEEEEEE);
+const QColor kCouponGrey = QColor::fromRgba(0xFF616161);
 
 QString money(double amount) {
     return appConfig().currencyFormat.format(amount);
@@ -119,8 +119,8 @@ QWidget* CouponInfoWidget::couponEntry(const CustomerPolicyModel& coupon) {
     chip->setObjectName(QStringLiteral("couponConditions"));
     chip->setLabel(s.conditions_and_products_apply());
     chip->setIconKind(AppIcon::search, 16);
-    chip->setBackground([] { return kChipColor; });
-    chip->setForeground([] { return kGrey; });
+    chip->setBackground([] { return kCouponChipColor; });
+    chip->setForeground([] { return kCouponGrey; });
     chip->setTextStyle(styleConfig().textRegular.withSize(ScreenUtil::sp(13)));
     chip->setPadding(QMargins(12, 8, 12, 8));
     chip->setCornerRadius(16);
@@ -202,7 +202,7 @@ void CouponInfoWidget::addChoiceRow(QVBoxLayout* column, const CustomerPolicyMod
     auto* texts = new QVBoxLayout;
     texts->addWidget(plainWrappedLabel(rule.name.value_or(QString()), QStringLiteral("couponChoiceName"), row));
     auto* promotion = plainWrappedLabel(rule.namePromotion, QStringLiteral("couponChoicePromotion"), row);
-    promotion->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    promotion->setStyleSheet(QStringLiteral("color: %1;").arg(kCouponGrey.name()));
     texts->addWidget(promotion);
     layout->addLayout(texts, 1);
     const auto select = [choose = m_source.choose, coupon, rule](qint64 value) {

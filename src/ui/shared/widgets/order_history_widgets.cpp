@@ -20,7 +20,7 @@ namespace {
 
 const QColor kCancelTint = QColor::fromRgba(0xFFFFEBEE);
 const QColor kTurnTint = QColor::fromRgba(0xFFECEFF1);
-const QColor kBorder = QColor::fromRgba(0xFFE0E0E0);
+const QColor kHistoryBorder = QColor::fromRgba(0xFFE0E0E0);
 const QColor kMuted = QColor::fromRgba(0xFF757575);
 
 QLabel* label(const QString& text, const QString& css, QWidget* parent) {
@@ -59,7 +59,7 @@ QFrame* card(QWidget* parent) {
     frame->setObjectName(QStringLiteral("historyCard"));
     frame->setStyleSheet(
         QStringLiteral("#historyCard { background: white; border: 1px solid %1; border-radius: 12px; }")
-            .arg(kBorder.name()));
+            .arg(kHistoryBorder.name()));
     return frame;
 }
 

@@ -43,7 +43,7 @@ const QString kInvalidValue = QStringLiteral("Giá trị không hợp lệ");
 const QString kTooMany = QStringLiteral("Vượt quá số lượng");
 const QString kNoProduct = QStringLiteral("Không tìm thấy sản phẩm\nTrở lại menu để tìm kiếm");
 const QColor kCardBorder = QColor::fromRgba(0xFFE0E0E0);
-const QColor kMuted = QColor::fromRgba(0xFF757575);
+const QColor kLineMuted = QColor::fromRgba(0xFF757575);
 const QColor kCheckGreen = QColor::fromRgba(0xFF2E7D32);
 const QColor kCheckGrey = QColor::fromRgba(0xFF9E9E9E);
 constexpr int kCheckCardWidth = 150;
@@ -316,7 +316,7 @@ QWidget* ProductCheckoutLineWidget::buildLineCard() {
     m_request = new FitTextLabel(ScreenUtil::sp(13), card);
     m_request->setObjectName(QStringLiteral("productCheckoutLineRequest"));
     m_request->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; border: none; color: %1; }").arg(kMuted.name()));
+        QStringLiteral("QLabel { background: transparent; border: none; color: %1; }").arg(kLineMuted.name()));
     priceRow->addWidget(m_request, 1);
     left->addLayout(priceRow);
     row->addLayout(left, 1);

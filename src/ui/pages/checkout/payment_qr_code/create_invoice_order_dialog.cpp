@@ -21,7 +21,7 @@
 namespace {
 
 // Keeps the digits of the text, at most maxLength of them.
-class DigitsOnlyFormatter : public TextInputFormatter {
+class TaxCodeDigitsFormatter : public TextInputFormatter {
 public:
     TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
                                       const TextEditingValue& newValue) const override {
@@ -38,7 +38,7 @@ public:
 };
 
 InputFormatters digitsOnly() {
-    return {std::make_shared<DigitsOnlyFormatter>()};
+    return {std::make_shared<TaxCodeDigitsFormatter>()};
 }
 
 } // namespace

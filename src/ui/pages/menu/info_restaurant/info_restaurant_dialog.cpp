@@ -31,7 +31,7 @@ namespace {
 constexpr QColor kBlueGrey{0x60, 0x7D, 0x8B};
 constexpr QColor kBlue{0x21, 0x96, 0xF3};
 constexpr QColor kChipGrey{0xEE, 0xEE, 0xEE};
-constexpr int kChipGap = 12;
+constexpr int kInfoChipGap = 12;
 
 } // namespace
 
@@ -124,7 +124,7 @@ InfoRestaurantDialog::InfoRestaurantDialog(ProviderContainer& container, int wid
 
     column->addWidget(
         new TitleLineWidget({.text = s.language(), .fontSize = ScreenUtil::sp(14), .color = Qt::black}, frame));
-    auto* chips = new FlowLayout(kChipGap, kChipGap);
+    auto* chips = new FlowLayout(kInfoChipGap, kInfoChipGap);
     const std::pair<QString, QString> languages[] = {{s.tiengViet(), QStringLiteral("vi")},
                                                      {s.tiengAnh(), QStringLiteral("en")},
                                                      {s.tiengTrung(), QStringLiteral("zh")},

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kShakeMs = 300;
 constexpr double kShakeAngle = 0.25;
-constexpr int kIconSize = 24;
+constexpr int kReservationIconSize = 24;
 constexpr int kLabelWidth = 200;
 const QColor kBorderGrey = QColor(0xE0, 0xE0, 0xE0);
 const QColor kAmber = QColor(0xFF, 0xC1, 0x07);
@@ -36,7 +36,7 @@ QLabel* textLabel(const QString& text, QWidget* parent, const QString& css = {})
 QHBoxLayout* iconRow(AppIcon icon, const QColor& color, QWidget* content, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    row->addWidget(new IconLabel(icon, color, kIconSize, parent));
+    row->addWidget(new IconLabel(icon, color, kReservationIconSize, parent));
     row->addWidget(content, 1, Qt::AlignLeft);
     return row;
 }
@@ -54,7 +54,7 @@ QString dayText(const QString& date) {
 
 ShakeRotateIcon::ShakeRotateIcon(const QColor& color, QWidget* parent)
     : QWidget(parent), m_color(color), m_animation(new QVariantAnimation(this)) {
-    setFixedSize(kIconSize + 8, kIconSize + 8);
+    setFixedSize(kReservationIconSize + 8, kReservationIconSize + 8);
     m_animation->setDuration(kShakeMs);
     m_animation->setStartValue(-kShakeAngle);
     m_animation->setEndValue(kShakeAngle);
@@ -82,7 +82,7 @@ void ShakeRotateIcon::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(qRadiansToDegrees(m_angle));
-    painter.drawPixmap(-kIconSize / 2, -kIconSize / 2, appIconPixmap(AppIcon::phoneAndroid, m_color, kIconSize));
+    painter.drawPixmap(-kReservationIconSize / 2, -kReservationIconSize / 2, appIconPixmap(AppIcon::phoneAndroid, m_color, kReservationIconSize));
 }
 
 ReservationItem::ReservationItem(const ReservationModel& reservation, bool selected, bool assigned,
@@ -112,7 +112,7 @@ ReservationItem::ReservationItem(const ReservationModel& reservation, bool selec
     nameLabel->setObjectName(QStringLiteral("reservationItemName"));
     nameLabel->setFont(style.textSemiBold.withSize(ScreenUtil::sp(14)).font());
     head->addWidget(nameLabel, 1);
-    head->addWidget(new IconLabel(AppIcon::person, Qt::black, kIconSize, this));
+    head->addWidget(new IconLabel(AppIcon::person, Qt::black, kReservationIconSize, this));
     head->addWidget(textLabel(QString::number(reservation.guest), this));
     column->addLayout(head);
 
@@ -138,7 +138,7 @@ ReservationItem::ReservationItem(const ReservationModel& reservation, bool selec
         shake->setObjectName(QStringLiteral("reservationItemShake"));
         statusRow->addWidget(shake);
     } else {
-        statusRow->addWidget(new IconLabel(AppIcon::verifiedUser, ReservationStatusEx::color(status), kIconSize, this));
+        statusRow->addWidget(new IconLabel(AppIcon::verifiedUser, ReservationStatusEx::color(status), kReservationIconSize, this));
     }
     auto* statusText = textLabel(ReservationStatusEx::title(status), this,
                                  QStringLiteral("color: %1;").arg(ReservationStatusEx::color(status).name()));
@@ -146,7 +146,7 @@ ReservationItem::ReservationItem(const ReservationModel& reservation, bool selec
     statusText->setWordWrap(true);
     statusRow->addWidget(statusText, 1);
     if (assigned) {
-        auto* mark = new IconLabel(AppIcon::tag, kAmber, kIconSize, this);
+        auto* mark = new IconLabel(AppIcon::tag, kAmber, kReservationIconSize, this);
         mark->setObjectName(QStringLiteral("reservationItemAssigned"));
         mark->setToolTip(S::current().assigned_reservation());
         statusRow->addWidget(mark);

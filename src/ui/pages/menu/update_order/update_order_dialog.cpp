@@ -26,7 +26,7 @@
 
 namespace {
 
-const QColor kIdleChip = QColor(0xF5, 0xF5, 0xF5);
+const QColor kUpdateIdleChip = QColor(0xF5, 0xF5, 0xF5);
 
 } // namespace
 
@@ -106,7 +106,7 @@ void UpdateOrderDialog::showChoice() {
     clearLayout(flow);
     for (const TableModel& table : m_choices.tables) {
         auto* chip = new TableChip(table.name.value_or(QString()), m_chosen.contains(table), CustomStyle::mainColor,
-                                   kIdleChip, m_chips);
+                                   kUpdateIdleChip, m_chips);
         connect(chip, &QPushButton::clicked, this, [this, table] { toggle(table); });
         flow->addWidget(chip);
     }

@@ -441,7 +441,8 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
     }};
     // clang-format on
 }();
-static_assert(firstBadMessageEntry(kVietnameseEntries) == kMessageCount, "every key of messages.def once, in its order");
+static_assert(firstBadMessageEntry(kVietnameseEntries) == kMessageCount,
+              "every key of messages.def once, in its order");
 
 } // namespace
 

@@ -96,8 +96,9 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
     return RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
         [order, phone, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
-            const Json body = {
-                {"phone_number", customerJsonText(phone)}, {"restaurant_id", restaurantIdOrNull(*stored)}, {"order_id", order.id}};
+            const Json body = {{"phone_number", customerJsonText(phone)},
+                               {"restaurant_id", restaurantIdOrNull(*stored)},
+                               {"order_id", order.id}};
             auto posting = postBody(frame, QUrl(ApiConfig::mockApiPromotion), body);
             co_return recordFromJson<CustomerResponse>(co_await std::move(posting));
         });
@@ -105,18 +106,21 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
 
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
                                                          QString lastName, QString birthday, QString gender) {
-    return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::createCustomer, order, kBool),
-        [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
-            const Json body = {
-                {"phone", customerJsonText(phone)},        {"first_name", customerJsonText(firstName)},
-                {"last_name", customerJsonText(lastName)}, {"birthday", birthday.isEmpty() ? Json("0") : customerJsonText(birthday)},
-                {"gender", customerJsonText(gender)},      {"id_card_number", Json()},
-                {"address", Json()},           {"order_id", order.id}};
-            auto posting = postBody(frame, QUrl(ApiConfig::mockApiCustomer), body);
-            recordFromJson<CustomerCreateResponse>(co_await std::move(posting));
-            co_return true;
-        });
+    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::createCustomer, order, kBool),
+                                [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
+                                    const Json body = {
+                                        {"phone", customerJsonText(phone)},
+                                        {"first_name", customerJsonText(firstName)},
+                                        {"last_name", customerJsonText(lastName)},
+                                        {"birthday", birthday.isEmpty() ? Json("0") : customerJsonText(birthday)},
+                                        {"gender", customerJsonText(gender)},
+                                        {"id_card_number", Json()},
+                                        {"address", Json()},
+                                        {"order_id", order.id}};
+                                    auto posting = postBody(frame, QUrl(ApiConfig::mockApiCustomer), body);
+                                    recordFromJson<CustomerCreateResponse>(co_await std::move(posting));
+                                    co_return true;
+                                });
 }
 
 QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicyParam param) {

@@ -119,8 +119,10 @@ bool isOne(const QString& text) {
 Json printerList(const QList<IpOrderModel>& printers) {
     Json list = Json::array();
     for (const IpOrderModel& printer : printers)
-        list.push_back(
-            {{"ip", jsonText(printer.ip)}, {"port", printer.port}, {"type", printer.type}, {"name", jsonText(printer.name)}});
+        list.push_back({{"ip", jsonText(printer.ip)},
+                        {"port", printer.port},
+                        {"type", printer.type},
+                        {"name", jsonText(printer.name)}});
     return list;
 }
 

@@ -82,7 +82,8 @@ void ShakeRotateIcon::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(qRadiansToDegrees(m_angle));
-    painter.drawPixmap(-kReservationIconSize / 2, -kReservationIconSize / 2, appIconPixmap(AppIcon::phoneAndroid, m_color, kReservationIconSize));
+    painter.drawPixmap(-kReservationIconSize / 2, -kReservationIconSize / 2,
+                       appIconPixmap(AppIcon::phoneAndroid, m_color, kReservationIconSize));
 }
 
 ReservationItem::ReservationItem(const ReservationModel& reservation, bool selected, bool assigned,
@@ -138,7 +139,8 @@ ReservationItem::ReservationItem(const ReservationModel& reservation, bool selec
         shake->setObjectName(QStringLiteral("reservationItemShake"));
         statusRow->addWidget(shake);
     } else {
-        statusRow->addWidget(new IconLabel(AppIcon::verifiedUser, ReservationStatusEx::color(status), kReservationIconSize, this));
+        statusRow->addWidget(
+            new IconLabel(AppIcon::verifiedUser, ReservationStatusEx::color(status), kReservationIconSize, this));
     }
     auto* statusText = textLabel(ReservationStatusEx::title(status), this,
                                  QStringLiteral("color: %1;").arg(ReservationStatusEx::color(status).name()));

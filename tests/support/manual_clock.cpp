@@ -5,18 +5,31 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace zanthor::test {
 
-// Suspends until the clock reaches the deadline.
+// Suspends until the clock reaches the deadline; fails when the clock goes first.
 struct ManualClock::Wait {
     ManualClock& clock;
     DateTime deadline;
+    bool stopped = false;
 
     bool await_ready() const noexcept { return clock.m_moment >= deadline; }
-    void await_suspend(std::coroutine_handle<> handle) { clock.m_waiters.push_back({deadline, handle}); }
-    void await_resume() const noexcept {}
+    void await_suspend(std::coroutine_handle<> handle) { clock.m_waiters.push_back({deadline, handle, this}); }
+    void await_resume() const {
+        if (stopped)
+            throw std::runtime_error("the clock stopped");
+    }
 };
+
+ManualClock::~ManualClock() {
+    for (const Waiter& waiter : std::exchange(m_waiters, {})) {
+        waiter.wait->stopped = true;
+        waiter.handle.resume();
+    }
+}
 
 QCoro::Task<> ManualClock::sleepFor(std::chrono::milliseconds duration) {
     co_await Wait{*this, m_moment.addMicroseconds(qint64(duration.count()) * 1000)};

@@ -12,11 +12,14 @@
 namespace zanthor::test {
 
 // A clock that stands still until the test moves it. A wait on it ends once the clock reaches the wait's end;
-// waits still pending when the clock goes never resume. A periodic tick runs once for each period that a move
-// passes, while its owner lives.
+// waits still pending when the clock goes end at once with an error, so that nothing stays suspended. A
+// periodic tick runs once for each period that a move passes, while its owner lives.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(DateTime moment) : m_moment(moment) {}
+    ~ManualClock() override;
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
 
     DateTime now() const override { return m_moment; }
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override;
@@ -27,9 +30,11 @@ public:
     void advance(qint64 microseconds) { set(m_moment.addMicroseconds(microseconds)); }
 
 private:
+    struct Wait;
     struct Waiter {
         DateTime deadline;
         std::coroutine_handle<> handle;
+        Wait* wait;
     };
     struct Repeat {
         DateTime next;
@@ -37,7 +42,6 @@ private:
         QPointer<QObject> owner;
         std::function<void()> tick;
     };
-    struct Wait;
 
     DateTime m_moment;
     std::vector<Waiter> m_waiters;

@@ -9,7 +9,6 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 
-#include <QCoro/QCoroTimer>
 
 const QStringList RedisRealtimeNotifier::kChannels{QStringLiteral("misc-update-item-channel"),
                                                    QStringLiteral("user-create-order"),
@@ -21,7 +20,15 @@ const QStringList RedisRealtimeNotifier::kChannels{QStringLiteral("misc-update-i
 
 RedisRealtimeNotifier::RedisRealtimeNotifier(EndpointSource endpoint, std::chrono::milliseconds reconnectDelay,
                                              std::chrono::milliseconds connectTimeout)
-    : m_endpoint(std::move(endpoint)), m_reconnectDelay(reconnectDelay), m_connectTimeout(connectTimeout) {}
+    : m_endpoint(std::move(endpoint)), m_reconnectDelay(reconnectDelay), m_connectTimeout(connectTimeout) {
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (m_closed)
+            return;
+        m_reconnecting = false;
+        startDetached(connectToServer());
+    });
+}
 
 RedisRealtimeNotifier::~RedisRealtimeNotifier() {
     m_closed = true;
@@ -46,7 +53,7 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
     else if (std::exchange(m_repointed, false))
         startDetached(connectToServer());
     else
-        startDetached(reconnect());
+        reconnect();
 }
 
 void RedisRealtimeNotifier::repoint() {
@@ -96,7 +103,7 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
             qCWarning(lcCore).noquote() << "The realtime subscription failed:" << *refused;
             co_return false;
         }
-        connect(subscriber, &RedisSubscriber::failed, this, [this] { startDetached(reconnect()); });
+        connect(subscriber, &RedisSubscriber::failed, this, [this] { reconnect(); });
         co_return true;
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The realtime connection failed"), std::current_exception());
@@ -104,21 +111,13 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
     }
 }
 
-QCoro::Task<> RedisRealtimeNotifier::reconnect() {
+void RedisRealtimeNotifier::reconnect() {
     if (m_reconnecting || m_closed)
-        co_return;
+        return;
     m_reconnecting = true;
     setState({.connected = false, .reconnecting = true});
-    QPointer<RedisRealtimeNotifier> self(this);
     disposeConnection();
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(m_reconnectDelay);
-    co_await timer;
-    if (!self || m_closed)
-        co_return;
-    m_reconnecting = false;
-    startDetached(connectToServer());
+    m_reconnectTimer.start(m_reconnectDelay);
 }
 
 void RedisRealtimeNotifier::onEvent(const QVariantList& item) {
@@ -139,6 +138,7 @@ void RedisRealtimeNotifier::disposeConnection() {
 
 void RedisRealtimeNotifier::dispose() {
     m_closed = true;
+    m_reconnectTimer.stop();
     disposeConnection();
     Notifier::dispose();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -70,13 +71,15 @@ private:
     QCoro::Task<> connectToServer();
     // Opens a new connection and subscribes to every channel; false when any step fails.
     QCoro::Task<bool> subscribe();
-    QCoro::Task<> reconnect();
+    // Drops the connection and starts the next attempt after the delay; nothing waits past the notifier.
+    void reconnect();
     void onEvent(const QVariantList& item);
 
     EndpointSource m_endpoint;
     std::chrono::milliseconds m_reconnectDelay;
     std::chrono::milliseconds m_connectTimeout;
     RedisSubscriber* m_subscriber = nullptr;
+    QTimer m_reconnectTimer;
     // The endpoint of the connection in use or being opened.
     std::optional<Endpoint> m_target;
     std::vector<Subscription> m_kept;

@@ -9,7 +9,6 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 
-
 const QStringList RedisRealtimeNotifier::kChannels{QStringLiteral("misc-update-item-channel"),
                                                    QStringLiteral("user-create-order"),
                                                    QStringLiteral("user-update-order"),

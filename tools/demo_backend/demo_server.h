@@ -61,4 +61,7 @@ private:
     std::chrono::milliseconds paymentDelay_{8000};
 };
 
+// The reply to a request about an order that does not exist or is already paid.
+Reply noOrder();
+
 } // namespace demo

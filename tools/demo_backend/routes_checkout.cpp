@@ -6,10 +6,6 @@ namespace demo {
 
 namespace {
 
-Reply noOrder() {
-    return Reply::message(QStringLiteral("Đơn bàn không tồn tại hoặc đã được thanh toán"), 404);
-}
-
 qint64 orderIdOf(const Request& request) {
     const QString fromQuery = request.queryValue(QStringLiteral("order_id"));
     return fromQuery.isEmpty() ? integer(request.json().value("order_id", Json())) : fromQuery.toLongLong();

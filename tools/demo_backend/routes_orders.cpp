@@ -15,11 +15,11 @@ QList<qint64> numbers(const QString& text) {
     return found;
 }
 
+} // namespace
+
 Reply noOrder() {
     return Reply::message(QStringLiteral("Đơn bàn không tồn tại hoặc đã được thanh toán"), 404);
 }
-
-} // namespace
 
 // Tables, orders, kitchen sends, cancellations and tickets.
 void DemoServer::addOrderRoutes() {

@@ -21,17 +21,17 @@ namespace {
 
 constexpr QByteArrayView kHeaderEnd = "\r\n\r\n";
 
-// The request with its Connection header replaced: one exchange per connection upstream.
-QByteArray closingRequest(const QByteArray& request) {
-    const qsizetype headerEnd = request.indexOf(kHeaderEnd);
-    QList<QByteArray> lines = request.left(headerEnd).split('\n');
+// The HTTP message with its Connection header replaced by "close": one exchange per connection, both ways.
+QByteArray closingMessage(const QByteArray& message) {
+    const qsizetype headerEnd = message.indexOf(kHeaderEnd);
+    QList<QByteArray> lines = message.left(headerEnd).split('\n');
     QByteArray head;
     for (QByteArray line : lines) {
         if (line.trimmed().toLower().startsWith("connection:"))
             continue;
         head += line.trimmed() + "\r\n";
     }
-    return head + "Connection: close\r\n\r\n" + request.mid(headerEnd + kHeaderEnd.size());
+    return head + "Connection: close\r\n\r\n" + message.mid(headerEnd + kHeaderEnd.size());
 }
 
 void resetConnection(QTcpSocket& socket) {
@@ -130,7 +130,7 @@ void FaultProxy::forward(Exchange& exchange, Fault fault) {
     QTcpSocket* const upstream = exchange.upstream.get();
     Exchange* const raw = &exchange;
     connect(upstream, &QTcpSocket::connected, this,
-            [upstream, raw] { upstream->write(closingRequest(raw->request.left(httpMessageLength(raw->request)))); });
+            [upstream, raw] { upstream->write(closingMessage(raw->request.left(httpMessageLength(raw->request)))); });
     connect(upstream, &QTcpSocket::readyRead, this, [this, upstream, raw] {
         raw->reply += upstream->readAll();
         if (httpMessageLength(raw->reply) >= 0 && !raw->held && raw->upstream) {
@@ -161,7 +161,8 @@ void FaultProxy::answer(Exchange& exchange, Fault fault) {
         return;
     case Fault::none:
     case Fault::reset:
-        client->write(exchange.reply);
+        // The client must not send its next request on a connection that is about to close.
+        client->write(closingMessage(exchange.reply));
         client->disconnectFromHost();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/repository_fixture.h"
+#include "support/snack_bar_recorder.h"
 #include "support/window_fixture.h"
 
 #include "base/l10n/l10n.h"
@@ -37,6 +38,7 @@ public:
     RepositoryFixture fx;
     std::unique_ptr<WindowFixture> app;
     std::shared_ptr<HomeNotifier> home;
+    std::unique_ptr<SnackBarRecorder> snacks;
 
     void open(const OrderModel& order, const QString& language, std::vector<ProviderOverride> extra = {}) {
         S::load(Locale{language, std::nullopt, std::nullopt});
@@ -52,6 +54,7 @@ public:
         }));
         for (auto& one : extra)
             overrides.push_back(std::move(one));
+        snacks = std::make_unique<SnackBarRecorder>();
         app = std::make_unique<WindowFixture>(std::move(overrides));
         app->window()->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));
@@ -66,6 +69,7 @@ public:
             QTRY_COMPARE(home->progressCovers()->state().size(), 0);
         home.reset();
         app.reset();
+        snacks.reset();
     }
 
     CartPage* openCart() {
@@ -91,10 +95,8 @@ public:
         return texts;
     }
 
-    QString snackBar() const {
-        auto* text = app->window()->findChild<QLabel*>(QStringLiteral("doneSnackBarText"));
-        return text && text->isVisible() ? text->text() : QString();
-    }
+    // The text of the last snack bar shown since open(), gone again or not.
+    QString snackBar() const { return snacks ? snacks->last() : QString(); }
 };
 
 } // namespace zanthor::test

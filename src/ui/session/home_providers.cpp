@@ -110,8 +110,9 @@ AsyncValue<std::optional<CustomerModel>> loadCustomer(Ref& ref) {
     if (!ref.watch(homeProvider, &HomeState::orderSelect))
         return Customer::data(std::nullopt);
     const AsyncValue<ProductCheckoutResponse> lines = ref.watch(productCheckoutProvider);
+    // While the lines load again, the customer they gave so far stays, as a provider's value does.
     if (lines.isLoading())
-        return Customer::loading();
+        return lines.hasValue() ? Customer::data(lines.value().customer).refreshing() : Customer::loading();
     if (lines.hasError())
         return Customer::error(lines.failure());
     return Customer::data(lines.value().customer);

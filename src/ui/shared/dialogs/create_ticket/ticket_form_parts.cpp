@@ -168,17 +168,16 @@ QWidget* AttachedFileWidget::tile(const TicketAttachment& file, QWidget* parent)
     box->setObjectName(QStringLiteral("attachedFile"));
     box->setProperty("path", file.path);
     box->setFixedSize(kPictureWidth, kStripHeight);
+    // A picture still being decoded leaves its tile empty until it comes.
     const auto decoded = m_pictures.constFind(file.path);
-    if (decoded == m_pictures.constEnd()) {
-        // Being decoded: the empty tile until the picture comes.
-    } else if (decoded->isNull()) {
+    if (decoded != m_pictures.constEnd() && decoded->isNull()) {
         auto* broken = new QLabel(QStringLiteral("Ảnh lỗi, hãy xoá bỏ!"), box);
         broken->setObjectName(QStringLiteral("attachedFileBroken"));
         broken->setAlignment(Qt::AlignCenter);
         broken->setWordWrap(true);
         broken->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(kRed.name()));
         broken->setGeometry(box->rect());
-    } else {
+    } else if (decoded != m_pictures.constEnd()) {
         // The viewer shows the whole picture, read when it is asked for.
         auto* picture = new AttachedPicture(
             *decoded, [this, path = file.path] { m_onView(readPicture(path)); }, box);
@@ -233,7 +232,7 @@ QCoro::Task<> AttachedFileWidget::decode(QString path) {
     m_decoding.insert(path);
     // Decoded once, at the size the strip shows it, off the UI thread; the form may be gone by then.
     const QSize shown = (QSizeF(kPictureWidth, kStripHeight) * devicePixelRatioF()).toSize();
-    const QFuture<QImage> decoding = decodePictureCovering(path, shown);
+    QFuture<QImage> decoding = decodePictureCovering(path, shown);
     const QImage image = co_await decoding;
     if (!self)
         co_return;

@@ -149,10 +149,11 @@ QByteArray tablesJson(int orders) {
 QByteArray onlineOrdersJson(int orders) {
     QByteArray json = R"({"data":[)";
     for (int i = 0; i < orders; ++i) {
-        json += QStringLiteral(R"(%1{"order_id":%2,"qr_order_o2o":["HK-%2-QR"],"restaurant_id":12,"table_name":"Bàn %3",)"
-                               R"("order_code":"HK-%2","user_id":31,"items":[{"id":"req-%2","status":0,"sender":"Khách bàn %3",)"
-                               R"("notes":"","time_order":"2026-03-05 18:50:00","list_item":[{"id":1,"code_product":"101",)"
-                               R"("quantity":1,"note":"","image":"","name":"Phở bò tái","note_restaurant":""}]}]})")
+        json += QStringLiteral(
+                    R"(%1{"order_id":%2,"qr_order_o2o":["HK-%2-QR"],"restaurant_id":12,"table_name":"Bàn %3",)"
+                    R"("order_code":"HK-%2","user_id":31,"items":[{"id":"req-%2","status":0,"sender":"Khách bàn %3",)"
+                    R"("notes":"","time_order":"2026-03-05 18:50:00","list_item":[{"id":1,"code_product":"101",)"
+                    R"("quantity":1,"note":"","image":"","name":"Phở bò tái","note_restaurant":""}]}]})")
                     .arg(i == 0 ? "" : ",")
                     .arg(kFirstOrder + i)
                     .arg(i + 1)
@@ -175,15 +176,15 @@ Published eveningEvent(int n, int orders, double sentMs) {
     case 4:
     case 8:
     case 2:
-        return {"user-create-order", R"({"data":{"type":"created","data":{"restaurant_id":12,"waiter_id":31,"order_id":)" +
-                                         QByteArray::number(order) + R"(,"table_name":"Bàn 1","bench_sent_ms":)" + sent +
-                                         "}}}"};
+        return {"user-create-order",
+                R"({"data":{"type":"created","data":{"restaurant_id":12,"waiter_id":31,"order_id":)" +
+                    QByteArray::number(order) + R"(,"table_name":"Bàn 1","bench_sent_ms":)" + sent + "}}}"};
     case 9:
         return {"misc-update-item-channel", R"({"bench_sent_ms":)" + sent + "}"};
     default:
-        return {"order-change-status", R"({"data":{"type":"changed","data":{"restaurant_id":12,"waiter_id":31,"order_id":)" +
-                                           QByteArray::number(order) + R"(,"status":2,"table":"Bàn 1","bench_sent_ms":)" +
-                                           sent + "}}}"};
+        return {"order-change-status",
+                R"({"data":{"type":"changed","data":{"restaurant_id":12,"waiter_id":31,"order_id":)" +
+                    QByteArray::number(order) + R"(,"status":2,"table":"Bàn 1","bench_sent_ms":)" + sent + "}}}"};
     }
 }
 
@@ -357,8 +358,8 @@ public:
             static const QString typed = QStringLiteral("pho bo");
             const int key = (step / 4) % (2 * int(typed.size()));
             QLineEdit* field = menu()->searchInput()->ctrlSearch();
-            QKeyEvent press(QEvent::KeyPress, key < typed.size() ? Qt::Key_unknown : Qt::Key_Backspace,
-                            Qt::NoModifier, key < typed.size() ? QString(typed[key]) : QString());
+            QKeyEvent press(QEvent::KeyPress, key < typed.size() ? Qt::Key_unknown : Qt::Key_Backspace, Qt::NoModifier,
+                            key < typed.size() ? QString(typed[key]) : QString());
             QCoreApplication::sendEvent(field, &press);
             break;
         }
@@ -390,8 +391,8 @@ private:
             QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                               Qt::NoModifier);
             QCoreApplication::sendEvent(viewport, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
             QCoreApplication::sendEvent(viewport, &release);
             return;
         }
@@ -470,9 +471,8 @@ void BM_BusyEvening(benchmark::State& state) {
         QObject::connect(&waiter, &QTimer::timeout, [&] { evening.waiterStep(step++); });
         waiter.start(100);
         {
-            Publisher publisher(
-                evening.redisPort(), events, perSecond,
-                [orders](int n, double sentMs) { return eveningEvent(n, orders, sentMs); });
+            Publisher publisher(evening.redisPort(), events, perSecond,
+                                [orders](int n, double sentMs) { return eveningEvent(n, orders, sentMs); });
             runUntil([&] { return publisher.done() && measures.received >= events; }, 60000);
         }
         // The repaint of the last event.
@@ -506,8 +506,7 @@ void BM_BusyEveningNoticeMemory(benchmark::State& state) {
         };
         {
             Publisher publisher(
-                evening.redisPort(), kNotices, 0,
-                [](int n, double sentMs) { return noticeEvent(n, kOrders, sentMs); },
+                evening.redisPort(), kNotices, 0, [](int n, double sentMs) { return noticeEvent(n, kOrders, sentMs); },
                 [&measures](int n) { return n - measures.received < 50; });
             runUntil([&] { return publisher.done() && resident.size() >= 4; }, 300000);
         }

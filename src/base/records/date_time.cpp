@@ -147,7 +147,8 @@ std::optional<DateTime> readCommonForm(QStringView text) {
     qint64 offsetHours = 0;
     qint64 offsetMinutes = 0;
     if ((charAt(text, at, u'+') || charAt(text, at, u'-')) && at + 6 == text.size() &&
-        digitsAt(text, at + 1, 2, offsetHours) && charAt(text, at + 3, u':') && digitsAt(text, at + 4, 2, offsetMinutes)) {
+        digitsAt(text, at + 1, 2, offsetHours) && charAt(text, at + 3, u':') &&
+        digitsAt(text, at + 4, 2, offsetMinutes)) {
         const qint64 offset = (offsetHours * 60 + offsetMinutes) * 60 * (charAt(text, at, u'-') ? -1 : 1);
         return DateTime::fromMicrosecondsSinceEpoch(wall - offset * kMicrosPerSecond, true);
     }

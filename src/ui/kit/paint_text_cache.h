@@ -53,7 +53,9 @@ private:
         double width;
         bool operator==(const TextKey&) const = default;
     };
-    friend size_t qHash(const FontKey& key, size_t seed) { return qHashMulti(seed, key.weight, key.pixelSize, key.flags); }
+    friend size_t qHash(const FontKey& key, size_t seed) {
+        return qHashMulti(seed, key.weight, key.pixelSize, key.flags);
+    }
     friend size_t qHash(const TextKey& key, size_t seed) { return qHashMulti(seed, key.font, key.text, key.width); }
 
     void clear();

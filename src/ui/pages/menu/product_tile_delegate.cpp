@@ -263,8 +263,8 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
     const double priceAdvance = texts.advance(priceFont, price);
     const double priceWidth = priceAdvance + texts.advance(unitFont, unit);
     const PaintTextCache::Font& labelFont = texts.font(styleConfig().textRegular, full ? ScreenUtil::sp(12) : 11);
-    const PaintTextCache::Font& originFont = texts.font(styleConfig().textMedium, ScreenUtil::sp(12),
-                                                        PaintTextCache::italic | PaintTextCache::strikeOut);
+    const PaintTextCache::Font& originFont =
+        texts.font(styleConfig().textMedium, ScreenUtil::sp(12), PaintTextCache::italic | PaintTextCache::strikeOut);
     const QString label = QStringLiteral("Giá gốc");
     const QString origin = currency.format(discount);
     const double originWidth =

@@ -16,8 +16,7 @@ QImage readPictureCovering(const QString& path, QSize box) {
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         box.transpose();
     if (stored.isValid() && !box.isEmpty()) {
-        const double scale =
-            std::max(double(box.width()) / stored.width(), double(box.height()) / stored.height());
+        const double scale = std::max(double(box.width()) / stored.width(), double(box.height()) / stored.height());
         if (scale < 1)
             reader.setScaledSize(QSize(std::max(1, int(std::ceil(stored.width() * scale))),
                                        std::max(1, int(std::ceil(stored.height() * scale)))));

@@ -1,7 +1,7 @@
 #include "ui/shared/dialogs/create_ticket/ticket_form_parts.h"
 
-#include "base/config/app_config.h"
 #include "base/async/start_detached.h"
+#include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -65,7 +65,8 @@ private:
 };
 
 bool holds(const QList<TicketAttachment>& files, const QString& path) {
-    return std::any_of(files.cbegin(), files.cend(), [&path](const TicketAttachment& file) { return file.path == path; });
+    return std::any_of(files.cbegin(), files.cend(),
+                       [&path](const TicketAttachment& file) { return file.path == path; });
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/menu_reload.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -271,11 +272,20 @@ protected:
     }
 };
 
+// Runs the event loop (waiting for events as the app does, so it tells when it is about to wait) until the
+// condition holds or the limit passes.
 void runUntil(const std::function<bool()>& done, int limitMs) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || timer.elapsed() >= limitMs)
+            loop.quit();
+    });
+    check.start(10);
+    if (!done())
+        loop.exec();
 }
 
 // The app of a waiter with `orders` open orders, on the home page with the menu shown and one order chosen.
@@ -458,11 +468,11 @@ private:
     QMetaObject::Connection m_block;
 };
 
-// N open orders and R events a second, for a few seconds (at least eight events).
+// N open orders and R events a second, for six seconds (at least eight events).
 void BM_BusyEvening(benchmark::State& state) {
     const int orders = int(state.range(0));
     const double perSecond = double(state.range(1));
-    const int events = std::max(8, int(perSecond * 4));
+    const int events = std::max(8, int(perSecond * 6));
     for (auto _ : state) {
         Evening evening(orders);
         Measures measures(evening);

@@ -157,10 +157,9 @@ void TestChatContent::bubbleFollowsItsTextAndFont() {
     QVERIFY(body->sizeHint().width() > shortWidth);
     body->setText(QStringLiteral("Cảm ơn"));
     QCOMPARE(body->sizeHint().width(), shortWidth);
-    QFont larger = body->font();
-    larger.setPixelSize(2 * larger.pixelSize());
-    body->setFont(larger);
-    QCOMPARE(body->font().pixelSize(), larger.pixelSize());
+    const int larger = 2 * body->font().pixelSize();
+    body->setStyleSheet(body->styleSheet() + QStringLiteral(" QLabel { font-size: %1px; }").arg(larger));
+    QCOMPARE(body->font().pixelSize(), larger);
     QVERIFY(body->sizeHint().width() > shortWidth);
 }
 

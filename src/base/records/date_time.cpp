@@ -90,7 +90,76 @@ DateTime DateTime::utc(int year, int month, int day, int hour, int minute, int s
     return {wallMicros(year, month, day, hour, minute, second, qint64(millisecond) * 1000 + microsecond), true};
 }
 
+namespace {
+
+// The number of `count` ASCII digits at `at`; false when the text has fewer there.
+bool digitsAt(QStringView text, qsizetype at, qsizetype count, qint64& value) {
+    if (at < 0 || at + count > text.size())
+        return false;
+    value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+bool charAt(QStringView text, qsizetype at, char16_t c) {
+    return at < text.size() && text[at].unicode() == c;
+}
+
+// The forms replies carry ("2026-03-05", "2026-03-05 11:20:00", "2024-05-06T07:08:09.123456Z",
+// "…+07:00"), read without the pattern, the same way; none for any other form, which the pattern reads.
+std::optional<DateTime> readCommonForm(QStringView text) {
+    qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micro = 0;
+    if (!digitsAt(text, 0, 4, year) || !charAt(text, 4, u'-') || !digitsAt(text, 5, 2, month) ||
+        !charAt(text, 7, u'-') || !digitsAt(text, 8, 2, day))
+        return std::nullopt;
+    qsizetype at = 10;
+    if (at == text.size())
+        return DateTime::local(int(year), int(month), int(day));
+    if (!(charAt(text, at, u'T') || charAt(text, at, u' ')) || !digitsAt(text, at + 1, 2, hour) ||
+        !charAt(text, at + 3, u':') || !digitsAt(text, at + 4, 2, minute) || !charAt(text, at + 6, u':') ||
+        !digitsAt(text, at + 7, 2, second))
+        return std::nullopt;
+    at += 9;
+    if (charAt(text, at, u'.') || charAt(text, at, u',')) {
+        qsizetype end = at + 1;
+        qint64 digit = 0;
+        while (digitsAt(text, end, 1, digit))
+            ++end;
+        if (end == at + 1)
+            return std::nullopt;
+        // Rounded to the microsecond from the first seven digits, as many as were given.
+        qint64 seven = 0;
+        for (qsizetype i = at + 1; i < at + 8; ++i)
+            seven = seven * 10 + (i < end ? text[i].unicode() - u'0' : 0);
+        micro = (seven + 5) / 10;
+        at = end;
+    }
+    const qint64 wall = wallMicros(year, month, day, hour, minute, second, micro);
+    if (at == text.size())
+        return DateTime::fromMicrosecondsSinceEpoch(wall - localOffsetAtWall(wall) * kMicrosPerSecond, false);
+    if ((charAt(text, at, u'Z') || charAt(text, at, u'z')) && at + 1 == text.size())
+        return DateTime::fromMicrosecondsSinceEpoch(wall, true);
+    qint64 offsetHours = 0;
+    qint64 offsetMinutes = 0;
+    if ((charAt(text, at, u'+') || charAt(text, at, u'-')) && at + 6 == text.size() &&
+        digitsAt(text, at + 1, 2, offsetHours) && charAt(text, at + 3, u':') &&
+        digitsAt(text, at + 4, 2, offsetMinutes)) {
+        const qint64 offset = (offsetHours * 60 + offsetMinutes) * 60 * (charAt(text, at, u'-') ? -1 : 1);
+        return DateTime::fromMicrosecondsSinceEpoch(wall - offset * kMicrosPerSecond, true);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<DateTime> DateTime::tryParse(QStringView text) {
+    if (auto common = readCommonForm(text))
+        return common;
     static const QRegularExpression pattern(
         QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
                        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));

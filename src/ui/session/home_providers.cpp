@@ -104,14 +104,18 @@ QCoro::Task<OrderTableChoices> loadOrderTableChoices(Ref& ref, bool withWaiters)
     co_return choices;
 }
 
-QCoro::Task<std::optional<CustomerModel>> loadCustomer(Ref& ref) {
-    const auto order = ref.read(homeProvider)->getOrderSelect();
-    if (!order)
-        co_return std::nullopt;
-    const auto repository = ref.read(orderRepositoryProvider);
-    auto loading = repository->getProductCheckout(order);
-    const ProductCheckoutResponse reply = co_await std::move(loading);
-    co_return reply.customer;
+// Read from the ordered lines, which carry the customer: no request of its own. Loading while the lines load.
+AsyncValue<std::optional<CustomerModel>> loadCustomer(Ref& ref) {
+    using Customer = AsyncValue<std::optional<CustomerModel>>;
+    if (!ref.watch(homeProvider, &HomeState::orderSelect))
+        return Customer::data(std::nullopt);
+    const AsyncValue<ProductCheckoutResponse> lines = ref.watch(productCheckoutProvider);
+    // While the lines load again, the customer they gave so far stays, as a provider's value does.
+    if (lines.isLoading())
+        return lines.hasValue() ? Customer::data(lines.value().customer).refreshing() : Customer::loading();
+    if (lines.hasError())
+        return Customer::error(lines.failure());
+    return Customer::data(lines.value().customer);
 }
 
 } // namespace
@@ -140,5 +144,5 @@ const FutureProvider<OrderTableChoices> tableAvailableUpdateOrderProvider{
         return loadOrderTableChoices(ref, false);
     }};
 
-const FutureProvider<std::optional<CustomerModel>> customerOrderProvider{QStringLiteral("customerOrderProvider"),
-                                                                         loadCustomer, ProviderLifetime::autoDispose};
+const Provider<AsyncValue<std::optional<CustomerModel>>> customerOrderProvider{
+    QStringLiteral("customerOrderProvider"), loadCustomer, ProviderLifetime::autoDispose};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/state/future_provider.h"
+#include "base/state/provider.h"
 #include "models/customer_model.h"
 #include "models/order_model.h"
 #include "models/responses/data_bill_response.h"
@@ -43,5 +44,6 @@ struct OrderTableChoices {
 extern const FutureProvider<OrderTableChoices> tableAvailableAndWaiterTransferOrderProvider;
 // The same without the waiters.
 extern const FutureProvider<OrderTableChoices> tableAvailableUpdateOrderProvider;
-// The customer of the selected order, or none. Released when no screen follows it.
-extern const FutureProvider<std::optional<CustomerModel>> customerOrderProvider;
+// The customer of the selected order, or none, as the ordered lines give it: loading while they load, failed
+// when they failed. Released when no screen follows it.
+extern const Provider<AsyncValue<std::optional<CustomerModel>>> customerOrderProvider;

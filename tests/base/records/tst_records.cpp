@@ -321,6 +321,17 @@ private Q_SLOTS:
         QTest::newRow("microseconds") << "2024-03-01T10:20:30.123456Z" << true << true << "2024-03-01 10:20:30.123456Z";
         QTest::newRow("offset") << "2024-03-01T10:20:30+07:00" << true << true << "2024-03-01 03:20:30.000Z";
         QTest::newRow("compact") << "20240301T102030" << true << false << "2024-03-01 10:20:30.000";
+        QTest::newRow("negative offset") << "2024-03-01T10:20:30-05:30" << true << true << "2024-03-01 15:50:30.000Z";
+        QTest::newRow("lower-case z, comma, digits past the microsecond rounded")
+            << "2024-03-01T10:20:30,12345678z" << true << true << "2024-03-01 10:20:30.123457Z";
+        QTest::newRow("offset of hours only") << "2024-03-01T10:20:30+07" << true << true << "2024-03-01 03:20:30.000Z";
+        QTest::newRow("space before the zone") << "2024-03-01 10:20:30 Z" << true << true << "2024-03-01 10:20:30.000Z";
+        QTest::newRow("minutes without seconds") << "2024-03-01 10:20" << true << false << "2024-03-01 10:20:00.000";
+        QTest::newRow("six-digit year") << "+002024-03-01" << true << false << "2024-03-01 00:00:00.000";
+        QTest::newRow("a zone needs a time") << "2024-03-01+07:00" << false << false << "";
+        QTest::newRow("a separator without a time") << "2024-03-01T" << false << false << "";
+        QTest::newRow("a point without digits") << "2024-03-01T10:20:30.Z" << false << false << "";
+        QTest::newRow("text after the zone") << "2024-03-01T10:20:30Zx" << false << false << "";
         QTest::newRow("garbage") << "01/03/2024" << false << false << "";
         QTest::newRow("empty") << "" << false << false << "";
     }

@@ -176,6 +176,46 @@ private Q_SLOTS:
                  QStringLiteral("15"));
     }
 
+    // The customer comes with the ordered lines: while they load it is loading (never an empty customer), and
+    // the lines are asked for once whether the customer is followed before or after they arrived.
+    void theCustomerIsReadFromTheOrderedLines_data() {
+        QTest::addColumn<bool>("linesKnownFirst");
+        QTest::newRow("followed while the lines load") << false;
+        QTest::newRow("followed once the lines are known") << true;
+    }
+    void theCustomerIsReadFromTheOrderedLines() {
+        QFETCH(bool, linesKnownFirst);
+        const QByteArray reply =
+            linesReply(Json::array(), Json::array(), {{"id", 77}, {"name", "Hà"}, {"phoneNumber", "0903123456"}});
+        m_fixture.backend().route("GET", kOrdersForTablePath, FakeReply{.body = reply, .held = true});
+        select(QStringLiteral("Bàn 1"));
+        const Subscription lines = container().listen(productCheckoutProvider, [](const auto&) {});
+        QTRY_COMPARE(m_fixture.backend().heldCount(), 1);
+        if (linesKnownFirst) {
+            m_fixture.backend().releaseHeldReplies();
+            QTRY_VERIFY(!container().read(productCheckoutProvider).isLoading());
+        }
+        const Subscription following = container().listen(customerOrderProvider, [](const auto&) {});
+        if (!linesKnownFirst) {
+            const auto whileLoading = container().read(customerOrderProvider);
+            QVERIFY(whileLoading.isLoading());
+            QVERIFY(!whileLoading.hasValue());
+            m_fixture.backend().releaseHeldReplies();
+        }
+        QTRY_VERIFY(!container().read(customerOrderProvider).isLoading());
+        const auto customer = container().read(customerOrderProvider);
+        QVERIFY2(customer.hasValue() && customer.value(), qPrintable(customer.errorText()));
+        QCOMPARE(customer.value()->phoneNumber, QStringLiteral("0903123456"));
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersForTablePath).size(), 1);
+    }
+
+    void theCustomerFailsWhenTheLinesFail() {
+        m_fixture.backend().route("GET", kOrdersForTablePath, FakeReply{.status = 500, .body = "{}"});
+        select(QStringLiteral("Bàn 1"));
+        QVERIFY(settled(container(), customerOrderProvider).hasError());
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersForTablePath).size(), 1);
+    }
+
     void theOrdersReloadHandsTheTablesToTheHomeState() {
         m_fixture.home->changeOrderSelect(orderNamed(40, QStringLiteral("Bàn 2")));
         const auto orders = settled(container(), ordersProvider);

@@ -61,6 +61,7 @@ private slots:
     void groupedByLocalDay_data();
     void groupedByLocalDay();
     void ownAndOtherMessages();
+    void bubbleFollowsItsTextAndFont();
     void hostileMessagesAreInert();
     void loadStates();
     void retryThatReloadsAtOnce();
@@ -142,6 +143,24 @@ void TestChatContent::ownAndOtherMessages() {
     QCOMPARE(mineBody->mapTo(mine, QPoint(mineBody->width(), 0)).x(), mine->width());
     QCOMPARE(otherBody->mapTo(other, QPoint(0, 0)).x(), 0);
     QVERIFY(mineBody->mapTo(mine, QPoint(0, 0)).x() >= 60);
+}
+
+// A bubble is as wide as its text: the width follows a new text and a new font.
+void TestChatContent::bubbleFollowsItsTextAndFont() {
+    const auto content = makeContent();
+    content->showMessages({message("2026-12-13T09:00:00", "Cảm ơn")});
+    QVERIFY(QTest::qWaitForWindowExposed(content.get()));
+    auto* body = content->findChild<QLabel*>(QStringLiteral("chatBody"));
+    QVERIFY(body);
+    const int shortWidth = body->sizeHint().width();
+    body->setText(QStringLiteral("Cảm ơn, bàn 5 cần thêm hai bát"));
+    QVERIFY(body->sizeHint().width() > shortWidth);
+    body->setText(QStringLiteral("Cảm ơn"));
+    QCOMPARE(body->sizeHint().width(), shortWidth);
+    const int larger = 2 * body->font().pixelSize();
+    body->setStyleSheet(body->styleSheet() + QStringLiteral(" QLabel { font-size: %1px; }").arg(larger));
+    QCOMPARE(body->font().pixelSize(), larger);
+    QVERIFY(body->sizeHint().width() > shortWidth);
 }
 
 void TestChatContent::hostileMessagesAreInert() {

@@ -11,8 +11,10 @@
 #include "core/storages/storage_providers.h"
 #include "support/manual_clock.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/network_image.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/shared/dialogs/create_ticket/show_create_ticket.h"
+#include "ui/shared/dialogs/create_ticket/ticket_form_parts.h"
 #include "ui/shared/dialogs/create_ticket/ticket_image_picker.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 
@@ -31,8 +34,8 @@ using zanthor::test::FormPart;
 using zanthor::test::formParts;
 using zanthor::test::partNames;
 
-QByteArray pngBytes(const QColor& color) {
-    QImage image(320, 200, QImage::Format_RGB32);
+QByteArray pngBytes(const QColor& color, QSize size = QSize(320, 200)) {
+    QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -251,7 +254,8 @@ private slots:
         }
         QCOMPARE(attached(), (QStringList{picture, picture, notAPicture}));
         QVERIFY(button(QStringLiteral("attachAdd"))->isHidden());
-        QVERIFY(m_dialog->findChild<QLabel*>(QStringLiteral("attachedFileBroken")));
+        QTRY_VERIFY(m_dialog->findChild<QLabel*>(QStringLiteral("attachedFileBroken")));
+        QTRY_COMPARE(m_dialog->findChildren<FittedImage*>(QStringLiteral("attachedFilePicture")).size(), 2);
         m_window->saveShot(QStringLiteral("dialog_create_ticket_three_pictures"));
 
         // The second copy of the same file goes alone.
@@ -261,6 +265,46 @@ private slots:
         QTRY_COMPARE(attached(), (QStringList{picture, notAPicture}));
         QVERIFY(!button(QStringLiteral("attachAdd"))->isHidden());
         QVERIFY(QFile::exists(picture));
+    }
+
+    // A picture is decoded at the size its tile shows (covering the tile), not at full size, and only once: a
+    // change of the list keeps the pictures already decoded.
+    void picturesAreDecodedOnceAtTheirShownSize_data() {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("a wide photo") << QSize(1600, 1000) << QSize(160, 100);
+        QTest::newRow("a tall photo") << QSize(400, 1000) << QSize(160, 400);
+        QTest::newRow("smaller than its tile") << QSize(80, 40) << QSize(80, 40);
+    }
+    void picturesAreDecodedOnceAtTheirShownSize() {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, shown);
+        const QString photo = writeFile(QStringLiteral("anh.png"), pngBytes(Qt::darkCyan, stored));
+        const QString second = writeFile(QStringLiteral("anh_2.png"), pngBytes(Qt::darkGreen));
+        open({.title = QStringLiteral("Lỗi"), .content = QStringLiteral("Mô tả")});
+        const auto pictures = [this] {
+            return m_dialog->findChildren<FittedImage*>(QStringLiteral("attachedFilePicture"));
+        };
+        m_picks << photo << second;
+        button(QStringLiteral("attachAdd"))->click();
+        QTRY_COMPARE(pictures().size(), 1);
+        const QImage first = pictures().first()->image();
+        QCOMPARE(first.size(), shown * m_dialog->devicePixelRatioF());
+
+        button(QStringLiteral("attachAdd"))->click();
+        QTRY_COMPARE(pictures().size(), 2);
+        QCOMPARE(pictures().first()->image().cacheKey(), first.cacheKey());
+    }
+
+    // The form may close while a picture is decoded: the picture then goes nowhere.
+    void aFormGoneWhileAPictureIsDecoded() {
+        const QString photo = writeFile(QStringLiteral("lon.png"), pngBytes(Qt::darkCyan, QSize(3000, 2000)));
+        auto strip = std::make_unique<AttachedFileWidget>([] {}, [](const TicketAttachment&) {}, [](const QImage&) {});
+        strip->setFiles({TicketAttachment{.id = 1, .path = photo}});
+        strip.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
 
     void backAndTapOutsideKeepTheForm() {

@@ -10,6 +10,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/network_image.h"
+#include "ui/kit/paint_text_cache.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/style.h"
@@ -85,8 +86,7 @@ void CategoryEntryWidget::paintEvent(QPaintEvent*) {
     const double arrow = m_kind == Kind::parent ? 28 : 0;
     const QRectF textBox = box.adjusted(indent, 0, -6 - arrow, 0);
     const int weight = m_kind == Kind::child ? (m_selected ? 700 : 500) : 600;
-    const FittedText fitted = fitText(m_title.trimmed(), styleConfig().textRegular.withWeight(weight).font(),
-                                      textBox.size(), 1, ScreenUtil::sp(10), ScreenUtil::sp(14));
+    const FittedText& fitted = fittedTitle(textBox.size(), weight);
     const QColor color = m_kind == Kind::parent ? CustomStyle::tcMenuParent
                          : m_selected           ? CustomStyle::tcMenuSelect
                                                 : CustomStyle::tcMenuUnSelect;
@@ -100,6 +100,20 @@ void CategoryEntryWidget::paintEvent(QPaintEvent*) {
         painter.rotate(m_expanded ? 180 : 0);
         painter.drawPixmap(QPointF(-12, -12), appIconPixmap(AppIcon::expandMore, arrowColor, 24));
     }
+}
+
+const FittedText& CategoryEntryWidget::fittedTitle(const QSizeF& box, int weight) const {
+    // Fitting tries size after size: once per box, weight and text scale rather than on every paint.
+    PaintTextCache& texts = PaintTextCache::shared();
+    texts.revalidate();
+    if (!m_fitted || box != m_fittedBox || weight != m_fittedWeight || texts.generation() != m_fittedGeneration) {
+        m_fitted = fitText(m_title.trimmed(), styleConfig().textRegular.withWeight(weight).font(), box, 1,
+                           ScreenUtil::sp(10), ScreenUtil::sp(14));
+        m_fittedBox = box;
+        m_fittedWeight = weight;
+        m_fittedGeneration = texts.generation();
+    }
+    return *m_fitted;
 }
 
 void CategoryEntryWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,12 +2,14 @@
 
 #include "base/state/subscription.h"
 #include "models/category_model.h"
+#include "ui/pages/menu/product_tile_delegate.h"
 
 #include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MenuIdNotifier;
 class ProviderContainer;
@@ -37,12 +39,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    const FittedText& fittedTitle(const QSizeF& box, int weight) const;
+
     Kind m_kind;
     qint64 m_id;
     QString m_title;
     std::function<void()> m_onTap;
     bool m_selected = false;
     bool m_expanded = false;
+    mutable std::optional<FittedText> m_fitted;
+    mutable QSizeF m_fittedBox;
+    mutable int m_fittedWeight = 0;
+    mutable quint64 m_fittedGeneration = 0;
 };
 
 // The left column of the split view: the restaurant's logo (tap: restaurant information; long press: the

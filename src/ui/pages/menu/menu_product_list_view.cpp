@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/paint_text_cache.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/style.h"
@@ -161,6 +162,7 @@ QModelIndex MenuProductListView::productAt(QPointF point) const {
 }
 
 void MenuProductListView::paintEvent(QPaintEvent* event) {
+    PaintTextCache::shared().revalidate();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), CustomStyle::bgListProduct);
     const double offset = verticalScrollBar()->value();
@@ -211,19 +213,11 @@ void MenuProductListView::paintTitle(QPainter& painter, const QRectF& rect, cons
     const bool full = m_delegate->variant() == TileVariant::fullScreen;
     const QString text = title.trimmed().isEmpty() ? QStringLiteral("Menu") : title.trimmed();
     const double arrow = full ? 0 : 22;
-    QFont font = styleConfig().textSemiBold.font();
-    const double maxSize = std::floor(ScreenUtil::sp(full ? 14 : 13));
-    double size = maxSize;
+    PaintTextCache& texts = PaintTextCache::shared();
     const double room = rect.width() - 2 * kTitleMargin - 12 - arrow;
-    for (; size > 10; size -= 1) {
-        font.setPixelSize(int(size));
-        if (QFontMetricsF(font).horizontalAdvance(text) <= room)
-            break;
-    }
-    font.setPixelSize(int(size));
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
-    const double boxWidth = std::max(kTitleMinWidth, metrics.horizontalAdvance(shown) + 12 + arrow + 8);
+    const TitleFit& fit = fittedTitle(text, room);
+    const PaintTextCache::Font& font = texts.font(styleConfig().textSemiBold, fit.pixelSize);
+    const double boxWidth = std::max(kTitleMinWidth, fit.width + 12 + arrow + 8);
     const QRectF box(rect.left() + kTitleMargin, rect.top() + 2, boxWidth, rect.height() - 4);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -236,22 +230,45 @@ void MenuProductListView::paintTitle(QPainter& painter, const QRectF& rect, cons
                            appIconPixmap(AppIcon::arrowRight, CustomStyle::tcSubTitleList, 22));
     }
     painter.setPen(CustomStyle::tcSubTitleList);
-    painter.setFont(font);
-    painter.drawText(box.adjusted(arrow + (full ? 0 : 6), 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.setFont(font.font);
+    painter.drawText(box.adjusted(arrow + (full ? 0 : 6), 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, fit.shown);
     painter.restore();
 }
 
+const MenuProductListView::TitleFit& MenuProductListView::fittedTitle(const QString& text, double room) const {
+    // The largest size from the design's down to 10 at which the title fits, cut with an ellipsis at 10.
+    PaintTextCache& texts = PaintTextCache::shared();
+    if (m_titleGeneration != texts.generation()) {
+        m_titleFits.clear();
+        m_titleGeneration = texts.generation();
+    }
+    const auto key = std::make_pair(text, room);
+    auto found = m_titleFits.constFind(key);
+    if (found != m_titleFits.constEnd())
+        return *found;
+    const bool full = m_delegate->variant() == TileVariant::fullScreen;
+    int size = int(std::floor(ScreenUtil::sp(full ? 14 : 13)));
+    for (; size > 10; --size) {
+        if (texts.advance(texts.font(styleConfig().textSemiBold, size), text) <= room)
+            break;
+    }
+    const PaintTextCache::Font& font = texts.font(styleConfig().textSemiBold, size);
+    const QString shown = texts.elided(font, text, room);
+    return *m_titleFits.insert(key, TitleFit{size, shown, texts.advance(font, shown)});
+}
+
 void MenuProductListView::paintTail(QPainter& painter, const QRectF& rect) const {
-    const QFont font = styleConfig().textMedium.withSize(ScreenUtil::sp(15)).font();
+    PaintTextCache& texts = PaintTextCache::shared();
+    const PaintTextCache::Font& font = texts.font(styleConfig().textMedium, ScreenUtil::sp(15));
     const QString text = S::current().scrollToEnd();
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text) + 16;
+    const double textWidth = texts.advance(font, text) + 16;
     const double icon = 22;
     const double left = rect.center().x() - (textWidth + 2 * icon) / 2;
     const double y = rect.center().y();
     const QPixmap arrow = appIconPixmap(AppIcon::arrowUpward, CustomStyle::secondColor, int(icon));
     painter.drawPixmap(QPointF(left, y - icon / 2), arrow);
     painter.setPen(CustomStyle::secondColor);
-    painter.setFont(font);
+    painter.setFont(font.font);
     painter.drawText(QRectF(left + icon, y - icon, textWidth, 2 * icon), Qt::AlignCenter, text);
     painter.drawPixmap(QPointF(left + icon + textWidth, y - icon / 2), arrow);
 }

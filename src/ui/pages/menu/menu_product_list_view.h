@@ -4,10 +4,12 @@
 #include "ui/pages/menu/product_tile_delegate.h"
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 class MenuSectionsModel;
 class ScrollToId;
@@ -55,7 +57,14 @@ private:
     void updateGeometry();
     void updateScrollRange();
     void registerSections();
+    // A section title as drawn: its pixel size, the text shown and its width.
+    struct TitleFit {
+        int pixelSize;
+        QString shown;
+        double width;
+    };
     void paintTitle(QPainter& painter, const QRectF& rect, const QString& title) const;
+    const TitleFit& fittedTitle(const QString& text, double room) const;
     void paintTail(QPainter& painter, const QRectF& rect) const;
     double cellWidth() const;
     double cellHeight() const;
@@ -70,4 +79,6 @@ private:
     QPersistentModelIndex m_pressed;
     QPointF m_pressPoint;
     bool m_pressConsumed = false;
+    mutable quint64 m_titleGeneration = 0;
+    mutable QHash<std::pair<QString, double>, TitleFit> m_titleFits;
 };

@@ -4,6 +4,7 @@
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_images.h"
+#include "ui/kit/paint_text_cache.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/menu/menu_sections_model.h"
@@ -52,7 +53,7 @@ void paintOutOfStock(QPainter& painter, QPointF centre) {
     painter.setBrush(QColor(0, 0, 0, 138));
     painter.drawEllipse(centre, 38, 38);
     painter.setPen(Qt::white);
-    painter.setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(12)).font());
+    painter.setFont(PaintTextCache::shared().font(styleConfig().textSemiBold, ScreenUtil::sp(12)).font);
     painter.drawText(QRectF(centre.x() - 38, centre.y() - 38, 76, 76), Qt::AlignCenter, QStringLiteral("Hết món"));
 }
 
@@ -117,7 +118,8 @@ TileLayout::TileLayout(const QRectF& cell) {
     left = QRectF(control.left(), control.top(), 2 * radius, 2 * radius);
     plus = QRectF(control.right() - 2 * radius, control.top(), 2 * radius, 2 * radius);
     middle = QRectF(left.right(), control.top(), plus.left() - left.right(), 2 * radius);
-    const double calledHeight = QFontMetricsF(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font()).height();
+    const double calledHeight =
+        PaintTextCache::shared().font(styleConfig().textMedium, ScreenUtil::sp(12)).metrics.height();
     called = QRectF(text.left() + 4, control.top() - calledHeight - 2, text.width() - 8, calledHeight);
     price = QRectF(text.left() + 4, name.bottom() + 2, text.width() - 8, called.top() - name.bottom() - 2);
 }
@@ -153,6 +155,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const ProductModel* product = productOf(index);
     if (!product)
         return;
+    PaintTextCache::shared().revalidate();
     const TileLayout layout(option.rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -221,17 +224,18 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
     }
 
     if (index.data(MenuSectionsModel::InOrderedComboRole).toBool()) {
-        const QFont font = styleConfig().textSemiBold.withSize(ScreenUtil::sp(11)).font();
-        const QString text = S::current().included_in_the_ordered_combo();
-        const double height = QFontMetricsF(font).height() + 8;
+        PaintTextCache& texts = PaintTextCache::shared();
+        const PaintTextCache::Font& font = texts.font(styleConfig().textSemiBold, ScreenUtil::sp(11));
+        const double height = font.metrics.height() + 8;
         const QRectF mark(layout.picture.left(), layout.picture.bottom() - height, layout.picture.width(), height);
         const double bottomLeft = m_variant == TileVariant::fullScreen ? 18 : 12;
         QColor fill = CustomStyle::mainColor;
         fill.setAlpha(173);
         painter.fillPath(rounded(mark, {0, 12, 0, bottomLeft}), fill);
         painter.setPen(Qt::white);
-        painter.setFont(font);
-        painter.drawText(mark, Qt::AlignCenter, QFontMetricsF(font).elidedText(text, Qt::ElideRight, mark.width() - 8));
+        painter.setFont(font.font);
+        painter.drawText(mark, Qt::AlignCenter,
+                         texts.elided(font, S::current().included_in_the_ordered_combo(), mark.width() - 8));
     }
     if (product.outOfStock)
         paintOutOfStock(painter, layout.picture.center());
@@ -251,23 +255,21 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
     // The price block, scaled down as a whole when it does not fit.
     const CurrencyFormat currency;
     const double discount = product.getDiscountPriceNum();
-    const QFont priceFont = styleConfig().textBold.withSize(ScreenUtil::sp(13)).font();
-    const QFont unitFont = styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font();
+    PaintTextCache& texts = PaintTextCache::shared();
+    const PaintTextCache::Font& priceFont = texts.font(styleConfig().textBold, ScreenUtil::sp(13));
+    const PaintTextCache::Font& unitFont = texts.font(styleConfig().textMedium, ScreenUtil::sp(12));
     const QString price = currency.format(product.getUnitPriceNum());
     const QString unit = QStringLiteral(" / ") + product.getUnitView();
-    const QFontMetricsF priceMetrics(priceFont);
-    const QFontMetricsF unitMetrics(unitFont);
-    const double priceWidth = priceMetrics.horizontalAdvance(price) + unitMetrics.horizontalAdvance(unit);
-    QFont labelFont = styleConfig().textRegular.withSize(full ? ScreenUtil::sp(12) : 11).font();
-    QFont originFont = styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font();
-    originFont.setItalic(true);
-    originFont.setStrikeOut(true);
+    const double priceAdvance = texts.advance(priceFont, price);
+    const double priceWidth = priceAdvance + texts.advance(unitFont, unit);
+    const PaintTextCache::Font& labelFont = texts.font(styleConfig().textRegular, full ? ScreenUtil::sp(12) : 11);
+    const PaintTextCache::Font& originFont =
+        texts.font(styleConfig().textMedium, ScreenUtil::sp(12), PaintTextCache::italic | PaintTextCache::strikeOut);
     const QString label = QStringLiteral("Giá gốc");
     const QString origin = currency.format(discount);
-    const double originWidth = discount != 0 ? QFontMetricsF(labelFont).horizontalAdvance(label) + 10 +
-                                                   QFontMetricsF(originFont).horizontalAdvance(origin)
-                                             : 0;
-    const double blockHeight = priceMetrics.height() + (discount != 0 ? QFontMetricsF(originFont).height() + 4 : 0);
+    const double originWidth =
+        discount != 0 ? texts.advance(labelFont, label) + 10 + texts.advance(originFont, origin) : 0;
+    const double blockHeight = priceFont.metrics.height() + (discount != 0 ? originFont.metrics.height() + 4 : 0);
     const double scale =
         std::min({1.0, layout.price.width() / std::max(priceWidth, originWidth), layout.price.height() / blockHeight});
     // The price stands on a plate of the name's colour, on which the palette's price colours read well.
@@ -281,47 +283,49 @@ void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout,
     painter.scale(scale, scale);
     double y = -blockHeight / 2;
     if (discount != 0) {
-        const double rowHeight = QFontMetricsF(originFont).height();
+        const double rowHeight = originFont.metrics.height();
         double x = -originWidth / 2;
-        const QFontMetricsF labelMetrics(labelFont);
         QColor plate = CustomStyle::tcOriginPriceProduct;
         plate.setAlphaF(0.2);
-        const QRectF labelRect(x, y, labelMetrics.horizontalAdvance(label) + 6, rowHeight);
+        const QRectF labelRect(x, y, texts.advance(labelFont, label) + 6, rowHeight);
         painter.setPen(Qt::NoPen);
         painter.setBrush(plate);
         painter.drawRoundedRect(labelRect, 4, 4);
         painter.setPen(CustomStyle::tcOriginPriceProduct);
-        painter.setFont(labelFont);
+        painter.setFont(labelFont.font);
         painter.drawText(labelRect, Qt::AlignCenter, label);
         x = labelRect.right() + 4;
-        painter.setFont(originFont);
+        painter.setFont(originFont.font);
         painter.drawText(QRectF(x, y, originWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, origin);
         y += rowHeight + 4;
     }
     double x = -priceWidth / 2;
-    const double baseline = y + priceMetrics.ascent();
+    const double baseline = y + priceFont.metrics.ascent();
     painter.setPen(CustomStyle::tcPriceProduct);
-    painter.setFont(priceFont);
+    painter.setFont(priceFont.font);
     painter.drawText(QPointF(x, baseline), price);
-    x += priceMetrics.horizontalAdvance(price);
-    painter.setFont(unitFont);
+    x += priceAdvance;
+    painter.setFont(unitFont.font);
     painter.drawText(QPointF(x, baseline), unit);
     painter.restore();
 
     const QVariant called = index.data(MenuSectionsModel::CalledQuantityRole);
     if (called.isValid()) {
         painter.setPen(CustomStyle::tcProductSelected);
-        painter.setFont(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font());
+        painter.setFont(texts.font(styleConfig().textMedium, ScreenUtil::sp(12)).font);
         painter.drawText(layout.called, Qt::AlignCenter,
                          S::current().called() + QStringLiteral(": ") + QString::number(called.toLongLong()));
     }
 }
 
 const FittedText& ProductTileDelegate::fittedName(const QString& text, const QSizeF& box) const {
-    // Fitting tries size after size; a name is fitted once per box size rather than on every paint.
-    if (box != m_fittedBox) {
+    // Fitting tries size after size; a name is fitted once per box size and text scale rather than on every
+    // paint.
+    const quint64 generation = PaintTextCache::shared().generation();
+    if (box != m_fittedBox || generation != m_fittedGeneration) {
         m_fittedNames.clear();
         m_fittedBox = box;
+        m_fittedGeneration = generation;
     }
     auto found = m_fittedNames.find(text);
     if (found == m_fittedNames.end()) {
@@ -342,6 +346,6 @@ void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layo
     else
         paintButton(painter, layout.left, CustomStyle::secondColor, AppIcon::remove);
     painter.setPen(CustomStyle::tcProductNumberSelect);
-    painter.setFont(styleConfig().textBold.withSize(ScreenUtil::sp(16)).font());
+    painter.setFont(PaintTextCache::shared().font(styleConfig().textBold, ScreenUtil::sp(16)).font);
     painter.drawText(layout.middle, Qt::AlignCenter, QString::number(quantity));
 }

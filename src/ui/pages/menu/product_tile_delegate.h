@@ -71,6 +71,7 @@ private:
     ProductImageCache* m_images;
     QList<TagProductModel> m_tags;
     mutable QSizeF m_fittedBox;
+    mutable quint64 m_fittedGeneration = 0;
     mutable QHash<QString, FittedText> m_fittedNames;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,

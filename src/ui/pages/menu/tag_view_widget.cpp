@@ -1,9 +1,9 @@
 #include "ui/pages/menu/tag_view_widget.h"
 
+#include "ui/kit/paint_text_cache.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,8 +14,8 @@ constexpr double kPaddingY = 2;
 constexpr double kShadow = 2;
 const QColor kShadowColor = QColor(0, 0, 0, 60);
 
-QFont labelFont() {
-    return styleConfig().textBold.withSize(ScreenUtil::sp(10)).font();
+const PaintTextCache::Font& labelFont() {
+    return PaintTextCache::shared().font(styleConfig().textBold, ScreenUtil::sp(10));
 }
 
 } // namespace
@@ -29,9 +29,9 @@ QSize TagViewWidget::sizeHint() const {
 }
 
 QSizeF TagViewWidget::labelSize(const QString& name) {
-    const QFontMetricsF metrics(labelFont());
-    return {metrics.horizontalAdvance(name.toUpper()) + 2 * kPaddingX + kShadow,
-            metrics.height() + 2 * kPaddingY + kShadow};
+    const PaintTextCache::Font& font = labelFont();
+    return {PaintTextCache::shared().advance(font, name.toUpper()) + 2 * kPaddingX + kShadow,
+            font.metrics.height() + 2 * kPaddingY + kShadow};
 }
 
 void TagViewWidget::paintLabel(QPainter& painter, QPointF at, const QString& name) {
@@ -45,13 +45,14 @@ void TagViewWidget::paintLabel(QPainter& painter, QPointF at, const QString& nam
     painter.drawRoundedRect(plate.translated(kShadow / 2, kShadow), 6, 6);
     painter.setBrush(CustomStyle::bgTagInProduct);
     painter.drawRoundedRect(plate, 6, 6);
-    painter.setFont(labelFont());
+    painter.setFont(labelFont().font);
     painter.setPen(CustomStyle::tcTagInProduct);
     painter.drawText(plate, Qt::AlignCenter, text);
     painter.restore();
 }
 
 void TagViewWidget::paintEvent(QPaintEvent*) {
+    PaintTextCache::shared().revalidate();
     QPainter painter(this);
     paintLabel(painter, {0, 0}, m_name);
 }

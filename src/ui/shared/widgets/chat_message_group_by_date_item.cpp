@@ -40,13 +40,27 @@ public:
 
 private:
     int naturalWidth() const {
-        QTextDocument document;
-        document.setDocumentMargin(0);
-        document.setDefaultFont(font());
-        document.setHtml(text());
         const QMargins margins = contentsMargins();
-        return int(std::ceil(document.idealWidth())) + margins.left() + margins.right() + 2 * frameWidth() + 1;
+        return textWidth() + margins.left() + margins.right() + 2 * frameWidth() + 1;
     }
+
+    // Laying the text out is costly and layouts ask for sizes often: measured once per text and font.
+    int textWidth() const {
+        if (m_measuredWidth < 0 || text() != m_measuredText || font() != m_measuredFont) {
+            QTextDocument document;
+            document.setDocumentMargin(0);
+            document.setDefaultFont(font());
+            document.setHtml(text());
+            m_measuredText = text();
+            m_measuredFont = font();
+            m_measuredWidth = int(std::ceil(document.idealWidth()));
+        }
+        return m_measuredWidth;
+    }
+
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable int m_measuredWidth = -1;
 };
 
 // One message: the sender and the local time over a bubble with the message's formatting; the bottom corner

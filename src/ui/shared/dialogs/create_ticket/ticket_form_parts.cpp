@@ -1,22 +1,28 @@
 #include "ui/shared/dialogs/create_ticket/ticket_form_parts.h"
 
+#include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/network_image.h"
 #include "ui/kit/style.h"
+#include "ui/shared/dialogs/create_ticket/attached_picture_decoding.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +63,11 @@ protected:
 private:
     std::function<void()> m_onTap;
 };
+
+bool holds(const QList<TicketAttachment>& files, const QString& path) {
+    return std::any_of(files.cbegin(), files.cend(),
+                       [&path](const TicketAttachment& file) { return file.path == path; });
+}
 
 } // namespace
 
@@ -158,19 +169,19 @@ QWidget* AttachedFileWidget::tile(const TicketAttachment& file, QWidget* parent)
     box->setObjectName(QStringLiteral("attachedFile"));
     box->setProperty("path", file.path);
     box->setFixedSize(kPictureWidth, kStripHeight);
-    QImageReader reader(file.path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    // A picture still being decoded leaves its tile empty until it comes.
+    const auto decoded = m_pictures.constFind(file.path);
+    if (decoded != m_pictures.constEnd() && decoded->isNull()) {
         auto* broken = new QLabel(QStringLiteral("Ảnh lỗi, hãy xoá bỏ!"), box);
         broken->setObjectName(QStringLiteral("attachedFileBroken"));
         broken->setAlignment(Qt::AlignCenter);
         broken->setWordWrap(true);
         broken->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(kRed.name()));
         broken->setGeometry(box->rect());
-    } else {
+    } else if (decoded != m_pictures.constEnd()) {
+        // The viewer shows the whole picture, read when it is asked for.
         auto* picture = new AttachedPicture(
-            image, [this, image] { m_onView(image); }, box);
+            *decoded, [this, path = file.path] { m_onView(readPicture(path)); }, box);
         picture->setObjectName(QStringLiteral("attachedFilePicture"));
         picture->setGeometry(box->rect());
     }
@@ -184,6 +195,18 @@ QWidget* AttachedFileWidget::tile(const TicketAttachment& file, QWidget* parent)
 }
 
 void AttachedFileWidget::setFiles(const QList<TicketAttachment>& files) {
+    m_files = files;
+    for (auto picture = m_pictures.begin(); picture != m_pictures.end();)
+        picture = holds(files, picture.key()) ? std::next(picture) : m_pictures.erase(picture);
+    for (const TicketAttachment& file : files) {
+        if (!m_pictures.contains(file.path) && !m_decoding.contains(file.path))
+            startDetached(decode(file.path));
+    }
+    showFiles();
+}
+
+void AttachedFileWidget::showFiles() {
+    const QList<TicketAttachment>& files = m_files;
     while (QLayoutItem* item = m_strip->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -203,4 +226,20 @@ void AttachedFileWidget::setFiles(const QList<TicketAttachment>& files) {
     for (const TicketAttachment& file : files)
         m_strip->addWidget(tile(file, m_stripContent));
     m_strip->addStretch(1);
+}
+
+QCoro::Task<> AttachedFileWidget::decode(QString path) {
+    const QPointer<AttachedFileWidget> self(this);
+    m_decoding.insert(path);
+    // Decoded once, at the size the strip shows it, off the UI thread; the form may be gone by then.
+    const QSize shown = (QSizeF(kPictureWidth, kStripHeight) * devicePixelRatioF()).toSize();
+    QFuture<QImage> decoding = decodePictureCovering(path, shown);
+    const QImage image = co_await decoding;
+    if (!self)
+        co_return;
+    m_decoding.remove(path);
+    if (!holds(m_files, path))
+        co_return;
+    m_pictures.insert(path, image);
+    showFiles();
 }

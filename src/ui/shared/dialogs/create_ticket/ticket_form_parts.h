@@ -5,7 +5,12 @@
 #include "ui/shared/dialogs/create_ticket/ticket_create_state.h"
 
 #include <QDate>
+#include <QHash>
+#include <QImage>
+#include <QSet>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -43,7 +48,8 @@ private:
 };
 
 // The attached pictures: the header with the paper-clip button while fewer than 3 are attached, and the
-// strip of pictures, each with its remove button.
+// strip of pictures, each with its remove button. Each picture is decoded once, off the UI thread, at the size
+// the strip shows it; its tile stays empty until then.
 class AttachedFileWidget : public QWidget {
     Q_OBJECT
 public:
@@ -54,11 +60,17 @@ public:
     void setFiles(const QList<TicketAttachment>& files);
 
 private:
+    void showFiles();
     QWidget* tile(const TicketAttachment& file, QWidget* parent);
+    QCoro::Task<> decode(QString path);
 
     std::function<void(const TicketAttachment&)> m_onRemove;
     std::function<void(const QImage&)> m_onView;
     QToolButton* m_add;
     QHBoxLayout* m_strip;
     QWidget* m_stripContent;
+    QList<TicketAttachment> m_files;
+    // The decoded pictures by path; a null one is a file that holds no picture.
+    QHash<QString, QImage> m_pictures;
+    QSet<QString> m_decoding;
 };

@@ -50,8 +50,12 @@ QDialog* WindowFixture::topDialog() const {
 }
 
 void WindowFixture::click(const QString& name) const {
-    auto* button = inDialog<QAbstractButton>(name);
-    QVERIFY2(button, qPrintable(name));
+    QVERIFY2(inDialog<QAbstractButton>(name), qPrintable(name));
+    // A button just built (a dialog rebuilding its content) is laid out a turn of the event loop later; a click
+    // on it before that lands outside it and is lost.
+    QAbstractButton* button = nullptr;
+    QTRY_VERIFY2((button = inDialog<QAbstractButton>(name)) && button->isVisible() && !button->rect().isEmpty(),
+                 qPrintable(name));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 

@@ -4,6 +4,7 @@
 // the menu, types a search and adds dishes. Figures: the time from an event's publication to the first repaint
 // of the window after the app handled it (median and p99), the time the event loop stayed busy in the stretch
 // that handled each event, and the resident memory while 10 000 notices reach the notification box.
+#include "resident_memory.h"
 #include "support/app_update_fakes.h"
 #include "support/redis_fixture.h"
 #include "support/repository_fixture.h"
@@ -42,11 +43,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace zanthor::test;
 
@@ -62,15 +60,6 @@ constexpr int kNotices = 10000;
 // Milliseconds on the steady clock, the same for the publishing thread and the UI thread.
 double nowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double residentMegabytes() {
-    malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 double percentile(std::vector<double> values, double p) {

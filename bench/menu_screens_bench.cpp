@@ -2,6 +2,7 @@
 // its creation to its first picture with the data, one scroll step that repaints the visible tiles, and one
 // search keystroke in the box to the repainted list. Beside them, the resident memory of the app idle and
 // with the menu open.
+#include "resident_memory.h"
 #include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
@@ -20,9 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -93,16 +91,6 @@ std::unique_ptr<ProviderContainer> makeContainer() {
         override(productRepositoryProvider,
                  [](Ref&) -> std::shared_ptr<ProductRepository> { return std::make_shared<ReadyProducts>(); }),
     });
-}
-
-// Resident memory after giving freed heap back to the system, so the figure holds only what is in use.
-double residentMegabytes() {
-    malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 // Runs the event loop until the page shows the loaded menu.

@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "ui/kit/divider_line.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/menu_buttons.h"
@@ -44,13 +45,6 @@ QLabel* muted(const QString& text, const QString& name, QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: #757575;"));
     return label;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    return line;
 }
 
 // Each flow holds the container, which outlives every screen; dialogs are shown only while the tab is.
@@ -159,9 +153,9 @@ TabCustomerPayment::TabCustomerPayment(ProviderContainer& container, std::functi
     column->addLayout(customerHead);
     m_customer = new QVBoxLayout;
     column->addLayout(m_customer);
-    column->addWidget(divider(content));
+    column->addWidget(dividerLine(content));
     column->addWidget(new CheckoutBeforeNumberOfPeopleWidget(m_container, m_editing, content));
-    column->addWidget(divider(content));
+    column->addWidget(dividerLine(content));
 
     auto* couponHead = new QHBoxLayout;
     couponHead->setSpacing(16);
@@ -179,7 +173,7 @@ TabCustomerPayment::TabCustomerPayment(ProviderContainer& container, std::functi
     column->addLayout(couponHead);
     m_coupons = new QVBoxLayout;
     column->addLayout(m_coupons);
-    column->addWidget(divider(content));
+    column->addWidget(dividerLine(content));
     column->addWidget(new PQCImageBillCheckerWidget(m_container, m_editing, content));
     column->addStretch(1);
 

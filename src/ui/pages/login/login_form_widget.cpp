@@ -30,7 +30,7 @@ constexpr double kBackgroundOpacity = 0.12;
 const QColor kErrorColor = QColor::fromRgba(0xFFD32F2F);
 const QColor kTitleColor = QColor::fromRgba(0xFF212121);
 const QColor kGreetingColor = QColor::fromRgba(0xFF757575);
-const QColor kIconColor = QColor::fromRgba(0xFF757575);
+const QColor kLoginIconColor = QColor::fromRgba(0xFF757575);
 const QColor kShadowColor = QColor::fromRgba(0x29000000);
 
 QLabel* errorLine(const QString& name, QWidget* parent) {
@@ -109,7 +109,7 @@ LoginFormWidget::LoginFormWidget(ProviderContainer& container, std::shared_ptr<L
     column->addWidget(greeting);
     column->addSpacing(28);
 
-    auto* personIcon = new IconLabel(AppIcon::person, kIconColor, 22);
+    auto* personIcon = new IconLabel(AppIcon::person, kLoginIconColor, 22);
     m_email = new TextFieldSimpleWidget({.label = s.username(),
                                          .onChanged = [this](const QString& text) { m_notifier->changeEmail(text); },
                                          .textInputAction = TextInputAction::next,
@@ -122,7 +122,7 @@ LoginFormWidget::LoginFormWidget(ProviderContainer& container, std::shared_ptr<L
     column->addWidget(m_errorEmail);
     column->addSpacing(16);
 
-    auto* lockIcon = new IconLabel(AppIcon::lock, kIconColor, 22);
+    auto* lockIcon = new IconLabel(AppIcon::lock, kLoginIconColor, 22);
     m_eye = new QToolButton;
     m_eye->setObjectName(QStringLiteral("loginEye"));
     m_eye->setAutoRaise(true);
@@ -183,7 +183,7 @@ void LoginFormWidget::showState() {
     showError(m_errorEmail, state.errorEmail);
     showError(m_errorPassword, state.errorPassword);
     m_password->lineEdit()->setEchoMode(state.hiddenPassword ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIcon(appIcon(state.hiddenPassword ? AppIcon::visibility : AppIcon::visibilityOff, kIconColor, 22));
+    m_eye->setIcon(appIcon(state.hiddenPassword ? AppIcon::visibility : AppIcon::visibilityOff, kLoginIconColor, 22));
 }
 
 void LoginFormWidget::login() {

@@ -35,7 +35,7 @@ namespace {
 const QColor kShimmerBase = QColor::fromRgba(0xFFE0E0E0);
 const QColor kShimmerHighlight = QColor::fromRgba(0xFFF5F5F5);
 constexpr double kSmallDeviceRatio = 2.05;
-constexpr double kCellRatio = 2.2;
+constexpr double kMenuCellRatio = 2.2;
 
 // The shimmering blocks of the category column.
 QWidget* categoryLoadingWidget(QWidget* parent) {
@@ -198,7 +198,7 @@ void MenuIdPage::buildSplitView() {
 
     m_delegate = new ProductTileDelegate(TileVariant::split, &m_images, this);
     m_list = new MenuProductListView(&m_model, m_delegate, right);
-    m_list->setCellRatio(m_container.read(menuSmallDeviceProvider) ? kSmallDeviceRatio : kCellRatio);
+    m_list->setCellRatio(m_container.read(menuSmallDeviceProvider) ? kSmallDeviceRatio : kMenuCellRatio);
     m_list->setTailHeight(screenHeight(this) * 0.6);
     m_list->setScrollToId(m_scrollToId.get());
     connect(&m_images, &ProductImageCache::imageChanged, m_list->viewport(), qOverload<>(&QWidget::update));

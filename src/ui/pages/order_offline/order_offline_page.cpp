@@ -5,6 +5,7 @@
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/storages/order_offline_service.h"
+#include "ui/kit/divider_line.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_top_bar.h"
 #include "ui/kit/clear_layout.h"
@@ -123,10 +124,7 @@ QWidget* couponWidget(ProviderContainer& container, const OrderOffline& snapshot
         none->setObjectName(QStringLiteral("orderOfflineNoCustomer"));
         column->addWidget(none);
     }
-    auto* divider = new QFrame(content);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    column->addWidget(divider);
+    column->addWidget(dividerLine(content));
     column->addWidget(offlineHeading(S::current().discountCode(), content));
     const QList<CustomerPolicyModel> coupons = snapshot.coupons.value_or(QList<CustomerPolicyModel>());
     if (coupons.isEmpty()) {
@@ -237,12 +235,8 @@ void OrderOfflineListOrderWidget::showRows() {
     for (const OrderOffline& snapshot : m_snapshots) {
         if (!search.isEmpty() && !snapshot.getDataSearch().contains(search))
             continue;
-        if (shown > 0) {
-            auto* divider = new QFrame(parent);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-            m_rows->addWidget(divider);
-        }
+        if (shown > 0)
+            m_rows->addWidget(dividerLine(parent));
         m_rows->addWidget(new OrderOfflineRow(
             snapshot, state.orderOfflineSelected == snapshot,
             [this, snapshot] { m_notifier->onChangeOrderSelect(snapshot); }, parent));

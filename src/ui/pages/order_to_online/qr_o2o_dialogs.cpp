@@ -20,7 +20,7 @@
 namespace {
 
 constexpr int kButtonWidth = 140;
-const QColor kDarkGrey = QColor::fromRgba(0xFF616161);
+const QColor kQrDarkGrey = QColor::fromRgba(0xFF616161);
 const QColor kLightGrey = QColor::fromRgba(0xFFE0E0E0);
 const QColor kSelectedRow = QColor::fromRgba(0xFFEEEEEE);
 const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
@@ -193,7 +193,7 @@ void PrinterContentDialog::rebuild() {
     buttons->setSpacing(20);
     buttons->addStretch(1);
     auto* close = new ButtonSimpleWidget(
-        {.onTap = [this] { reject(); }, .text = s.close(), .background = kDarkGrey, .minimumWidth = kButtonWidth},
+        {.onTap = [this] { reject(); }, .text = s.close(), .background = kQrDarkGrey, .minimumWidth = kButtonWidth},
         m_content);
     close->setObjectName(QStringLiteral("printerChooserClose"));
     buttons->addWidget(close);
@@ -209,7 +209,7 @@ void PrinterContentDialog::rebuild() {
                                                   },
                                               .text = s.print(),
                                               .background = chosen ? CustomStyle::bgButtonMain : kLightGrey,
-                                              .textColor = chosen ? QColor(Qt::white) : kDarkGrey,
+                                              .textColor = chosen ? QColor(Qt::white) : kQrDarkGrey,
                                               .minimumWidth = kButtonWidth},
                                              m_content);
         print->setObjectName(QStringLiteral("printerChooserPrint"));

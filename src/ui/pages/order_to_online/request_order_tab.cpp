@@ -29,8 +29,8 @@ constexpr int kTabEmptyPicture = 150;
 constexpr int kQrButtonRoom = 70;
 constexpr int kChatBottomSpacing = 100;
 const QColor kBlue = QColor::fromRgba(0xFF1976D2);
-const QColor kRed = QColor::fromRgba(0xFFF44336);
-const QColor kBlueGrey = QColor::fromRgba(0xFFB0BEC5);
+const QColor kTabRed = QColor::fromRgba(0xFFF44336);
+const QColor kTabBlueGrey = QColor::fromRgba(0xFFB0BEC5);
 const QColor kTabDivider = QColor::fromRgba(0xFFE0E0E0);
 
 QColor tabFaded(QColor color, double opacity) {
@@ -89,7 +89,7 @@ RequestOrderTab::RequestOrderTab(std::shared_ptr<OrderToOnlinePageNotifier> noti
     accept->setObjectName(QStringLiteral("requestConfirmButton"));
     actions->addWidget(accept);
     auto* refuse = new CustomButtonAction(
-        s.cancel(), [this] { cancel(); }, tabFaded(kRed, 0.1), kRed, m_actions);
+        s.cancel(), [this] { cancel(); }, tabFaded(kTabRed, 0.1), kTabRed, m_actions);
     refuse->setObjectName(QStringLiteral("requestCancelButton"));
     actions->addWidget(refuse);
     listColumn->addWidget(m_actions);
@@ -178,7 +178,7 @@ void RequestOrderTab::showRequests() {
     column->setSpacing(0);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (i > 0)
-            column->addWidget(line(kBlueGrey, false, content));
+            column->addWidget(line(kTabBlueGrey, false, content));
         column->addWidget(new RequestOrderRecord(shown[i], m_notifier, content));
     }
     if (state.selectedOrder && !state.selectedOrder->qrO2O.isEmpty())

@@ -4,6 +4,7 @@
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/rules/coupon_rules.h"
+#include "ui/kit/divider_line.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/count_stepper.h"
 #include "ui/kit/filled_button.h"
@@ -71,12 +72,8 @@ CouponInfoWidget::CouponInfoWidget(ProviderContainer& container, QList<CustomerP
 void CouponInfoWidget::rebuild() {
     clearLayout(m_column);
     for (qsizetype index = 0; index < m_coupons.size(); ++index) {
-        if (index > 0) {
-            auto* line = new QFrame(this);
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-            m_column->addWidget(line);
-        }
+        if (index > 0)
+            m_column->addWidget(dividerLine(this));
         m_column->addWidget(couponEntry(m_coupons.at(index)));
     }
 }

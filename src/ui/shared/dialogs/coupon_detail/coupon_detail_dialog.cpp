@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
+#include "ui/kit/divider_line.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/flow_layout.h"
@@ -41,13 +42,6 @@ QLabel* heading(const QString& value, const QString& name, QWidget* parent) {
     return label;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-    return line;
-}
-
 } // namespace
 
 QString CouponDetailDialog::ruleAmountText(const CustomerPolicyModel& coupon, const DiscountPolicy& rule) {
@@ -78,7 +72,7 @@ CouponDetailDialog::CouponDetailDialog(const CustomerPolicyModel& coupon, QWidge
     for (const QString& condition : coupon.conditionApplyMessage)
         conditions->addWidget(text(condition, QStringLiteral("couponDetailCondition"), content));
     body->addLayout(conditions);
-    body->addWidget(divider(content));
+    body->addWidget(dividerLine(content));
     body->addSpacing(12);
 
     body->addWidget(heading(s.payment_method_does_not_apply() + QStringLiteral(" (") +
@@ -98,7 +92,7 @@ CouponDetailDialog::CouponDetailDialog(const CustomerPolicyModel& coupon, QWidge
         }
         body->addWidget(chips);
     }
-    body->addWidget(divider(content));
+    body->addWidget(dividerLine(content));
     body->addSpacing(12);
 
     auto* section = new QToolButton(content);

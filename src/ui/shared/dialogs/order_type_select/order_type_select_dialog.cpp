@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr int kButtonWidth = 320;
+constexpr int kTypeButtonWidth = 320;
 constexpr int kGap = 12;
 
 } // namespace
 
 OrderTypeSelectDialog::OrderTypeSelectDialog(bool showMessage, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("orderTypeSelectDialog"));
-    auto* frame = addCard(kButtonWidth + 48 + dialogShadowMargins().left() + dialogShadowMargins().right());
+    auto* frame = addCard(kTypeButtonWidth + 48 + dialogShadowMargins().left() + dialogShadowMargins().right());
     QVBoxLayout* column = frame->column();
     const S& s = S::current();
 
@@ -37,21 +37,21 @@ OrderTypeSelectDialog::OrderTypeSelectDialog(bool showMessage, QWidget* parent) 
     const int atRestaurant = appConfig().typeOrderAtRestaurant;
     auto* offline = new ButtonWithIconWidget({.onTap = [this, atRestaurant] { done(atRestaurant); },
                                               .text = s.orderOffline().toUpper(),
-                                              .minimumWidth = kButtonWidth,
+                                              .minimumWidth = kTypeButtonWidth,
                                               .icon = AppIcon::home},
                                              frame);
     offline->setObjectName(QStringLiteral("orderTypeOfflineButton"));
-    offline->setFixedWidth(kButtonWidth);
+    offline->setFixedWidth(kTypeButtonWidth);
     column->addWidget(offline, 0, Qt::AlignHCenter);
     column->addSpacing(int(ScreenUtil::h(kGap)));
     auto* online = new ButtonWithIconWidget({.onTap = [this] { done(appConfig().typeOrderOnline); },
                                              .text = s.orderOnline().toUpper(),
                                              .background = CustomStyle::secondColor,
-                                             .minimumWidth = kButtonWidth,
+                                             .minimumWidth = kTypeButtonWidth,
                                              .icon = AppIcon::language},
                                             frame);
     online->setObjectName(QStringLiteral("orderTypeOnlineButton"));
-    online->setFixedWidth(kButtonWidth);
+    online->setFixedWidth(kTypeButtonWidth);
     column->addWidget(online, 0, Qt::AlignHCenter);
     setEnterButton(offline);
 
@@ -61,7 +61,7 @@ OrderTypeSelectDialog::OrderTypeSelectDialog(bool showMessage, QWidget* parent) 
             dialogText(s.messageSelectTypeOrder(), styleConfig().textRegular.css() + "font-style: italic;", frame);
         note->setObjectName(QStringLiteral("orderTypeMessage"));
         note->setAlignment(Qt::AlignJustify);
-        note->setFixedWidth(kButtonWidth);
+        note->setFixedWidth(kTypeButtonWidth);
         column->addWidget(note, 0, Qt::AlignHCenter);
     }
 }

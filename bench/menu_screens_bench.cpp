@@ -2,10 +2,10 @@
 // its creation to its first picture with the data, one scroll step that repaints the visible tiles, and one
 // search keystroke in the box to the repainted list. Beside them, the resident memory of the app idle and
 // with the menu open.
-#include "resident_memory.h"
 #include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
+#include "resident_memory.h"
 #include "ui/kit/style.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/pages/menu/menu_product_list_view.h"
@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "models/ip_order_model.h"
 
 QString IpOrderModel::messageConnectFail() const {
-    return QStringLiteral("PrinterConnectFail %1 (%2:%3)").arg(name, ip, QString::number(port));
+    return QStringLiteral("%1 %2 (%3:%4)").arg(kConnectFailMarker, name, ip, QString::number(port));
 }
 
 QString IpOrderModel::getModelInterface() {

@@ -11,6 +11,9 @@ struct IpOrderModel {
 
     // "PrinterConnectFail <name> (<ip>:<port>)": screens recognise a printer failure by its first word.
     QString messageConnectFail() const;
+    static constexpr QLatin1StringView kConnectFailMarker{"PrinterConnectFail"};
+    // Whether a failure text tells of a printer that could not be reached.
+    static bool isConnectFail(const QString& message) { return message.contains(kConnectFailMarker); }
     static QString getModelInterface();
 
     static constexpr const char* kName = "IpOrderModel";

@@ -40,13 +40,23 @@ void ManualClock::every(std::chrono::milliseconds period, QObject* owner, std::f
     m_repeats.push_back({m_moment.addMicroseconds(micros), micros, owner, std::move(tick)});
 }
 
+void ManualClock::after(std::chrono::milliseconds delay, QObject* owner, std::function<void()> fn) {
+    m_repeats.push_back({m_moment.addMicroseconds(qint64(delay.count()) * 1000), 0, owner, std::move(fn)});
+}
+
 void ManualClock::set(DateTime moment) {
     m_moment = moment;
     std::erase_if(m_repeats, [](const Repeat& repeat) { return !repeat.owner; });
     for (Repeat& repeat : m_repeats) {
+        if (repeat.periodMicros == 0) {
+            if (repeat.next <= m_moment)
+                QTimer::singleShot(0, repeat.owner, std::exchange(repeat.tick, nullptr));
+            continue;
+        }
         for (; repeat.next <= m_moment; repeat.next = repeat.next.addMicroseconds(repeat.periodMicros))
             QTimer::singleShot(0, repeat.owner, repeat.tick);
     }
+    std::erase_if(m_repeats, [](const Repeat& repeat) { return !repeat.tick; });
     const auto due = std::stable_partition(m_waiters.begin(), m_waiters.end(),
                                            [&](const Waiter& waiter) { return m_moment < waiter.deadline; });
     for (auto it = due; it != m_waiters.end(); ++it)

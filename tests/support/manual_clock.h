@@ -13,7 +13,8 @@ namespace zanthor::test {
 
 // A clock that stands still until the test moves it. A wait on it ends once the clock reaches the wait's end;
 // waits still pending when the clock goes end at once with an error, so that nothing stays suspended. A
-// periodic tick runs once for each period that a move passes, while its owner lives.
+// periodic tick runs once for each period that a move passes, while its owner lives; a delayed call runs once
+// the clock passes its delay, if its owner lives.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(DateTime moment) : m_moment(moment) {}
@@ -21,9 +22,12 @@ public:
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
+    using Clock::sleepFor;
+
     DateTime now() const override { return m_moment; }
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override;
     void every(std::chrono::milliseconds period, QObject* owner, std::function<void()> tick) override;
+    void after(std::chrono::milliseconds delay, QObject* owner, std::function<void()> fn) override;
 
     // Sets the time and ends every wait that it has reached.
     void set(DateTime moment);
@@ -36,6 +40,7 @@ private:
         std::coroutine_handle<> handle;
         Wait* wait;
     };
+    // A delayed call is a repeat whose period is zero.
     struct Repeat {
         DateTime next;
         qint64 periodMicros;

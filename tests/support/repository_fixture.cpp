@@ -5,12 +5,14 @@
 #include "base/records/json.h"
 #include "base/records/record.h"
 #include "core/network/rest_client_provider.h"
+#include "core/platform/wifi_info.h"
 #include "core/platform/secret_store.h"
 #include "core/services/host_ping_provider.h"
 #include "core/services/telegram_noti_service.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/settings_stored_data.h"
+#include "core/storages/storage_providers.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -49,7 +51,8 @@ std::vector<ProviderOverride> RepositoryFixture::overrides() {
     return {
         override(restClientProvider, [client = m_client](Ref&) { return client; }),
         override(storedDataProvider, [stored = m_stored](Ref&) -> std::shared_ptr<StoredDataSource> { return stored; }),
-        override(hostPingProvider, [ping = ping()](Ref&) { return ping; })};
+        override(hostPingProvider, [ping = ping()](Ref&) { return ping; }),
+        override(wifiInfoProvider, [](Ref&) -> std::shared_ptr<WifiInfo> { return std::make_shared<FakeWifiInfo>(); })};
 }
 
 HostPing RepositoryFixture::ping() {

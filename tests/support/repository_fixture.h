@@ -46,8 +46,8 @@ public:
     const std::shared_ptr<RestClient>& client() const { return m_client; }
     // The stored data to give repositories.
     const std::shared_ptr<FixtureStoredData>& storedData() const { return m_stored; }
-    // A container whose repositories send through client() and read storedData(), and whose screens and
-    // repositories ping through ping().
+    // A container whose repositories send through client() and read storedData(), whose screens and
+    // repositories ping through ping(), and whose device reports a fixed Wi-Fi (no host tool runs).
     std::vector<ProviderOverride> overrides();
     // The stubbed ping, also for the printers of the order repository.
     HostPing ping();

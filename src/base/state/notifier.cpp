@@ -19,7 +19,7 @@ bool DisposalFlag::mounted() const {
     return m_control && !m_control->disposed;
 }
 
-NotifierBase::NotifierBase() : m_control(std::make_shared<NotifierControl>()) {}
+NotifierBase::NotifierBase() : m_control(std::make_shared<NotifierControl>()), m_lifetime(std::make_unique<QObject>()) {}
 
 NotifierBase::~NotifierBase() {
     dispose();
@@ -36,6 +36,8 @@ DisposalFlag NotifierBase::disposalFlag() const {
 void NotifierBase::dispose() {
     m_control->disposed = true;
     m_control->listeners.clear();
+    // Waits on the lifetime end here and find the notifier disposed.
+    m_lifetime.reset();
 }
 
 Subscription NotifierBase::addListener(std::function<void()> listener) {

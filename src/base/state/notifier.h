@@ -2,6 +2,8 @@
 
 #include "base/state/subscription.h"
 
+#include <QObject>
+
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -34,6 +36,9 @@ public:
     bool mounted() const;
     bool isDisposed() const { return !mounted(); }
     DisposalFlag disposalFlag() const;
+    // Lives until dispose(): the owner of the notifier's timers and waits (Clock::sleepFor(duration,
+    // lifetime())), which thus end with it. Null once disposed.
+    QObject* lifetime() const { return m_lifetime.get(); }
 
     // Drops every listener; later listen() calls do nothing. The state stays readable. A notifier that
     // holds resources (connections, timers) overrides it to release them and calls the base.
@@ -47,6 +52,7 @@ protected:
 
 private:
     std::shared_ptr<NotifierControl> m_control;
+    std::unique_ptr<QObject> m_lifetime;
 };
 
 // Owns an immutable State; setState() replaces it and tells the listeners.

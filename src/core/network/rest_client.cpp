@@ -2,6 +2,7 @@
 
 #include "core/network/api_url.h"
 #include "core/network/network_exception.h"
+#include "core/network/owned_reply.h"
 #include "core/network/rest_client_body.h"
 #include "core/storages/ip_config_helper.h"
 
@@ -15,10 +16,6 @@ namespace {
 const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kJsonUtf8 = QByteArrayLiteral("application/json; charset=utf-8");
 
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, DeleteLater>;
 
 // The errors that only stand for the HTTP status of a reply received whole.
 bool isStatusError(QNetworkReply::NetworkError error) {
@@ -122,7 +119,7 @@ QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {
 
 QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit,
                                           RestClientBody* body) {
-    ReplyHandle reply(sent);
+    OwnedReply reply(sent);
     // The body lives as long as the reply that reads it, late replies included.
     if (body)
         body->setParent(sent);

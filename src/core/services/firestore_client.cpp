@@ -1,6 +1,7 @@
 #include "core/services/firestore_client.h"
 
 #include "base/async/exception_text.h"
+#include "core/network/owned_reply.h"
 #include "core/services/firestore_value.h"
 
 #include <QNetworkAccessManager>
@@ -12,9 +13,6 @@
 
 namespace {
 
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // A project id is one path segment of every address; anything else could point the calls elsewhere.
 bool isProjectId(const QString& id) {
@@ -83,7 +81,7 @@ QCoro::Task<std::optional<Json>> FirestoreClient::send(QNetworkRequest request, 
                                                        bool missingIsNone) {
     if (!m_network)
         m_network = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->sendCustomRequest(request, verb, body));
+    OwnedReply reply(m_network->sendCustomRequest(request, verb, body));
     QNetworkReply* const answering = reply.get();
     co_await answering;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -6,6 +6,7 @@
 #include "base/records/json.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
+#include "core/network/owned_reply.h"
 #include "core/network/rest_reply.h"
 #include "core/storages/local_storage.h"
 
@@ -16,9 +17,6 @@
 
 namespace {
 
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // The topic of a restaurant in the topic file: -1 when the file has none; nothing when the file is malformed.
 std::optional<qint64> topicOf(const Json& file, const QString& restaurantId) {
@@ -67,7 +65,7 @@ QCoro::Task<Json> ZanthorWebService::getJsonFile(QString path) {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
         request.setRawHeader("Accept", "application/json");
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+        OwnedReply reply(network().get(request));
         QNetworkReply* const answering = reply.get();
         co_await answering;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -115,7 +113,7 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
 
         QNetworkRequest request(QUrl(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json")));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        std::unique_ptr<QNetworkReply, DeleteLater> reply(network().get(request));
+        OwnedReply reply(network().get(request));
         auto watched = qCoro(reply.get());
         auto finishing = watched.waitForFinished(kTopicTimeout);
         if (!co_await std::move(finishing)) {

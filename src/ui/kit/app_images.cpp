@@ -13,7 +13,7 @@ const char* const kLoading = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0
                              "<rect x='8' y='74' width='84' height='8' rx='4'/>"
                              "</svg>";
 
-const char* const kError = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 220 160'>"
+const char* const kErrorPicture = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 220 160'>"
                            "<ellipse cx='110' cy='146' rx='70' ry='8' fill='#ECEFF1'/>"
                            "<circle cx='110' cy='76' r='64' fill='#FFEBEE'/>"
                            "<circle cx='36' cy='30' r='6' fill='#FFCDD2'/>"
@@ -89,7 +89,7 @@ Picture pictureOf(AppImage image) {
     case AppImage::loading:
         return {kLoading, {100, 100}};
     case AppImage::error:
-        return {kError, {220, 160}};
+        return {kErrorPicture, {220, 160}};
     case AppImage::productEmpty:
         return {kProductEmpty, {220, 160}};
     case AppImage::imageDefault:

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QColor kBlueGrey = QColor::fromRgba(0xFF607D8B);
+const QColor kPlaceholderBlueGrey = QColor::fromRgba(0xFF607D8B);
 constexpr int kErrorPictureWidth = 66;
 
 // Where the picture goes in the box, and which part of it shows.
@@ -76,7 +76,7 @@ ImageErrorWidget::ImageErrorWidget(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* picture = new QLabel(this);
-    picture->setPixmap(appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kBlueGrey));
+    picture->setPixmap(appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kPlaceholderBlueGrey));
     picture->setAlignment(Qt::AlignCenter);
     layout->addWidget(picture, 0, Qt::AlignCenter);
 }

@@ -37,7 +37,7 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
     const auto flag = disposalFlag();
     const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
     try {
-        auto waiting = clock->sleepFor(kOnlineFetchDelay);
+        auto waiting = clock->sleepFor(kOnlineFetchDelay, lifetime());
         co_await std::move(waiting);
         if (flag.isDisposed())
             co_return;

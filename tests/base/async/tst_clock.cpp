@@ -14,6 +14,19 @@ QCoro::Task<> waitThenMark(Clock& clock, std::chrono::milliseconds duration, QLi
     *ended << mark;
 }
 
+QCoro::Task<> waitForOwnerThenMark(Clock& clock, std::chrono::milliseconds duration, QObject* owner,
+                                   QList<int>* ended, int mark) {
+    auto waiting = clock.sleepFor(duration, owner);
+    co_await std::move(waiting);
+    *ended << mark;
+}
+
+std::shared_ptr<Clock> clockOfKind(bool manual) {
+    if (manual)
+        return std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 14, 0));
+    return Clock::system();
+}
+
 } // namespace
 
 // Waits on a clock: the computer's real time, or the time of a manual clock that the test moves.
@@ -81,6 +94,47 @@ private Q_SLOTS:
         owner.reset();
         QCoreApplication::processEvents();
         QCOMPARE(ticks, 0);
+    }
+
+    void aWaitForAnOwnerEndsOnceWhicheverComesFirst_data() {
+        QTest::addColumn<bool>("manual");
+        QTest::addColumn<bool>("ownerGoesFirst");
+        QTest::newRow("manual clock, owner goes") << true << true;
+        QTest::newRow("manual clock, time passes") << true << false;
+        QTest::newRow("system clock, owner goes") << false << true;
+        QTest::newRow("system clock, time passes") << false << false;
+    }
+
+    void aWaitForAnOwnerEndsOnceWhicheverComesFirst() {
+        QFETCH(bool, manual);
+        QFETCH(bool, ownerGoesFirst);
+        const std::shared_ptr<Clock> clock = clockOfKind(manual);
+        const auto duration = ownerGoesFirst ? std::chrono::milliseconds(1h) : std::chrono::milliseconds(20ms);
+        auto owner = std::make_unique<QObject>();
+        QList<int> ended;
+        startDetached(waitForOwnerThenMark(*clock, duration, owner.get(), &ended, 1));
+        QCoreApplication::processEvents();
+        QVERIFY(ended.isEmpty());
+        if (ownerGoesFirst) {
+            owner.reset();
+            QTRY_COMPARE(ended, QList<int>{1});
+        } else {
+            if (manual)
+                static_cast<ManualClock&>(*clock).advance(20'000);
+            QTRY_COMPARE(ended, QList<int>{1});
+            owner.reset();
+        }
+        if (manual)
+            static_cast<ManualClock&>(*clock).advance(3'600'000'000);
+        QCoreApplication::processEvents();
+        QCOMPARE(ended, QList<int>{1});
+    }
+
+    void aWaitForAnOwnerAlreadyGoneEndsAtOnce() {
+        ManualClock clock(DateTime::local(2026, 3, 5, 14, 0));
+        QList<int> ended;
+        startDetached(waitForOwnerThenMark(clock, 1h, nullptr, &ended, 1));
+        QTRY_COMPARE(ended, QList<int>{1});
     }
 
     void theSystemClockTicksInRealTime() {

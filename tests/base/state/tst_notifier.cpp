@@ -1,3 +1,4 @@
+#include "base/async/clock.h"
 #include "base/async/generation.h"
 #include "base/async/start_detached.h"
 #include "base/state/notifier.h"
@@ -29,6 +30,17 @@ public:
         auto next = state();
         next.label = label;
         setState(next);
+    }
+
+    // Sets the count after a wait on its lifetime, unless disposed meanwhile; tells what the flag said.
+    QCoro::Task<> setCountAfter(std::chrono::milliseconds delay, int count, std::shared_ptr<bool> sawDisposed) {
+        const auto flag = disposalFlag();
+        auto waiting = Clock::system()->sleepFor(delay, lifetime());
+        co_await std::move(waiting);
+        *sawDisposed = flag.isDisposed();
+        if (flag.isDisposed())
+            co_return;
+        setCount(count);
     }
 
     // Sets the count once `reply` arrives, unless disposed meanwhile; tells what the flag said.
@@ -212,6 +224,30 @@ private Q_SLOTS:
         QCOMPARE(*sawDisposed, destroyWhileWaiting);
         if (!destroyWhileWaiting)
             QCOMPARE(notifier->state().count, 7);
+    }
+
+    void aWaitOnTheLifetimeEndsWithTheNotifier_data() {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("disposed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void aWaitOnTheLifetimeEndsWithTheNotifier() {
+        QFETCH(bool, destroy);
+        auto notifier = std::make_unique<CounterNotifier>();
+        const auto sawDisposed = std::make_shared<bool>(false);
+        bool ended = false;
+        startDetached(notifier->setCountAfter(std::chrono::hours(1), 7, sawDisposed).then([&] { ended = true; }));
+        QVERIFY(!ended);
+        if (destroy)
+            notifier.reset();
+        else
+            notifier->dispose();
+        QTRY_VERIFY(ended);
+        QVERIFY(*sawDisposed);
+        if (!destroy) {
+            QCOMPARE(notifier->state().count, 0);
+            QCOMPARE(notifier->lifetime(), nullptr);
+        }
     }
 
     void lateReplyForAnOldSelectionIsDropped() {

@@ -57,7 +57,7 @@ Json customerJsonText(const QString& value) {
     return value.toStdString();
 }
 
-ErrorLogModel errorRecord(AppLogAction action, const OrderModel& order, std::optional<QString> modelInterface) {
+ErrorLogModel customerErrorRecord(AppLogAction action, const OrderModel& order, std::optional<QString> modelInterface) {
     return ErrorLogModel{.action = action, .order = order, .modelInterface = std::move(modelInterface)};
 }
 
@@ -75,7 +75,7 @@ CustomerPolicyModel pointUsePolicy(qint64 amount) {
 }
 
 template <RecordType T>
-QString listText(const QList<T>& records) {
+QString customerListText(const QList<T>& records) {
     Json list = Json::array();
     for (const T& record : records)
         list.push_back(recordToJson(record));
@@ -94,7 +94,7 @@ QCoro::Task<Json> postBody(RepositoryFrame& frame, QUrl url, Json body) {
 
 QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel order, QString phone) {
     return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
+        m_client, customerErrorRecord(AppLogAction::findCustomer, order, kFindCustomerInterface),
         [order, phone, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<CustomerResponse> {
             const Json body = {{"phone_number", customerJsonText(phone)},
                                {"restaurant_id", restaurantIdOrNull(*stored)},
@@ -106,7 +106,7 @@ QCoro::Task<CustomerResponse> CustomerRepositoryImpl::findCustomer(OrderModel or
 
 QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QString phone, QString firstName,
                                                          QString lastName, QString birthday, QString gender) {
-    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::createCustomer, order, kBool),
+    return RepositoryFrame::run(m_client, customerErrorRecord(AppLogAction::createCustomer, order, kBool),
                                 [=](RepositoryFrame& frame) -> QCoro::Task<bool> {
                                     const Json body = {
                                         {"phone", customerJsonText(phone)},
@@ -124,7 +124,7 @@ QCoro::Task<bool> CustomerRepositoryImpl::createCustomer(OrderModel order, QStri
 }
 
 QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicyParam param) {
-    RepositoryFrame frame(m_client, errorRecord(AppLogAction::applyPolicy, param.order, kApplyPolicyInterface));
+    RepositoryFrame frame(m_client, customerErrorRecord(AppLogAction::applyPolicy, param.order, kApplyPolicyInterface));
     std::exception_ptr failure;
     try {
         std::optional<CustomerModel> customer = param.customer;
@@ -143,9 +143,9 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
                 food << line;
         }
         const Json body = {
-            {"list_coupon", listText(param.coupons).toStdString()},
-            {"list_customer_policy", listText(param.customerPolicies).toStdString()},
-            {"list_food", listText(food).toStdString()},
+            {"list_coupon", customerListText(param.coupons).toStdString()},
+            {"list_customer_policy", customerListText(param.customerPolicies).toStdString()},
+            {"list_food", customerListText(food).toStdString()},
             {"point_use", param.pointsAmount < 1
                               ? std::string()
                               : dumpJson(recordToJson(pointUsePolicy(param.pointsAmount))).toStdString()},

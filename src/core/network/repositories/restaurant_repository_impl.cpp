@@ -30,14 +30,14 @@ QueryItems billItems(const StoredDataSource& stored, const ApiBankParam& param) 
             {QStringLiteral("total_bill"), numberText(param.totalBill)}};
 }
 
-ErrorLogModel errorRecord(AppLogAction action) {
+ErrorLogModel restaurantErrorRecord(AppLogAction action) {
     return ErrorLogModel{.action = action};
 }
 
 // GET of the address that url() builds inside the frame, status test, the reply read as T.
 template <RecordType T>
 QCoro::Task<T> getRecordAt(std::shared_ptr<RestClient> client, AppLogAction action, std::function<QUrl()> url) {
-    return RepositoryFrame::run(std::move(client), errorRecord(action),
+    return RepositoryFrame::run(std::move(client), restaurantErrorRecord(action),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<T> {
                                     auto fetching = frame.get(url());
                                     const RestReply reply = co_await std::move(fetching);
@@ -68,7 +68,7 @@ QCoro::Task<QList<UserBankModel>> RestaurantRepositoryImpl::getBanks(ApiBankPara
 
 QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString taxCode) {
     const QUrl url = urlWithQuery(ApiConfig::getInformationTax, {{QStringLiteral("tax_code"), taxCode}});
-    return RepositoryFrame::run(m_client, errorRecord(AppLogAction::getInfoByTaxCode),
+    return RepositoryFrame::run(m_client, restaurantErrorRecord(AppLogAction::getInfoByTaxCode),
                                 [url](RepositoryFrame& frame) -> QCoro::Task<MInvoiceInfo> {
                                     auto fetching = frame.get(url);
                                     const RestReply reply = co_await std::move(fetching);
@@ -84,7 +84,7 @@ QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString t
 QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPayment(ApiBankParam param, QString code,
                                                                                     qint64 paymentMethodKey) {
     return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::getBankGenerateQrCode),
+        m_client, restaurantErrorRecord(AppLogAction::getBankGenerateQrCode),
         [=, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<QrDynamicPaymentResponse> {
             const auto id = stored->restaurantId();
             const Json body = {

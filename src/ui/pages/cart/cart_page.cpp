@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "core/storages/local_storage.h"
+#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
@@ -39,7 +40,6 @@
 namespace {
 
 const QString kProcessOrderTicket = QStringLiteral("Lỗi gọi món");
-const QString kPrinterConnectFail = QStringLiteral("PrinterConnectFail");
 const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
 
 std::optional<ProductSelectingModel> readSelection(ProviderContainer& container) {
@@ -262,7 +262,7 @@ QCoro::Task<> CartPage::processOrder() {
             LocalStorage::updateCheckFoodForProducts(order->id, products);
         if (self)
             showDoneSnackBar(self, s.processOrderSuccess());
-    } else if (self && answer->contains(kPrinterConnectFail)) {
+    } else if (self && IpOrderModel::isConnectFail(*answer)) {
         auto shown = showPrinterConnectFail(self, *answer);
         co_await std::move(shown);
     } else if (self) {

@@ -5,6 +5,7 @@
 #include "base/state/provider_container.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/rules/coupon_rules.h"
+#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_top_bar.h"
 #include "ui/kit/clear_layout.h"
@@ -55,7 +56,6 @@ const QString kCouponWarningTitle = QStringLiteral("CHÚ Ý: Có mã giảm giá
 const QString kCouponWarning = QStringLiteral("Nếu huỷ món, mã giảm giá sẽ bị huỷ theo.\nCần nhập lại mã giảm giá "
                                               "này để áp dụng cho món khác (nếu có).");
 const QString kReenterCoupon = QStringLiteral("\nHãy xoá và nhập lại mã giảm giá (%1) rồi áp dụng!");
-const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 constexpr int kApplyAttempts = 3;
 
 // The progress text of an operation's event; none for the events that end one.
@@ -139,7 +139,7 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     switch (status) {
     case CancelDishInOrderStatus::error: {
         const QString text = checkout->getMessageError();
-        if (text.contains(kPrinterFailure))
+        if (IpOrderModel::isConnectFail(text))
             startDetached(showPrinterConnectFail(page, text));
         else
             startDetached(showMessageDialog(page, text));

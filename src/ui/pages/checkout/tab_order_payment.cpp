@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
@@ -27,7 +28,6 @@
 namespace {
 
 const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
-const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 
 // Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
 // a failure. A paid order closes the page even when the tab was rebuilt meanwhile.
@@ -43,7 +43,7 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     QWidget* host = tab ? tab.data() : links.page.data();
     if (!host || !failure)
         co_return;
-    if (failure->contains(kPrinterFailure))
+    if (IpOrderModel::isConnectFail(*failure))
         startDetached(showPrinterConnectFail(host, *failure));
     else
         startDetached(showErrorDialog(host, *failure, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));

@@ -1,3 +1,4 @@
+#include "base/config/app_config.h"
 #include "ui/pages/menu/search_input_widget.h"
 #include "ui/session/selected_order_providers.h"
 
@@ -26,7 +27,6 @@
 namespace {
 
 // The order type "At restaurant", the one that takes online orders.
-constexpr int kTypeOrderAtRestaurant = 2;
 
 } // namespace
 
@@ -110,7 +110,7 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     row->addWidget(refresh);
 
     const auto login = m_container.read(userInfoProvider);
-    if (LocalStorage::getTypeOrderWaiter() == kTypeOrderAtRestaurant && login.restaurant &&
+    if (LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant && login.restaurant &&
         login.restaurant->o2oStatus) {
         m_online = new MenuToolButton(AppIcon::bell, S::current().order_to_online(),
                                       QStringLiteral("menuOnlineOrdersButton"), this);

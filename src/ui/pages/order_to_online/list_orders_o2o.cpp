@@ -22,15 +22,15 @@ namespace {
 
 constexpr int kRowHeight = 100;
 constexpr int kNoticesWidth = 700;
-const QColor kSelectedRow = QColor::fromRgba(0xFFEEEEEE);
-const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
-const QColor kGrey = QColor::fromRgba(0xFF9E9E9E);
+const QColor kListSelectedRow = QColor::fromRgba(0xFFEEEEEE);
+const QColor kListDivider = QColor::fromRgba(0xFFE0E0E0);
+const QColor kListGrey = QColor::fromRgba(0xFF9E9E9E);
 
 QWidget* listDivider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(kDivider.name()));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(kListDivider.name()));
     return line;
 }
 
@@ -41,7 +41,7 @@ QWidget* noticeRow(const NotificationModel& notice, QWidget* parent) {
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(20);
     layout->addWidget(notice.requestPayment ? new IconLabel(AppIcon::payment, CustomStyle::mainColor, 28, row)
-                                            : new IconLabel(AppIcon::person, kGrey, 28, row));
+                                            : new IconLabel(AppIcon::person, kListGrey, 28, row));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* body = new QLabel(notice.body, row);
@@ -53,7 +53,7 @@ QWidget* noticeRow(const NotificationModel& notice, QWidget* parent) {
     auto* time = new QLabel(DateTimeUtils::formatToString(QStringLiteral("HH:mm:ss dd/MM/yyyy"), notice.datetime), row);
     time->setObjectName(QStringLiteral("o2oNoticeTime"));
     time->setFont(styleConfig().textRegular.font());
-    time->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
+    time->setStyleSheet(QStringLiteral("color: %1;").arg(kListGrey.name()));
     column->addWidget(time);
     layout->addLayout(column, 1);
     return row;
@@ -107,7 +107,7 @@ void ListOrdersO2O::rebuild() {
         row->setMinimumHeight(kRowHeight);
         row->setAttribute(Qt::WA_StyledBackground);
         row->setStyleSheet(QStringLiteral("#o2oOrderRow { background: %1; }")
-                               .arg(selected ? kSelectedRow.name() : QStringLiteral("white")));
+                               .arg(selected ? kListSelectedRow.name() : QStringLiteral("white")));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(20, 20, 20, 20);
         line->setSpacing(6);

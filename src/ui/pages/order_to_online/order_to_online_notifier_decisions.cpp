@@ -154,7 +154,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
         }
         const auto flag = disposalFlag();
         const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
-        auto waiting = clock->sleepFor(kReloadAfterChange);
+        auto waiting = clock->sleepFor(kReloadAfterChange, lifetime());
         co_await std::move(waiting);
         if (flag.isDisposed())
             co_return;

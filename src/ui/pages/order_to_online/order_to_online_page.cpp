@@ -4,6 +4,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "models/ip_order_model.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_images.h"
 #include "ui/kit/navigator.h"
@@ -36,7 +37,6 @@ constexpr auto kReloadAfterRequest = std::chrono::milliseconds(1500);
 constexpr int kAppBarHeight = 64;
 constexpr int kEmptyPicture = 300;
 const QColor kDivider = QColor::fromRgba(0xFFE0E0E0);
-const QString kPrinterFailure = QStringLiteral("PrinterConnectFail");
 
 } // namespace
 
@@ -194,7 +194,7 @@ void OrderToOnlinePage::listenEvent() {
             return;
         case OrderToOnlineEvent::error:
             m_progress.close();
-            if (message.contains(kPrinterFailure))
+            if (IpOrderModel::isConnectFail(message))
                 startDetached(showPrinterConnectFail(this, message));
             else
                 startDetached(showMessageDialog(this, message));
@@ -214,7 +214,7 @@ void OrderToOnlinePage::onRequestOrder(const LocalNotificationModel& event) {
 QCoro::Task<> OrderToOnlinePage::reloadAfterRequest() {
     const QPointer<OrderToOnlinePage> self(this);
     const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
-    auto waiting = clock->sleepFor(kReloadAfterRequest);
+    auto waiting = clock->sleepFor(kReloadAfterRequest, this);
     co_await std::move(waiting);
     if (!self)
         co_return;

@@ -21,7 +21,7 @@ const QColor kGreen = QColor::fromRgba(0xFF43A047);
 const QColor kErrorRed = QColor::fromRgba(0xFFE53935);
 const QColor kDarkRed = QColor::fromRgba(0xFFB71C1C);
 const QColor kCardColor = QColor::fromRgba(0xFFF2F2F2);
-constexpr int kIconSize = 50;
+constexpr int kUpdateIconSize = 50;
 
 QLabel* text(const QString& value, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignCenter) {
     auto* label = new QLabel(value, parent);
@@ -85,7 +85,7 @@ UpdateAppVersionIsLatesetWidget::UpdateAppVersionIsLatesetWidget(QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new IconLabel(AppIcon::verifiedUser, kGreen, kIconSize, this), 0, Qt::AlignHCenter);
+    column->addWidget(new IconLabel(AppIcon::verifiedUser, kGreen, kUpdateIconSize, this), 0, Qt::AlignHCenter);
     auto* version = text(appConfig().version, headline(), this);
     version->setObjectName(QStringLiteral("updateAppCurrentVersion"));
     column->addWidget(version);
@@ -101,7 +101,7 @@ UpdateAppCheckErrorWidget::UpdateAppCheckErrorWidget(std::function<void()> onRet
     auto* column = new QVBoxLayout(this);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new IconLabel(AppIcon::error, kErrorRed, kIconSize, this), 0, Qt::AlignHCenter);
+    column->addWidget(new IconLabel(AppIcon::error, kErrorRed, kUpdateIconSize, this), 0, Qt::AlignHCenter);
     if (!errorText.isEmpty()) {
         auto* error = text(errorText, styleConfig().textRegular.withColor(kDarkRed), this);
         error->setObjectName(QStringLiteral("updateAppCheckErrorText"));
@@ -121,7 +121,7 @@ BodyUpdateWidget::BodyUpdateWidget(const AppUpdateModel& record, std::function<v
     auto* column = new QVBoxLayout(this);
     column->setSpacing(16);
     column->addStretch(1);
-    column->addWidget(new IconLabel(AppIcon::share, kGreen, kIconSize, this), 0, Qt::AlignHCenter);
+    column->addWidget(new IconLabel(AppIcon::share, kGreen, kUpdateIconSize, this), 0, Qt::AlignHCenter);
     column->addWidget(text(QStringLiteral("Có phiên bản mới"), headline(), this));
     if (record.isRequired) {
         auto* required = text(QStringLiteral("Phiên bản cập nhật bắt buộc, vui lòng cập nhật để tiếp tục sử dụng!"),

@@ -1,6 +1,8 @@
 #include "support/async_test_helpers.h"
+#include "support/repository_fixture.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
+#include "ui/session/menu_id_notifier.h"
 
 #include "app/my_app.h"
 #include "base/async/start_detached.h"
@@ -16,6 +18,7 @@
 #include "ui/pages/config/config_page.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/login/login_page_check_update.h"
+#include "ui/pages/menu/menu_id_page.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/order_type_select/order_type_select_dialog.h"
 
@@ -39,22 +42,29 @@ QCoro::Task<AppUpdateModel> unansweredRelease() {
     co_return AppUpdateModel{};
 }
 
-// The app's window over a plain page; the screens under test are pushed over it. The two update sources
-// give what the test sets.
+// The app's window over a plain page, its calls going to the fake back end; the screens under test are pushed
+// over it. The two update sources give what the test sets.
 struct Fixture {
+    explicit Fixture(std::vector<ProviderOverride> backend) : window(withUpdateSources(std::move(backend))) {}
+
     AppUpdateResult firebaseDecision;
     AppUpdateResult webDecision;
     bool useFirebase = false;
-    WindowFixture window{{
-        override(useFirebaseProvider, [this](Ref&) { return useFirebase; }),
-        override(checkUpdateAppProvider, [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }),
-        override(checkUpdateAppWindowsProvider,
-                 [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }),
-        override(appUpdateDocumentProvider,
-                 [](Ref&) -> std::shared_ptr<AppUpdateDocument> { return std::make_shared<SilentDocument>(); }),
-        override(zanthorWebLatesetVersionProvider, [](Ref&) { return unansweredRelease(); }),
-    }};
+    WindowFixture window;
     ProviderContainer& container = window.container();
+
+    std::vector<ProviderOverride> withUpdateSources(std::vector<ProviderOverride> overrides) {
+        overrides.push_back(override(useFirebaseProvider, [this](Ref&) { return useFirebase; }));
+        overrides.push_back(override(checkUpdateAppProvider,
+                                     [this](Ref&) { return AsyncValue<AppUpdateResult>::data(firebaseDecision); }));
+        overrides.push_back(override(checkUpdateAppWindowsProvider,
+                                     [this](Ref&) { return AsyncValue<AppUpdateResult>::data(webDecision); }));
+        overrides.push_back(override(appUpdateDocumentProvider, [](Ref&) -> std::shared_ptr<AppUpdateDocument> {
+            return std::make_shared<SilentDocument>();
+        }));
+        overrides.push_back(override(zanthorWebLatesetVersionProvider, [](Ref&) { return unansweredRelease(); }));
+        return overrides;
+    }
 
     Navigator* navigator() const { return window.navigator(); }
     QWidget* top() const { return window.top(); }
@@ -86,6 +96,11 @@ struct Fixture {
         return found;
     }
     void press(const QString& button) { top()->findChild<QAbstractButton*>(button)->click(); }
+    // The menu of a home page once its load has ended.
+    static bool menuLoaded(HomePage* home) {
+        const auto* menu = home->findChild<MenuIdPage*>();
+        return menu && menu->notifier()->state().pageState != MenuIdPageState::loading;
+    }
 };
 
 void waitForEvents() {
@@ -105,14 +120,16 @@ class AppCheckTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { m_settings.reopen(); }
     void init() {
+        fx.init();
         kUpdateAppShown = false;
         kTypeOrderShown = false;
         LocalStorage::setApiUrl(QStringLiteral("http://192.168.1.10:8000"));
         LocalStorage::setEnableOrderOnline(false);
     }
+    void cleanup() { fx.cleanup(); }
 
     void storedAddressOpensNoConfiguration() {
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         fixture.open<LoginPageCheckUpdate>();
         waitForEvents();
         QVERIFY(fixture.topAs<LoginPageCheckUpdate>());
@@ -121,7 +138,7 @@ private Q_SLOTS:
 
     void emptyAddressOpensConfigurationOnce() {
         LocalStorage::setApiUrl(QString());
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         auto* login = fixture.open<LoginPageCheckUpdate>();
         QTRY_VERIFY(fixture.topAs<ConfigPage>());
         QVERIFY(fixture.topAs<ConfigPage>()->isStartup());
@@ -165,7 +182,7 @@ private Q_SLOTS:
         QFETCH(bool, firebaseOffers);
         QFETCH(bool, webOffers);
         QFETCH(bool, prompted);
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         fixture.useFirebase = useFirebase;
         fixture.firebaseDecision = {.isEnable = firebaseOffers};
         fixture.webDecision = {.isEnable = webOffers};
@@ -175,7 +192,7 @@ private Q_SLOTS:
     }
 
     void optionalUpdateIsOfferedUntilAccepted() {
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         fixture.webDecision = {.isEnable = true};
         auto* login = fixture.open<LoginPageCheckUpdate>();
         QTRY_VERIFY(fixture.topAs<ConfirmActionDialog>());
@@ -210,7 +227,7 @@ private Q_SLOTS:
     }
 
     void requiredUpdateLeavesOnlyTheUpdatePage() {
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         fixture.webDecision = {.isEnable = true, .isRequired = true};
         fixture.open<QWidget>();
         fixture.open<HomePage>();
@@ -225,7 +242,7 @@ private Q_SLOTS:
     }
 
     void orderTypeIsAskedOncePerHomePage() {
-        Fixture fixture;
+        Fixture fixture(fx.overrides());
         auto* home = fixture.open<HomePage>();
         waitForEvents();
         QVERIFY(fixture.topAs<HomePage>());
@@ -240,6 +257,7 @@ private Q_SLOTS:
         fixture.press(QStringLiteral("orderTypeOfflineButton"));
         QTRY_VERIFY(fixture.topAs<HomePage>());
         QTRY_COMPARE(LocalStorage::getTypeOrderWaiter(), 2);
+        QTRY_VERIFY(Fixture::menuLoaded(home));
         Fixture::rebuild(home);
         waitForEvents();
         QVERIFY(fixture.topAs<HomePage>());
@@ -253,6 +271,7 @@ private Q_SLOTS:
 
 private:
     zanthor::test::TemporarySettings m_settings;
+    RepositoryFixture fx;
 };
 
 ZANTHOR_GUI_TEST(AppCheckTest)

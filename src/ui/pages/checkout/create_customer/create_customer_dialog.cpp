@@ -26,7 +26,7 @@
 namespace {
 
 const QString kBadBirthday = QStringLiteral("Ngày sinh không đúng định dạng");
-const QString kScanNotHere = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
+const QString kCustomerScanNotHere = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
 const QString kBigIndicator = QStringLiteral("::indicator { width: 24px; height: 24px; }");
 
 // Keeps the digits of what is typed.
@@ -87,7 +87,7 @@ CreateCustomerDialog::CreateCustomerDialog(ProviderContainer& container, std::op
     m_phone->setObjectName(QStringLiteral("createCustomerPhone"));
     column->addWidget(m_phone);
 
-    auto* scan = new ButtonWithIconWidget({.onTap = [this] { startDetached(showMessageDialog(this, kScanNotHere)); },
+    auto* scan = new ButtonWithIconWidget({.onTap = [this] { startDetached(showMessageDialog(this, kCustomerScanNotHere)); },
                                            .text = s.scan_information_from_cccd(),
                                            .background = CustomStyle::secondColor,
                                            .icon = AppIcon::verifiedUser},

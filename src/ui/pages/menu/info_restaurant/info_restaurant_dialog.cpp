@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr QColor kBlueGrey{0x60, 0x7D, 0x8B};
+constexpr QColor kInfoBlueGrey{0x60, 0x7D, 0x8B};
 constexpr QColor kBlue{0x21, 0x96, 0xF3};
-constexpr QColor kChipGrey{0xEE, 0xEE, 0xEE};
+constexpr QColor kInfoChipGrey{0xEE, 0xEE, 0xEE};
 constexpr int kInfoChipGap = 12;
 
 } // namespace
@@ -53,7 +53,7 @@ bool LanguageChip::isSelected() const {
 
 void LanguageChip::showSelection() {
     const bool selected = isSelected();
-    setBackground([selected] { return selected ? QColor(CustomStyle::mainColor) : kChipGrey; });
+    setBackground([selected] { return selected ? QColor(CustomStyle::mainColor) : kInfoChipGrey; });
     setForeground([selected] { return selected ? QColor(CustomStyle::secondColor) : QColor(Qt::black); });
     setIconKind(selected ? std::optional(AppIcon::check) : std::nullopt, 18);
     updateGeometry();
@@ -104,7 +104,7 @@ InfoRestaurantDialog::InfoRestaurantDialog(ProviderContainer& container, int wid
     address->setObjectName(QStringLiteral("infoRestaurantAddress"));
     column->addWidget(address);
     auto* version = new InfoLineWidget(AppIcon::info, appConfig().name + QStringLiteral(" - ") + appConfig().version,
-                                       kBlueGrey, frame);
+                                       kInfoBlueGrey, frame);
     version->setObjectName(QStringLiteral("infoRestaurantVersion"));
     column->addWidget(version);
 

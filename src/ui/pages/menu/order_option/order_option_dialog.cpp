@@ -1,6 +1,7 @@
 #include "ui/pages/menu/order_option/order_option_dialog.h"
 
 #include "base/async/start_detached.h"
+#include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "base/text/app_util.h"
@@ -37,7 +38,6 @@
 namespace {
 
 constexpr int kTypeOrderOnline = 1;
-constexpr int kTypeOrderAtRestaurant = 2;
 constexpr int kCustomerAttempts = 3;
 const QColor kBlueGrey = QColor(0x60, 0x7D, 0x8B);
 
@@ -206,7 +206,7 @@ QCoro::Task<> OrderOptionDialog::createOrder() {
         reject();
     if (!id)
         co_return;
-    if (LocalStorage::getTypeOrderWaiter() == kTypeOrderAtRestaurant) {
+    if (LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant) {
         startDetached(home->getOrderToOnline());
         home->addOrderToO2OData(*id);
     }

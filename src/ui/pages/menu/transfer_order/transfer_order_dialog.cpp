@@ -32,7 +32,7 @@
 
 namespace {
 
-const QColor kIdleChip = QColor(0xEE, 0xEE, 0xEE);
+const QColor kTransferIdleChip = QColor(0xEE, 0xEE, 0xEE);
 
 QToolButton* helpButton(const QString& name, const QString& text, QWidget* parent) {
     auto* help = new QToolButton(parent);
@@ -189,7 +189,7 @@ void TransferOrderDialog::showChoice() {
     }
     for (const TableModel& table : m_choices.tables) {
         auto* chip = new TableChip(table.name.value_or(QString()), state.tableSelects.contains(table),
-                                   CustomStyle::secondColor, kIdleChip, m_chips);
+                                   CustomStyle::secondColor, kTransferIdleChip, m_chips);
         connect(chip, &QPushButton::clicked, this, [this, table] { m_notifier->updateTableSelect(table); });
         m_chips->layout()->addWidget(chip);
     }

@@ -28,7 +28,7 @@ constexpr int kRadius = 12;
 constexpr int kPadding = 16;
 const QColor kCloseBackground = QColor(0, 0, 0, 110);
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* detailHeading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(15)).css() +
                          QStringLiteral("color: %1;").arg(CustomStyle::mainColor.name()));
@@ -168,7 +168,7 @@ DetailProductDialog::DetailProductDialog(const ProductModel& product, ProviderCo
     price->setAlignment(Qt::AlignRight | Qt::AlignTop);
     titleRow->addWidget(price, 0, Qt::AlignTop);
     infoColumn->addLayout(titleRow);
-    infoColumn->addWidget(heading(S::current().detail(), info));
+    infoColumn->addWidget(detailHeading(S::current().detail(), info));
 
     const auto combo = ProductHelper().getComboDescription(product);
     if (combo) {
@@ -196,7 +196,7 @@ DetailProductDialog::DetailProductDialog(const ProductModel& product, ProviderCo
     auto* history = new QWidget(content);
     auto* historyColumn = new QVBoxLayout(history);
     historyColumn->setContentsMargins(kPadding, kPadding, kPadding, 0);
-    historyColumn->addWidget(heading(S::current().requestHistory(), history));
+    historyColumn->addWidget(detailHeading(S::current().requestHistory(), history));
     auto* lines = new ProductHistoryWidget(product.id, productCheckoutProvider, container, history);
     lines->setObjectName(QStringLiteral("detailHistory"));
     historyColumn->addWidget(lines);

@@ -2,6 +2,7 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
@@ -40,7 +41,7 @@ QWidget* stepRow(AppIcon icon, QWidget* content, QWidget* parent) {
 
 PrinterConnectFailInfo PrinterConnectFailInfo::parse(const QString& message) {
     PrinterConnectFailInfo info;
-    info.rest = QString(message).remove(QStringLiteral("PrinterConnectFail"));
+    info.rest = QString(message).remove(IpOrderModel::kConnectFailMarker);
     const QStringList parts = info.rest.split(QLatin1Char(':'));
     const QString& first = parts.first();
     info.printerName = first.left(first.indexOf(QLatin1Char('('))).trimmed().toUpper();

@@ -19,7 +19,8 @@ bool DisposalFlag::mounted() const {
     return m_control && !m_control->disposed;
 }
 
-NotifierBase::NotifierBase() : m_control(std::make_shared<NotifierControl>()), m_lifetime(std::make_unique<QObject>()) {}
+NotifierBase::NotifierBase()
+    : m_control(std::make_shared<NotifierControl>()), m_lifetime(std::make_unique<QObject>()) {}
 
 NotifierBase::~NotifierBase() {
     dispose();

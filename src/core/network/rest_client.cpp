@@ -16,7 +16,6 @@ namespace {
 const QByteArray kJson = QByteArrayLiteral("application/json");
 const QByteArray kJsonUtf8 = QByteArrayLiteral("application/json; charset=utf-8");
 
-
 // The errors that only stand for the HTTP status of a reply received whole.
 bool isStatusError(QNetworkReply::NetworkError error) {
     return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||

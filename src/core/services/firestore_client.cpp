@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A project id is one path segment of every address; anything else could point the calls elsewhere.
 bool isProjectId(const QString& id) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.:_-]*$"));

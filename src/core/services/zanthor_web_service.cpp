@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // The topic of a restaurant in the topic file: -1 when the file has none; nothing when the file is malformed.
 std::optional<qint64> topicOf(const Json& file, const QString& restaurantId) {
     if (!file.is_object())

@@ -14,16 +14,16 @@ const char* const kLoading = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0
                              "</svg>";
 
 const char* const kErrorPicture = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 220 160'>"
-                           "<ellipse cx='110' cy='146' rx='70' ry='8' fill='#ECEFF1'/>"
-                           "<circle cx='110' cy='76' r='64' fill='#FFEBEE'/>"
-                           "<circle cx='36' cy='30' r='6' fill='#FFCDD2'/>"
-                           "<circle cx='188' cy='46' r='9' fill='#FFCDD2'/>"
-                           "<circle cx='176' cy='122' r='4' fill='#EF9A9A'/>"
-                           "<path d='M110 34 L154 112 H66 Z' fill='#E57373' stroke='#E57373' stroke-width='10' "
-                           "stroke-linejoin='round'/>"
-                           "<rect x='105' y='60' width='10' height='30' rx='5' fill='#FFFFFF'/>"
-                           "<circle cx='110' cy='101' r='6' fill='#FFFFFF'/>"
-                           "</svg>";
+                                  "<ellipse cx='110' cy='146' rx='70' ry='8' fill='#ECEFF1'/>"
+                                  "<circle cx='110' cy='76' r='64' fill='#FFEBEE'/>"
+                                  "<circle cx='36' cy='30' r='6' fill='#FFCDD2'/>"
+                                  "<circle cx='188' cy='46' r='9' fill='#FFCDD2'/>"
+                                  "<circle cx='176' cy='122' r='4' fill='#EF9A9A'/>"
+                                  "<path d='M110 34 L154 112 H66 Z' fill='#E57373' stroke='#E57373' stroke-width='10' "
+                                  "stroke-linejoin='round'/>"
+                                  "<rect x='105' y='60' width='10' height='30' rx='5' fill='#FFFFFF'/>"
+                                  "<circle cx='110' cy='101' r='6' fill='#FFFFFF'/>"
+                                  "</svg>";
 
 const char* const kProductEmpty = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 220 160'>"
                                   "<ellipse cx='110' cy='144' rx='78' ry='9' fill='#ECEFF1'/>"

@@ -14,8 +14,8 @@ QCoro::Task<> waitThenMark(Clock& clock, std::chrono::milliseconds duration, QLi
     *ended << mark;
 }
 
-QCoro::Task<> waitForOwnerThenMark(Clock& clock, std::chrono::milliseconds duration, QObject* owner,
-                                   QList<int>* ended, int mark) {
+QCoro::Task<> waitForOwnerThenMark(Clock& clock, std::chrono::milliseconds duration, QObject* owner, QList<int>* ended,
+                                   int mark) {
     auto waiting = clock.sleepFor(duration, owner);
     co_await std::move(waiting);
     *ended << mark;

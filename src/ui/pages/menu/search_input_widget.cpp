@@ -1,5 +1,5 @@
-#include "base/config/app_config.h"
 #include "ui/pages/menu/search_input_widget.h"
+#include "base/config/app_config.h"
 #include "ui/session/selected_order_providers.h"
 
 #include "base/async/start_detached.h"

@@ -87,11 +87,12 @@ CreateCustomerDialog::CreateCustomerDialog(ProviderContainer& container, std::op
     m_phone->setObjectName(QStringLiteral("createCustomerPhone"));
     column->addWidget(m_phone);
 
-    auto* scan = new ButtonWithIconWidget({.onTap = [this] { startDetached(showMessageDialog(this, kCustomerScanNotHere)); },
-                                           .text = s.scan_information_from_cccd(),
-                                           .background = CustomStyle::secondColor,
-                                           .icon = AppIcon::verifiedUser},
-                                          frame);
+    auto* scan =
+        new ButtonWithIconWidget({.onTap = [this] { startDetached(showMessageDialog(this, kCustomerScanNotHere)); },
+                                  .text = s.scan_information_from_cccd(),
+                                  .background = CustomStyle::secondColor,
+                                  .icon = AppIcon::verifiedUser},
+                                 frame);
     scan->setObjectName(QStringLiteral("createCustomerScanCard"));
     column->addWidget(scan, 0, Qt::AlignLeft);
 

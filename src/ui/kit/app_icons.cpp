@@ -7,6 +7,18 @@
 
 namespace {
 
+struct IconKey {
+    int icon;
+    QRgb color;
+    int size;
+    qreal ratio;
+    bool operator==(const IconKey&) const = default;
+};
+
+size_t qHash(const IconKey& key, size_t seed) {
+    return qHashMulti(seed, key.icon, key.color, key.size, key.ratio);
+}
+
 // Path data on a 24 x 24 grid.
 const char* pathData(AppIcon icon) {
     switch (icon) {
@@ -271,9 +283,10 @@ QByteArray svgOf(AppIcon icon, const QColor& color) {
 } // namespace
 
 QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size) {
-    static QHash<QString, QPixmap> cache;
+    // Views ask for their icons on every paint: the key is built without text.
+    static QHash<IconKey, QPixmap> cache;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(int(icon)).arg(color.rgba()).arg(size).arg(ratio);
+    const IconKey key{int(icon), color.rgba(), size, ratio};
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);

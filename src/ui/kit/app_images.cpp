@@ -79,6 +79,19 @@ const char* const kRequestOrder = "<svg xmlns='http://www.w3.org/2000/svg' viewB
                                   "stroke-linecap='round' stroke-linejoin='round'/>"
                                   "</svg>";
 
+struct ImageKey {
+    int image;
+    int width;
+    bool tinted;
+    QRgb tint;
+    qreal ratio;
+    bool operator==(const ImageKey&) const = default;
+};
+
+size_t qHash(const ImageKey& key, size_t seed) {
+    return qHashMulti(seed, key.image, key.width, key.tinted, key.tint, key.ratio);
+}
+
 struct Picture {
     const char* svg;
     QSizeF size;
@@ -110,13 +123,10 @@ double appImageAspect(AppImage image) {
 }
 
 QPixmap appImagePixmap(AppImage image, int width, std::optional<QColor> tint) {
-    static QHash<QString, QPixmap> cache;
+    // Views ask for their pictures on every paint: the key is built without text.
+    static QHash<ImageKey, QPixmap> cache;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(int(image))
-                            .arg(width)
-                            .arg(tint ? QString::number(tint->rgba()) : QString())
-                            .arg(ratio);
+    const ImageKey key{int(image), width, tint.has_value(), tint ? tint->rgba() : QRgb(0), ratio};
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;
     const Picture picture = pictureOf(image);

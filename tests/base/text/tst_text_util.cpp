@@ -52,6 +52,14 @@ void TestTextUtil::normalizeText_data() {
                                     << "牛肉フォー";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("a mark alone at either end") << " \u0301pho\u0309 "
+                                                << "pho";
+    QTest::newRow("a capital whose lower case is two letters") << "İstanbul Phở"
+                                                               << "istanbul pho";
+    QTest::newRow("a letter beyond the first plane") << "Phở 🍜 Bò"
+                                                     << "pho 🍜 bo";
+    QTest::newRow("a syllable decomposed into several letters") << "Bánh 한"
+                                                                << "banh \u1112\u1161\u11AB";
 }
 
 void TestTextUtil::normalizeText() {

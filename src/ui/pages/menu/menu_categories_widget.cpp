@@ -126,8 +126,11 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_jump(std::move(jump)),
       m_tree(new QScrollArea(this)), m_controller(new ScrollController(this)) {
     setObjectName(QStringLiteral("menuCategories"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#menuCategories { background: %1; }").arg(CustomStyle::bgMenu.name()));
+    // Its colour through the palette: a style sheet here would style each of the many entries below.
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, CustomStyle::bgMenu);
+    setPalette(colors);
+    setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -168,7 +171,8 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setWidgetResizable(true);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tree->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // See-through without a style sheet of its own, for the same reason.
+    m_tree->viewport()->setAutoFillBackground(false);
     m_controller->attach(m_tree->verticalScrollBar());
     column->addWidget(m_tree, 1);
 
@@ -243,6 +247,7 @@ void MenuIdCategoriesWidget::rebuild() {
     }
     m_column->addStretch(1);
     m_tree->setWidget(list);
+    list->setAutoFillBackground(false);
     mark();
 }
 

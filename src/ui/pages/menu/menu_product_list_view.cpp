@@ -32,6 +32,8 @@ MenuProductListView::MenuProductListView(MenuSectionsModel* model, ProductTileDe
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    // The list paints every pixel of itself when its colour hides what lies below: that is then not painted first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, CustomStyle::bgListProduct.alpha() == 255);
     verticalScrollBar()->setSingleStep(40);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(kLongPressMs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -30,6 +31,7 @@ void MenuSectionsModel::setMenu(const QList<CategoryModel>& categories, const QL
     m_categories = categories;
     m_products = products;
     m_catalog = MenuCatalog(categories, products);
+    m_search = MenuSearch();
     if (m_orderedLines)
         m_ordered = OrderedDishes::from(*m_orderedLines, m_catalog);
     showRows(filtered(), true);
@@ -93,9 +95,10 @@ void MenuSectionsModel::setGeometry(const MenuGeometry& geometry) {
     Q_EMIT dataChanged(index(0, 0), index(sections - 1, 0), {SectionHeightRole, SectionOffsetRole});
 }
 
-QList<QList<int>> MenuSectionsModel::filtered() const {
+QList<QList<int>> MenuSectionsModel::filtered() {
     const QStringList pieces =
         m_filter.keywordSearch.isEmpty() ? QStringList() : MenuCatalog::searchPieces(m_filter.keywordSearch);
+    const QBitArray* found = pieces.isEmpty() ? nullptr : &m_search.hits(m_catalog, pieces);
     const QSet<qint64>* orderedIds = m_filter.onlyDishOrderCurrent && m_ordered ? &m_ordered->ids : nullptr;
     const auto& products = m_catalog.products();
     QList<QList<int>> rows;
@@ -103,7 +106,7 @@ QList<QList<int>> MenuSectionsModel::filtered() const {
     for (const MenuSection& section : m_catalog.sections()) {
         QList<int> shown;
         for (const int product : section.products) {
-            if (!pieces.isEmpty() && !m_catalog.matchesSearch(product, pieces))
+            if (found && !found->testBit(product))
                 continue;
             if (m_filter.tagId && !m_catalog.hasTag(product, *m_filter.tagId))
                 continue;
@@ -122,6 +125,8 @@ bool MenuSectionsModel::showRows(QList<QList<int>> rows, bool force) {
     beginResetModel();
     m_rows = std::move(rows);
     m_rowsById.clear();
+    m_rowsById.reserve(std::accumulate(m_rows.cbegin(), m_rows.cend(), qsizetype(0),
+                                       [](qsizetype sum, const QList<int>& shown) { return sum + shown.size(); }));
     const auto& products = m_catalog.products();
     for (int section = 0; section < m_rows.size(); ++section)
         for (int row = 0; row < m_rows[section].size(); ++row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/rules/menu_catalog.h"
+#include "core/rules/menu_search.h"
 #include "models/product_checkout_model.h"
 #include "models/product_selecting_model.h"
 #include "ui/session/menu_id_state.h"
@@ -86,7 +87,7 @@ private:
     void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products);
     void setFilter(const MenuFilter& filter);
     // The products of each section that pass the filters.
-    QList<QList<int>> filtered() const;
+    QList<QList<int>> filtered();
     // Replaces the visible rows; resets only when they differ (or when forced). Whether it reset.
     bool showRows(QList<QList<int>> rows, bool force);
     void computeExtents();
@@ -97,6 +98,7 @@ private:
     QList<CategoryModel> m_categories;
     QList<ProductModel> m_products;
     MenuCatalog m_catalog;
+    MenuSearch m_search;
     MenuFilter m_filter;
     MenuGeometry m_geometry;
     std::optional<OrderedDishes> m_ordered;

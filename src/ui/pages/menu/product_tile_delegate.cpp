@@ -171,28 +171,22 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                                        const QModelIndex& index) const {
-    const QPainterPath clip = rounded(layout.picture, {kRadius, 0, 0, kRadius});
+    // The picture and its plates come with their corners rounded; what lies over them stays within the picture.
+    const BorderRadius corners{kRadius, 0, 0, kRadius};
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const auto entry = m_images->image(product.image.value_or(QString()), (layout.picture.size() * ratio).toSize());
+    const auto entry =
+        m_images->image(product.image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, corners);
     painter.save();
-    painter.setClipPath(clip);
+    painter.setClipRect(layout.picture, Qt::IntersectClip);
     switch (entry.status) {
-    case ProductImageCache::Status::ready: {
-        // Cropped to cover the part, centred.
-        const QSizeF source = entry.image.size();
-        const double scale =
-            std::max(layout.picture.width() / source.width(), layout.picture.height() / source.height());
-        const QSizeF shown = layout.picture.size() / scale;
-        const QRectF from(QPointF((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2), shown);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(layout.picture, entry.image, from);
+    case ProductImageCache::Status::ready:
+        painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
         break;
-    }
     case ProductImageCache::Status::loading:
-        painter.fillPath(clip, kPlaceholder);
+        painter.fillPath(rounded(layout.picture, corners), kPlaceholder);
         break;
     case ProductImageCache::Status::failed: {
-        painter.fillPath(clip, CustomStyle::bgBoxProduct);
+        painter.fillPath(rounded(layout.picture, corners), CustomStyle::bgBoxProduct);
         const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kTileBlueGrey);
         const QSizeF size = fallback.deviceIndependentSize();
         painter.drawPixmap(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),

@@ -134,9 +134,12 @@ void SearchInputWidget::follow() {
     if (state.keywordSearch.isEmpty() && !m_search->text().trimmed().isEmpty())
         m_search->clear();
     m_clear->setVisible(!state.keywordSearch.isEmpty());
+    // A new icon lays the row out again: only when the lock turned.
     const bool unlocked = state.ignoreCheckCodeWaiter;
-    m_lock->setAppIcon(unlocked ? AppIcon::lockOpen : AppIcon::lock, Qt::white);
-    m_lock->setProperty("unlocked", unlocked);
+    if (m_lock->property("unlocked") != QVariant(unlocked)) {
+        m_lock->setAppIcon(unlocked ? AppIcon::lockOpen : AppIcon::lock, Qt::white);
+        m_lock->setProperty("unlocked", unlocked);
+    }
 }
 
 void SearchInputWidget::openOnlineOrders() {

@@ -19,7 +19,9 @@
 #include "ui/pages/menu/menu_home_links.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/pages/menu/menu_product_list_view.h"
+#include "ui/pages/menu/menu_tool_button.h"
 #include "ui/pages/menu/product_control_actions.h"
+#include "ui/pages/menu/product_image_cache.h"
 #include "ui/pages/menu/search_input_widget.h"
 #include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
@@ -31,6 +33,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -147,6 +150,10 @@ private Q_SLOTS:
     void failedLoadShowsErrorPanelAndRetries();
     void tileStatesScreenshot();
     void pictureMemoryIsBounded();
+    void tilePicturesAreShapedOnce_data();
+    void tilePicturesAreShapedOnce();
+    void aPictureFollowsTheScreenScale();
+    void aKeystrokeRepaintsTheListOnly();
     void screenshots_data();
     void screenshots();
 };
@@ -946,6 +953,121 @@ void MenuScreensTest::pictureMemoryIsBounded() {
     QCOMPARE(images.image(url(1), size).status, ProductImageCache::Status::loading);
     QTRY_COMPARE(images.image(url(1), size).status, ProductImageCache::Status::ready);
     QCOMPARE(images.image(QStringLiteral("  "), size).status, ProductImageCache::Status::failed);
+}
+
+namespace {
+
+// Three bands across the long side of the picture: red, green, blue.
+QImage threeBands(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    const bool wide = size.width() >= size.height();
+    const int band = (wide ? size.width() : size.height()) / 3;
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue};
+    QPainter painter(&image);
+    for (int i = 0; i < 3; ++i)
+        painter.fillRect(wide ? QRect(i * band, 0, band, size.height()) : QRect(0, i * band, size.width(), band),
+                         colors[i]);
+    return image;
+}
+
+bool isGreen(QRgb pixel) {
+    return qGreen(pixel) > 200 && qRed(pixel) < 60 && qBlue(pixel) < 60 && qAlpha(pixel) == 255;
+}
+
+// Paints (of every widget) seen by the application while it is alive.
+class PaintRecorder : public QObject {
+public:
+    QSet<QObject*> painted;
+
+    PaintRecorder() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+} // namespace
+
+// A tile's picture is cropped about its centre to its box and rounded on its left once, at the screen's pixel
+// size and in the screen's format, so that a paint only copies it.
+void MenuScreensTest::tilePicturesAreShapedOnce_data() {
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("ratio");
+
+    QTest::newRow("wider than its box") << QSize(300, 100) << QSize(100, 100) << 1.0;
+    QTest::newRow("taller than its box") << QSize(100, 300) << QSize(100, 100) << 1.0;
+    QTest::newRow("a dense screen") << QSize(600, 200) << QSize(200, 200) << 2.0;
+    QTest::newRow("smaller than its box") << QSize(30, 10) << QSize(100, 100) << 1.0;
+}
+
+void MenuScreensTest::tilePicturesAreShapedOnce() {
+    QFETCH(QSize, source);
+    QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    const QPixmap shaped = ProductImageCache::shaped(threeBands(source), size, ratio, BorderRadius{12, 0, 0, 12});
+    QCOMPARE(shaped.size(), size);
+    QCOMPARE(shaped.devicePixelRatio(), ratio);
+    const QImage pixels = shaped.toImage();
+    QCOMPARE(pixels.format(), QImage::Format_ARGB32_Premultiplied);
+    // Only the middle band is shown, edge to edge.
+    const int middle = size.height() / 2;
+    for (const QPoint at : {QPoint(3, middle), QPoint(size.width() / 2, middle), QPoint(size.width() - 4, middle),
+                            QPoint(size.width() / 2, 3), QPoint(size.width() / 2, size.height() - 4)})
+        QVERIFY2(isGreen(pixels.pixel(at)), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    // The left corners are cut round, the right ones stay square.
+    QCOMPARE(qAlpha(pixels.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(pixels.pixel(0, size.height() - 1)), 0);
+    QCOMPARE(qAlpha(pixels.pixel(size.width() - 1, 0)), 255);
+    QCOMPARE(qAlpha(pixels.pixel(size.width() - 1, size.height() - 1)), 255);
+}
+
+// The same picture on a denser screen is shaped again at that size; the first stays as it was.
+void MenuScreensTest::aPictureFollowsTheScreenScale() {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    threeBands(QSize(600, 200)).save(&buffer, "PNG");
+    fx.backend().route("GET", QStringLiteral("/img/bands.png"),
+                       FakeReply{.status = 200, .body = png, .contentType = "image/png"});
+    const QString url = fx.backend().baseUrl() + QStringLiteral("/img/bands.png");
+    ProductImageCache images;
+    QCOMPARE(images.image(url, QSize(100, 100)).status, ProductImageCache::Status::loading);
+    QTRY_COMPARE(images.image(url, QSize(100, 100)).status, ProductImageCache::Status::ready);
+    const QPixmap single = images.image(url, QSize(100, 100)).picture;
+    QCOMPARE(images.image(url, QSize(200, 200), 2.0).status, ProductImageCache::Status::loading);
+    QTRY_COMPARE(images.image(url, QSize(200, 200), 2.0).status, ProductImageCache::Status::ready);
+    const QPixmap dense = images.image(url, QSize(200, 200), 2.0).picture;
+    QCOMPARE(dense.size(), QSize(200, 200));
+    QCOMPARE(dense.devicePixelRatio(), 2.0);
+    QCOMPARE(single.size(), QSize(100, 100));
+    QCOMPARE(images.image(url, QSize(100, 100)).picture.cacheKey(), single.cacheKey());
+    QVERIFY(isGreen(dense.toImage().pixel(100, 100)));
+}
+
+// A search keystroke repaints the list (and the box), not the category column, the tag chips or the buttons
+// beside the box.
+void MenuScreensTest::aKeystrokeRepaintsTheListOnly() {
+    open();
+    QWidget* viewport = page()->productList()->viewport();
+    PaintRecorder recorder;
+    viewport->update();
+    QTRY_VERIFY(recorder.painted.contains(viewport));
+    recorder.painted.clear();
+
+    QTest::keyClicks(page()->searchInput()->ctrlSearch(), QStringLiteral("pho"));
+    QTRY_VERIFY(recorder.painted.contains(viewport));
+    QList<QWidget*> unchanged;
+    for (QWidget* entry : page()->findChildren<CategoryEntryWidget*>())
+        unchanged.append(entry);
+    for (QWidget* chip : page()->findChild<QWidget*>(QStringLiteral("tagsSelect"))->findChildren<QPushButton*>())
+        unchanged.append(chip);
+    for (QWidget* button : page()->searchInput()->findChildren<MenuToolButton*>())
+        unchanged.append(button);
+    QVERIFY(unchanged.size() > 5);
+    for (QWidget* widget : std::as_const(unchanged))
+        QVERIFY2(!recorder.painted.contains(widget), qPrintable(widget->objectName()));
 }
 
 void MenuScreensTest::screenshots_data() {

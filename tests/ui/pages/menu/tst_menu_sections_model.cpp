@@ -141,6 +141,17 @@ private Q_SLOTS:
         QTEST(shown(model), "sections");
     }
 
+    void aNewMenuIsSearchedAnew() {
+        MenuIdState state = menuOf(QStringLiteral("1;3"), sampleDishes());
+        state.keywordSearch = QStringLiteral("pho");
+        MenuSectionsModel model;
+        model.applyState(state);
+        QCOMPARE(shown(model), QStringLiteral("1[101,102] 3[] more[]"));
+        state.products = {dish(301, 3, QStringLiteral("Phở cuốn")), dish(101, 1, QStringLiteral("Bún bò"))};
+        model.applyState(state);
+        QCOMPARE(shown(model), QStringLiteral("1[] 3[301] more[]"));
+    }
+
     void tagFilterKeepsTaggedDishesOnly() {
         MenuIdState state = menuOf(QStringLiteral("1;3"), sampleDishes());
         state.tagSelect = tag(2, QStringLiteral("Cay"));

@@ -120,7 +120,7 @@ void LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products
         if (entries.isEmpty())
             return;
         QHash<qint64, const ProductModel*> menu;
-        for (const auto& product : products)
+        for (const auto& product : std::as_const(products))
             if (!menu.contains(product.id))
                 menu.insert(product.id, &product);
         for (auto& entry : entries) {

@@ -83,7 +83,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products);
+    void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products, MenuCatalog catalog);
     void setFilter(const MenuFilter& filter);
     // The products of each section that pass the filters.
     QList<QList<int>> filtered() const;
@@ -97,6 +97,8 @@ private:
     QList<CategoryModel> m_categories;
     QList<ProductModel> m_products;
     MenuCatalog m_catalog;
+    // The state's catalog that m_catalog shares; none for lists that came without one.
+    std::shared_ptr<const MenuCatalog> m_catalogSource;
     MenuFilter m_filter;
     MenuGeometry m_geometry;
     std::optional<OrderedDishes> m_ordered;

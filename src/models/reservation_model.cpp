@@ -18,11 +18,11 @@ qint64 wholeNumberFromText(const QString& text) {
 }
 
 template <class R, class F>
-void readReservationField(R& record, const F& field, const Json::object_t& object, size_t& hint) {
+void readReservationField(R& record, const F& field, const Json::object_t& object, record_detail::KeySearch& search) {
     if constexpr (std::is_same_v<typename F::Member, std::optional<JsonMap>>)
         if (field.member == &ReservationModel::rawData)
             return;
-    record_detail::readField(record, field, object, hint);
+    record_detail::readField(record, field, object, search);
 }
 
 double fractionalHours(int hour, int minute) {
@@ -74,8 +74,8 @@ ReservationModel recordFromJson<ReservationModel>(const Json& json) {
         throwTypeError(json, "Map<String, dynamic>");
     const auto& object = json.get_ref<const Json::object_t&>();
     ReservationModel record;
-    size_t hint = 0;
-    std::apply([&](const auto&... fields) { (readReservationField(record, fields, object, hint), ...); },
+    record_detail::KeySearch search;
+    std::apply([&](const auto&... fields) { (readReservationField(record, fields, object, search), ...); },
                ReservationModel::fields());
     record.amountAdult = record.amountAdult.value_or(0);
     record.amountChildren = record.amountChildren.value_or(0);

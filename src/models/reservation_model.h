@@ -126,6 +126,11 @@ ZANTHOR_RECORD_HASH(ReservationModel)
 // The reservation reader: the field table, without rawData, and the reader's own defaults.
 template <>
 ReservationModel recordFromJson<ReservationModel>(const Json& json);
+// A reservation is read the same from a value that is not needed afterwards.
+template <>
+inline ReservationModel recordFromJson<ReservationModel>(Json&& json) {
+    return recordFromJson<ReservationModel>(std::as_const(json));
+}
 
 // Whether the reservation's day lies between the two days and its start inside the shift, both ends of
 // the shift included. Throws as ReservationModel::startDateTime() when its date or time is malformed.

@@ -3,6 +3,7 @@
 #include "base/records/value_codec.h"
 
 #include <tuple>
+#include <type_traits>
 
 // A record is a struct with a name (kName), default member initialisers and a field table (fields()).
 // This header gives every record its strict JSON reader, its writer, its text form and its hash.
@@ -63,32 +64,74 @@ constexpr Field<R, M> readOnly(const char* name, const char* key, M R::*member) 
 
 namespace record_detail {
 
-// Looks a key up, trying first where the previous key was found: replies list keys in field order.
-inline const Json* findKey(const Json::object_t& object, const char* key, size_t& hint) {
+// Where a record's reader stands in the object it reads: where the previous key was found (replies list keys
+// in field order), and which entries were found so far, so that once every entry has been found a key the
+// reply leaves out costs no scan. Entries are counted in objects of up to 64 entries.
+struct KeySearch {
+    size_t hint = 0;
+    quint64 found = 0;
+    size_t foundCount = 0;
+};
+
+template <class Object>
+auto* findKey(Object& object, const char* key, KeySearch& search) {
+    using Value = std::conditional_t<std::is_const_v<Object>, const Json, Json>;
     const size_t size = object.size();
+    if (size <= 64 && search.foundCount == size)
+        return static_cast<Value*>(nullptr);
     for (size_t step = 0; step < size; ++step) {
-        size_t index = hint + step;
+        size_t index = search.hint + step;
         if (index >= size)
             index -= size;
-        const auto& entry = *(object.begin() + std::ptrdiff_t(index));
+        auto& entry = *(object.begin() + std::ptrdiff_t(index));
         if (entry.first == key) {
-            hint = index + 1;
-            return &entry.second;
+            search.hint = index + 1;
+            const quint64 bit = index < 64 ? quint64(1) << index : 0;
+            if (bit && !(search.found & bit)) {
+                search.found |= bit;
+                ++search.foundCount;
+            }
+            return static_cast<Value*>(&entry.second);
         }
     }
-    return nullptr;
+    return static_cast<Value*>(nullptr);
 }
 
-template <class R, class F>
-void readField(R& record, const F& field, const Json::object_t& object, size_t& hint) {
+// A value read from a JSON value the reader owns: untyped subtrees, lists and records are moved out of it
+// rather than copied.
+template <class M>
+M takeValue(Json& json, const char* key) {
+    if constexpr (requires { ValueCodec<M>::take(std::move(json), key); })
+        return ValueCodec<M>::take(std::move(json), key);
+    else
+        return ValueCodec<M>::read(json, key);
+}
+
+// Reads one field from the object; from an object the reader owns (not const), the value is taken.
+template <class R, class F, class Object>
+void readField(R& record, const F& field, Object& object, KeySearch& search) {
     using M = typename F::Member;
-    const Json* value = findKey(object, field.key, hint);
+    auto* value = findKey(object, field.key, search);
     if (!value || value->is_null()) {
         if (field.flags & kRequired)
             throwTypeError(Json(), ValueCodec<M>::kType, field.key);
         return;
     }
-    record.*field.member = field.reader ? field.reader(*value) : ValueCodec<M>::read(*value, field.key);
+    if (field.reader)
+        record.*field.member = field.reader(*value);
+    else if constexpr (std::is_const_v<Object>)
+        record.*field.member = ValueCodec<M>::read(*value, field.key);
+    else
+        record.*field.member = takeValue<M>(*value, field.key);
+}
+
+template <RecordType R, class Object>
+R readRecord(Object& object) {
+    R record{};
+    KeySearch search;
+    std::apply([&](const auto&... fields) { (record_detail::readField(record, fields, object, search), ...); },
+               R::fields());
+    return record;
 }
 
 } // namespace record_detail
@@ -97,12 +140,15 @@ template <RecordType R>
 R recordFromJson(const Json& json) {
     if (!json.is_object())
         throwTypeError(json, "Map<String, dynamic>");
-    const auto& object = json.get_ref<const Json::object_t&>();
-    R record{};
-    size_t hint = 0;
-    std::apply([&](const auto&... fields) { (record_detail::readField(record, fields, object, hint), ...); },
-               R::fields());
-    return record;
+    return record_detail::readRecord<R>(json.get_ref<const Json::object_t&>());
+}
+
+// The same from a JSON value that is not needed afterwards: its untyped subtrees are moved into the record.
+template <RecordType R>
+R recordFromJson(Json&& json) {
+    if (!json.is_object())
+        throwTypeError(json, "Map<String, dynamic>");
+    return record_detail::readRecord<R>(json.get_ref<Json::object_t&>());
 }
 
 template <RecordType R>
@@ -158,6 +204,12 @@ T ValueCodec<T>::read(const Json& json, const char* key) {
     if (!json.is_object())
         throwTypeError(json, "Map<String, dynamic>", key);
     return recordFromJson<T>(json);
+}
+template <RecordType T>
+T ValueCodec<T>::take(Json&& json, const char* key) {
+    if (!json.is_object())
+        throwTypeError(json, "Map<String, dynamic>", key);
+    return recordFromJson<T>(std::move(json));
 }
 template <RecordType T>
 Json ValueCodec<T>::write(const T& value) {

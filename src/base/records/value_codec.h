@@ -108,6 +108,7 @@ template <>
 struct ValueCodec<JsonValue> {
     static constexpr const char* kType = "dynamic";
     static JsonValue read(const Json& json, const char*) { return JsonValue(json); }
+    static JsonValue take(Json&& json, const char*) { return JsonValue(std::move(json)); }
     static Json write(const JsonValue& value) { return value.json(); }
     static QString text(const JsonValue& value) { return value.toText(); }
     static size_t hash(const JsonValue& value, size_t seed) { return qHash(value, seed); }
@@ -119,6 +120,11 @@ struct ValueCodec<JsonMap> {
     static JsonMap read(const Json& json, const char* key) {
         if (json.is_object())
             return JsonMap(json);
+        throwTypeError(json, kType, key);
+    }
+    static JsonMap take(Json&& json, const char* key) {
+        if (json.is_object())
+            return JsonMap(std::move(json));
         throwTypeError(json, kType, key);
     }
     static Json write(const JsonMap& value) { return value.json(); }
@@ -133,6 +139,14 @@ struct ValueCodec<std::optional<T>> {
         if (json.is_null())
             return std::nullopt;
         return ValueCodec<T>::read(json, key);
+    }
+    static std::optional<T> take(Json&& json, const char* key) requires requires(Json&& element) {
+        ValueCodec<T>::take(std::move(element), nullptr);
+    }
+    {
+        if (json.is_null())
+            return std::nullopt;
+        return ValueCodec<T>::take(std::move(json), key);
     }
     static Json write(const std::optional<T>& value) { return value ? ValueCodec<T>::write(*value) : Json(); }
     static QString text(const std::optional<T>& value) {
@@ -155,6 +169,21 @@ struct ValueCodec<QList<T>> {
             if (element.is_null())
                 throwTypeError(element, ValueCodec<T>::kType, key);
             list.append(ValueCodec<T>::read(element, key));
+        }
+        return list;
+    }
+    static QList<T> take(Json&& json, const char* key) requires requires(Json&& element) {
+        ValueCodec<T>::take(std::move(element), nullptr);
+    }
+    {
+        if (!json.is_array())
+            throwTypeError(json, kType, key);
+        QList<T> list;
+        list.reserve(qsizetype(json.size()));
+        for (auto& element : json) {
+            if (element.is_null())
+                throwTypeError(element, ValueCodec<T>::kType, key);
+            list.append(ValueCodec<T>::take(std::move(element), key));
         }
         return list;
     }
@@ -184,6 +213,7 @@ template <RecordType T>
 struct ValueCodec<T> {
     static constexpr const char* kType = T::kName;
     static T read(const Json& json, const char* key);
+    static T take(Json&& json, const char* key);
     static Json write(const T& value);
     static QString text(const T& value);
     static size_t hash(const T& value, size_t seed);

@@ -25,9 +25,9 @@ std::optional<QString> entryText(const Json& map, const QString& key, const char
     return jsonToText(*entry);
 }
 
-QString pick(const JsonValue& language, const char* field) {
+QString pick(const JsonValue& language, const QString& key, const char* field) {
     const QString fallback = entryText(language.json(), QStringLiteral("vi"), field).value_or(QString());
-    const std::optional<QString> value = entryText(language.json(), AppLanguageUtils::languageKey(), field);
+    const std::optional<QString> value = entryText(language.json(), key, field);
     if (!value || value->toLower() == QLatin1String("null"))
         return fallback;
     return *value;
@@ -41,13 +41,21 @@ QString AppLanguageUtils::languageKey() {
 }
 
 QString AppLanguageUtils::getNameComplex(const JsonValue& language) {
-    return pick(language, "name");
+    return pick(language, languageKey(), "name");
 }
 
 QString AppLanguageUtils::getUnitComplex(const JsonValue& language) {
-    return pick(language, "unit");
+    return pick(language, languageKey(), "unit");
 }
 
 QString AppLanguageUtils::getNameNormal(const JsonValue& language) {
-    return pick(language, nullptr);
+    return pick(language, languageKey(), nullptr);
+}
+
+QString AppLanguageUtils::getNameComplex(const JsonValue& language, const QString& key) {
+    return pick(language, key, "name");
+}
+
+QString AppLanguageUtils::getNameNormal(const JsonValue& language, const QString& key) {
+    return pick(language, key, nullptr);
 }

@@ -15,4 +15,7 @@ public:
     static QString getUnitComplex(const JsonValue& language);
     // Maps whose entries are the texts themselves.
     static QString getNameNormal(const JsonValue& language);
+    // The same in the language of the given map key, for work away from the UI thread.
+    static QString getNameComplex(const JsonValue& language, const QString& key);
+    static QString getNameNormal(const JsonValue& language, const QString& key);
 };

@@ -33,6 +33,7 @@ QCoro::Task<RestReply> RepositoryFrame::put(QUrl url, QString body, JsonValue re
 }
 
 void RepositoryFrame::report(const QString& errorMessage) {
+    completeResponse();
     m_record.errorMessage = errorMessage;
     m_record.createAt = Clock::system()->now().toLocal();
     m_client->report(m_record);
@@ -100,6 +101,8 @@ CallOutcome RepositoryFrame::outcomeOf(const std::exception_ptr& failure) const 
 }
 
 void RepositoryFrame::noteRequest(bool changesData) {
+    // The record keeps the former reply until a new one comes.
+    completeResponse();
     m_changesData = changesData;
     m_reply.reset();
 }
@@ -113,5 +116,12 @@ void RepositoryFrame::recordReply(const RestReply& reply, JsonValue request) {
     m_reply = reply;
     if (!request.isNull())
         m_record.request = std::move(request);
-    m_record.response = Json::array({reply.statusCode, reply.text().toStdString()});
+    m_responsePending = true;
+}
+
+void RepositoryFrame::completeResponse() const {
+    if (!m_responsePending || !m_reply)
+        return;
+    m_responsePending = false;
+    m_record.response = Json::array({m_reply->statusCode, m_reply->text().toStdString()});
 }

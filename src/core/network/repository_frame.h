@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/worker_threads.h"
 #include "base/records/record.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_client.h"
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <exception>
@@ -30,10 +32,16 @@ public:
     RepositoryFrame(std::shared_ptr<RestClient> client, ErrorLogModel record)
         : m_client(std::move(client)), m_record(std::move(record)) {}
 
-    ErrorLogModel& record() { return m_record; }
+    ErrorLogModel& record() {
+        completeResponse();
+        return m_record;
+    }
     // The client the frame sends through and reports to.
     const RestClient& client() const { return *m_client; }
-    const ErrorLogModel& record() const { return m_record; }
+    const ErrorLogModel& record() const {
+        completeResponse();
+        return m_record;
+    }
 
     // Requests through the frame's client; an endpoint is given as its path. The record takes the address first (unless
     // the method set its own) and, once the reply is in, the reply and the given request.
@@ -66,6 +74,10 @@ public:
     // GET, status test, the reply read as T.
     template <RecordType T>
     static QCoro::Task<T> getRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url);
+    // The same, the reply read on a worker thread: for replies as large as the whole menu, whose reading would
+    // hold up the UI thread.
+    template <RecordType T>
+    static QCoro::Task<T> getLargeRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url);
     // POST of a JSON text, status test, the reply read as T; the request is recorded with the reply.
     template <RecordType T>
     static QCoro::Task<T> postRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url, QString body,
@@ -74,10 +86,14 @@ public:
 private:
     void noteAddress(const QUrl& url);
     void recordReply(const RestReply& reply, JsonValue request);
+    // Puts the last reply into the record as [status, text]. The text of a large reply costs a decoding on the UI
+    // thread, so it is made only when the record is read or reported, never on a success nobody reads it after.
+    void completeResponse() const;
     void noteRequest(bool changesData);
 
     std::shared_ptr<RestClient> m_client;
-    ErrorLogModel m_record;
+    mutable ErrorLogModel m_record;
+    mutable bool m_responsePending = false;
     // The last request: whether it changes data, and its reply once one came.
     bool m_changesData = false;
     std::optional<RestReply> m_reply;
@@ -107,6 +123,17 @@ QCoro::Task<T> RepositoryFrame::getRecord(std::shared_ptr<RestClient> client, Er
         const RestReply reply = co_await std::move(fetching);
         expectOk(reply);
         co_return recordFromJson<T>(readJson(reply));
+    });
+}
+
+template <RecordType T>
+QCoro::Task<T> RepositoryFrame::getLargeRecord(std::shared_ptr<RestClient> client, ErrorLogModel record, QUrl url) {
+    return run(std::move(client), std::move(record), [url](RepositoryFrame& frame) -> QCoro::Task<T> {
+        auto fetching = frame.get(url);
+        const RestReply reply = co_await std::move(fetching);
+        expectOk(reply);
+        QFuture<T> reading = runOnWorker(globalPoolWorker(), [reply] { return recordFromJson<T>(readJson(reply)); });
+        co_return co_await reading;
     });
 }
 

@@ -1,5 +1,6 @@
 #include "core/rules/menu_catalog.h"
 
+#include "base/text/language.h"
 #include "base/text/text_util.h"
 #include "core/rules/product_helper.h"
 
@@ -22,6 +23,11 @@ QString acronymOf(const QString& searchName) {
     return acronym;
 }
 
+// A name in the chosen language, else the record's own (as getNameView gives it).
+QString nameOr(const QString& view, const QString& own) {
+    return view.isEmpty() ? own : view;
+}
+
 QString titleOrMenu(const QString& title) {
     return title.isEmpty() ? QStringLiteral("Menu") : title;
 }
@@ -29,14 +35,19 @@ QString titleOrMenu(const QString& title) {
 } // namespace
 
 MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products)
+    : MenuCatalog(categories, products, AppLanguageUtils::languageKey()) {}
+
+MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
+                         const QString& languageKey)
     : m_products(products) {
     const ProductHelper helper;
-    m_entries.reserve(size_t(products.size()));
+    m_entries.reserve(products.size());
     QHash<qint64, QList<int>> byCategory;
     for (int i = 0; i < products.size(); ++i) {
         const ProductModel& product = products[i];
         Entry entry;
-        entry.searchName = TextUtil::normalizeText(product.getNameView());
+        entry.searchName = TextUtil::normalizeText(
+            nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
         entry.acronym = acronymOf(entry.searchName);
         if (product.tags)
             entry.tags = QSet<qint64>(product.tags->cbegin(), product.tags->cend());
@@ -56,11 +67,12 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     };
     for (const CategoryModel& category : categories) {
         if (category.children.isEmpty()) {
-            addSection(category.id, category.getNameView());
+            addSection(category.id,
+                       nameOr(AppLanguageUtils::getNameNormal(category.language, languageKey), category.title));
             continue;
         }
         for (const SubCategoryModel& child : category.children)
-            addSection(child.id, child.getNameView());
+            addSection(child.id, nameOr(AppLanguageUtils::getNameNormal(child.language, languageKey), child.title));
     }
 }
 

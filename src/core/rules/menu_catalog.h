@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <vector>
 
 // One section of the product list: a childless category or a sub-category, its products by position in
 // the catalog's product list, in menu order.
@@ -21,14 +20,18 @@ struct MenuSection {
 };
 
 // What every filter step needs of one load of the menu, worked out once: the sections, the search keys of
-// each product, its tag set and its combo components.
+// each product, its tag set and its combo components. Copies share their data.
 class MenuCatalog {
 public:
     MenuCatalog() = default;
-    // From the categories and products that the menu shows. An id that would make a second section
-    // (the same sub-category twice, a sub-category with a category's id) adds none: the first holds the
-    // same products already.
+    // From the categories and products that the menu shows, their names in the current language. An id
+    // that would make a second section (the same sub-category twice, a sub-category with a category's id)
+    // adds none: the first holds the same products already.
     MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products);
+    // The same with the names in the language of that map key ("vi", "en", "zh", "jp"); reads nothing of
+    // the message catalogue, so it may run on a worker thread.
+    MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
+                const QString& languageKey);
 
     const QList<ProductModel>& products() const { return m_products; }
     const QList<MenuSection>& sections() const { return m_sections; }
@@ -52,7 +55,7 @@ private:
     };
 
     QList<ProductModel> m_products;
-    std::vector<Entry> m_entries;
+    QList<Entry> m_entries;
     QHash<qint64, int> m_firstById;
     QList<MenuSection> m_sections;
 };

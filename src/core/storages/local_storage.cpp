@@ -308,7 +308,7 @@ QCoro::Task<void> LocalStorage::logout() {
     auto removingLoginToken = storeSecret(settings::loginToken, std::nullopt);
     co_await removingToken;
     co_await removingLoginToken;
-    prefs().set(settings::productsSelecting, QStringLiteral("[]"));
+    forgetProductsSelecting();
 }
 
 QCoro::Task<void> LocalStorage::clearLogin() {
@@ -324,8 +324,9 @@ QCoro::Task<void> LocalStorage::clearLogin() {
 
 void LocalStorage::clearCache() {
     const QList<ImageOrderLocal> forgotten = getAllImageOrder();
-    for (const auto* emptied : {&settings::policyForCheckout, &settings::productsSelecting, &settings::orderTime,
-                                &settings::checkFood, &settings::customerRatingByOrder})
+    prefs().set(settings::policyForCheckout, QStringLiteral("[]"));
+    forgetProductsSelecting();
+    for (const auto* emptied : {&settings::orderTime, &settings::checkFood, &settings::customerRatingByOrder})
         prefs().set(*emptied, QStringLiteral("[]"));
     prefs().set(settings::orderOffline, QStringList());
     prefs().set(settings::imageOrder, QStringList());

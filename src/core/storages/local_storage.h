@@ -91,8 +91,11 @@ public:
     // when the settings were opened anew (every value may have changed).
     static Subscription listenChanges(std::function<void(const std::optional<QString>& key)> listener);
 
-    // Local selection of dishes per order ("products_selecting_key").
+    // Local selection of dishes per order (one key per order; see settings::productsSelectingOf). Each change
+    // writes the one order it changes.
     static QList<ProductSelectingModel> getProductsSelecting();
+    // The selection of one order; none when it has none.
+    static std::optional<ProductSelectingModel> getProductsSelectingOf(qint64 orderId);
     static void addProductsSelecting(qint64 orderId, ProductModel product);
     static void updateProductsSelecting(qint64 orderId, ProductModel product,
                                         std::optional<QString> note = std::nullopt,
@@ -128,6 +131,8 @@ public:
 
 private:
     static SettingsStore& prefs();
+    // Removes every order's selection in one transaction.
+    static void forgetProductsSelecting();
     // A stored list of texts: empty when absent, none when the key holds another kind.
     static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);
     static QList<CustomerRatingSaveLocal> getCustomerRatingSave();

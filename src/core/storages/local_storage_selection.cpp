@@ -4,25 +4,143 @@
 #include "core/network/app_exception.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
-#include "core/storages/stored_lists.h"
 
-// The local selection of each order: one entry per order id, one line per product id, the first match
-// counting. Every operation reads the whole list, changes it in memory and writes it back in one write of the
-// store, so a crash leaves the selection before or after the change, never between.
+#include <QHash>
+#include <QSet>
+
+// The local selection of each order: one line per product id, the first match counting. Each order's
+// selection is kept under its own key and the ids of the orders in a list of their own, so a change of
+// one order writes that order alone. Every change is one transaction of the store, so a crash leaves the
+// selection before or after the change, never between. Earlier versions kept every order's selection in one
+// list; the first operation moves it (see movedSingleList).
 
 namespace {
 
-StoredJsonList<ProductSelectingModel>& storedSelection() {
-    static StoredJsonList<ProductSelectingModel> list(settings::productsSelecting.key);
-    return list;
+QByteArray encodeRecord(const ProductSelectingModel& entry) {
+    return QByteArray::fromStdString(recordToJson(entry).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-qsizetype entryIndex(const QList<ProductSelectingModel>& entries, qint64 orderId) {
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries[i].orderId == orderId)
-            return i;
+// The orders that have a selection, in the order their selections were made; a text that is no JSON list
+// fails.
+QList<qint64> storedOrders(const SettingsStore& store) {
+    const QByteArray text = store.utf8Text(settings::productsSelectingOrders.key).value_or(QByteArrayLiteral("[]"));
+    const Json array = parseJson(text);
+    if (!array.is_array())
+        throwTypeError(array, "List<dynamic>");
+    QList<qint64> orders;
+    for (const Json& id : array) {
+        if (isWholeNumber(id))
+            orders.append(id.get<qint64>());
     }
-    return -1;
+    return orders;
+}
+
+// The same, with none for a list that does not read.
+QList<qint64> readableOrders(const SettingsStore& store) {
+    try {
+        return storedOrders(store);
+    } catch (const RecordError&) {
+        return {};
+    }
+}
+
+QByteArray encodeOrders(const QList<qint64>& orders) {
+    Json array = Json::array();
+    for (const qint64 id : orders)
+        array.push_back(id);
+    return QByteArray::fromStdString(array.dump());
+}
+
+// The selection of each order as last read or written, with the text it came from: a text that has not
+// changed is not parsed again.
+struct ParsedEntry {
+    QByteArray text;
+    std::optional<ProductSelectingModel> entry;
+};
+
+QHash<QString, ParsedEntry>& parsedEntries() {
+    static QHash<QString, ParsedEntry> parsed;
+    return parsed;
+}
+
+// The order's selection; none when it has none, or when its text does not read as one (a damaged entry
+// never costs the other orders theirs).
+std::optional<ProductSelectingModel> storedEntry(const SettingsStore& store, qint64 orderId) {
+    const QString key = settings::productsSelectingOf(orderId);
+    const std::optional<QByteArray> text = store.utf8Text(key);
+    if (!text) {
+        parsedEntries().remove(key);
+        return std::nullopt;
+    }
+    const auto known = parsedEntries().constFind(key);
+    if (known != parsedEntries().cend() && (known->text.constData() == text->constData() || known->text == *text))
+        return known->entry;
+    std::optional<ProductSelectingModel> entry;
+    try {
+        entry = recordFromJson<ProductSelectingModel>(parseJson(*text));
+        if (entry->orderId != orderId)
+            entry.reset();
+    } catch (const std::exception&) {
+        entry.reset();
+    }
+    parsedEntries().insert(key, ParsedEntry{*text, entry});
+    return entry;
+}
+
+// The changes that write these selections, adding their orders to the list of orders when new (or always).
+QList<SettingsStore::TextChange> entryWrites(const SettingsStore& store, const QList<ProductSelectingModel>& entries,
+                                             bool writeOrders = false) {
+    QList<SettingsStore::TextChange> changes;
+    QList<qint64> orders = storedOrders(store);
+    const qsizetype known = orders.size();
+    for (const ProductSelectingModel& entry : entries) {
+        changes.append({settings::productsSelectingOf(entry.orderId), encodeRecord(entry)});
+        if (!orders.contains(entry.orderId))
+            orders.append(entry.orderId);
+    }
+    if (writeOrders || orders.size() != known)
+        changes.append({settings::productsSelectingOrders.key, encodeOrders(orders)});
+    return changes;
+}
+
+// Writes the changes in one transaction and keeps the written selections as parsed.
+void writeEntries(SettingsStore& store, const QList<ProductSelectingModel>& entries) {
+    const QList<SettingsStore::TextChange> changes = entryWrites(store, entries);
+    store.writeTexts(changes);
+    for (const ProductSelectingModel& entry : entries) {
+        const QString key = settings::productsSelectingOf(entry.orderId);
+        parsedEntries().insert(key, ParsedEntry{store.utf8Text(key).value_or(QByteArray()), entry});
+    }
+}
+
+// Moves the single list of earlier versions, when there is one, to one key per order in one transaction,
+// then removes it. An element that does not read as a selection is left out, as the list's readers always
+// did; of two selections of one order the first is kept, the one every operation used. A text that is not
+// a JSON list fails, and stays for the next try.
+void movedSingleList(SettingsStore& store) {
+    const std::optional<QByteArray> text = store.utf8Text(settings::productsSelecting.key);
+    if (!text)
+        return;
+    const Json array = parseJson(*text);
+    if (!array.is_array())
+        throwTypeError(array, "List<dynamic>");
+    QSet<qint64> seen;
+    for (const qint64 id : storedOrders(store))
+        seen.insert(id);
+    QList<ProductSelectingModel> moved;
+    for (const Json& element : array) {
+        try {
+            ProductSelectingModel entry = ValueCodec<ProductSelectingModel>::read(element, nullptr);
+            if (seen.contains(entry.orderId))
+                continue;
+            seen.insert(entry.orderId);
+            moved.append(std::move(entry));
+        } catch (const std::exception&) {
+        }
+    }
+    QList<SettingsStore::TextChange> changes = entryWrites(store, moved, true);
+    changes.append({settings::productsSelecting.key, std::nullopt});
+    store.writeTexts(changes);
 }
 
 qsizetype lineIndex(const QList<ProductModel>& lines, qint64 productId) {
@@ -33,99 +151,134 @@ qsizetype lineIndex(const QList<ProductModel>& lines, qint64 productId) {
     return -1;
 }
 
-// The position of the order's entry and of the product's line in it; fails when either is missing.
-std::pair<qsizetype, qsizetype> requireLine(const QList<ProductSelectingModel>& entries, qint64 orderId,
-                                            qint64 productId) {
-    const qsizetype entry = entryIndex(entries, orderId);
-    if (entry < 0)
+// The order's selection and the position of the product's line in it; fails when either is missing.
+std::pair<ProductSelectingModel, qsizetype> requireLine(const std::optional<ProductSelectingModel>& entry,
+                                                        qint64 orderId, qint64 productId) {
+    if (!entry)
         throw StorageError(("no selection for order " + QString::number(orderId)).toStdString());
-    const qsizetype line = lineIndex(entries[entry].products, productId);
+    const qsizetype line = lineIndex(entry->products, productId);
     if (line < 0)
         throw StorageError(
             ("no selected product " + QString::number(productId) + " in order " + QString::number(orderId))
                 .toStdString());
-    return {entry, line};
+    return {*entry, line};
 }
 
-// Adds one unit of the product to the order's selection, creating the entry or the line when missing.
-void addedLine(QList<ProductSelectingModel>& entries, qint64 orderId, ProductModel product) {
-    const qsizetype entry = entryIndex(entries, orderId);
+// Adds one unit of the product to the order's selection, creating the selection or the line when missing.
+ProductSelectingModel addedLine(std::optional<ProductSelectingModel> entry, qint64 orderId, ProductModel product) {
     product.numberSelecting = 1;
-    if (entry < 0) {
-        entries.append(ProductSelectingModel{orderId, {product}});
-        return;
-    }
-    auto& lines = entries[entry].products;
+    if (!entry)
+        return ProductSelectingModel{orderId, {product}};
+    auto& lines = entry->products;
     const qsizetype line = lineIndex(lines, product.id);
     if (line < 0)
         lines.append(product);
     else
         lines[line].numberSelecting += 1;
+    return *entry;
 }
 
 } // namespace
 
 QList<ProductSelectingModel> LocalStorage::getProductsSelecting() {
-    return storedSelection().read(prefs());
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    QList<ProductSelectingModel> entries;
+    for (const qint64 orderId : storedOrders(store)) {
+        if (auto entry = storedEntry(store, orderId))
+            entries.append(std::move(*entry));
+    }
+    return entries;
+}
+
+std::optional<ProductSelectingModel> LocalStorage::getProductsSelectingOf(qint64 orderId) {
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    return storedEntry(store, orderId);
 }
 
 void LocalStorage::addProductsSelecting(qint64 orderId, ProductModel product) {
-    auto entries = getProductsSelecting();
-    addedLine(entries, orderId, std::move(product));
-    storedSelection().write(prefs(), entries);
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    writeEntries(store, {addedLine(storedEntry(store, orderId), orderId, std::move(product))});
 }
 
 void LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product, std::optional<QString> note,
                                            std::optional<qint64> quantity) {
-    auto entries = getProductsSelecting();
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    std::optional<ProductSelectingModel> entry = storedEntry(store, orderId);
     // A new quantity first makes sure the line is there; the whole change is then written at once.
     if (quantity)
-        addedLine(entries, orderId, product);
-    const auto [entry, line] = requireLine(entries, orderId, product.id);
-    auto& stored = entries[entry].products[line];
+        entry = addedLine(std::move(entry), orderId, product);
+    auto [changed, line] = requireLine(entry, orderId, product.id);
+    auto& stored = changed.products[line];
     if (quantity)
         stored.numberSelecting = *quantity;
     if (note)
         stored.noteForProcessOrder = note;
-    storedSelection().write(prefs(), entries);
+    writeEntries(store, {changed});
 }
 
 void LocalStorage::removeProductsSelecting(qint64 orderId, ProductModel product) {
-    auto entries = getProductsSelecting();
-    const auto [entry, line] = requireLine(entries, orderId, product.id);
-    auto& stored = entries[entry].products[line];
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    auto [changed, line] = requireLine(storedEntry(store, orderId), orderId, product.id);
+    auto& stored = changed.products[line];
     if (stored.numberSelecting > 1)
         stored.numberSelecting -= 1;
-    storedSelection().write(prefs(), entries);
+    writeEntries(store, {changed});
 }
 
 void LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product) {
-    auto entries = getProductsSelecting();
-    const auto [entry, line] = requireLine(entries, orderId, product.id);
-    entries[entry].products.removeAt(line);
-    storedSelection().write(prefs(), entries);
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    auto [changed, line] = requireLine(storedEntry(store, orderId), orderId, product.id);
+    changed.products.removeAt(line);
+    writeEntries(store, {changed});
 }
 
 void LocalStorage::deleteOrder(qint64 orderId) {
-    auto entries = getProductsSelecting();
-    const qsizetype entry = entryIndex(entries, orderId);
-    if (entry >= 0)
-        entries.removeAt(entry);
-    storedSelection().write(prefs(), entries);
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    QList<qint64> orders = storedOrders(store);
+    const QString key = settings::productsSelectingOf(orderId);
+    if (!orders.removeOne(orderId) && !store.contains(key))
+        return;
+    store.writeTexts({{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}});
+    parsedEntries().remove(key);
+}
+
+void LocalStorage::forgetProductsSelecting() {
+    SettingsStore& store = prefs();
+    QList<SettingsStore::TextChange> changes;
+    // Forgotten even when the list of orders does not read: the selections are not to be kept.
+    for (const qint64 orderId : readableOrders(store))
+        changes.append({settings::productsSelectingOf(orderId), std::nullopt});
+    changes.append({settings::productsSelectingOrders.key, QByteArrayLiteral("[]")});
+    changes.append({settings::productsSelecting.key, std::nullopt});
+    store.writeTexts(changes);
+    parsedEntries().clear();
 }
 
 void LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products) {
     try {
-        auto entries = getProductsSelecting();
-        if (entries.isEmpty())
+        SettingsStore& store = prefs();
+        movedSingleList(store);
+        const QList<qint64> orders = storedOrders(store);
+        if (orders.isEmpty())
             return;
         QHash<qint64, const ProductModel*> menu;
-        for (const auto& product : products)
+        for (const auto& product : std::as_const(products))
             if (!menu.contains(product.id))
                 menu.insert(product.id, &product);
-        for (auto& entry : entries) {
-            QList<ProductModel> lines = entry.products;
-            for (const auto& stored : entry.products) {
+        QList<ProductSelectingModel> changed;
+        for (const qint64 orderId : orders) {
+            const std::optional<ProductSelectingModel> entry = storedEntry(store, orderId);
+            if (!entry)
+                continue;
+            QList<ProductModel> lines = entry->products;
+            for (const auto& stored : entry->products) {
                 const qsizetype position = lines.indexOf(stored);
                 if (position < 0)
                     throw StorageError("selection line lost during the menu refresh");
@@ -139,9 +292,11 @@ void LocalStorage::updateProductSelectingReloadMenu(QList<ProductModel> products
                 line.noteForProcessOrder = stored.noteForProcessOrder;
                 lines[position] = std::move(line);
             }
-            entry.products = std::move(lines);
+            if (lines != entry->products)
+                changed.append(ProductSelectingModel{orderId, std::move(lines)});
         }
-        storedSelection().write(prefs(), entries);
+        if (!changed.isEmpty())
+            writeEntries(store, changed);
     } catch (const std::exception&) {
         AppException failure;
         failure.messageError = S::current().error_reload_menu_check_product_selecting();

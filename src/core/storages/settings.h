@@ -25,8 +25,17 @@ inline const Setting<QString> telegramTopicLog{QStringLiteral("telegram_topic_lo
 // Absent reads as the current time.
 inline const Setting<std::optional<QString>> lastReloadMenu{QStringLiteral("last_reload_menu")};
 
-// Per-order data: JSON lists in one text, or lists of texts that each hold one JSON object.
+// The selection of each order under its own key, as one JSON object; the ids of the orders that have one, in
+// the order they were made, as a JSON list.
+inline QString productsSelectingOf(qint64 orderId) {
+    return QStringLiteral("products_selecting_key.") + QString::number(orderId);
+}
+inline const Setting<QString> productsSelectingOrders{QStringLiteral("products_selecting_orders"),
+                                                      QStringLiteral("[]")};
+// Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
+
+// Per-order data: JSON lists in one text, or lists of texts that each hold one JSON object.
 inline const Setting<QStringList> orderOffline{QStringLiteral("order_offline")};
 inline const Setting<QString> checkFood{QStringLiteral("check_food"), QStringLiteral("[]")};
 inline const Setting<QStringList> imageOrder{QStringLiteral("image_order")};

@@ -203,6 +203,42 @@ void SettingsStore::remove(const QString& key) {
     announce(key);
 }
 
+void SettingsStore::writeTexts(const QList<TextChange>& changes) {
+    auto db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(QStringLiteral("cannot start a transaction"), db.lastError());
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"));
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
+    for (const TextChange& change : changes) {
+        QSqlQuery& query = change.utf8 ? write : remove;
+        query.bindValue(0, change.key);
+        if (change.utf8) {
+            query.bindValue(1, int(kText));
+            query.bindValue(2, change.utf8->isNull() ? QByteArray("") : *change.utf8);
+        }
+        if (!query.exec()) {
+            const QSqlError error = query.lastError();
+            db.rollback();
+            fail(QStringLiteral("cannot write ") + change.key, error);
+        }
+    }
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        fail(QStringLiteral("cannot commit"), error);
+    }
+    for (const TextChange& change : changes) {
+        if (change.utf8)
+            m_values.insert(change.key, *change.utf8);
+        else
+            m_values.remove(change.key);
+    }
+    for (const TextChange& change : changes)
+        announce(change.key);
+}
+
 void SettingsStore::announce(const QString& key) const {
     if (m_onChange)
         m_onChange(key);

@@ -49,6 +49,15 @@ public:
     void setUtf8Text(const QString& key, const QByteArray& utf8);
     void remove(const QString& key);
 
+    // A text to write as UTF-8, or the key to remove.
+    struct TextChange {
+        QString key;
+        std::optional<QByteArray> utf8;
+    };
+    // Several texts written and keys removed in one transaction: all of them are persisted or none, and
+    // each is announced once all are.
+    void writeTexts(const QList<TextChange>& changes);
+
     // A declared setting: its stored value, or what it reads as while absent or of another kind.
     template <typename T>
     T get(const Setting<T>& setting) const;

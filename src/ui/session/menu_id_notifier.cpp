@@ -4,10 +4,13 @@
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "base/text/language.h"
 #include "core/network/app_exception.h"
-#include "core/rules/menu_internal_use.h"
 #include "core/storages/local_storage.h"
+#include "ui/session/menu_build.h"
 #include "ui/session/widget_services.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -29,7 +32,7 @@ struct LoadFailure {
 
 MenuIdNotifier::MenuIdNotifier(ProviderContainer& container)
     : m_container(container), m_categories(container.read(categoryRepositoryProvider)),
-      m_products(container.read(productRepositoryProvider)) {}
+      m_products(container.read(productRepositoryProvider)), m_worker(container.read(workerStartProvider)) {}
 
 QCoro::Task<void> MenuIdNotifier::init() {
     const auto flag = disposalFlag();
@@ -39,42 +42,55 @@ QCoro::Task<void> MenuIdNotifier::init() {
     std::optional<QString> failure;
     try {
         auto categoryRequest = m_categories->getCategory();
-        const CategoryResponse categoryReply = co_await std::move(categoryRequest);
+        CategoryResponse categoryReply = co_await std::move(categoryRequest);
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
-        const QList<CategoryModel>& categories = categoryReply.data.data;
-        if (categories.isEmpty())
+        if (categoryReply.data.data.isEmpty())
             throw LoadFailure{S::current().error_category_not_set()};
 
         auto productRequest = m_products->getProductByCategory(std::nullopt);
-        const ProductResponse productReply = co_await std::move(productRequest);
+        ProductResponse productReply = co_await std::move(productRequest);
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
-        const QList<ProductModel> products = productReply.data.data.value_or(QList<ProductModel>());
+        QList<ProductModel> products = std::move(productReply.data.data).value_or(QList<ProductModel>());
         if (products.isEmpty())
             throw LoadFailure{S::current().error_products_not_set()};
 
-        QList<SubCategoryModel> subCategories;
-        for (const CategoryModel& category : categories)
-            subCategories.append(category.children);
-        const QList<CategoryModel> flagged = withInternalUseFlags(categories, products);
-        const CategoryModel& first = flagged.first();
-        const qint64 firstSection = first.children.isEmpty() ? first.id : first.children.first().id;
+        // The lists and the catalog are made away from the UI thread; only the swap happens here.
+        QFuture<MenuBuild> building = runOnWorker(
+            m_worker, [categories = std::move(categoryReply.data.data), products = std::move(products),
+                       unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey()]() mutable {
+                return buildMenu(std::move(categories), std::move(products), unlocked, language);
+            });
+        const MenuBuild build = co_await building;
+        if (flag.isDisposed() || !m_loads.isCurrent(run))
+            co_return;
 
         // Re-based on the selections as they are now, so a dish added during the load is kept.
-        LocalStorage::updateProductSelectingReloadMenu(products);
+        LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
         LocalStorage::setLastReloadMenu(m_container.read(clockProvider)->now());
 
-        MenuIdState next = state();
-        next.categoryIdView = firstSection;
+        // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
+        MenuIdState former = state();
+        MenuIdState next = former;
+        next.categoryIdView = build.firstSection;
         next.pageState = MenuIdPageState::normal;
         next.keywordSearch.clear();
         next.tagSelect.reset();
-        next.rawCategories = flagged;
-        next.rawProducts = products;
-        next.subCategories = subCategories;
+        next.rawCategories = build.rawCategories;
+        next.rawProducts = build.rawProducts;
+        next.subCategories = build.subCategories;
         next.tags = categoryReply.data.tags.value_or(QList<TagProductModel>());
-        setState(withLockApplied(std::move(next)));
+        // The lock changed while the menu was made: the shown lists follow it now.
+        if (next.ignoreCheckCodeWaiter != build.unlocked) {
+            setState(withLockApplied(std::move(next)));
+        } else {
+            next.categories = build.shown.categories;
+            next.products = build.shown.products;
+            next.catalog = build.shown.catalog;
+            setState(std::move(next));
+        }
+        runOnWorker(m_worker, [former = std::move(former)]() mutable { former = MenuIdState(); });
     } catch (const LoadFailure& refusal) {
         failure = refusal.text;
     } catch (const AppException& error) {
@@ -98,22 +114,11 @@ void MenuIdNotifier::failLoad(const QString& text) {
 }
 
 MenuIdState MenuIdNotifier::withLockApplied(MenuIdState state) {
-    if (state.ignoreCheckCodeWaiter) {
-        state.categories = state.rawCategories;
-        state.products = state.rawProducts;
-        return state;
-    }
-    state.categories.clear();
-    for (const CategoryModel& category : state.rawCategories) {
-        if (category.appInternalUse)
-            continue;
-        CategoryModel shown = category;
-        shown.children.removeIf([](const SubCategoryModel& child) { return child.appInternalUse; });
-        state.categories.append(std::move(shown));
-    }
-    state.products.clear();
-    std::copy_if(state.rawProducts.cbegin(), state.rawProducts.cend(), std::back_inserter(state.products),
-                 [](const ProductModel& product) { return !product.internalUse; });
+    ShownMenu shown =
+        shownMenu(state.rawCategories, state.rawProducts, state.ignoreCheckCodeWaiter, AppLanguageUtils::languageKey());
+    state.categories = std::move(shown.categories);
+    state.products = std::move(shown.products);
+    state.catalog = std::move(shown.catalog);
     return state;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/generation.h"
+#include "base/async/worker_threads.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/category_repository.h"
@@ -21,9 +22,11 @@ public:
     // Reads the repositories from the container once; the container also gives the log-out action.
     explicit MenuIdNotifier(ProviderContainer& container);
 
-    // (Re)loads the whole menu and re-bases the stored selections of every order on it. Never fails: a
-    // failure ends in errorLoading with its text (and logs the user out when the text asks for a new
-    // login). When runs overlap, only the newest one writes the state and the stored values.
+    // (Re)loads the whole menu and re-bases the stored selections of every order on it. The replies are read
+    // and the lists and catalog made on a worker thread; the result is swapped in on the UI thread. Never
+    // fails: a failure ends in errorLoading with its text (and logs the user out when the text asks for a
+    // new login). When runs overlap, only the newest one writes the state and the stored values; a result
+    // that comes back after the notifier is gone is dropped.
     QCoro::Task<void> init();
 
     // The first shown product with that id.
@@ -45,13 +48,14 @@ public:
     void changeIgnoreCheckCodeWaiter();
 
 private:
-    // The shown lists from the raw ones, by the lock.
+    // The shown lists and their catalog from the raw ones, by the lock.
     static MenuIdState withLockApplied(MenuIdState state);
     void failLoad(const QString& text);
 
     ProviderContainer& m_container;
     std::shared_ptr<CategoryRepository> m_categories;
     std::shared_ptr<ProductRepository> m_products;
+    WorkerStart m_worker;
     Generation m_loads;
 };
 

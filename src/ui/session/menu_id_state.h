@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/rules/menu_catalog.h"
 #include "models/category_model.h"
 #include "models/product_model.h"
 #include "models/tag_product_model.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // Where the menu page stands.
@@ -25,6 +27,8 @@ struct MenuIdState {
     // Every sub-category of the reply in reply order, never filtered.
     QList<SubCategoryModel> subCategories;
     QList<ProductModel> products;
+    // The search keys, tags and sections of the shown lists, made with them; none before the first load.
+    std::shared_ptr<const MenuCatalog> catalog;
     std::optional<qint64> categoryIdView;
     MenuIdPageState pageState = MenuIdPageState::loading;
     QString keywordSearch;

@@ -8,15 +8,13 @@
 namespace {
 
 std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
+    // The single list of earlier versions, until it is moved to one key per order.
     followSettings(ref, settings::productsSelecting);
     const auto order = ref.watch(selectedOrderProvider);
     if (!order)
         return std::nullopt;
-    for (const auto& entry : LocalStorage::getProductsSelecting()) {
-        if (entry.orderId == order->id)
-            return entry;
-    }
-    return std::nullopt;
+    followSetting(ref, settings::productsSelectingOf(order->id));
+    return LocalStorage::getProductsSelectingOf(order->id);
 }
 
 bool checkFoodForProduct(Ref& ref, qint64 productId) {

@@ -98,6 +98,40 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(written["created_at"].get<std::string>()),
                  QStringLiteral("2024-05-06T07:08:09.123Z"));
         QCOMPARE(recordFromJson<SampleModel>(written), model);
+        // A JSON value that is not needed afterwards is read by taking its parts: the same record.
+        Json owned = input;
+        QCOMPARE(recordFromJson<SampleModel>(std::move(owned)), model);
+    }
+
+    // Keys are found wherever they stand; keys the table does not know and keys the reply leaves out change
+    // nothing, whether the value is read from a copy or taken.
+    void keysInAnyOrder_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("table order") << R"({"id": 4, "table_name": "Bàn 4", "language": {"en": "Table"},
+            "extra": [1], "count": 3, "server_only": 8})";
+        QTest::newRow("reversed") << R"({"server_only": 8, "count": 3, "extra": [1], "language": {"en": "Table"},
+            "table_name": "Bàn 4", "id": 4})";
+        QTest::newRow("unknown keys between") << R"({"id": 4, "x": 1, "table_name": "Bàn 4", "y": null,
+            "language": {"en": "Table"}, "extra": [1], "z": [], "count": 3, "server_only": 8})";
+        QTest::newRow("read-only first") << R"({"server_only": 8, "id": 4, "table_name": "Bàn 4",
+            "language": {"en": "Table"}, "extra": [1], "count": 3})";
+        QTest::newRow("nulls for absent") << R"({"id": 4, "table_name": "Bàn 4", "note": null, "tags": null,
+            "language": {"en": "Table"}, "extra": [1], "count": 3, "server_only": 8})";
+    }
+    void keysInAnyOrder() {
+        QFETCH(QString, input);
+        SampleModel expected;
+        expected.id = 4;
+        expected.tableName = QStringLiteral("Bàn 4");
+        expected.language = JsonMap(json(R"({"en": "Table"})"));
+        expected.extra = JsonValue(json("[1]"));
+        expected.count = 3;
+        expected.serverOnly = 8;
+        const Json parsed = Json::parse(input.toStdString());
+        QCOMPARE(recordFromJson<SampleModel>(parsed), expected);
+        QCOMPARE(recordFromJson<SampleModel>(Json::parse(input.toStdString())), expected);
+        QCOMPARE(recordListFromJson<SampleModel>(Json::array({parsed, parsed})),
+                 QList<SampleModel>({expected, expected}));
     }
 
     void strictTypes_data() {
@@ -131,17 +165,24 @@ private Q_SLOTS:
     void strictTypes() {
         QFETCH(QString, input);
         QFETCH(bool, fails);
-        bool failed = false;
-        try {
-            recordFromJson<SampleModel>(Json::parse(input.toStdString()));
-        } catch (const RecordError& error) {
-            failed = true;
-            const QString text = QString::fromUtf8(error.what());
-            QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")) ||
-                         text.startsWith(QStringLiteral("FormatException")),
-                     qPrintable(text));
+        // The same from a copy and from a value taken apart.
+        const Json parsed = Json::parse(input.toStdString());
+        for (const bool taken : {false, true}) {
+            bool failed = false;
+            try {
+                if (taken)
+                    recordFromJson<SampleModel>(Json(parsed));
+                else
+                    recordFromJson<SampleModel>(parsed);
+            } catch (const RecordError& error) {
+                failed = true;
+                const QString text = QString::fromUtf8(error.what());
+                QVERIFY2(text.contains(QStringLiteral("is not a subtype of type")) ||
+                             text.startsWith(QStringLiteral("FormatException")),
+                         qPrintable(text));
+            }
+            QCOMPARE(failed, fails);
         }
-        QCOMPARE(failed, fails);
     }
 
     // A 32-bit field reads only the whole numbers it can hold; nothing wraps into range.

@@ -29,6 +29,7 @@ using zanthor::test::FaultProxy;
 using zanthor::test::FaultScope;
 using zanthor::test::FormFields;
 using zanthor::test::settle;
+using zanthor::test::Settled;
 
 namespace {
 
@@ -64,6 +65,21 @@ class TestRepositoryFrame : public QObject {
                                      : QString();
     }
 
+    // The two readers of a GET: on the UI thread, and on a worker thread for the largest replies.
+    static void addReaderColumn() { QTest::addColumn<bool>("onWorker"); }
+    template <typename... Values>
+    static void addRowPerReader(const char* name, const Values&... values) {
+        for (const bool onWorker : {false, true})
+            ((QTest::addRow("%s, %s", name, onWorker ? "read on a worker" : "read in place") << onWorker)
+             << ... << values);
+    }
+    Settled<CheckCodeResponse> getThrough(bool onWorker, const QString& path) {
+        const QUrl url(backend->baseUrl() + path);
+        if (onWorker)
+            return settle(RepositoryFrame::getLargeRecord<CheckCodeResponse>(client, checkCodeRecord(), url));
+        return settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(), url));
+    }
+
 private slots:
     void init() {
         backend = std::make_unique<FakeBackend>();
@@ -87,23 +103,27 @@ private slots:
         backend.reset();
     }
 
+    void successReturnsTheRecordAndReportsNothing_data() {
+        addReaderColumn();
+        addRowPerReader("success");
+    }
     void successReturnsTheRecordAndReportsNothing() {
+        QFETCH(bool, onWorker);
         backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":true,"appCheck":"ok"}})");
         backend->routeJson("GET", "/v1/other", R"({"message":"Không được"})", 403);
 
-        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
-            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = getThrough(onWorker, QStringLiteral("/v1/qr-code"));
         QVERIFY(done.value);
         QCOMPARE(done.value->data.checkCode, true);
         QCOMPARE(done.value->data.appCheck, QStringLiteral("ok"));
 
         // Only the failing call that follows is reported.
-        settle(RepositoryFrame::getRecord<CheckCodeResponse>(client, checkCodeRecord(),
-                                                             QUrl(backend->baseUrl() + "/v1/other")));
+        getThrough(onWorker, QStringLiteral("/v1/other"));
         QCOMPARE(lineStartingWith(onlyReport(), QStringLiteral("*- Error: * ")), QStringLiteral("Không được"));
     }
 
     void failuresAreReportedAndThrown_data() {
+        addReaderColumn();
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<QString>("text");
@@ -111,23 +131,22 @@ private slots:
         QTest::addColumn<QString>("responseBlock");
 
         const QByteArray busy = R"({"message":"Máy chủ bận"})";
-        QTest::newRow("500 with a message")
-            << FakeReply{.status = 500, .body = busy} << 0 << QStringLiteral("Máy chủ bận")
-            << QStringLiteral("Máy chủ bận") << QStringLiteral("[500, ") + QString::fromUtf8(busy) + "]";
-        QTest::newRow("502 with an html body")
-            << FakeReply{.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"} << 0
-            << QStringLiteral("Sự cố phía máy chủ") << QStringLiteral("Sự cố phía máy chủ")
-            << QStringLiteral("[502, <html>Bad gateway</html>]");
-        QTest::newRow("200 that is no json")
-            << FakeReply{.status = 200, .body = "<html>ok</html>", .contentType = "text/html"} << 0 << kUnexpected
-            << QString() << QStringLiteral("[200, <html>ok</html>]");
-        QTest::newRow("no reply in time")
-            << FakeReply{.status = 200, .body = "{}", .delayMs = 1500} << 200
-            << QStringLiteral("Thời gian yêu cầu quá hạn") << QStringLiteral("Thời gian yêu cầu quá hạn")
-            << QStringLiteral("[408, Request Timeout]");
+        addRowPerReader("500 with a message", FakeReply{.status = 500, .body = busy}, 0, QStringLiteral("Máy chủ bận"),
+                        QStringLiteral("Máy chủ bận"), QStringLiteral("[500, ") + QString::fromUtf8(busy) + "]");
+        addRowPerReader("502 with an html body",
+                        FakeReply{.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"}, 0,
+                        QStringLiteral("Sự cố phía máy chủ"), QStringLiteral("Sự cố phía máy chủ"),
+                        QStringLiteral("[502, <html>Bad gateway</html>]"));
+        addRowPerReader("200 that is no json",
+                        FakeReply{.status = 200, .body = "<html>ok</html>", .contentType = "text/html"}, 0, kUnexpected,
+                        QString(), QStringLiteral("[200, <html>ok</html>]"));
+        addRowPerReader("no reply in time", FakeReply{.status = 200, .body = "{}", .delayMs = 1500}, 200,
+                        QStringLiteral("Thời gian yêu cầu quá hạn"), QStringLiteral("Thời gian yêu cầu quá hạn"),
+                        QStringLiteral("[408, Request Timeout]"));
     }
 
     void failuresAreReportedAndThrown() {
+        QFETCH(bool, onWorker);
         QFETCH(FakeReply, reply);
         QFETCH(int, timeoutMs);
         QFETCH(QString, text);
@@ -137,8 +156,7 @@ private slots:
         if (timeoutMs > 0)
             client->setTimeout(std::chrono::milliseconds(timeoutMs));
 
-        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
-            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = getThrough(onWorker, QStringLiteral("/v1/qr-code"));
 
         QVERIFY(done.failure);
         QCOMPARE(RepositoryFrame::toAppException(done.failure).messageError, text);
@@ -150,11 +168,15 @@ private slots:
         QCOMPARE(zanthor::test::RepositoryFixture::codeBlocks(report), (QStringList{QString(), responseBlock}));
     }
 
+    void wrongTypeInReplyIsADataFormatFailure_data() {
+        addReaderColumn();
+        addRowPerReader("checkCode as text");
+    }
     void wrongTypeInReplyIsADataFormatFailure() {
+        QFETCH(bool, onWorker);
         backend->routeJson("GET", "/v1/qr-code", R"({"data":{"checkCode":"yes"}})");
 
-        const auto done = settle(RepositoryFrame::getRecord<CheckCodeResponse>(
-            client, checkCodeRecord(), QUrl(backend->baseUrl() + "/v1/qr-code")));
+        const auto done = getThrough(onWorker, QStringLiteral("/v1/qr-code"));
 
         const QString text = RepositoryFrame::toAppException(done.failure).messageError;
         QVERIFY2(text.startsWith(QStringLiteral("😭 Lỗi định dạng dữ liệu\n")), qPrintable(text));

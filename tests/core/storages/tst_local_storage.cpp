@@ -218,7 +218,10 @@ private Q_SLOTS:
         wait(LocalStorage::logout());
 
         QCOMPARE(LocalStorage::getToken(), QString());
-        QCOMPARE(persisted(QStringLiteral("products_selecting_key")), SettingValue(QStringLiteral("[]")));
+        QCOMPARE(persisted(QStringLiteral("products_selecting_key")), std::nullopt);
+        QCOMPARE(persisted(QStringLiteral("products_selecting_key.1")), std::nullopt);
+        QCOMPARE(persisted(QStringLiteral("products_selecting_orders")), SettingValue(QStringLiteral("[]")));
+        QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
         QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         QCOMPARE(LocalStorage::getKeepRestaurantId(), 42);
         QCOMPARE(LocalStorage::getApiUrl(), QStringLiteral("http://10.0.0.5"));
@@ -231,7 +234,8 @@ private Q_SLOTS:
     void aFailedLogoutStopsAfterTheToken() {
         wait(LocalStorage::setToken(QStringLiteral("tok-1")));
         seed(QStringLiteral("products_selecting_key"), QStringLiteral(R"([{"order_id": 1, "products": []}])"));
-        refuseWritesOf(QStringLiteral("products_selecting_key"));
+        QCOMPARE(LocalStorage::getProductsSelecting().size(), 1);
+        refuseWritesOf(QStringLiteral("products_selecting_orders"));
         QVERIFY_THROWS_EXCEPTION(StorageError, wait(LocalStorage::logout()));
         QCOMPARE(LocalStorage::getToken(), QString());
         QCOMPARE(LocalStorage::getProductsSelecting().size(), 1);
@@ -335,8 +339,8 @@ private Q_SLOTS:
 
         LocalStorage::clearCache();
 
-        for (const char* key :
-             {"policy_for_checkout", "products_selecting_key", "order_time", "check_food", "customer_rating_by_order"})
+        for (const char* key : {"policy_for_checkout", "products_selecting_orders", "order_time", "check_food",
+                                "customer_rating_by_order"})
             QCOMPARE(persisted(QString::fromLatin1(key)), SettingValue(QStringLiteral("[]")));
         QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringList()));
         QCOMPARE(persisted(QStringLiteral("image_order")), SettingValue(QStringList()));
@@ -354,16 +358,18 @@ private Q_SLOTS:
     void clearCacheWritesInItsOrderAndStopsAtAFailure_data() {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<int>("resetBefore");
-        const QStringList order{"policy_for_checkout",      "products_selecting_key", "order_time", "check_food",
-                                "customer_rating_by_order", "order_offline",          "image_order"};
+        const QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
+                                "check_food",          "customer_rating_by_order",  "order_offline",
+                                "image_order"};
         for (int i = 0; i < order.size(); ++i)
             QTest::newRow(qPrintable(order[i])) << order[i] << i;
     }
     void clearCacheWritesInItsOrderAndStopsAtAFailure() {
         QFETCH(QString, failing);
         QFETCH(int, resetBefore);
-        const QStringList order{"policy_for_checkout",      "products_selecting_key", "order_time", "check_food",
-                                "customer_rating_by_order", "order_offline",          "image_order"};
+        const QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
+                                "check_food",          "customer_rating_by_order",  "order_offline",
+                                "image_order"};
         for (const auto& key : order) {
             if (key == QLatin1String("order_offline") || key == QLatin1String("image_order"))
                 seed(key, QStringList{QStringLiteral("stale")});

@@ -68,11 +68,33 @@ class SelectionTest : public QObject {
 private:
     std::unique_ptr<TemporarySettings> m_settings;
 
+    // Stores the selections as earlier versions did: every order's in one list.
     void store(const QString& rawSelection) {
         m_settings->store(QStringLiteral("products_selecting_key"), rawSelection);
     }
+    // The selections in the file, as one JSON list: the single list while it has not been moved, else each
+    // order's entry in the order of the list of orders. None when neither is there.
     std::optional<QString> persisted() const {
-        return SettingsStore::open(m_settings->file())->text(QStringLiteral("products_selecting_key"));
+        const auto file = SettingsStore::open(m_settings->file());
+        if (auto single = file->text(QStringLiteral("products_selecting_key")))
+            return single;
+        const auto orders = file->text(QStringLiteral("products_selecting_orders"));
+        if (!orders)
+            return std::nullopt;
+        QStringList entries;
+        for (const Json& id : parseJson(*orders))
+            entries.append(file->text(QStringLiteral("products_selecting_key.%1").arg(id.get<qint64>())).value());
+        return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    // The raw texts of every order's selection in the file.
+    QHash<QString, QString> storedEntries() const {
+        const auto file = SettingsStore::open(m_settings->file());
+        QHash<QString, QString> entries;
+        for (const Json& id : parseJson(file->text(QStringLiteral("products_selecting_orders")).value())) {
+            const QString key = QStringLiteral("products_selecting_key.%1").arg(id.get<qint64>());
+            entries.insert(key, file->text(key).value());
+        }
+        return entries;
     }
 
 private Q_SLOTS:
@@ -109,9 +131,11 @@ private Q_SLOTS:
             << "add" << 11LL << note("không hành") << noQuantity << "1: 10x1, 11x1 'không hành'";
         QTest::newRow("add has no upper limit") << "1: 10x999"
                                                 << "add" << 10LL << noNote << noQuantity << "1: 10x1000";
+        // Of two selections of one order in the single list, the first is kept when it is moved: the one every
+        // operation touched.
         QTest::newRow("add touches the first entry and line")
             << "1: 10x1, 10x3 | 1: 10x5"
-            << "add" << 10LL << noNote << noQuantity << "1: 10x2, 10x3 | 1: 10x5";
+            << "add" << 10LL << noNote << noQuantity << "1: 10x2, 10x3";
         QTest::newRow("update sets, not adds") << "1: 10x2, 11x1"
                                                << "update" << 10LL << noNote << quantity(7) << "1: 10x7, 11x1";
         QTest::newRow("update creates a missing line") << "1: 11x1"
@@ -144,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("delete without entry") << "2: 10x1"
                                               << "delete" << 10LL << noNote << noQuantity << "fails";
         QTest::newRow("delete the order") << "2: 5x1 | 1: 10x1 | 1: 11x1"
-                                          << "deleteOrder" << 0LL << noNote << noQuantity << "2: 5x1 | 1: 11x1";
+                                          << "deleteOrder" << 0LL << noNote << noQuantity << "2: 5x1";
         QTest::newRow("delete an order without entry") << "2: 5x1"
                                                        << "deleteOrder" << 0LL << noNote << noQuantity << "2: 5x1";
     }
@@ -238,6 +262,75 @@ private Q_SLOTS:
         QCOMPARE(entries[0].products[0].name, QStringLiteral("Phở bò"));
         QCOMPARE(entries[0].products[0].unitPrice, QStringLiteral("55000"));
         QCOMPARE(entries[0].products[1].unitPrice, QStringLiteral("12000"));
+    }
+
+    // The single list of earlier versions is moved once to one key per order, and then removed: no staff loses
+    // a selection across the update.
+    void theSingleListIsMovedToOneKeyPerOrder() {
+        store(QStringLiteral(R"([{"order_id": 2, "products": [{"id": 5, "category_id": 1, "number_selecting": 1}]},
+            {"order_id": "9", "products": []},
+            {"order_id": 1, "products": [{"id": 10, "category_id": 1, "number_selecting": 2,
+                                          "note_for_process_order": "ít cay"}]},
+            {"order_id": 1, "products": []}])"));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("2: 5x1 | 1: 10x2 'ít cay'"));
+        const auto file = SettingsStore::open(m_settings->file());
+        QVERIFY(!file->contains(QStringLiteral("products_selecting_key")));
+        QCOMPARE(file->text(QStringLiteral("products_selecting_orders")), QStringLiteral("[2,1]"));
+        QCOMPARE(persisted(),
+                 dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())));
+
+        m_settings->reopen();
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("2: 5x1 | 1: 10x2 'ít cay'"));
+        QCOMPARE(LocalStorage::getProductsSelectingOf(1).value().products.value(0).noteForProcessOrder,
+                 std::optional<QString>(QStringLiteral("ít cay")));
+        QCOMPARE(LocalStorage::getProductsSelectingOf(9), std::nullopt);
+    }
+
+    // A change of one order writes that order's selection alone, in one write; the others stay as stored.
+    void aChangeOfOneOrderLeavesTheOthersUntouched_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("writtenKeys");
+        const QString second = QStringLiteral("products_selecting_key.2");
+        const QString orders = QStringLiteral("products_selecting_orders");
+        QTest::newRow("add") << "add" << QStringList{second};
+        QTest::newRow("update") << "update" << QStringList{second};
+        QTest::newRow("remove") << "remove" << QStringList{second};
+        QTest::newRow("delete a line") << "delete" << QStringList{second};
+        QTest::newRow("delete the order") << "deleteOrder" << QStringList{second, orders};
+        QTest::newRow("a new order") << "new" << QStringList{QStringLiteral("products_selecting_key.4"), orders};
+    }
+    void aChangeOfOneOrderLeavesTheOthersUntouched() {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, writtenKeys);
+        for (const qint64 order : {1, 2, 3}) {
+            LocalStorage::addProductsSelecting(order, dish(10));
+            LocalStorage::addProductsSelecting(order, dish(11));
+        }
+        const QHash<QString, QString> before = storedEntries();
+        QStringList written;
+        const Subscription listening = LocalStorage::listenChanges(
+            [&](const std::optional<QString>& key) { written.append(key.value_or(QStringLiteral("<all>"))); });
+
+        if (operation == QLatin1String("add"))
+            LocalStorage::addProductsSelecting(2, dish(10));
+        else if (operation == QLatin1String("update"))
+            LocalStorage::updateProductsSelecting(2, dish(11), QStringLiteral("nóng"), 3);
+        else if (operation == QLatin1String("remove"))
+            LocalStorage::removeProductsSelecting(2, dish(10));
+        else if (operation == QLatin1String("delete"))
+            LocalStorage::deleteProductsSelecting(2, dish(10));
+        else if (operation == QLatin1String("deleteOrder"))
+            LocalStorage::deleteOrder(2);
+        else
+            LocalStorage::addProductsSelecting(4, dish(10));
+
+        written.sort();
+        writtenKeys.sort();
+        QCOMPARE(written, writtenKeys);
+        const QHash<QString, QString> after = storedEntries();
+        for (const QString key :
+             {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3")})
+            QCOMPARE(after.value(key), before.value(key));
     }
 
     void menuRefreshOfAnEmptySelectionWritesNothing() {

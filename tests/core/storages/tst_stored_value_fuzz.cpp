@@ -126,8 +126,9 @@ private slots:
         valid[settings::restaurantConfig.key] =
             "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
             "\"order_online\": true, \"style\": 3}";
-        valid[settings::productsSelecting.key] =
-            dumped(Json::array({recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)})}));
+        valid[settings::productsSelectingOf(15)] =
+            dumped(recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)}));
+        valid[settings::productsSelectingOrders.key] = "[15]";
         valid[settings::orderOffline.key] = snapshot(0);
         intactSnapshot = snapshot(1);
 
@@ -140,8 +141,8 @@ private slots:
                                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                                   "value NOT NULL)")));
         storeRaw(settings::apiUrlConfig.key, kTextRow, kKeptAddress.toUtf8());
-        for (const QString& key :
-             {settings::dataLogin.key, settings::restaurantConfig.key, settings::productsSelecting.key})
+        for (const QString& key : {settings::dataLogin.key, settings::restaurantConfig.key,
+                                   settings::productsSelectingOf(15), settings::productsSelectingOrders.key})
             storeRaw(key, kTextRow, valid[key]);
         storeRaw(settings::orderOffline.key, kListRow,
                  encodedList({valid[settings::orderOffline.key], intactSnapshot}));
@@ -162,7 +163,8 @@ private slots:
         QTest::addColumn<QString>("damaged");
         QTest::newRow("login data") << settings::dataLogin.key << "text";
         QTest::newRow("restaurant configuration") << settings::restaurantConfig.key << "text";
-        QTest::newRow("selection") << settings::productsSelecting.key << "text";
+        QTest::newRow("selection of an order") << settings::productsSelectingOf(15) << "text";
+        QTest::newRow("orders with a selection") << settings::productsSelectingOrders.key << "text";
         QTest::newRow("one offline snapshot") << settings::orderOffline.key << "element";
         QTest::newRow("the list of offline snapshots") << settings::orderOffline.key << "list";
     }
@@ -202,7 +204,9 @@ private slots:
             QVERIFY2(keeps(settings::dataLogin.key, read.kitchenDisplay, intact.kitchenDisplay), qPrintable(name));
             QVERIFY2(keeps(settings::dataLogin.key, read.redisPort, intact.redisPort), qPrintable(name));
             QVERIFY2(keeps(settings::restaurantConfig.key, read.config, intact.config), qPrintable(name));
-            QVERIFY2(keeps(settings::productsSelecting.key, read.selection, intact.selection), qPrintable(name));
+            QVERIFY2(keeps(settings::productsSelectingOf(15), read.selection, intact.selection) ||
+                         keeps(settings::productsSelectingOrders.key, read.selection, intact.selection),
+                     qPrintable(name));
             QVERIFY2(keeps(settings::orderOffline.key, read.snapshots, intact.snapshots), qPrintable(name));
             QCOMPARE(read.address, kKeptAddress);
             if (keepsIntactSnapshot) {

@@ -189,7 +189,9 @@ private Q_SLOTS:
             ++dropped;
         };
         zanthor::test::wait(LocalStorage::setDataLogin(login(lan(), phoHaNoi())));
-        fixture.settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[{\"order_id\":5}]"));
+        const QString selection = QStringLiteral("{\"order_id\":5,\"products\":[]}");
+        fixture.settings.store(QStringLiteral("products_selecting_key.5"), selection);
+        fixture.settings.store(QStringLiteral("products_selecting_orders"), QStringLiteral("[5]"));
         fixture.open();
 
         fixture.tile(QStringLiteral("moreClearCache"))->click();
@@ -198,8 +200,8 @@ private Q_SLOTS:
                  S::current().deleteCacheInfo());
         fixture.window->click(QStringLiteral("confirmCancelButton"));
         QTRY_VERIFY(fixture.sheetOpen());
-        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key")),
-                 QStringLiteral("[{\"order_id\":5}]"));
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key.5")),
+                 selection);
         QCOMPARE(dropped, 0);
 
         fixture.tile(QStringLiteral("moreClearCache"))->click();
@@ -209,7 +211,9 @@ private Q_SLOTS:
         QVERIFY(fixture.sheetOpen());
         QCOMPARE(dropped, 1);
         QCOMPARE(LocalStorage::getDataLogin()->user->name, lan().name);
-        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key")),
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key.5")),
+                 std::nullopt);
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_orders")),
                  QStringLiteral("[]"));
     }
 

@@ -4,6 +4,7 @@
 #include "support/gate.h"
 #include "support/test_registry.h"
 
+#include "base/async/worker_threads.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
@@ -14,6 +15,8 @@
 #include <QCoro/QCoroSignal>
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 using namespace zanthor::test;
 using namespace zanthor::test::menu;
@@ -81,7 +84,19 @@ struct Fixture {
     Script<CategoryResponse> categories;
     Script<ProductResponse> products;
     int logouts = 0;
+    // While holding, the menu's builds wait here until the test runs them; otherwise they run on the pool.
+    bool holding = false;
+    std::vector<std::function<void()>> heldBuilds;
     ProviderContainer container{{
+        override(workerStartProvider,
+                 [this](Ref&) {
+                     return WorkerStart([this](std::function<void()> job) {
+                         if (holding)
+                             heldBuilds.push_back(std::move(job));
+                         else
+                             globalPoolWorker()(std::move(job));
+                     });
+                 }),
         override(categoryRepositoryProvider,
                  [this](Ref&) -> std::shared_ptr<CategoryRepository> {
                      return std::make_shared<FakeCategories>(categories);
@@ -406,6 +421,73 @@ private Q_SLOTS:
         QTRY_VERIFY(older->done);
         QCOMPARE(fx.state(), newest);
         QCOMPARE(fx.products.calls, 1);
+    }
+
+    // Each load's lists are made on a worker; whichever build ends last, the newest load is the one shown.
+    void theNewestLoadWinsWhicheverBuildEndsFirst_data() {
+        QTest::addColumn<bool>("olderEndsFirst");
+        QTest::newRow("the older build ends first") << true;
+        QTest::newRow("the older build ends last") << false;
+    }
+    void theNewestLoadWinsWhicheverBuildEndsFirst() {
+        QFETCH(bool, olderEndsFirst);
+        Fixture fx;
+        fx.holding = true;
+        fx.answer(QStringLiteral("1"), QStringLiteral("10@1"));
+        fx.answer(QStringLiteral("2"), QStringLiteral("20@2;21@2"));
+        auto older = settleLater(fx.notifier->init());
+        QTRY_COMPARE(fx.heldBuilds.size(), size_t(1));
+        auto newer = settleLater(fx.notifier->init());
+        QTRY_COMPARE(fx.heldBuilds.size(), size_t(2));
+        QCOMPARE(fx.state().pageState, MenuIdPageState::loading);
+
+        const std::vector<std::function<void()>> builds = std::exchange(fx.heldBuilds, {});
+        builds[olderEndsFirst ? 0 : 1]();
+        QTRY_VERIFY((olderEndsFirst ? older : newer)->done);
+        builds[olderEndsFirst ? 1 : 0]();
+        QTRY_VERIFY(older->done && newer->done);
+
+        QCOMPARE(fx.state().pageState, MenuIdPageState::normal);
+        QCOMPARE(categoriesText(fx.state().categories), QStringLiteral("2"));
+        QCOMPARE(idsText(fx.state().products), QStringLiteral("20,21"));
+        QVERIFY(fx.state().catalog);
+        QCOMPARE(idsText(fx.state().catalog->products()), QStringLiteral("20,21"));
+        QCOMPARE(fx.state().catalog->sections().size(), 1);
+        QCOMPARE(fx.state().catalog->sections().first().id, 2LL);
+    }
+
+    // The lock flipped while the lists were made: what is shown follows the lock as it is now.
+    void aLockFlippedDuringTheBuildIsFollowed() {
+        Fixture fx;
+        fx.holding = true;
+        fx.answer(QStringLiteral("1:2,3;4"), QStringLiteral("20@2!;30@3;40@4"));
+        auto loading = settleLater(fx.notifier->init());
+        QTRY_COMPARE(fx.heldBuilds.size(), size_t(1));
+        fx.notifier->changeIgnoreCheckCodeWaiter();
+        fx.heldBuilds.front()();
+        QTRY_VERIFY(loading->done);
+        QCOMPARE(categoriesText(fx.state().categories), QStringLiteral("1:2,3;4"));
+        QCOMPARE(idsText(fx.state().products), QStringLiteral("20,30,40"));
+        QCOMPARE(idsText(fx.state().catalog->products()), QStringLiteral("20,30,40"));
+    }
+
+    // A build that ends after the menu is gone (the home page closed, the session ended) is dropped.
+    void aBuildEndingAfterTheMenuIsGoneIsDropped() {
+        m_settings.store(QStringLiteral("last_reload_menu"), QStringLiteral("2026-12-01 08:00:00.000"));
+        LocalStorage::addProductsSelecting(7, dish(10, 1, QStringLiteral("Phở bò cũ")));
+        auto fx = std::make_unique<Fixture>();
+        fx->holding = true;
+        fx->answer(QStringLiteral("1"), QStringLiteral("10@1"));
+        auto loading = settleLater(fx->notifier->init());
+        QTRY_COMPARE(fx->heldBuilds.size(), size_t(1));
+        const std::function<void()> build = std::move(fx->heldBuilds.front());
+        fx.reset();
+
+        build();
+        QTRY_VERIFY(loading->done);
+        QCOMPARE(LocalStorage::getLastReloadMenu(DateTime::local(2026, 12, 14, 8, 0)).toText(),
+                 QStringLiteral("2026-12-01 08:00:00.000"));
+        QCOMPARE(LocalStorage::getProductsSelecting().value(0).products.value(0).name, QStringLiteral("Phở bò cũ"));
     }
 
     void positionCategoryScroll_data() {

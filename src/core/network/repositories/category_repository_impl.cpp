@@ -4,7 +4,7 @@
 #include "core/network/repository_frame.h"
 
 QCoro::Task<CategoryResponse> CategoryRepositoryImpl::getCategory() {
-    return RepositoryFrame::getRecord<CategoryResponse>(
+    return RepositoryFrame::getLargeRecord<CategoryResponse>(
         m_client, {.action = AppLogAction::getCategory, .modelInterface = CategoryResponse::getModelInterface()},
         QUrl(ApiConfig::waiterRestaurantCategory));
 }

@@ -547,8 +547,11 @@ QCoro::Task<QList<O2OOrderModel>> OrderRepositoryImpl::getOrderToOnline() {
             auto fetching = frame.get(url);
             const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
-            const Json json = RepositoryFrame::readJson(reply);
-            co_return recordListFromJson<O2OOrderModel>(dataOf(json));
+            // The guest requests of every open order: read away from the UI thread, as they come at every guest order.
+            QFuture<QList<O2OOrderModel>> reading = runOnWorker(globalPoolWorker(), [reply] {
+                return recordListFromJson<O2OOrderModel>(dataOf(RepositoryFrame::readJson(reply)));
+            });
+            co_return co_await reading;
         });
 }
 

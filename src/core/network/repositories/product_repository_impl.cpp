@@ -5,7 +5,7 @@
 #include "core/network/repository_frame.h"
 
 QCoro::Task<ProductResponse> ProductRepositoryImpl::getProductByCategory(std::optional<qint64> categoryId) {
-    return RepositoryFrame::getRecord<ProductResponse>(
+    return RepositoryFrame::getLargeRecord<ProductResponse>(
         m_client,
         {.action = AppLogAction::getProductByCategory, .modelInterface = ProductResponse::getModelInterface()},
         urlWithQuery(ApiConfig::menuSearch,

@@ -21,16 +21,24 @@ MenuSectionsModel::MenuSectionsModel(QObject* parent) : QAbstractItemModel(paren
 }
 
 void MenuSectionsModel::applyState(const MenuIdState& state) {
-    if (!sameList(state.categories, m_categories) || !sameList(state.products, m_products))
-        setMenu(state.categories, state.products);
+    // A loaded menu brings the catalog of its lists; for lists without one it is worked out here.
+    const bool changed = state.catalog
+                             ? state.catalog != m_catalogSource
+                             : !sameList(state.categories, m_categories) || !sameList(state.products, m_products);
+    if (changed) {
+        m_catalogSource = state.catalog;
+        setMenu(state.categories, state.products,
+                state.catalog ? *state.catalog : MenuCatalog(state.categories, state.products));
+    }
     setFilter({state.keywordSearch, state.tagSelect ? std::optional(state.tagSelect->id) : std::nullopt,
                state.onlyDishOrderCurrent});
 }
 
-void MenuSectionsModel::setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products) {
+void MenuSectionsModel::setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
+                                MenuCatalog catalog) {
     m_categories = categories;
     m_products = products;
-    m_catalog = MenuCatalog(categories, products);
+    m_catalog = std::move(catalog);
     m_search = MenuSearch();
     if (m_orderedLines)
         m_ordered = OrderedDishes::from(*m_orderedLines, m_catalog);

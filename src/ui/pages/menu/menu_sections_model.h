@@ -84,7 +84,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products);
+    void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products, MenuCatalog catalog);
     void setFilter(const MenuFilter& filter);
     // The products of each section that pass the filters.
     QList<QList<int>> filtered();
@@ -99,6 +99,8 @@ private:
     QList<ProductModel> m_products;
     MenuCatalog m_catalog;
     MenuSearch m_search;
+    // The state's catalog that m_catalog shares; none for lists that came without one.
+    std::shared_ptr<const MenuCatalog> m_catalogSource;
     MenuFilter m_filter;
     MenuGeometry m_geometry;
     std::optional<OrderedDishes> m_ordered;

@@ -16,6 +16,7 @@ namespace {
 constexpr int kStartTimeoutMs = 10000;
 constexpr int kCommandTimeoutMs = 2000;
 constexpr int kPollMs = 50;
+constexpr int kPortAttempts = 5;
 
 quint16 freeLoopbackPort() {
     QTcpServer probe;
@@ -73,16 +74,31 @@ RedisFixture::~RedisFixture() {
 bool RedisFixture::start() {
     if (isRunning())
         return true;
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("redis-server"));
-    if (program.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty())
         return fail(QStringLiteral("redis-server is not installed (scripts/setup installs it)"));
     if (!dir_.isValid())
         return fail(QStringLiteral("no temporary folder for redis-server: ") + dir_.errorString());
-    if (port_ == 0)
-        port_ = freeLoopbackPort();
-    if (port_ == 0)
-        return fail(QStringLiteral("no free port on 127.0.0.1"));
+    const bool portOfOurOwn = port_ == 0;
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        if (portOfOurOwn)
+            port_ = freeLoopbackPort();
+        if (port_ == 0)
+            return fail(QStringLiteral("no free port on 127.0.0.1"));
+        switch (launch()) {
+        case Launch::ready:
+            return true;
+        case Launch::failed:
+            return false;
+        case Launch::portTaken:
+            if (!portOfOurOwn)
+                return fail(QStringLiteral("port %1 is taken by another process").arg(port_));
+            break;
+        }
+    }
+    return fail(QStringLiteral("every port tried was taken by another process"));
+}
 
+RedisFixture::Launch RedisFixture::launch() {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     // The server dies with the test process, even when the test crashes.
@@ -92,22 +108,36 @@ bool RedisFixture::start() {
                           QStringLiteral("--dir"),  dir_.path()};
     if (password_)
         arguments << QStringLiteral("--requirepass") << QString::fromUtf8(*password_);
-    process_->start(program, arguments);
-    if (!process_->waitForStarted(kStartTimeoutMs))
-        return fail(QStringLiteral("redis-server did not start: ") + process_->errorString());
+    process_->start(QStandardPaths::findExecutable(QStringLiteral("redis-server")), arguments);
+    if (!process_->waitForStarted(kStartTimeoutMs)) {
+        fail(QStringLiteral("redis-server did not start: ") + process_->errorString());
+        return Launch::failed;
+    }
 
+    const QByteArray ownId = "process_id:" + QByteArray::number(process_->processId()) + "\r\n";
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!deadline.hasExpired()) {
-        if (process_->state() != QProcess::Running)
-            return fail(QStringLiteral("redis-server ended: ") + QString::fromLocal8Bit(process_->readAll()));
-        if (command({"PING"}) == "+PONG\r\n")
-            return true;
+        if (process_->state() != QProcess::Running) {
+            const QString output = QString::fromLocal8Bit(process_->readAll());
+            if (output.contains(QLatin1String("Address already in use")))
+                return Launch::portTaken;
+            fail(QStringLiteral("redis-server ended: ") + output);
+            return Launch::failed;
+        }
+        // Another test may have started its server on the same free port a moment earlier.
+        if (command({"PING"}) == "+PONG\r\n") {
+            if (command({"INFO", "server"}).contains(ownId))
+                return Launch::ready;
+            stop();
+            return Launch::portTaken;
+        }
         // Wakes early when the server logs that it is ready.
         process_->waitForReadyRead(kPollMs);
     }
     const QString output = QString::fromLocal8Bit(process_->readAll());
     stop();
-    return fail(QStringLiteral("redis-server did not answer PING on port %1: %2").arg(port_).arg(output));
+    fail(QStringLiteral("redis-server did not answer PING on port %1: %2").arg(port_).arg(output));
+    return Launch::failed;
 }
 
 void RedisFixture::stop() {

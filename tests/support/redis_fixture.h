@@ -27,7 +27,8 @@ public:
     // authenticate with it. None: the server asks for none.
     void setPassword(std::optional<QByteArray> password) { password_ = std::move(password); }
 
-    // Starts the server (on the same port as before after a stop) and waits until it answers PING.
+    // Starts the server (on the same port as before after a stop) and waits until it answers PING. A port
+    // that another process takes first is given up for a new one, unless it is the one of an earlier start.
     bool start();
     // Stops the server and waits until it has ended.
     void stop();
@@ -45,6 +46,9 @@ public:
     qint64 subscriberCount(const QByteArray& channel) const;
 
 private:
+    enum class Launch { ready, portTaken, failed };
+    // Starts a server on port_ and waits until it, and not another test's server on that port, answers.
+    Launch launch();
     bool fail(const QString& message);
 
     QTemporaryDir dir_;

@@ -1051,6 +1051,10 @@ void MenuScreensTest::aPictureFollowsTheScreenScale() {
 void MenuScreensTest::aKeystrokeRepaintsTheListOnly() {
     open();
     QWidget* viewport = page()->productList()->viewport();
+    // What the opening still had to paint is painted before the recording starts.
+    QTRY_COMPARE(page()->notifier()->state().pageState, MenuIdPageState::normal);
+    page()->window()->repaint();
+    QCoreApplication::processEvents();
     PaintRecorder recorder;
     viewport->update();
     QTRY_VERIFY(recorder.painted.contains(viewport));

@@ -74,7 +74,8 @@ RedisFixture::~RedisFixture() {
 bool RedisFixture::start() {
     if (isRunning())
         return true;
-    if (QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty())
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("redis-server"));
+    if (program.isEmpty())
         return fail(QStringLiteral("redis-server is not installed (scripts/setup installs it)"));
     if (!dir_.isValid())
         return fail(QStringLiteral("no temporary folder for redis-server: ") + dir_.errorString());
@@ -84,7 +85,7 @@ bool RedisFixture::start() {
             port_ = freeLoopbackPort();
         if (port_ == 0)
             return fail(QStringLiteral("no free port on 127.0.0.1"));
-        switch (launch()) {
+        switch (launch(program)) {
         case Launch::ready:
             return true;
         case Launch::failed:
@@ -98,7 +99,7 @@ bool RedisFixture::start() {
     return fail(QStringLiteral("every port tried was taken by another process"));
 }
 
-RedisFixture::Launch RedisFixture::launch() {
+RedisFixture::Launch RedisFixture::launch(const QString& program) {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
     // The server dies with the test process, even when the test crashes.
@@ -108,7 +109,7 @@ RedisFixture::Launch RedisFixture::launch() {
                           QStringLiteral("--dir"),  dir_.path()};
     if (password_)
         arguments << QStringLiteral("--requirepass") << QString::fromUtf8(*password_);
-    process_->start(QStandardPaths::findExecutable(QStringLiteral("redis-server")), arguments);
+    process_->start(program, arguments);
     if (!process_->waitForStarted(kStartTimeoutMs)) {
         fail(QStringLiteral("redis-server did not start: ") + process_->errorString());
         return Launch::failed;

@@ -48,7 +48,7 @@ public:
 private:
     enum class Launch { ready, portTaken, failed };
     // Starts a server on port_ and waits until it, and not another test's server on that port, answers.
-    Launch launch();
+    Launch launch(const QString& program);
     bool fail(const QString& message);
 
     QTemporaryDir dir_;

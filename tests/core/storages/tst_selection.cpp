@@ -328,7 +328,7 @@ private Q_SLOTS:
         writtenKeys.sort();
         QCOMPARE(written, writtenKeys);
         const QHash<QString, QString> after = storedEntries();
-        for (const QString key :
+        for (const QString &key :
              {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3")})
             QCOMPARE(after.value(key), before.value(key));
     }

@@ -15,10 +15,16 @@ if(ZANTHOR_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
+# CI builds without debug information: nobody debugs there, and writing it is a fifth of each compile.
+option(ZANTHOR_DEBUG_INFO "Write debug information in Debug and RelWithDebInfo builds" ON)
+if(NOT ZANTHOR_DEBUG_INFO)
+    add_compile_options(-g0)
+endif()
+
 # Development builds keep debug information in compressed .dwo files beside the objects: links stay small
 # and fast, and the build folder a third of its size.
 option(ZANTHOR_SPLIT_DEBUG "Split debug information out of objects and executables" ON)
-if(ZANTHOR_SPLIT_DEBUG AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
+if(ZANTHOR_DEBUG_INFO AND ZANTHOR_SPLIT_DEBUG AND CMAKE_BUILD_TYPE MATCHES "Debug|RelWithDebInfo")
     add_compile_options(-gsplit-dwarf -gz)
     # g++ still writes its name tables with split debug information; mold folds them into a far smaller
     # debugger index instead of copying them into every library and test.

@@ -1,11 +1,13 @@
 // The menu screens over a large restaurant (5 000 dishes in 200 categories), offscreen: the menu page from
-// its creation to its first picture with the data, one scroll step that repaints the visible tiles, and one
-// search keystroke in the box to the repainted list. Beside them, the resident memory of the app idle and
+// its creation to its first picture with the data, one scroll step that repaints the visible tiles, one
+// search keystroke in the box to the repainted list, and the loading placeholder of every reload (its first
+// picture and one frame of its sweep). Beside them, the resident memory of the app idle and
 // with the menu open.
 #include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
 #include "resident_memory.h"
+#include "ui/kit/shimmer.h"
 #include "ui/kit/style.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/pages/menu/menu_product_list_view.h"
@@ -219,6 +221,43 @@ void BM_SearchKeystrokeRepaint(benchmark::State& state) {
     benchmark::DoNotOptimize(list);
 }
 BENCHMARK(BM_SearchKeystrokeRepaint)->Unit(benchmark::kMillisecond);
+
+// The placeholder shown at each reload, from its creation to its first picture.
+void BM_MenuLoadingFirstPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWidget window;
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        auto* loading = new MenuIdLoadingWidget(&window);
+        loading->resize(window.size());
+        loading->show();
+        loading->repaint();
+        state.PauseTiming();
+        delete loading;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MenuLoadingFirstPaint)->Unit(benchmark::kMillisecond);
+
+// One frame of the placeholder's sweep.
+void BM_MenuLoadingSweepFrame(benchmark::State& state) {
+    QWidget window;
+    window.resize(1280, 800);
+    auto* loading = new MenuIdLoadingWidget(&window);
+    loading->resize(window.size());
+    window.show();
+    loading->repaint();
+    auto* shimmer = loading->findChild<Shimmer*>();
+    int frame = 0;
+    for (auto _ : state) {
+        shimmer->setPhase((frame++ % 60) / 60.0);
+        loading->repaint();
+    }
+}
+BENCHMARK(BM_MenuLoadingSweepFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

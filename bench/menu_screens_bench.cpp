@@ -249,6 +249,7 @@ void BM_MenuLoadingSweepFrame(benchmark::State& state) {
     auto* loading = new MenuIdLoadingWidget(&window);
     loading->resize(window.size());
     window.show();
+    QCoreApplication::processEvents();
     loading->repaint();
     auto* shimmer = loading->findChild<Shimmer*>();
     int frame = 0;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -23,6 +24,23 @@ constexpr int kCardMargin = 4;
 
 QPainterPath roundedBlock(const QRectF& rect, const BorderRadius& radius) {
     return RoundedRectangleBorder{radius}.path(rect);
+}
+
+QColor overWhite(const QColor& colour) {
+    const double alpha = colour.alphaF();
+    auto channel = [alpha](int value) { return qRound(value * alpha + 255 * (1 - alpha)); };
+    return QColor(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
+}
+
+// The sweep from `start`, one `span` wide, with the band in its middle.
+QLinearGradient sweep(double start, double span, const QColor& base, const QColor& highlight) {
+    QLinearGradient gradient(start, 0, start + span, 0);
+    gradient.setColorAt(0, base);
+    gradient.setColorAt(kBandStart, base);
+    gradient.setColorAt(kBandMiddle, highlight);
+    gradient.setColorAt(kBandEnd, base);
+    gradient.setColorAt(1, base);
+    return gradient;
 }
 
 } // namespace
@@ -55,18 +73,34 @@ Shimmer* Shimmer::of(const QWidget* widget) {
     return nullptr;
 }
 
-void Shimmer::paintBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block) const {
-    painter.fillPath(block, Qt::white);
-    const double span = std::max(1, width());
-    const double start = -span + m_phase * 2 * span;
-    const double offset = widget->mapTo(this, QPoint(0, 0)).x();
-    QLinearGradient gradient(start - offset, 0, start + span - offset, 0);
-    gradient.setColorAt(0, m_base);
-    gradient.setColorAt(kBandStart, m_base);
-    gradient.setColorAt(kBandMiddle, m_highlight);
-    gradient.setColorAt(kBandEnd, m_base);
-    gradient.setColorAt(1, m_base);
-    painter.fillPath(block, gradient);
+double Shimmer::span() const {
+    return std::max(1, width());
+}
+
+double Shimmer::sweepStart(const QWidget* widget) const {
+    return -span() + m_phase * 2 * span() - widget->mapTo(this, QPoint(0, 0)).x();
+}
+
+void Shimmer::paintBlocks(QPainter& painter, const QWidget* widget, const QList<QPainterPath>& blocks,
+                          const QRect& exposed) const {
+    const QColor base = overWhite(m_base);
+    for (const QPainterPath& block : blocks) {
+        if (block.controlPointRect().intersects(exposed))
+            painter.fillPath(block, base);
+    }
+    const double start = sweepStart(widget);
+    const QRectF strip =
+        QRectF(start + kBandStart * span(), 0, (kBandEnd - kBandStart) * span(), widget->height()) & exposed;
+    if (strip.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(strip, Qt::IntersectClip);
+    const QLinearGradient band = sweep(start, span(), base, overWhite(m_highlight));
+    for (const QPainterPath& block : blocks) {
+        if (block.controlPointRect().intersects(strip))
+            painter.fillPath(block, band);
+    }
+    painter.restore();
 }
 
 void Shimmer::showEvent(QShowEvent* event) {
@@ -79,10 +113,14 @@ void Shimmer::hideEvent(QHideEvent* event) {
     m_animation->stop();
 }
 
-void paintPlaceholderBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block) {
-    if (const Shimmer* shimmer = Shimmer::of(widget))
-        shimmer->paintBlock(painter, widget, block);
-    else
+void paintPlaceholderBlocks(QPainter& painter, const QWidget* widget, const QList<QPainterPath>& blocks,
+                            const QRect& exposed) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (const Shimmer* shimmer = Shimmer::of(widget)) {
+        shimmer->paintBlocks(painter, widget, blocks, exposed);
+        return;
+    }
+    for (const QPainterPath& block : blocks)
         painter.fillPath(block, Qt::white);
 }
 
@@ -98,10 +136,9 @@ ContainerBoxWidget::ContainerBoxWidget(std::optional<int> width, std::optional<i
         setFixedHeight(*height);
 }
 
-void ContainerBoxWidget::paintEvent(QPaintEvent*) {
+void ContainerBoxWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintPlaceholderBlock(painter, this, roundedBlock(QRectF(rect()), m_radius));
+    paintPlaceholderBlocks(painter, this, {roundedBlock(QRectF(rect()), m_radius)}, event->rect());
 }
 
 ShimmerBoxWidget::ShimmerBoxWidget(std::optional<int> width, std::optional<int> height, QWidget* parent)
@@ -136,11 +173,18 @@ QSize ListProductMenuLoadingWidget::sizeHint() const {
     return {600, heightForWidth(600)};
 }
 
-void ListProductMenuLoadingWidget::paintEvent(QPaintEvent*) {
+void ListProductMenuLoadingWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    auto block = [&](const QRectF& rect, const BorderRadius& radius) {
-        paintPlaceholderBlock(painter, this, roundedBlock(rect, radius));
+    paintPlaceholderBlocks(painter, this, blocks(), event->rect());
+}
+
+const QList<QPainterPath>& ListProductMenuLoadingWidget::blocks() {
+    if (m_blocksWidth == width())
+        return m_blocks;
+    m_blocksWidth = width();
+    m_blocks.clear();
+    auto block = [this](const QRectF& rect, const BorderRadius& radius) {
+        m_blocks.append(roundedBlock(rect, radius));
     };
     block(QRectF(kTitleInset, kCardMargin, kTitleWidth, kTitleHeight), {0, 22, 0, 22});
 
@@ -161,4 +205,5 @@ void ListProductMenuLoadingWidget::paintEvent(QPaintEvent*) {
         block(QRectF(side.right() - 8 - circle, side.bottom() - 8 - circle, circle, circle),
               BorderRadius::circular(circle / 2));
     }
+    return m_blocks;
 }

@@ -2,12 +2,13 @@
 
 #include "ui/kit/style.h"
 
+#include <QList>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <optional>
 
 class QPainter;
-class QPainterPath;
 class QVariantAnimation;
 
 // A loading shimmer: the placeholder blocks inside it take its base colour, with a band of its highlight
@@ -24,22 +25,29 @@ public:
     void setPhase(double phase);
     // The nearest shimmer around the widget, or none.
     static Shimmer* of(const QWidget* widget);
-    // Paints a block of `widget` in white, then in this shimmer's colours.
-    void paintBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block) const;
+    // Paints the blocks of `widget` that meet `exposed` in this shimmer's colours laid over white: the base
+    // colour everywhere, then the band's colours only in the band's strip.
+    void paintBlocks(QPainter& painter, const QWidget* widget, const QList<QPainterPath>& blocks,
+                     const QRect& exposed) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    double span() const;
+    // Where the sweep starts, in `widget`'s coordinates.
+    double sweepStart(const QWidget* widget) const;
+
     QColor m_base;
     QColor m_highlight;
     QVariantAnimation* m_animation;
     double m_phase = 0;
 };
 
-// Paints the block in white, in the colours of the shimmer around `widget` when there is one.
-void paintPlaceholderBlock(QPainter& painter, const QWidget* widget, const QPainterPath& block);
+// Paints the blocks in the colours of the shimmer around `widget`, in white when there is none.
+void paintPlaceholderBlocks(QPainter& painter, const QWidget* widget, const QList<QPainterPath>& blocks,
+                            const QRect& exposed);
 
 // A white box of the given size and corners, coloured by the shimmer it is drawn in.
 class ContainerBoxWidget : public QWidget {
@@ -75,4 +83,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QList<QPainterPath>& blocks();
+
+    QList<QPainterPath> m_blocks;
+    int m_blocksWidth = -1;
 };

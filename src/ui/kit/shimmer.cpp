@@ -28,7 +28,9 @@ QPainterPath roundedBlock(const QRectF& rect, const BorderRadius& radius) {
 
 QColor overWhite(const QColor& colour) {
     const double alpha = colour.alphaF();
-    auto channel = [alpha](int value) { return qRound(value * alpha + 255 * (1 - alpha)); };
+    auto channel = [alpha](int value) {
+        return qRound(value * alpha + 255 * (1 - alpha));
+    };
     return QColor(channel(colour.red()), channel(colour.green()), channel(colour.blue()));
 }
 

@@ -197,7 +197,9 @@ int LocalStorage::getTypeOrderWaiter() {
 }
 
 void LocalStorage::setTypeOrderWaiter(int type) {
-    prefs().set(settings::typeOrderWaiter, type);
+    // Stored again at every start and login: the same type is not written again.
+    if (prefs().integer(settings::typeOrderWaiter.key) != type)
+        prefs().set(settings::typeOrderWaiter, type);
 }
 
 QString LocalStorage::getApiUrl() {

@@ -64,10 +64,13 @@ void NotificationBox::open() {
         return;
     if (!QDir().mkpath(m_folder))
         throw BoxError("cannot create the box folder " + m_folder.toStdString());
-    auto lock = std::make_unique<QLockFile>(lockPath());
-    if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError)
-            throw BoxError("the box " + m_name.toStdString() + " is open elsewhere");
+    auto lock = std::make_unique<BoxLock>(lockPath());
+    switch (lock->tryLock()) {
+    case BoxLock::Result::taken:
+        break;
+    case BoxLock::Result::heldElsewhere:
+        throw BoxError("the box " + m_name.toStdString() + " is open elsewhere");
+    case BoxLock::Result::cannotCreate:
         throw BoxError("cannot create the lock file " + lockPath().toStdString());
     }
 

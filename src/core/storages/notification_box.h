@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/storages/box_lock.h"
 #include "core/storages/notification_box_codec.h"
 #include "core/storages/notification_model_adapter.h"
 
 #include <QFile>
 #include <QList>
-#include <QLockFile>
 
 #include <memory>
 
@@ -79,7 +79,7 @@ private:
     QString m_name;
     int m_maxNotices;
     NotificationModelAdapter m_adapter;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<BoxLock> m_lock;
     QFile m_file;
     QList<Entry> m_entries;
     quint64 m_nextKey = 0;

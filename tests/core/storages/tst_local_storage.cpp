@@ -1,6 +1,7 @@
 #include "base/config/api_config.h"
 #include "base/config/app_config.h"
 #include "core/platform/secret_store.h"
+#include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings_store.h"
@@ -296,6 +297,27 @@ private Q_SLOTS:
             QVERIFY2(versionOne.match(LocalStorage::getMakeDeviceId()).hasMatch(),
                      qPrintable(LocalStorage::getMakeDeviceId()));
         }
+    }
+
+    void theOrderTypeIsWrittenOnlyWhenItDiffers_data() {
+        QTest::addColumn<std::optional<qint64>>("stored");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing stored") << std::optional<qint64>() << true;
+        QTest::newRow("another type stored") << std::optional<qint64>(1) << true;
+        QTest::newRow("the same type stored") << std::optional<qint64>(appConfig().typeOrderAtRestaurant) << false;
+    }
+    void theOrderTypeIsWrittenOnlyWhenItDiffers() {
+        QFETCH(std::optional<qint64>, stored);
+        QFETCH(bool, written);
+        if (stored)
+            seed(QStringLiteral("type_order_waiter"), *stored);
+        QStringList announced;
+        const Subscription listening = LocalStorage::listenChanges(
+            [&](const std::optional<QString>& key) { announced.append(key.value_or(QStringLiteral("*"))); });
+        AppHelper::initTokenAndTypeOrder(true);
+        QCOMPARE(announced.contains(QStringLiteral("type_order_waiter")), written);
+        QCOMPARE(persisted(QStringLiteral("type_order_waiter")),
+                 std::optional<SettingValue>(qint64(appConfig().typeOrderAtRestaurant)));
     }
 
     void lastMenuLoadIsWrittenInLocalTime_data() {

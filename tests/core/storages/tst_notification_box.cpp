@@ -1,6 +1,8 @@
 #include "core/storages/notification_box.h"
 #include "support/test_registry.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -384,6 +386,23 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(box.lockPath()));
         other.open();
         QVERIFY(other.isOpen());
+    }
+
+    // A crash leaves the lock file behind, naming a process id that may since be another live process (here
+    // this one): the box opens all the same, and removes the file when it closes.
+    void lockFileLeftByACrashIsTakenOver() {
+        QTemporaryDir folder;
+        NotificationBox box(folder.path());
+        const QByteArray leftOver = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                    QCoreApplication::applicationName().toUtf8() + '\n' +
+                                    QSysInfo::machineHostName().toUtf8() + '\n';
+        writeFile(box.lockPath(), leftOver);
+        box.open();
+        QVERIFY(box.isOpen());
+        NotificationBox other(folder.path());
+        QVERIFY_THROWS_EXCEPTION(BoxError, other.open());
+        box.close();
+        QVERIFY(!QFile::exists(box.lockPath()));
     }
 
     void openFailureTellsItsCause_data() {

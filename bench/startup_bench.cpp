@@ -1,7 +1,8 @@
 // Time from process start to the first frame of the root view, offscreen, with the real start-up
 // sequence, and the peak memory of that process; beside it, the same for a bare QApplication showing one
 // QWidget. Each iteration starts this program again in a child mode, which prints its peak memory at the
-// first frame and ends.
+// first frame and ends. Each start finds the stored profile a normal exit of an earlier start left, in a
+// home folder of its own.
 #include "app/app_launcher.h"
 #include "app/my_app.h"
 #include "base/config/deployment_settings_provider.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -29,6 +32,8 @@ namespace {
 
 const char* const kChildFlag = "--startup-child";
 const char* const kBareChildFlag = "--bare-window-child";
+// Starts as the child does, but ends normally at the first frame: the profile it leaves is each start's.
+const char* const kPrepareFlag = "--startup-prepare";
 
 // Peak resident memory of this process in kB.
 long peakResidentKb() {
@@ -42,15 +47,20 @@ long peakResidentKb() {
     return -1;
 }
 
-// Ends the process at the first frame of the root view, after printing its peak memory.
+// At the first frame of the root view: prints the peak memory and ends the process at once, or quits the
+// application when preparing.
 class FirstFrame : public QObject {
 public:
-    explicit FirstFrame(const QWidget* root = nullptr) : m_root(root) {}
+    explicit FirstFrame(const QWidget* root = nullptr, bool quit = false) : m_root(root), m_quit(quit) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool root = m_root ? watched == m_root : qobject_cast<MyApp*>(watched) != nullptr;
         if (event->type() == QEvent::Paint && root) {
+            if (m_quit) {
+                QCoreApplication::quit();
+                return false;
+            }
             std::printf("%ld\n", peakResidentKb());
             std::fflush(stdout);
             std::_Exit(0);
@@ -60,13 +70,14 @@ protected:
 
 private:
     const QWidget* m_root;
+    bool m_quit;
 };
 
-int runChild(int argc, char** argv) {
+int runChild(int argc, char** argv, bool prepare) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
-    FirstFrame firstFrame;
+    FirstFrame firstFrame(nullptr, prepare);
     app.installEventFilter(&firstFrame);
     ProviderContainer container;
     auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)));
@@ -89,7 +100,7 @@ struct ChildRun {
     long peakKb = -1;
 };
 
-ChildRun runOnce(const char* self, const char* childFlag) {
+ChildRun runOnce(const char* self, const char* childFlag, const std::string& home) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
@@ -99,6 +110,7 @@ ChildRun runOnce(const char* self, const char* childFlag) {
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("HOME", home.c_str(), 1);
     char* args[] = {const_cast<char*>(self), const_cast<char*>(childFlag), nullptr};
 
     const auto start = std::chrono::steady_clock::now();
@@ -119,11 +131,29 @@ ChildRun runOnce(const char* self, const char* childFlag) {
 }
 
 std::string selfPath;
+std::filesystem::path benchFolder;
+
+// The home folder of one start: a copy of the profile the prepared start left.
+std::string freshHome() {
+    static int runs = 0;
+    static const std::filesystem::path prepared = [] {
+        const std::filesystem::path home = benchFolder / "prepared";
+        std::filesystem::create_directories(home);
+        runOnce(selfPath.c_str(), kPrepareFlag, home.string());
+        return home;
+    }();
+    const std::filesystem::path home = benchFolder / ("run-" + std::to_string(runs++));
+    std::filesystem::copy(prepared, home, std::filesystem::copy_options::recursive);
+    return home.string();
+}
 
 void measureFirstFrame(benchmark::State& state, const char* childFlag) {
     long peakKb = -1;
     for (auto _ : state) {
-        const ChildRun run = runOnce(selfPath.c_str(), childFlag);
+        state.PauseTiming();
+        const std::string home = freshHome();
+        state.ResumeTiming();
+        const ChildRun run = runOnce(selfPath.c_str(), childFlag, home);
         if (run.peakKb < 0) {
             state.SkipWithError("the child did not reach its first frame");
             break;
@@ -158,13 +188,17 @@ BENCHMARK(BM_StartupToFirstFrame)
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kChildFlag)
-        return runChild(argc, argv);
+        return runChild(argc, argv, false);
+    if (argc > 1 && std::string(argv[1]) == kPrepareFlag)
+        return runChild(argc, argv, true);
     if (argc > 1 && std::string(argv[1]) == kBareChildFlag)
         return runBareChild(argc, argv);
     selfPath = QFile::decodeName(argv[0]).toStdString();
     char resolved[4096];
     if (const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1); n > 0)
         selfPath.assign(resolved, std::size_t(n));
+    QTemporaryDir folder;
+    benchFolder = QFile::encodeName(folder.path()).toStdString();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

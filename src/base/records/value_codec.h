@@ -184,6 +184,8 @@ struct ValueCodec<QList<T>> {
             if (element.is_null())
                 throwTypeError(element, ValueCodec<T>::kType, key);
             list.append(ValueCodec<T>::take(std::move(element), key));
+            // Freed now, the element's memory serves the next element's values.
+            element = nullptr;
         }
         return list;
     }

@@ -15,7 +15,7 @@ if(ZANTHOR_MOLD)
     add_link_options(-fuse-ld=mold)
 endif()
 
-# CI builds without debug information: nobody debugs there, and writing it is a fifth of each compile.
+# scripts/build turns it off unless asked: writing debug information is a fifth of each compile.
 option(ZANTHOR_DEBUG_INFO "Write debug information in Debug and RelWithDebInfo builds" ON)
 if(NOT ZANTHOR_DEBUG_INFO)
     add_compile_options(-g0)

@@ -9,6 +9,8 @@
 #include "ui/pages/bootstrap/bootstrap_page.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QThreadPool>
 #include <QMessageBox>
 
 namespace {
@@ -26,9 +28,16 @@ void showStartupError(const QString& detail) {
     box->open();
 }
 
+// The first text measured waits for the system's font list. Read now on a worker, it is ready by the time
+// the first page is laid out, while start-up opens the settings.
+void loadFontDatabase() {
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
 } // namespace
 
 QCoro::Task<MyApp*> launchApp(ProviderContainer& container, StartupServices services, StartupResult* result) {
+    loadFontDatabase();
     try {
         AppStartup startup(std::move(services));
         auto initializing = startup.initializeApp();

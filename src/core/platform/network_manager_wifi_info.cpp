@@ -3,6 +3,7 @@
 #include "core/platform/process_stopped.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <chrono>
 
@@ -76,7 +77,10 @@ QCoro::Task<QByteArray> NetworkManagerWifiInfo::run(QStringList arguments) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("nmcli"), arguments, QIODevice::ReadOnly);
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("nmcli"));
+    if (program.isEmpty())
+        throw WifiQueryError("nmcli cannot be started");
+    process.start(program, arguments, QIODevice::ReadOnly);
     ProcessStopped ending(process, kToolTimeout);
     if (!co_await ending) {
         process.kill();

@@ -305,12 +305,27 @@ QIcon appIcon(AppIcon icon, const QColor& color, int size) {
     return QIcon(appIconPixmap(icon, color, size));
 }
 
-IconLabel::IconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent) : QLabel(parent), m_size(size) {
+IconLabel::IconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent)
+    : QLabel(parent), m_icon(icon), m_color(color), m_size(size) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
-    setIcon(icon, color);
 }
 
 void IconLabel::setIcon(AppIcon icon, const QColor& color) {
-    setPixmap(appIconPixmap(icon, color, m_size));
+    m_icon = icon;
+    m_color = color;
+    m_drawn = false;
+    if (isVisible())
+        drawIcon();
+}
+
+void IconLabel::showEvent(QShowEvent* event) {
+    if (!m_drawn)
+        drawIcon();
+    QLabel::showEvent(event);
+}
+
+void IconLabel::drawIcon() {
+    setPixmap(appIconPixmap(m_icon, m_color, m_size));
+    m_drawn = true;
 }

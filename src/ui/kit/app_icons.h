@@ -84,12 +84,20 @@ enum class AppIcon {
 QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size);
 QIcon appIcon(AppIcon icon, const QColor& color, int size = 24);
 
-// A label showing one icon.
+// A label showing one icon, drawn once it is shown: a label that stays hidden costs no drawing.
 class IconLabel : public QLabel {
 public:
     IconLabel(AppIcon icon, const QColor& color, int size, QWidget* parent = nullptr);
     void setIcon(AppIcon icon, const QColor& color);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void drawIcon();
+
+    AppIcon m_icon;
+    QColor m_color;
     int m_size;
+    bool m_drawn = false;
 };

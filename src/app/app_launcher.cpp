@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QThreadPool>
 #include <QMessageBox>
+#include <QThreadPool>
 
 namespace {
 

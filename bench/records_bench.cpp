@@ -1,5 +1,6 @@
-// Reading a 5 000-product menu reply into records, beside a bare JSON parse of the same text and the app's
-// parse with its depth check; the text form of nested untyped values, which grows with their size.
+// Reading a 5 000-product menu reply into records, as the repositories do and from a reply that is kept,
+// beside a bare JSON parse of the same text and the app's parse with its depth check; the text form of nested
+// untyped values, which grows with their size.
 #include "base/records/record.h"
 
 #include <benchmark/benchmark.h>
@@ -95,7 +96,16 @@ void BM_CheckedParse(benchmark::State& state) {
         benchmark::DoNotOptimize(parseJson(text));
 }
 
+// As the repositories read a list reply: parsed, then read into records, the parsed reply not kept.
 void BM_ReadRecords(benchmark::State& state) {
+    for (auto _ : state) {
+        Json json = Json::parse(menuText());
+        benchmark::DoNotOptimize(recordListFromJson<BenchProduct>(std::move(json["data"])));
+    }
+}
+
+// The same list read from a parsed reply that is kept: every value is copied.
+void BM_ReadRecordsKeepingTheReply(benchmark::State& state) {
     for (auto _ : state) {
         const Json json = Json::parse(menuText());
         benchmark::DoNotOptimize(recordListFromJson<BenchProduct>(json["data"]));
@@ -119,4 +129,5 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckedParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestedTextForm)->RangeMultiplier(2)->Range(32, kMaxJsonDepth)->Complexity(benchmark::oN);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordsKeepingTheReply)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

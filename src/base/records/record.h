@@ -156,6 +156,12 @@ QList<R> recordListFromJson(const Json& json) {
     return ValueCodec<QList<R>>::read(json, nullptr);
 }
 
+// The same from a JSON value that is not needed afterwards: each element's values are moved into its record.
+template <RecordType R>
+QList<R> recordListFromJson(Json&& json) {
+    return ValueCodec<QList<R>>::take(std::move(json), nullptr);
+}
+
 template <RecordType R>
 Json recordToJson(const R& record) {
     Json json = Json::object();

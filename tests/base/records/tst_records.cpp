@@ -130,8 +130,9 @@ private Q_SLOTS:
         const Json parsed = Json::parse(input.toStdString());
         QCOMPARE(recordFromJson<SampleModel>(parsed), expected);
         QCOMPARE(recordFromJson<SampleModel>(Json::parse(input.toStdString())), expected);
-        QCOMPARE(recordListFromJson<SampleModel>(Json::array({parsed, parsed})),
-                 QList<SampleModel>({expected, expected}));
+        const Json list = Json::array({parsed, parsed});
+        QCOMPARE(recordListFromJson<SampleModel>(list), QList<SampleModel>({expected, expected}));
+        QCOMPARE(recordListFromJson<SampleModel>(Json(list)), QList<SampleModel>({expected, expected}));
     }
 
     void strictTypes_data() {

@@ -135,9 +135,12 @@ Json answeredRatings(const QList<CustomerRating>& ratings) {
     return list;
 }
 
-// The "data" member of a reply object; null when there is none.
-Json dataOf(const Json& json) {
-    return json.is_object() && json.contains("data") ? json["data"] : Json();
+// The "data" member of a reply object, moved out of it; null when there is none.
+Json dataOf(Json&& json) {
+    if (!json.is_object())
+        return Json();
+    const auto found = json.find("data");
+    return found == json.end() ? Json() : std::move(*found);
 }
 
 // Builds a request body inside the frame, where a failure to read what it needs is reported.
@@ -589,8 +592,7 @@ QCoro::Task<QList<O2oCustomerInfoModel>> OrderRepositoryImpl::getO2OCustomerInfo
             auto posting = frame.post(QUrl(ApiConfig::getCustomerInfo), sent);
             const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
-            const Json json = RepositoryFrame::readJson(reply);
-            co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(json));
+            co_return recordListFromJson<O2oCustomerInfoModel>(dataOf(RepositoryFrame::readJson(reply)));
         });
 }
 

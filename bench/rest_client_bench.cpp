@@ -1,6 +1,6 @@
 // The cost of the calling rule itself (login context, headers, reply handling, repository frame) on GETs
 // against the in-process fake back end with the ping stubbed, beside bare QNetworkAccessManager GETs of the same
-// address.
+// request, and of the same address without the headers.
 #include "support/fake_backend.h"
 
 #include "core/network/login_context.h"
@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -27,34 +28,70 @@ QUrl endpoint() {
     return QUrl(backend->baseUrl() + QStringLiteral("/v1/qr-code"));
 }
 
-QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QUrl url) {
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(url)));
+// The request the client sends for the bench's login, headers written out by hand: the back end asks every call
+// for them, so they are part of the request, not of the client's cost.
+QNetworkRequest requestWithTheBackEndHeaders(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Authorization", "Bearer bench-token");
+    request.setRawHeader("x-status-order", "0");
+    request.setRawHeader("x-location", "vi");
+    request.setRawHeader("x-device-id", "bench-device");
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QNetworkRequest request) {
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
     QNetworkReply* const answering = reply.get();
     co_await answering;
     co_return reply->readAll();
 }
 
+// The fake back end records each request: cleared at each call, its list costs every figure the same.
 void BM_BareNetworkAccessManagerGet(benchmark::State& state) {
     QNetworkAccessManager manager;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, endpoint())));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, requestWithTheBackEndHeaders(endpoint()))));
+        backend->clearRequests();
+    }
+}
+
+// The same without the back end's headers: what those headers cost in the server and on the wire.
+void BM_BareGetWithoutHeaders(benchmark::State& state) {
+    QNetworkAccessManager manager;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, QNetworkRequest(endpoint()))));
+        backend->clearRequests();
+    }
 }
 
 void BM_RestClientGet(benchmark::State& state) {
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(QCoro::waitFor(client->get(endpoint())));
+        backend->clearRequests();
+    }
 }
 
 void BM_RepositoryFrameGet(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(QCoro::waitFor(RepositoryFrame::getRecord<CheckCodeResponse>(
             client, ErrorLogModel{.action = AppLogAction::checkCodeWaiter}, endpoint())));
+        backend->clearRequests();
     }
 }
 
-BENCHMARK(BM_BareNetworkAccessManagerGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RestClientGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RepositoryFrameGet)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+// Each figure is the median of runs taken in turns with the others', so that a slower spell of the machine
+// falls on all of them.
+void inTurns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Iterations(1000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_BareNetworkAccessManagerGet)->Apply(inTurns);
+BENCHMARK(BM_BareGetWithoutHeaders)->Apply(inTurns);
+BENCHMARK(BM_RestClientGet)->Apply(inTurns);
+BENCHMARK(BM_RepositoryFrameGet)->Apply(inTurns);
 
 } // namespace
 
@@ -70,7 +107,11 @@ int main(int argc, char** argv) {
         std::make_unique<QNetworkAccessManager>(), [context] { return context; },
         [](QString) -> QCoro::Task<bool> { co_return true; }, [](ErrorLogModel) {});
 
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    char inTurnsFlag[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, inTurnsFlag);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     client.reset();

@@ -7,16 +7,21 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
 
 namespace {
 
 // A project id is one path segment of every address; anything else could point the calls elsewhere.
 bool isProjectId(const QString& id) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.:_-]*$"));
-    return pattern.match(id).hasMatch();
+    auto isLetterOrDigit = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    if (id.isEmpty() || !isLetterOrDigit(id.front()))
+        return false;
+    return std::all_of(id.begin(), id.end(), [&](QChar c) {
+        return isLetterOrDigit(c) || c == u'.' || c == u':' || c == u'_' || c == u'-';
+    });
 }
 
 // The failure that an error reply describes: {"error": {"code": 403, "status": "PERMISSION_DENIED", ...}}.

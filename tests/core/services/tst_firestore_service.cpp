@@ -148,6 +148,11 @@ private slots:
         QTest::newRow("slash") << "demo/../other" << false;
         QTest::newRow("query") << "demo?x=1" << false;
         QTest::newRow("dot segment") << ".." << false;
+        QTest::newRow("every allowed sign") << "my.project:eu_1-b" << true;
+        QTest::newRow("sign first") << "-demo" << false;
+        QTest::newRow("letter beyond ASCII") << "dự-án" << false;
+        QTest::newRow("digit beyond ASCII") << "demo٣" << false;
+        QTest::newRow("space") << "demo project" << false;
     }
 
     void clientRejectsProjectsThatAreNoPathSegment() {

@@ -16,12 +16,13 @@ namespace {
 
 // A project id is one path segment of every address; anything else could point the calls elsewhere.
 bool isProjectId(const QString& id) {
-    auto isLetterOrDigit = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    auto isLetterOrDigit = [](QChar c) {
+        return c.unicode() < 128 && c.isLetterOrNumber();
+    };
     if (id.isEmpty() || !isLetterOrDigit(id.front()))
         return false;
-    return std::all_of(id.begin(), id.end(), [&](QChar c) {
-        return isLetterOrDigit(c) || c == u'.' || c == u':' || c == u'_' || c == u'-';
-    });
+    return std::all_of(id.begin(), id.end(),
+                       [&](QChar c) { return isLetterOrDigit(c) || c == u'.' || c == u':' || c == u'_' || c == u'-'; });
 }
 
 // The failure that an error reply describes: {"error": {"code": 403, "status": "PERMISSION_DENIED", ...}}.

@@ -1,6 +1,7 @@
 // The cost of the calling rule itself (login context, headers, reply handling, repository frame) on GETs
 // against the in-process fake back end with the ping stubbed, beside bare QNetworkAccessManager GETs of the same
 // request, and of the same address without the headers.
+#include "in_turns.h"
 #include "support/fake_backend.h"
 
 #include "core/network/login_context.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -83,8 +83,7 @@ void BM_RepositoryFrameGet(benchmark::State& state) {
     }
 }
 
-// Each figure is the median of runs taken in turns with the others', so that a slower spell of the machine
-// falls on all of them.
+// Each figure is the median of nine runs, taken in turns with the other figures' runs.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
     benchmark->Iterations(1000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
@@ -107,13 +106,7 @@ int main(int argc, char** argv) {
         std::make_unique<QNetworkAccessManager>(), [context] { return context; },
         [](QString) -> QCoro::Task<bool> { co_return true; }, [](ErrorLogModel) {});
 
-    std::vector<char*> arguments(argv, argv + argc);
-    char inTurnsFlag[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, inTurnsFlag);
-    int count = int(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv);
     client.reset();
     return 0;
 }

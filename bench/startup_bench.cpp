@@ -2,7 +2,9 @@
 // sequence, and the peak memory of that process; beside it, the same for a bare QApplication showing one
 // QWidget. Each iteration starts this program again in a child mode, which prints its peak memory at the
 // first frame and ends. Each start finds the stored profile a normal exit of an earlier start left, in a
-// home folder of its own.
+// home folder of its own. The starts of the two figures are taken in turns.
+#include "in_turns.h"
+
 #include "app/app_launcher.h"
 #include "app/my_app.h"
 #include "base/config/deployment_settings_provider.h"
@@ -171,7 +173,7 @@ BENCHMARK(BM_BareWindowFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -181,7 +183,7 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(9)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 } // namespace
@@ -199,8 +201,6 @@ int main(int argc, char** argv) {
         selfPath.assign(resolved, std::size_t(n));
     QTemporaryDir folder;
     benchFolder = QFile::encodeName(folder.path()).toStdString();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv);
     return 0;
 }

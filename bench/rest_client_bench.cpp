@@ -28,19 +28,15 @@ QUrl endpoint() {
     return QUrl(backend->baseUrl() + QStringLiteral("/v1/qr-code"));
 }
 
-// The request the client sends for the bench's login, headers written out by hand: the back end asks every call
-// for them, so they are part of the request, not of the client's cost.
+// The login of the bench; its server address is the fake back end's.
+LoginContext benchLogin{.serverAddress = std::nullopt,
+                        .token = QStringLiteral("bench-token"),
+                        .deviceId = QStringLiteral("bench-device")};
+
+// The request the client sends for the bench's login: the back end asks every call for these headers, so they
+// are part of the request, not of the client's cost.
 QNetworkRequest requestWithTheBackEndHeaders(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Authorization", "Bearer bench-token");
-    request.setRawHeader("x-status-order", "0");
-    request.setRawHeader("x-location", "vi");
-    request.setRawHeader("x-device-id", "bench-device");
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return request;
+    return RestClient::withStandardHeaders(QNetworkRequest(url), benchLogin, QByteArrayLiteral("application/json"));
 }
 
 QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QNetworkRequest request) {
@@ -51,21 +47,21 @@ QCoro::Task<QByteArray> bareGet(QNetworkAccessManager& manager, QNetworkRequest 
 }
 
 // The fake back end records each request: cleared at each call, its list costs every figure the same.
-void BM_BareNetworkAccessManagerGet(benchmark::State& state) {
+void bareGets(benchmark::State& state, QNetworkRequest (*request)(const QUrl&)) {
     QNetworkAccessManager manager;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, requestWithTheBackEndHeaders(endpoint()))));
+        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, request(endpoint()))));
         backend->clearRequests();
     }
 }
 
+void BM_BareNetworkAccessManagerGet(benchmark::State& state) {
+    bareGets(state, requestWithTheBackEndHeaders);
+}
+
 // The same without the back end's headers: what those headers cost in the server and on the wire.
 void BM_BareGetWithoutHeaders(benchmark::State& state) {
-    QNetworkAccessManager manager;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(QCoro::waitFor(bareGet(manager, QNetworkRequest(endpoint()))));
-        backend->clearRequests();
-    }
+    bareGets(state, [](const QUrl& url) { return QNetworkRequest(url); });
 }
 
 void BM_RestClientGet(benchmark::State& state) {
@@ -99,11 +95,9 @@ int main(int argc, char** argv) {
     zanthor::test::FakeBackend fake;
     fake.routeJson("GET", "/v1/qr-code", "{\"data\":{\"checkCode\":true,\"appCheck\":\"ok\"}}");
     backend = &fake;
-    const LoginContext context{.serverAddress = fake.baseUrl(),
-                               .token = QStringLiteral("bench-token"),
-                               .deviceId = QStringLiteral("bench-device")};
+    benchLogin.serverAddress = fake.baseUrl();
     client = std::make_shared<RestClient>(
-        std::make_unique<QNetworkAccessManager>(), [context] { return context; },
+        std::make_unique<QNetworkAccessManager>(), [] { return benchLogin; },
         [](QString) -> QCoro::Task<bool> { co_return true; }, [](ErrorLogModel) {});
 
     runBenchmarksInTurns(argc, argv);

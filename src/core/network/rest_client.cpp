@@ -95,6 +95,11 @@ QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteA
     // A named task: a temporary one in the co_await would never be freed when the check throws.
     auto checking = checkLocalServer(context);
     co_await std::move(checking);
+    co_return withStandardHeaders(std::move(request), context, contentType);
+}
+
+QNetworkRequest RestClient::withStandardHeaders(QNetworkRequest request, const LoginContext& context,
+                                                const QByteArray& contentType) {
     request.setRawHeader("Content-Type", contentType);
     request.setRawHeader("Accept", kJson);
     request.setRawHeader("Authorization", "Bearer " + context.token.toUtf8());
@@ -105,7 +110,7 @@ QCoro::Task<QNetworkRequest> RestClient::prepare(QNetworkRequest request, QByteA
     request.setRawHeader("Accept-Encoding", "identity");
     // A redirect could carry the token to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    co_return request;
+    return request;
 }
 
 QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {

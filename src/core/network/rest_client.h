@@ -54,6 +54,11 @@ public:
     // (a bare path when the address cannot be read), any other unchanged.
     QUrl resolve(const QUrl& url) const;
 
+    // The request with the standard headers of the login context, which replace its own of the same name, and
+    // no redirect followed.
+    static QNetworkRequest withStandardHeaders(QNetworkRequest request, const LoginContext& context,
+                                               const QByteArray& contentType);
+
     // Hands the record of a failed call over to be reported; returns at once.
     void report(ErrorLogModel record) const { m_report(std::move(record)); }
 

@@ -29,9 +29,8 @@ QUrl endpoint() {
 }
 
 // The login of the bench; its server address is the fake back end's.
-LoginContext benchLogin{.serverAddress = std::nullopt,
-                        .token = QStringLiteral("bench-token"),
-                        .deviceId = QStringLiteral("bench-device")};
+LoginContext benchLogin{
+    .serverAddress = std::nullopt, .token = QStringLiteral("bench-token"), .deviceId = QStringLiteral("bench-device")};
 
 // The request the client sends for the bench's login: the back end asks every call for these headers, so they
 // are part of the request, not of the client's cost.

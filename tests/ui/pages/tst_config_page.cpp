@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace zanthor::test {
@@ -509,6 +510,14 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.page->findChild<ManualConfigWidget*>());
         QTRY_COMPARE(fixture.page->findChild<QLabel*>(QStringLiteral("manualConfigOnlineText"))->text(),
                      QStringLiteral("Order online is OFF"));
+        // The stored configuration is read first: the form shows once it is in.
+        QTRY_COMPARE(fixture.page->findChild<TextFieldSimpleWidget*>(QStringLiteral("manualConfigAddress"))->text(),
+                     QStringLiteral("http://10.0.0.9:8000"));
+        // "Varro Hotpot & Grill" shows its "&": no chip takes a shortcut from its name.
+        const auto chips = fixture.page->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^styleChip_")));
+        QVERIFY(!chips.isEmpty());
+        for (const QAbstractButton* chip : chips)
+            QVERIFY2(chip->shortcut().isEmpty(), qPrintable(chip->text()));
         saveScreenshot(fixture.window->window(), QStringLiteral("config_page_manual_en"));
     }
 

@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_buttons.h"
+#include "ui/kit/button_text.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
@@ -151,7 +152,7 @@ void ManualConfigWidget::showState() {
             delete chip;
         m_styleChips.clear();
         for (const int id : state.styleIds) {
-            auto* chip = new QPushButton(CustomStyle::getNameStyle(id), m_styles);
+            auto* chip = new QPushButton(buttonText(CustomStyle::getNameStyle(id)), m_styles);
             chip->setObjectName(QStringLiteral("styleChip_%1").arg(id));
             chip->setCheckable(true);
             chip->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/state/provider_container.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/button_text.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/style.h"
@@ -89,8 +90,7 @@ void FScreenCategoryHoriWidget::rebuild() {
     row->setContentsMargins(0, 8, 8, 8);
     row->setSpacing(8);
     for (const CategoryModel& category : m_notifier->state().categories) {
-        // A button reads "&" as a shortcut mark; the title shows it as it is.
-        auto* button = new QPushButton(QString(category.title).replace(QLatin1Char('&'), QStringLiteral("&&")), line);
+        auto* button = new QPushButton(buttonText(category.title), line);
         button->setObjectName(QStringLiteral("fScreenCategory_%1").arg(category.id));
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(kHeight - 16);

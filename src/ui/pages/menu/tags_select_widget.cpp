@@ -5,6 +5,7 @@
 #include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/button_text.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/session/menu_id_notifier.h"
@@ -20,8 +21,7 @@ const QColor kChipGrey = QColor::fromRgba(0xFFEEEEEE);
 const QColor kChipText = QColor::fromRgba(0xFF424242);
 
 QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
-    // A button reads "&" as a shortcut mark; the name shows it as it is.
-    auto* button = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto* button = new QPushButton(buttonText(text), parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);

@@ -514,7 +514,8 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.page->findChild<TextFieldSimpleWidget*>(QStringLiteral("manualConfigAddress"))->text(),
                      QStringLiteral("http://10.0.0.9:8000"));
         // "Varro Hotpot & Grill" shows its "&": no chip takes a shortcut from its name.
-        const auto chips = fixture.page->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^styleChip_")));
+        const auto chips =
+            fixture.page->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^styleChip_")));
         QVERIFY(!chips.isEmpty());
         for (const QAbstractButton* chip : chips)
             QVERIFY2(chip->shortcut().isEmpty(), qPrintable(chip->text()));

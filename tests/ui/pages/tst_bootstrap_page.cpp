@@ -107,6 +107,20 @@ struct Fixture {
     QString text(const QString& name) const { return app->findChild<QLabel*>(name)->text(); }
 };
 
+// Counts the paint events of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 void store(const QString& address, const QString& token) {
     LocalStorage::setApiUrl(address);
     QCoro::waitFor(LocalStorage::setToken(token));
@@ -164,6 +178,23 @@ private Q_SLOTS:
                                           .messageError = QStringLiteral("Kiểm tra hoàn tất!"),
                                           .titleError = QStringLiteral("🤝")};
         QCOMPARE(fixture.notifier()->state(), expected);
+    }
+
+    // The first frame shows this page: the checks, and the page they route to, come after it.
+    void checksStartAfterTheFirstFrame() {
+        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        Fixture fixture;
+        fixture.open();
+        PaintCount paints(fixture.topAs<BootstrapPage>());
+        std::optional<int> paintsAtFirstCheck;
+        const Subscription following = fixture.notifier()->listen(&BootstrapPageState::pageEvent, [&](BootstrapStatus) {
+            if (!paintsAtFirstCheck)
+                paintsAtFirstCheck = paints.count;
+        });
+
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QVERIFY(paintsAtFirstCheck);
+        QVERIFY(*paintsAtFirstCheck > 0);
     }
 
     void emptyAddressOpensConfigurationUntilOneIsStored() {

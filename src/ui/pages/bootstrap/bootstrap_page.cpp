@@ -6,6 +6,7 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/ip_config_provider.h"
 #include "core/storages/storage_providers.h"
+#include "ui/kit/after_first_frame.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
 #include "ui/kit/navigator.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,7 +151,7 @@ BootstrapPage::BootstrapPage(ProviderContainer& container, QWidget* parent)
     m_subscriptions.push_back(container.listen(restaurantConfigLocalProvider, [this](const auto&) { showFooter(); }));
     m_subscriptions.push_back(container.listen(configIpWithPortProvider, [this](const auto&) { showFooter(); }));
 
-    QTimer::singleShot(0, this, [this] {
+    runAfterFirstFrame(this, [this] {
         m_container.read(redisRealtimeProvider);
         startDetached(m_notifier->initialize());
     });

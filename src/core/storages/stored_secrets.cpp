@@ -42,7 +42,9 @@ QCoro::Task<std::shared_ptr<StoredSecrets>> StoredSecrets::open(std::shared_ptr<
         auto reading = self->m_store->read(secret.key);
         const SecretStore::Read read = co_await std::move(reading);
         if (!read.reached) {
-            self->fallBack();
+            // Nothing has changed since the credential store was last reached: its entries stay good
+            // until the run's first change.
+            self->m_inMemoryOnly = true;
             co_return self;
         }
         if (!read.value)
@@ -74,8 +76,11 @@ QCoro::Task<void> StoredSecrets::put(SecretSetting secret, std::optional<QString
         m_values.insert(secret.key, *value);
     else
         m_values.remove(secret.key);
-    if (m_inMemoryOnly)
+    if (m_inMemoryOnly) {
+        if (!m_epochRetired)
+            retireEpoch();
         co_return;
+    }
     auto storing = value ? m_store->write(secret.key, tied(*value)) : m_store->remove(secret.key);
     const bool reached = co_await std::move(storing);
     if (!reached && !m_inMemoryOnly)
@@ -84,6 +89,11 @@ QCoro::Task<void> StoredSecrets::put(SecretSetting secret, std::optional<QString
 
 void StoredSecrets::fallBack() {
     m_inMemoryOnly = true;
+    retireEpoch();
+}
+
+void StoredSecrets::retireEpoch() {
+    m_epochRetired = true;
     for (const SecretSetting& secret : m_secrets)
         startDetached(clearEntry(m_store, secret.key));
     m_epoch = newEpoch();

@@ -17,9 +17,11 @@ class SettingsStore;
 // The secrets of one settings file: read from the OS credential store when opened, then kept in memory
 // so that reads never wait. Each entry of the credential store carries the epoch that the settings file
 // keeps (settings::secretEpoch); an entry of another epoch is stale, never read, and cleared.
-// After one call that does not reach the credential store, the secrets of the run live in memory only:
-// the file gets a new epoch, so that nothing the credential store still holds, or takes late, is read at
-// a later start, and the store's entries are cleared as far as it can be reached.
+// After one call that does not reach the credential store, the secrets of the run live in memory only.
+// Once memory differs from the store (that call was a write or a removal, or a value changes later), the
+// file gets a new epoch, so that nothing the credential store still holds, or takes late, is read at a
+// later start, and the store's entries are cleared as far as it can be reached. A run that only failed to
+// read leaves the epoch as it was until its first change.
 class StoredSecrets {
 public:
     // Reads `secrets` of the epoch of `prefs`; gives the file an epoch when it has none.
@@ -38,6 +40,8 @@ private:
                   QList<SecretSetting> secrets);
 
     void fallBack();
+    // Gives the file a new epoch and clears the credential store's entries.
+    void retireEpoch();
     QString tied(const QString& value) const;
     std::optional<QString> untied(const QString& entry) const;
 
@@ -47,4 +51,5 @@ private:
     QString m_epoch;
     QHash<QString, QString> m_values;
     bool m_inMemoryOnly = false;
+    bool m_epochRetired = false;
 };

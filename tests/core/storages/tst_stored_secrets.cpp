@@ -114,6 +114,24 @@ private Q_SLOTS:
         QVERIFY(!m_store->holds(QStringLiteral("tok-new")));
     }
 
+    // A start that could not read the credential store, and changed nothing, leaves what it holds good.
+    void aRunThatOnlyFailedToReadKeepsTheSecretsForTheNextStart_data() {
+        QTest::addColumn<FlakySecretStore::Mode>("mode");
+        QTest::newRow("unreachable") << FlakySecretStore::Mode::unreachable;
+        QTest::newRow("slow") << FlakySecretStore::Mode::slow;
+    }
+    void aRunThatOnlyFailedToReadKeepsTheSecretsForTheNextStart() {
+        QFETCH(FlakySecretStore::Mode, mode);
+        m_store->mode = mode;
+        start();
+        QCOMPARE(LocalStorage::getToken(), QString());
+
+        m_store->mode = FlakySecretStore::Mode::working;
+        start();
+        QCOMPARE(LocalStorage::getToken(), QStringLiteral("tok-old"));
+        QCOMPARE(LocalStorage::getDataLogin()->token, QStringLiteral("tok-old"));
+    }
+
     void aStoreThatRefusesWritesIsClearedAtOnce() {
         m_store->mode = FlakySecretStore::Mode::refusingWrites;
         wait(LocalStorage::setToken(QStringLiteral("tok-new")));

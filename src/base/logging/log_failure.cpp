@@ -4,30 +4,48 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString kHidden = QStringLiteral("***");
 
+// A pattern matches only a text that holds one of its anchors, in any case: a text without them is left
+// alone without compiling the pattern.
 struct Rule {
+    QList<QLatin1String> anchors;
     QRegularExpression pattern;
     QString replacement;
+
+    bool mayMatch(const QString& text) const {
+        return std::any_of(anchors.cbegin(), anchors.cend(),
+                           [&text](QLatin1String anchor) { return text.contains(anchor, Qt::CaseInsensitive); });
+    }
 };
 
 const QList<Rule>& rules() {
     constexpr auto caseless = QRegularExpression::CaseInsensitiveOption;
     static const QList<Rule> list{
-        {QRegularExpression(QStringLiteral("(authorization[\"']?\\s*[:=]\\s*[\"']?)[^\"'\\n,;}]+"), caseless),
+        {{QLatin1String("authorization")},
+         QRegularExpression(QStringLiteral("(authorization[\"']?\\s*[:=]\\s*[\"']?)[^\"'\\n,;}]+"), caseless),
          QStringLiteral("\\1") + kHidden},
-        {QRegularExpression(QStringLiteral("\\b(Bearer\\s+)[^\\s\"',;]+"), caseless), QStringLiteral("\\1") + kHidden},
-        {QRegularExpression(QStringLiteral("([\\w-]*(?:password|passwd|token|secret)[\\w-]*[\"']?\\s*[:=]\\s*[\"']?)"
+        {{QLatin1String("bearer")},
+         QRegularExpression(QStringLiteral("\\b(Bearer\\s+)[^\\s\"',;]+"), caseless),
+         QStringLiteral("\\1") + kHidden},
+        {{QLatin1String("passw"), QLatin1String("token"), QLatin1String("secret")},
+         QRegularExpression(QStringLiteral("([\\w-]*(?:password|passwd|token|secret)[\\w-]*[\"']?\\s*[:=]\\s*[\"']?)"
                                            "[^\\s\"'&,;}]+"),
                             caseless),
          QStringLiteral("\\1") + kHidden},
-        {QRegularExpression(QStringLiteral("(\"code\"\\s*:\\s*\"?|[?&]code=)[^\\s\"'&,;}]+"), caseless),
+        {{QLatin1String("code")},
+         QRegularExpression(QStringLiteral("(\"code\"\\s*:\\s*\"?|[?&]code=)[^\\s\"'&,;}]+"), caseless),
          QStringLiteral("\\1") + kHidden},
-        {QRegularExpression(QStringLiteral("([a-z][a-z0-9+.-]*://)[^/\\s@]+@"), caseless),
+        {{QLatin1String("://")},
+         QRegularExpression(QStringLiteral("([a-z][a-z0-9+.-]*://)[^/\\s@]+@"), caseless),
          QStringLiteral("\\1") + kHidden + QLatin1Char('@')},
-        {QRegularExpression(QStringLiteral("(/bot)\\d+:[\\w-]+")), QStringLiteral("\\1") + kHidden},
+        {{QLatin1String("/bot")},
+         QRegularExpression(QStringLiteral("(/bot)\\d+:[\\w-]+")),
+         QStringLiteral("\\1") + kHidden},
     };
     return list;
 }
@@ -36,8 +54,10 @@ const QList<Rule>& rules() {
 
 QString withoutSecrets(const QString& text) {
     QString clean = text;
-    for (const Rule& rule : rules())
-        clean.replace(rule.pattern, rule.replacement);
+    for (const Rule& rule : rules()) {
+        if (rule.mayMatch(clean))
+            clean.replace(rule.pattern, rule.replacement);
+    }
     return clean;
 }
 

@@ -35,9 +35,10 @@ private Q_SLOTS:
             << QStringLiteral("login_token: abc.def") << QStringLiteral("login_token: ***");
         QTest::newRow("upper-case names") << QStringLiteral("SESSION_TOKEN=abc Passwd: hunter2 ?CODE=12 SECRET=s")
                                           << QStringLiteral("SESSION_TOKEN=*** Passwd: *** ?CODE=*** SECRET=***");
-        QTest::newRow("upper-case header") << QStringLiteral("AUTHORIZATION=xyz") << QStringLiteral("AUTHORIZATION=***");
-        QTest::newRow("upper-case scheme and bearer")
-            << QStringLiteral("REDIS://u:p@10.0.0.9 with BEARER abc") << QStringLiteral("REDIS://***@10.0.0.9 with BEARER ***");
+        QTest::newRow("upper-case header")
+            << QStringLiteral("AUTHORIZATION=xyz") << QStringLiteral("AUTHORIZATION=***");
+        QTest::newRow("upper-case scheme and bearer") << QStringLiteral("REDIS://u:p@10.0.0.9 with BEARER abc")
+                                                      << QStringLiteral("REDIS://***@10.0.0.9 with BEARER ***");
     }
     void secretsNeverReachTheLog() {
         QFETCH(QString, failure);

@@ -26,6 +26,7 @@
 #include <QAbstractButton>
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -121,6 +122,14 @@ protected:
     }
 };
 
+// A server address on this machine whose port refuses: the requests of the pages the checks route to fail
+// at once, instead of waiting on whatever answers a LAN address.
+QString refusingAddress() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+}
+
 void store(const QString& address, const QString& token) {
     LocalStorage::setApiUrl(address);
     QCoro::waitFor(LocalStorage::setToken(token));
@@ -164,7 +173,7 @@ private Q_SLOTS:
     void routesByStoredLogin() {
         QFETCH(QString, token);
         QFETCH(QString, page);
-        store(QStringLiteral("http://192.168.1.10:8000"), token);
+        store(refusingAddress(), token);
         Fixture fixture;
         fixture.open();
 
@@ -182,7 +191,7 @@ private Q_SLOTS:
 
     // The first frame shows this page: the checks, and the page they route to, come after it.
     void checksStartAfterTheFirstFrame() {
-        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        store(refusingAddress(), QStringLiteral("secret-token"));
         Fixture fixture;
         fixture.open();
         PaintCount paints(fixture.topAs<BootstrapPage>());
@@ -213,14 +222,14 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.topAs<ConfigPage>());
         QTRY_COMPARE(fixture.app->navigator()->depth(), 2);
 
-        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        store(refusingAddress(), QStringLiteral("secret-token"));
         fixture.app->navigator()->pop();
         QTRY_VERIFY(fixture.topAs<HomePage>());
         QCOMPARE(fixture.app->navigator()->depth(), 1);
     }
 
     void failingStepShowsTheErrorCard() {
-        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        store(refusingAddress(), QStringLiteral("secret-token"));
         Fixture fixture;
         fixture.reports.steps.push_back({.failure = QStringLiteral("Không kết nối được máy chủ")});
         fixture.open();
@@ -244,7 +253,7 @@ private Q_SLOTS:
     }
 
     void listenerActsOnChangesOnly() {
-        store(QStringLiteral("http://192.168.1.10:8000"), QString());
+        store(refusingAddress(), QString());
         Fixture fixture;
         auto gate = std::make_shared<Gate>();
         fixture.reports.steps.push_back({.gate = gate});
@@ -277,7 +286,7 @@ private Q_SLOTS:
     // Settings opened while the checks wait: their result is dropped, and the run started when the settings
     // page closes routes once, from the bootstrap page.
     void settingsDuringTheChecksRoutesOnce() {
-        store(QStringLiteral("http://192.168.1.10:8000"), QStringLiteral("secret-token"));
+        store(refusingAddress(), QStringLiteral("secret-token"));
         Fixture fixture;
         auto gate = std::make_shared<Gate>();
         fixture.reports.steps.push_back({.gate = gate});
@@ -307,7 +316,7 @@ private Q_SLOTS:
     }
     void overlappingRuns() {
         QFETCH(bool, olderEndsFirst);
-        store(QStringLiteral("http://192.168.1.10:8000"), QString());
+        store(refusingAddress(), QString());
         Fixture fixture;
         auto older = std::make_shared<Gate>();
         auto newer = std::make_shared<Gate>();

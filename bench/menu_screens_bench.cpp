@@ -1,8 +1,9 @@
 // The menu screens over a large restaurant (5 000 dishes in 200 categories), offscreen: the menu page from
 // its creation to its first picture with the data, one scroll step that repaints the visible tiles, one
 // search keystroke in the box to the repainted list, and the loading placeholder of every reload (its first
-// picture and one frame of its sweep). Beside them, the resident memory of the app idle and
-// with the menu open.
+// picture and one frame of its sweep). Beside them, the resident memory of the app idle and with the menu
+// open. The page and the keystroke, which have a target in milliseconds, are each repeated and reported by
+// their median, so that a short slow spell of the machine does not make the figure.
 #include "base/state/provider_container.h"
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
@@ -172,7 +173,7 @@ void BM_MenuPageShown(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_MenuPageShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MenuPageShown)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 struct OpenMenu {
     std::unique_ptr<ProviderContainer> container = makeContainer();
@@ -220,7 +221,7 @@ void BM_SearchKeystrokeRepaint(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(list);
 }
-BENCHMARK(BM_SearchKeystrokeRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeRepaint)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The placeholder shown at each reload, from its creation to its first picture.
 void BM_MenuLoadingFirstPaint(benchmark::State& state) {

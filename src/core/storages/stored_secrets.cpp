@@ -93,11 +93,12 @@ void StoredSecrets::fallBack() {
 }
 
 void StoredSecrets::retireEpoch() {
-    m_epochRetired = true;
     for (const SecretSetting& secret : m_secrets)
         startDetached(clearEntry(m_store, secret.key));
     m_epoch = newEpoch();
     m_prefs->set(settings::secretEpoch, m_epoch);
+    // Only once stored: a change after a failed write tries again.
+    m_epochRetired = true;
 }
 
 QString StoredSecrets::tied(const QString& value) const {

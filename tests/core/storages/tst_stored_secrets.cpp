@@ -1,8 +1,11 @@
 #include "core/platform/secret_store.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings_store.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using zanthor::test::wait;
@@ -56,6 +59,21 @@ class StoredSecretsTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FlakySecretStore> m_store;
+
+    // Makes the settings file refuse, or take again, every write of the secret epoch.
+    void refuseEpochWrites(bool refuse) {
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            db.setDatabaseName(m_dir->filePath(QStringLiteral("settings.sqlite3")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(
+                query.exec(refuse ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN "
+                                                   "NEW.key = 'secret_epoch' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                  : QStringLiteral("DROP TRIGGER refuse")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+    }
 
     // One start of the app over the same settings file and credential store.
     void start() { wait(LocalStorage::initialize(m_dir->filePath(QStringLiteral("settings.sqlite3")), m_store)); }
@@ -130,6 +148,21 @@ private Q_SLOTS:
         start();
         QCOMPARE(LocalStorage::getToken(), QStringLiteral("tok-old"));
         QCOMPARE(LocalStorage::getDataLogin()->token, QStringLiteral("tok-old"));
+    }
+
+    // A change whose new epoch the settings file refused fails; the next change stores the epoch, so the
+    // secret the store still holds is never read again.
+    void anEpochTheFileRefusedIsStoredAtTheNextChange() {
+        m_store->mode = FlakySecretStore::Mode::unreachable;
+        start();
+        refuseEpochWrites(true);
+        QVERIFY_THROWS_EXCEPTION(StorageError, wait(LocalStorage::setToken(QString())));
+        refuseEpochWrites(false);
+        wait(LocalStorage::setToken(QStringLiteral("tok-new")));
+
+        m_store->mode = FlakySecretStore::Mode::working;
+        start();
+        QCOMPARE(LocalStorage::getToken(), QString());
     }
 
     void aStoreThatRefusesWritesIsClearedAtOnce() {

@@ -22,6 +22,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <optional>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -152,24 +155,47 @@ void BM_MenuOpenMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuOpenMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// From a new page to its first painted picture with the menu.
+// A window that counts the pictures it has finished painting.
+class PaintedWindow : public QWidget {
+public:
+    int pictures = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::UpdateRequest)
+            ++pictures;
+        return handled;
+    }
+};
+
+// From a new page to the end of the window's first picture with the menu, painted by the event loop as in
+// the app.
 void BM_MenuPageShown(benchmark::State& state) {
     settings();
     for (auto _ : state) {
         state.PauseTiming();
         auto container = makeContainer();
-        QWidget window;
-        window.resize(1280, 800);
-        window.show();
+        auto window = std::make_unique<PaintedWindow>();
+        window->resize(1280, 800);
+        window->show();
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        auto* page = new MenuIdPage(*container, &window);
-        page->resize(window.size());
+        auto* page = new MenuIdPage(*container, window.get());
+        std::optional<int> picturesBeforeMenu;
+        const Subscription shown = page->notifier()->listen([&](const MenuIdState& menu) {
+            if (menu.pageState == MenuIdPageState::normal && !picturesBeforeMenu)
+                picturesBeforeMenu = window->pictures;
+        });
+        page->resize(window->size());
         page->show();
-        waitShown(*page);
-        benchmark::DoNotOptimize(window.grab());
+        while (!picturesBeforeMenu || window->pictures == *picturesBeforeMenu)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.PauseTiming();
-        delete page;
+        // The menu is freed here, not in the next page's figure.
+        window.reset();
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -28,16 +29,35 @@ QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
     return button;
 }
 
+// One style sheet for the whole row, the colours chosen by each chip's "selected" property: parsing a
+// sheet per chip cost more than the rest of the row.
+QString chipsStyle() {
+    const QString font = styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).css();
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
+                          " padding: 0 16px; %3 }"
+                          " QPushButton[selected=\"true\"] { background: %4; color: white; }")
+        .arg(kChipGrey.name(), kChipText.name(), font, CustomStyle::bgLineMenu.name());
+}
+
 void highlight(QPushButton* button, bool on) {
     const QVariant was = button->property("selected");
     if (was.isValid() && was.toBool() == on)
         return;
     button->setProperty("selected", on);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                         " padding: 0 16px; %3 }")
-                              .arg(on ? CustomStyle::bgLineMenu.name() : kChipGrey.name(),
-                                   on ? QStringLiteral("white") : kChipText.name(),
-                                   styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).css()));
+    if (!was.isValid())
+        return;
+    // A property selector is only read again when the chip is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
+}
+
+// A child never hidden shows with its parent; showing it on purpose before then would polish it and lay it out
+// ahead of its parent.
+void setShown(QWidget* widget, bool shown) {
+    const bool hiddenOnPurpose = widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden();
+    if (shown == hiddenOnPurpose)
+        widget->setVisible(shown);
 }
 
 } // namespace
@@ -57,6 +77,7 @@ TagsSelectWidget::TagsSelectWidget(ProviderContainer& container, std::shared_ptr
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     outer->addWidget(scroll);
     auto* line = new QWidget(scroll);
+    line->setStyleSheet(chipsStyle());
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -86,8 +107,8 @@ void TagsSelectWidget::refresh() {
     const bool on = state.onlyDishOrderCurrent;
     // While the filter is on its chip stays, so that it can be turned off without an order.
     const bool chipShown = on || m_container.read(selectedOrderProvider).has_value();
-    setVisible(chipShown || !m_tags.isEmpty());
-    m_orderChip->setVisible(chipShown);
+    setShown(this, chipShown || !m_tags.isEmpty());
+    setShown(m_orderChip, chipShown);
     if (m_orderChip->property("selected") != QVariant(on))
         m_orderChip->setIcon(
             appIcon(on ? AppIcon::visibility : AppIcon::visibilityOff, on ? Qt::white : kChipText, 20));

@@ -13,6 +13,7 @@
 #include "ui/kit/network_image.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/text_field_simple_widget.h"
+#include "ui/pages/menu/category_tree_view.h"
 #include "ui/pages/menu/menu_categories_widget.h"
 #include "ui/pages/menu/menu_footer_widget.h"
 #include "ui/pages/menu/menu_full_screen_page.h"
@@ -452,14 +453,22 @@ void MenuScreensTest::searchTypingAndTagChips() {
     // Selecting a tag empties the box without the emptying turning the tag off again.
     auto* chip = page()->findChild<QPushButton*>(QStringLiteral("tagChip_1"));
     QVERIFY(chip);
+    const auto chipColor = [chip] {
+        const QImage picture = chip->grab().toImage();
+        return picture.pixelColor(QPoint(12, chip->height() / 2) * picture.devicePixelRatio());
+    };
+    const QColor unselected = chipColor();
+    QVERIFY(unselected != CustomStyle::bgLineMenu);
     QTest::mouseClick(chip, Qt::LeftButton);
     QCOMPARE(field->text(), QString());
     QVERIFY(notifier->state().tagSelect);
     QCOMPARE(notifier->state().tagSelect->id, qint64(1));
     QVERIFY(!clear->isVisible());
+    QCOMPARE(chipColor(), CustomStyle::bgLineMenu);
     // Tapping the selected chip again clears the tag.
     QTest::mouseClick(chip, Qt::LeftButton);
     QVERIFY(!notifier->state().tagSelect);
+    QCOMPARE(chipColor(), unselected);
 
     // The current-order chip empties the search and the tag.
     QTest::keyClicks(field, QStringLiteral("ga"));
@@ -543,17 +552,18 @@ void MenuScreensTest::categoryTapClearsFiltersAndScrolls() {
     QTest::keyClicks(page()->searchInput()->ctrlSearch(), QStringLiteral("zzz"));
     MenuProductListView* list = page()->productList();
     QCOMPARE(list->model()->totalHeight(), list->model()->sectionHeight(list->model()->rowCount() - 1));
-    CategoryEntryWidget* entry = page()->categories()->entry(2);
-    QVERIFY(entry);
-    QTest::mouseClick(entry, Qt::LeftButton);
+    CategoryTreeView* lines = page()->categories()->lines();
+    const auto second = lines->lineRect(2);
+    QVERIFY(second);
+    QTest::mouseClick(lines, Qt::LeftButton, {}, second->center());
     QCOMPARE(notifier->state().keywordSearch, QString());
     QCOMPARE(page()->searchInput()->ctrlSearch()->text(), QString());
     const double target = *list->model()->scrollTarget(QStringLiteral("2"), list->verticalScrollBar()->maximum());
     QVERIFY(target > 0);
     QTRY_COMPARE(list->verticalScrollBar()->value(), qRound(target));
     QTRY_COMPARE(notifier->state().categoryIdView, std::optional<qint64>(2));
-    QTRY_VERIFY(entry->isSelected());
-    QVERIFY(!page()->categories()->entry(1)->isSelected());
+    QTRY_VERIFY(lines->isSelected(2));
+    QVERIFY(!lines->isSelected(1));
 }
 
 void MenuScreensTest::scrollingMarksTheCategory() {
@@ -564,7 +574,7 @@ void MenuScreensTest::scrollingMarksTheCategory() {
     const int third = int(list->model()->sectionOffset(2));
     list->verticalScrollBar()->setValue(std::min(third + 1, list->verticalScrollBar()->maximum()));
     QTRY_COMPARE(notifier->state().categoryIdView, std::optional<qint64>(3));
-    QVERIFY(page()->categories()->entry(3)->isSelected());
+    QVERIFY(page()->categories()->lines()->isSelected(3));
     // The tail never becomes the visible category (the listener decides before its first wait).
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     QCOMPARE(notifier->state().categoryIdView, std::optional<qint64>(3));
@@ -623,7 +633,7 @@ void MenuScreensTest::fullScreenSharesStateAndDiffers() {
     QTest::mouseClick(full->findChild<QAbstractButton*>(QStringLiteral("fScreenExit")), Qt::LeftButton);
     QTRY_VERIFY(m_app->topAs<MenuIdPage>());
     QCOMPARE(page()->productList()->verticalScrollBar()->value(), 0);
-    QTRY_VERIFY(page()->categories()->entry(2)->isSelected());
+    QTRY_VERIFY(page()->categories()->lines()->isSelected(2));
 }
 
 void MenuScreensTest::cartSummary_data() {
@@ -1063,8 +1073,7 @@ void MenuScreensTest::aKeystrokeRepaintsTheListOnly() {
     QTest::keyClicks(page()->searchInput()->ctrlSearch(), QStringLiteral("pho"));
     QTRY_VERIFY(recorder.painted.contains(viewport));
     QList<QWidget*> unchanged;
-    for (QWidget* entry : page()->findChildren<CategoryEntryWidget*>())
-        unchanged.append(entry);
+    unchanged.append(page()->categories()->lines());
     for (QWidget* chip : page()->findChild<QWidget*>(QStringLiteral("tagsSelect"))->findChildren<QPushButton*>())
         unchanged.append(chip);
     for (QWidget* button : page()->searchInput()->findChildren<MenuToolButton*>())

@@ -1,4 +1,5 @@
 // Reading a 5 000-product menu reply into ProductResponse, beside a bare JSON parse of the same text.
+#include "in_turns.h"
 #include "models/combo_item_model.h"
 #include "models/responses/product_response.h"
 
@@ -52,8 +53,16 @@ void BM_ReadProductResponse(benchmark::State& state) {
         benchmark::DoNotOptimize(recordFromJson<ProductResponse>(Json::parse(menuText())));
 }
 
+// Each figure is the median of nine runs, taken in turns with the other figure's runs.
+void inTurns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_BareParse)->Apply(inTurns);
+BENCHMARK(BM_ReadProductResponse)->Apply(inTurns);
+
 } // namespace
 
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadProductResponse)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    runBenchmarksInTurns(argc, argv);
+    return 0;
+}

@@ -2,6 +2,7 @@
 // beside a bare JSON parse of the same text and the app's parse with its depth check; the text form of nested
 // untyped values, which grows with their size.
 #include "base/records/record.h"
+#include "in_turns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,11 +124,19 @@ void BM_NestedTextForm(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// The parses and the readers are each the median of nine runs, taken in turns with the others' runs.
+void inTurns(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_BareParse)->Apply(inTurns);
+BENCHMARK(BM_CheckedParse)->Apply(inTurns);
+BENCHMARK(BM_NestedTextForm)->RangeMultiplier(2)->Range(32, kMaxJsonDepth)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadRecords)->Apply(inTurns);
+BENCHMARK(BM_ReadRecordsKeepingTheReply)->Apply(inTurns);
+
 } // namespace
 
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CheckedParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedTextForm)->RangeMultiplier(2)->Range(32, kMaxJsonDepth)->Complexity(benchmark::oN);
-BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRecordsKeepingTheReply)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    runBenchmarksInTurns(argc, argv);
+    return 0;
+}

@@ -92,7 +92,7 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setWidgetResizable(true);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // See-through without a style sheet of its own, for the same reason.
+    // See-through without a style sheet of its own: the column's palette shows through it.
     m_tree->viewport()->setAutoFillBackground(false);
     m_tree->setWidget(m_lines);
     m_lines->setAutoFillBackground(false);

@@ -53,9 +53,9 @@ void BM_ReadProductResponse(benchmark::State& state) {
         benchmark::DoNotOptimize(recordFromJson<ProductResponse>(Json::parse(menuText())));
 }
 
-// Each figure is the median of nine runs, taken in turns with the other figure's runs.
+// Each figure is the median of 21 short runs, taken in turns with the other figure's runs.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark->MinTime(0.2)->Repetitions(21)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BareParse)->Apply(inTurns);
 BENCHMARK(BM_ReadProductResponse)->Apply(inTurns);

@@ -124,9 +124,9 @@ void BM_NestedTextForm(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-// The parses and the readers are each the median of nine runs, taken in turns with the others' runs.
+// The parses and the readers are each the median of 21 short runs, taken in turns with the others' runs.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark->MinTime(0.2)->Repetitions(21)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BareParse)->Apply(inTurns);
 BENCHMARK(BM_CheckedParse)->Apply(inTurns);

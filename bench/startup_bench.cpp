@@ -173,7 +173,7 @@ BENCHMARK(BM_BareWindowFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(41)
+    ->Repetitions(61)
     ->ReportAggregatesOnly(true);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
@@ -183,7 +183,7 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(41)
+    ->Repetitions(61)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -55,7 +55,7 @@ void BM_ReadProductResponse(benchmark::State& state) {
 
 // Each figure is the median of 21 short runs, taken in turns with the other figure's runs.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->MinTime(0.2)->Repetitions(21)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark->MinTime(0.2)->Repetitions(21)->DisplayAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BareParse)->Apply(inTurns);
 BENCHMARK(BM_ReadProductResponse)->Apply(inTurns);

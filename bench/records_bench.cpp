@@ -126,7 +126,7 @@ void BM_NestedTextForm(benchmark::State& state) {
 
 // The parses and the readers are each the median of 21 short runs, taken in turns with the others' runs.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->MinTime(0.2)->Repetitions(21)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+    benchmark->MinTime(0.2)->Repetitions(21)->DisplayAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_BareParse)->Apply(inTurns);
 BENCHMARK(BM_CheckedParse)->Apply(inTurns);

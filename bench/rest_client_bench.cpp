@@ -81,7 +81,7 @@ void BM_RepositoryFrameGet(benchmark::State& state) {
 // Each figure is the median of 31 short runs, taken in turns with the other figures' runs: a slow spell of
 // the machine then shifts a few runs of each figure, not the median.
 void inTurns(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Iterations(300)->Repetitions(31)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark->Iterations(300)->Repetitions(31)->DisplayAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_BareNetworkAccessManagerGet)->Apply(inTurns);
 BENCHMARK(BM_BareGetWithoutHeaders)->Apply(inTurns);

@@ -174,7 +174,7 @@ BENCHMARK(BM_BareWindowFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(61)
-    ->ReportAggregatesOnly(true);
+    ->DisplayAggregatesOnly(true);
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     measureFirstFrame(state, kChildFlag);
@@ -184,7 +184,7 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(61)
-    ->ReportAggregatesOnly(true);
+    ->DisplayAggregatesOnly(true);
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <utility>
+
 CategoryTreeView::CategoryTreeView(std::function<void(QString)> jump, QWidget* parent)
     : QWidget(parent), m_jump(std::move(jump)) {
     setObjectName(QStringLiteral("categoryLines"));
@@ -16,9 +18,8 @@ CategoryTreeView::CategoryTreeView(std::function<void(QString)> jump, QWidget* p
     layOut();
 }
 
-void CategoryTreeView::setCategories(const QList<CategoryModel>& categories) {
+void CategoryTreeView::setCategories(const QList<CategoryModel>& categories, std::optional<qint64> selected) {
     m_lines.clear();
-    m_expanded.clear();
     m_pressed.reset();
     for (const CategoryModel& category : categories) {
         if (category.children.isEmpty()) {
@@ -29,31 +30,34 @@ void CategoryTreeView::setCategories(const QList<CategoryModel>& categories) {
         for (const SubCategoryModel& child : category.children)
             m_lines.append(Line{Kind::child, child.id, child.getNameView(), category.id});
     }
+    m_selected = selected;
+    m_expanded = expandedFor(selected);
     layOut();
-    update();
 }
 
 void CategoryTreeView::setSelected(std::optional<qint64> id) {
-    QSet<qint64> expanded;
-    for (const Line& line : std::as_const(m_lines)) {
-        if (line.kind == Kind::child && id && line.id == *id)
-            expanded.insert(line.related);
-    }
+    QSet<qint64> expanded = expandedFor(id);
+    if (expanded == m_expanded && id == m_selected)
+        return;
+    const std::optional<qint64> former = std::exchange(m_selected, id);
     if (expanded != m_expanded) {
-        m_expanded = expanded;
-        m_selected = id;
+        m_expanded = std::move(expanded);
         layOut();
-        update();
         return;
     }
-    if (id == m_selected)
-        return;
-    const std::optional<qint64> former = m_selected;
-    m_selected = id;
     if (former)
         updateLine(*former);
     if (id)
         updateLine(*id);
+}
+
+QSet<qint64> CategoryTreeView::expandedFor(std::optional<qint64> selected) const {
+    QSet<qint64> expanded;
+    for (const Line& line : m_lines) {
+        if (line.kind == Kind::child && line.id == selected)
+            expanded.insert(line.related);
+    }
+    return expanded;
 }
 
 std::optional<QRect> CategoryTreeView::lineRect(qint64 id) const {
@@ -75,6 +79,7 @@ void CategoryTreeView::layOut() {
             m_shown.append(i);
     }
     setFixedHeight(sizeHint().height());
+    update();
 }
 
 void CategoryTreeView::updateLine(qint64 id) {
@@ -172,7 +177,6 @@ void CategoryTreeView::tap(const Line& line) {
         m_expanded.remove(line.id);
     const QString first = QString::number(line.related);
     layOut();
-    update();
     if (open)
         m_jump(first);
 }

@@ -22,7 +22,8 @@ public:
 
     explicit CategoryTreeView(std::function<void(QString sectionId)> jump, QWidget* parent = nullptr);
 
-    void setCategories(const QList<CategoryModel>& categories);
+    // A new list of lines, with `selected` selected and only the category that holds it open.
+    void setCategories(const QList<CategoryModel>& categories, std::optional<qint64> selected);
     // Selects the line of `id`; only the category that holds it stands open.
     void setSelected(std::optional<qint64> id);
 
@@ -51,6 +52,9 @@ private:
         mutable quint64 fittedGeneration = 0;
     };
 
+    // The categories to stand open while `selected` is selected: the one that holds it, if any.
+    QSet<qint64> expandedFor(std::optional<qint64> selected) const;
+    // Works out the lines drawn and the height, and repaints.
     void layOut();
     void paintLine(QPainter& painter, const Line& line, const QRectF& box) const;
     const FittedText& fittedTitle(const Line& line, const QSizeF& box, int weight) const;

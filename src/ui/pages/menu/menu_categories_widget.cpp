@@ -115,13 +115,11 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     column->addSpacing(12);
 
     m_categoriesFollow = m_notifier->listen(&MenuIdState::categories, [this](const QList<CategoryModel>& categories) {
-        m_lines->setCategories(categories);
-        m_lines->setSelected(m_notifier->state().categoryIdView);
+        m_lines->setCategories(categories, m_notifier->state().categoryIdView);
     });
     m_viewFollow = m_notifier->listen(&MenuIdState::categoryIdView,
                                       [this](const std::optional<qint64>& view) { m_lines->setSelected(view); });
-    m_lines->setCategories(m_notifier->state().categories);
-    m_lines->setSelected(m_notifier->state().categoryIdView);
+    m_lines->setCategories(m_notifier->state().categories, m_notifier->state().categoryIdView);
 }
 
 MenuIdCategoriesWidget::~MenuIdCategoriesWidget() = default;

@@ -51,7 +51,7 @@ private Q_SLOTS:
     void init() {
         m_jumps.clear();
         m_view = std::make_unique<CategoryTreeView>([this](const QString& id) { m_jumps.append(id); });
-        m_view->setCategories(menuWithSubCategories());
+        m_view->setCategories(menuWithSubCategories(), std::nullopt);
         m_view->resize(240, m_view->height());
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(row(*m_view, 22), -1);
         // A new menu starts closed.
         m_view->setSelected(21);
-        m_view->setCategories(menuWithSubCategories());
+        m_view->setCategories(menuWithSubCategories(), std::nullopt);
         QVERIFY(!m_view->isExpanded(2));
     }
 

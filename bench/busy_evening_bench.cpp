@@ -21,9 +21,9 @@
 #include "ui/pages/menu/menu_product_list_view.h"
 #include "ui/pages/menu/product_tile_delegate.h"
 #include "ui/pages/menu/search_input_widget.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/menu_reload.h"
+#include "ui/session/order_selection.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -321,7 +321,7 @@ public:
         OrderModel order;
         order.id = kFirstOrder;
         order.name = QStringLiteral("Bàn 1");
-        m_app->container().read(homeProvider)->changeOrderSelect(order);
+        m_app->container().read(orderSelectionProvider)->changeOrderSelect(order);
         // The ordered lines of the chosen order, then a quiet moment.
         QElapsedTimer settle;
         settle.start();

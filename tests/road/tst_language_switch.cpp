@@ -16,8 +16,8 @@
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/menu/menu_home_links.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -127,7 +127,7 @@ private Q_SLOTS:
         OrderModel order;
         order.id = 15;
         order.name = QStringLiteral("1");
-        app->container().read(homeProvider)->changeOrderSelect(order);
+        app->container().read(orderSelectionProvider)->changeOrderSelect(order);
         QTRY_COMPARE(app->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
         QTRY_VERIFY(!app->topDialog());
         shot(QStringLiteral("language_menu_vi"));

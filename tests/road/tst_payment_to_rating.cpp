@@ -70,7 +70,7 @@ class PaymentToRatingTest : public QObject {
         order.id = 15;
         order.name = QStringLiteral("Bàn 1");
         order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
-        f.app->container().read(homeProvider)->changeOrderSelect(order);
+        f.app->container().read(orderSelectionProvider)->changeOrderSelect(order);
         auto* menu = f.app->topAs<MenuIdPage>();
         QVERIFY(menu);
         QTRY_COMPARE(f.app->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
@@ -212,7 +212,7 @@ class PaymentToRatingTest : public QObject {
             QVERIFY(f.fx.backend().requestsTo(kRatingRoute).isEmpty());
         }
         QTRY_VERIFY(f.app->topAs<MenuIdPage>());
-        QVERIFY(!f.app->container().read(homeProvider)->getOrderSelect());
+        QVERIFY(!f.app->container().read(orderSelectionProvider)->getOrderSelect());
         shot(QStringLiteral("9_menu"));
     }
 

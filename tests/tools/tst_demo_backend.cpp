@@ -21,7 +21,7 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
 #include "ui/pages/checkout/checkout_provider.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -261,7 +261,7 @@ private slots:
         QFETCH(FindCustomerStatus, status);
         logIn();
         const OrderModel order = orderWithDishes();
-        container->read(homeProvider)->changeOrderSelect(order);
+        container->read(orderSelectionProvider)->changeOrderSelect(order);
         const Subscription page = container->listen(checkoutProvider, [](const auto&) {});
         const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
         const auto found = settle(checkout->findCustomer(phone));

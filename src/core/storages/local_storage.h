@@ -103,6 +103,9 @@ public:
     static void removeProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteOrder(qint64 orderId);
+    // After a kitchen send: the order's selection goes and the sent lines lose their check marks, in one
+    // transaction.
+    static void settleSentSelection(qint64 orderId, QList<ProductModel> sent);
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").

@@ -2,6 +2,7 @@
 
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/storages/check_food_marks.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_lists.h"
@@ -65,6 +66,13 @@ void LocalStorage::updateCheckFoodForProducts(qint64 orderId, QList<ProductModel
     for (const auto& product : products)
         toggleCheckFood(marks, orderId, product.id, true);
     storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
+}
+
+SettingsStore::TextChange checkFoodsAfterSend(qint64 orderId, const QList<ProductModel>& products) {
+    auto marks = LocalStorage::getCheckFoods();
+    for (const auto& product : products)
+        toggleCheckFood(marks, orderId, product.id, true);
+    return storedList<CheckFoodModel>(settings::checkFood).change(marks);
 }
 
 void LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {

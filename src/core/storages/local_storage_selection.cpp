@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
+#include "core/storages/check_food_marks.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 
@@ -246,6 +247,22 @@ void LocalStorage::deleteOrder(qint64 orderId) {
     if (!orders.removeOne(orderId) && !store.contains(key))
         return;
     store.writeTexts({{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}});
+    parsedEntries().remove(key);
+}
+
+void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent) {
+    SettingsStore& store = prefs();
+    movedSingleList(store);
+    QList<qint64> orders = storedOrders(store);
+    const QString key = settings::productsSelectingOf(orderId);
+    QList<SettingsStore::TextChange> changes;
+    if (orders.removeOne(orderId) || store.contains(key))
+        changes = {{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}};
+    if (!sent.isEmpty())
+        changes.append(checkFoodsAfterSend(orderId, sent));
+    if (changes.isEmpty())
+        return;
+    store.writeTexts(changes);
     parsedEntries().remove(key);
 }
 

@@ -49,6 +49,12 @@ public:
 
     // Writes the list whole; the elements equal to those last read or written keep their JSON.
     void write(SettingsStore& store, const QList<T>& list) {
+        const SettingsStore::TextChange written = change(list);
+        store.setUtf8Text(m_key, *written.utf8);
+    }
+
+    // The write of the list whole, for a transaction of several keys; remembered as written.
+    SettingsStore::TextChange change(const QList<T>& list) {
         std::vector<std::string> parts;
         parts.reserve(size_t(list.size()));
         qsizetype previous = 0;
@@ -78,7 +84,7 @@ public:
         text += ']';
         // Remembered first: the store announces the write, and its listeners read the list at once.
         remember(text, list, std::move(parts));
-        store.setUtf8Text(m_key, text);
+        return {m_key, text};
     }
 
 private:

@@ -6,8 +6,6 @@ QString homeEventName(HomeEvent event) {
     switch (event) {
     case HomeEvent::normal:
         return QStringLiteral("normal");
-    case HomeEvent::checkCode:
-        return QStringLiteral("checkCode");
     case HomeEvent::createNewOrder:
         return QStringLiteral("createNewOrder");
     case HomeEvent::updateOrder:
@@ -20,24 +18,12 @@ QString homeEventName(HomeEvent event) {
         return QStringLiteral("transferOrder");
     case HomeEvent::processOrder:
         return QStringLiteral("processOrder");
-    case HomeEvent::cancelDishInOrder:
-        return QStringLiteral("cancelDishInOrder");
-    case HomeEvent::paymentProcess:
-        return QStringLiteral("paymentProcess");
-    case HomeEvent::checkLocalNetwork:
-        return QStringLiteral("checkLocalNetwork");
-    case HomeEvent::updateTypeOrderWaiter:
-        return QStringLiteral("updateTypeOrderWaiter");
     case HomeEvent::errorInfo:
         return QStringLiteral("errorInfo");
     case HomeEvent::switchAccount:
         return QStringLiteral("switchAccount");
-    case HomeEvent::switchAccountError:
-        return QStringLiteral("switchAccountError");
     case HomeEvent::switchAccountSuccess:
         return QStringLiteral("switchAccountSuccess");
-    case HomeEvent::updateReservation:
-        return QStringLiteral("updateReservation");
     case HomeEvent::onLogout:
         return QStringLiteral("onLogout");
     case HomeEvent::logoutSuccess:
@@ -59,8 +45,6 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
     switch (event) {
     case HomeEvent::normal:
         return {Kind::closeProgress, {}};
-    case HomeEvent::checkCode:
-        return progress(s.verifying());
     case HomeEvent::createNewOrder:
         return progress(s.creating_a_new_order());
     case HomeEvent::updateOrder:
@@ -73,12 +57,6 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
         return progress(s.orders_are_being_delivered());
     case HomeEvent::processOrder:
         return progress(s.processing());
-    case HomeEvent::cancelDishInOrder:
-        return progress(s.sending_request_to_cancel_order());
-    case HomeEvent::checkLocalNetwork:
-        return progress(s.checking_connection());
-    case HomeEvent::updateTypeOrderWaiter:
-        return progress(s.changing_form_of_sell_mode());
     case HomeEvent::errorInfo:
         return {Kind::showError, {}};
     case HomeEvent::switchAccount:
@@ -93,10 +71,6 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
         return progress(s.saving_customer_info());
     case HomeEvent::checkingWithServer:
         return progress(s.checking_with_server());
-    case HomeEvent::paymentProcess:
-    case HomeEvent::switchAccountError:
-    case HomeEvent::updateReservation:
-        return {Kind::none, {}};
     }
     return {};
 }

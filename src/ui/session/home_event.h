@@ -4,25 +4,18 @@
 
 #include <QString>
 
-// The last event of an operation of the home state; the home page reacts to each change.
+// The last event of an operation of the waiter's session; the home page reacts to each change.
 enum class HomeEvent {
     normal,
-    checkCode,
     createNewOrder,
     updateOrder,
     cancelOrder,
     loadingChangeOrderCurrent,
     transferOrder,
     processOrder,
-    cancelDishInOrder,
-    paymentProcess,
-    checkLocalNetwork,
-    updateTypeOrderWaiter,
     errorInfo,
     switchAccount,
-    switchAccountError,
     switchAccountSuccess,
-    updateReservation,
     onLogout,
     logoutSuccess,
     addCustomerToOrder,

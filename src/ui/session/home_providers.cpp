@@ -3,7 +3,8 @@
 #include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/rules/table_names.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/selected_order_providers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +13,14 @@
 namespace {
 
 QCoro::Task<QList<OrderModel>> loadOrders(Ref& ref) {
-    const auto home = ref.read(homeProvider);
-    const auto repository = ref.read(orderRepositoryProvider);
-    const auto reload = home->beginSelectionReload();
-    auto loading = repository->getOrders();
-    const OrdersResponse reply = co_await std::move(loading);
-    home->applyOrdersReload(reload, reply.data);
-    co_return reply.data.userUsing;
+    const auto selection = ref.read(orderSelectionProvider);
+    auto loading = selection->reloadOrders();
+    const OrdersResponseData data = co_await std::move(loading);
+    co_return data.userUsing;
 }
 
 QCoro::Task<ProductCheckoutResponse> loadProductCheckout(Ref& ref) {
-    const auto order = ref.watch(homeProvider, &HomeState::orderSelect);
+    const auto order = ref.watch(selectedOrderProvider);
     const auto repository = ref.read(orderRepositoryProvider);
     auto loading = repository->getProductCheckout(order);
     co_return co_await std::move(loading);
@@ -65,7 +63,7 @@ QCoro::Task<double> priceProductCheckout(Ref& ref) {
 }
 
 QCoro::Task<DataBillResponseData> loadDataBill(Ref& ref) {
-    const auto order = ref.read(homeProvider)->getOrderSelect();
+    const auto order = ref.read(orderSelectionProvider)->getOrderSelect();
     if (!order)
         throw std::runtime_error(S::current().noOrderSelect().toStdString());
     const auto repository = ref.read(orderRepositoryProvider);
@@ -83,7 +81,7 @@ QCoro::Task<QList<TableModel>> loadFreeTables(Ref& ref) {
 
 // The tables of the selected order and those it may move to; the waiters when asked.
 QCoro::Task<OrderTableChoices> loadOrderTableChoices(Ref& ref, bool withWaiters) {
-    const auto order = ref.read(homeProvider)->getOrderSelect();
+    const auto order = ref.read(orderSelectionProvider)->getOrderSelect();
     if (!order)
         co_return OrderTableChoices{};
     const auto repository = ref.read(orderRepositoryProvider);
@@ -107,7 +105,7 @@ QCoro::Task<OrderTableChoices> loadOrderTableChoices(Ref& ref, bool withWaiters)
 // Read from the ordered lines, which carry the customer: no request of its own. Loading while the lines load.
 AsyncValue<std::optional<CustomerModel>> loadCustomer(Ref& ref) {
     using Customer = AsyncValue<std::optional<CustomerModel>>;
-    if (!ref.watch(homeProvider, &HomeState::orderSelect))
+    if (!ref.watch(selectedOrderProvider))
         return Customer::data(std::nullopt);
     const AsyncValue<ProductCheckoutResponse> lines = ref.watch(productCheckoutProvider);
     // While the lines load again, the customer they gave so far stays, as a provider's value does.

@@ -15,7 +15,15 @@
 #include <algorithm>
 
 const Provider<std::shared_ptr<MenuIdNotifier>> menuIdProvider{
-    QStringLiteral("menuIdProvider"), [](Ref& ref) { return std::make_shared<MenuIdNotifier>(ref.container()); },
+    QStringLiteral("menuIdProvider"),
+    [](Ref& ref) {
+        return std::make_shared<MenuIdNotifier>(ref.read(categoryRepositoryProvider),
+                                                ref.read(productRepositoryProvider), ref.read(workerStartProvider),
+                                                ref.read(clockProvider), [&container = ref.container()] {
+                                                    if (const auto logout = container.read(logoutActionProvider))
+                                                        logout();
+                                                });
+    },
     ProviderLifetime::autoDispose};
 
 namespace {
@@ -30,9 +38,11 @@ struct LoadFailure {
 
 } // namespace
 
-MenuIdNotifier::MenuIdNotifier(ProviderContainer& container)
-    : m_container(container), m_categories(container.read(categoryRepositoryProvider)),
-      m_products(container.read(productRepositoryProvider)), m_worker(container.read(workerStartProvider)) {}
+MenuIdNotifier::MenuIdNotifier(std::shared_ptr<CategoryRepository> categories,
+                               std::shared_ptr<ProductRepository> products, WorkerStart worker,
+                               std::shared_ptr<Clock> clock, std::function<void()> logout)
+    : m_categories(std::move(categories)), m_products(std::move(products)), m_worker(std::move(worker)),
+      m_clock(std::move(clock)), m_logout(std::move(logout)) {}
 
 QCoro::Task<void> MenuIdNotifier::init() {
     const auto flag = disposalFlag();
@@ -68,7 +78,7 @@ QCoro::Task<void> MenuIdNotifier::init() {
 
         // Re-based on the selections as they are now, so a dish added during the load is kept.
         LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
-        LocalStorage::setLastReloadMenu(m_container.read(clockProvider)->now());
+        LocalStorage::setLastReloadMenu(m_clock->now());
 
         // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
         MenuIdState former = state();
@@ -107,10 +117,8 @@ void MenuIdNotifier::failLoad(const QString& text) {
         next.pageState = MenuIdPageState::errorLoading;
         next.errorMessage = text;
     });
-    if (text.contains(kLoginExpiredPhrase)) {
-        if (const auto logout = m_container.read(logoutActionProvider))
-            logout();
-    }
+    if (text.contains(kLoginExpiredPhrase))
+        m_logout();
 }
 
 MenuIdState MenuIdNotifier::withLockApplied(MenuIdState state) {

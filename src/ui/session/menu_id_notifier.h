@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/clock.h"
 #include "base/async/generation.h"
 #include "base/async/worker_threads.h"
 #include "base/state/notifier.h"
@@ -10,17 +11,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
-
-class ProviderContainer;
 
 // The restaurant's menu for the waiter's screens: loads it, hides the internal-use entries while the
 // waiter-code lock is on, and holds the visible section, the filters and the reload-in-foreground flag.
 class MenuIdNotifier : public Notifier<MenuIdState> {
 public:
-    // Reads the repositories from the container once; the container also gives the log-out action.
-    explicit MenuIdNotifier(ProviderContainer& container);
+    MenuIdNotifier(std::shared_ptr<CategoryRepository> categories, std::shared_ptr<ProductRepository> products,
+                   WorkerStart worker, std::shared_ptr<Clock> clock, std::function<void()> logout);
 
     // (Re)loads the whole menu and re-bases the stored selections of every order on it. The replies are read
     // and the lists and catalog made on a worker thread; the result is swapped in on the UI thread. Never
@@ -52,11 +52,13 @@ private:
     static MenuIdState withLockApplied(MenuIdState state);
     void failLoad(const QString& text);
 
-    ProviderContainer& m_container;
     std::shared_ptr<CategoryRepository> m_categories;
     std::shared_ptr<ProductRepository> m_products;
     WorkerStart m_worker;
+    std::shared_ptr<Clock> m_clock;
     Generation m_loads;
+    // Logs the user out when a load finds the login expired.
+    std::function<void()> m_logout;
 };
 
 // Lives while something holds or follows it (the home page while it shows the menu); a new one starts

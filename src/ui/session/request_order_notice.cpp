@@ -1,6 +1,6 @@
 #include "ui/session/request_order_notice.h"
 
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 #include "ui/session/request_order_stream.h"
 
 #include "base/config/app_config.h"
@@ -11,8 +11,8 @@ std::optional<QString> requestOrderNoticeText(const LocalNotificationModel& even
     return *event.body;
 }
 
-Subscription listenRequestOrders(HomeNotifier& home, std::function<void(const LocalNotificationModel&)> onEvent) {
-    RequestOrderStream* stream = home.requestOrderStream();
+Subscription listenRequestOrders(OnlineRequests& requests, std::function<void(const LocalNotificationModel&)> onEvent) {
+    RequestOrderStream* stream = requests.requestOrderStream();
     if (!stream)
         return {};
     const QMetaObject::Connection connection = QObject::connect(stream, &RequestOrderStream::pushed, stream, onEvent);

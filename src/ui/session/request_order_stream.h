@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-// The home state's stream of notices from the realtime channels: each reaches the listeners connected when it
+// The online requests' stream of notices from the realtime channels: each reaches the listeners connected when it
 // is pushed; nothing is replayed.
 class RequestOrderStream : public QObject {
     Q_OBJECT

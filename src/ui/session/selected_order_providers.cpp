@@ -3,7 +3,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_changes.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ bool checkFoodForProduct(Ref& ref, qint64 productId) {
 } // namespace
 
 const Provider<std::optional<OrderModel>> selectedOrderProvider{QStringLiteral("selectedOrderProvider"), [](Ref& ref) {
-                                                                    return ref.watch(homeProvider,
-                                                                                     &HomeState::orderSelect);
+                                                                    return ref.watch(orderSelectionProvider,
+                                                                                     &OrderSelectionState::orderSelect);
                                                                 }};
 
 const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider{

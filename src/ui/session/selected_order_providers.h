@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// Stored values of the order selected in the home state.
+// Stored values of the selected order.
 
-// The selected order of the home state.
+// The selected order of the order selection.
 extern const Provider<std::optional<OrderModel>> selectedOrderProvider;
 // The selection of the selected order, or none; fails when the stored selection cannot be read.
 extern const Provider<std::optional<ProductSelectingModel>> productsSelectingByOrderProvider;

@@ -2,20 +2,20 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/waiter_session.h"
 
 namespace {
 
-// Each keeps the home notifier alive until its operation ends.
+// Each keeps the waiter session alive until its operation ends.
 
-QCoro::Task<std::optional<QString>> checkCodeWith(std::shared_ptr<HomeNotifier> home, QString code) {
-    auto checking = home->checkCode(std::move(code));
+QCoro::Task<std::optional<QString>> checkCodeWith(std::shared_ptr<WaiterSession> session, QString code) {
+    auto checking = session->checkCode(std::move(code));
     co_return co_await std::move(checking);
 }
 
-QCoro::Task<> logoutWith(std::shared_ptr<HomeNotifier> home) {
-    auto leaving = home->logout();
+QCoro::Task<> logoutWith(std::shared_ptr<WaiterSession> session) {
+    auto leaving = session->logout();
     co_await std::move(leaving);
 }
 
@@ -24,7 +24,7 @@ QCoro::Task<> logoutWith(std::shared_ptr<HomeNotifier> home) {
 const Provider<WaiterCodeCheck> checkCodeWaiterProvider{
     QStringLiteral("checkCodeWaiterProvider"), [](Ref& ref) -> WaiterCodeCheck {
         return [container = &ref.container()](QString code) {
-            return checkCodeWith(container->read(homeProvider), std::move(code));
+            return checkCodeWith(container->read(waiterSessionProvider), std::move(code));
         };
     }};
 
@@ -36,5 +36,5 @@ const Provider<bool> ignoreCheckCodeWaiterProvider{
 const Provider<std::function<void()>> logoutActionProvider{
     QStringLiteral("logoutActionProvider"), [](Ref& ref) {
         return std::function<void()>(
-            [container = &ref.container()] { startDetached(logoutWith(container->read(homeProvider))); });
+            [container = &ref.container()] { startDetached(logoutWith(container->read(waiterSessionProvider))); });
     }};

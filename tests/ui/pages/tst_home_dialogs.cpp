@@ -21,8 +21,8 @@
 #include "ui/pages/menu/info_restaurant/info_restaurant_dialog.h"
 #include "ui/pages/more/more_lines.h"
 #include "ui/pages/more/more_sheet_actions.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/order_type_select/order_type_select_dialog.h"
 
@@ -52,7 +52,7 @@ public:
                                                  [](ProviderContainer& container) { return new HomePage(container); });
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         page = qobject_cast<HomePage*>(window->navigator()->widget(0));
-        home = window->container().read(homeProvider);
+        selection = window->container().read(orderSelectionProvider);
         // The first fetch of online orders, 1.5 s after the page's first frame.
         QVERIFY(QTest::qWaitFor([this] {
             clock->advance(1'500'000);
@@ -61,7 +61,7 @@ public:
     }
 
     void close() {
-        home.reset();
+        selection.reset();
         window.reset();
         backendFixture.cleanup();
         m_settings.reset();
@@ -82,7 +82,7 @@ public:
     std::shared_ptr<ManualClock> clock;
     std::unique_ptr<WindowFixture> window;
     HomePage* page = nullptr;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<OrderSelection> selection;
 
 private:
     std::unique_ptr<TemporarySettings> m_settings;
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(int, onlineFetches);
         m_fixture.open();
         LocalStorage::setTypeOrderWaiter(typeOrder == 2 ? 1 : 2);
-        m_fixture.home->changeOrderSelect(tableOrder());
+        m_fixture.selection->changeOrderSelect(tableOrder());
         const auto menuLoads = m_fixture.requests(kMenuLoadPath);
         const auto fetches = m_fixture.requests(kOnlinePath);
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), typeOrder);
         QCOMPARE(m_fixture.container().read(typeOrderWaiterProvider),
                  typeOrder == 2 ? S::current().orderOffline() : S::current().orderOnline());
-        QVERIFY(!m_fixture.home->state().orderSelect);
+        QVERIFY(!m_fixture.selection->state().orderSelect);
         m_fixture.clock->advance(1'500'000);
         QTRY_COMPARE(m_fixture.requests(kOnlinePath) - fetches, onlineFetches);
         QVERIFY(!m_fixture.window->topDialog());
@@ -159,13 +159,13 @@ private Q_SLOTS:
         // The choice's menu load has ended: a newer load would take the reload's place.
         QTRY_COMPARE(m_fixture.requests(kMenuLoadPath), 1);
 
-        m_fixture.home->changeOrderSelect(tableOrder());
+        m_fixture.selection->changeOrderSelect(tableOrder());
         const auto menuLoads = m_fixture.requests(kMenuLoadPath);
         const auto reloaded = settle(actions.reloadData(m_fixture.page));
         QVERIFY(reloaded.value.value_or(false));
         // The menu page's own first load may overtake the reload's; the menu is loaded again either way.
         QTRY_VERIFY(m_fixture.requests(kMenuLoadPath) > menuLoads);
-        QVERIFY(!m_fixture.home->state().orderSelect);
+        QVERIFY(!m_fixture.selection->state().orderSelect);
     }
 
     void restaurantInformation_data() {
@@ -196,7 +196,7 @@ private Q_SLOTS:
     // the new language at once and the menu loads again in it.
     void languageSwitch() {
         m_fixture.open();
-        m_fixture.home->changeOrderSelect(tableOrder());
+        m_fixture.selection->changeOrderSelect(tableOrder());
         m_fixture.container().read(menuIdProvider)->changeIgnoreCheckCodeWaiter();
         QTest::mouseClick(m_fixture.page->findChild<QWidget*>(QStringLiteral("homeChatBubble")), Qt::LeftButton);
         QTRY_VERIFY(m_fixture.window->window()->findChild<ChatPopup*>());

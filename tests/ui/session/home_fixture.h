@@ -2,7 +2,12 @@
 
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/cart_selection.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_changes.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
+#include "ui/session/waiter_session.h"
 
 #include "base/state/provider_container.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -12,7 +17,7 @@
 
 namespace zanthor::test {
 
-// The home notifier of a fresh container, its repositories talking to the sample restaurant on the fake
+// The session stores of a fresh container, its repositories talking to the sample restaurant on the fake
 // back end, over settings in a fresh temporary folder that hold the sample login.
 class HomeFixture : public RepositoryFixture {
 public:
@@ -25,11 +30,21 @@ public:
         for (auto& one : extra)
             all.push_back(std::move(one));
         container = std::make_unique<ProviderContainer>(std::move(all));
-        home = container->read(homeProvider);
+        events = container->read(sessionEventsProvider);
+        selection = container->read(orderSelectionProvider);
+        cart = container->read(cartSelectionProvider);
+        changes = container->read(orderChangesProvider);
+        requests = container->read(onlineRequestsProvider);
+        session = container->read(waiterSessionProvider);
     }
 
     void cleanup() {
-        home.reset();
+        session.reset();
+        requests.reset();
+        changes.reset();
+        cart.reset();
+        selection.reset();
+        events.reset();
         container.reset();
         RepositoryFixture::cleanup();
         m_settings.reset();
@@ -38,11 +53,24 @@ public:
     TemporarySettings& settings() { return *m_settings; }
 
     std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<SessionEvents> events;
+    std::shared_ptr<OrderSelection> selection;
+    std::shared_ptr<CartSelection> cart;
+    std::shared_ptr<OrderChanges> changes;
+    std::shared_ptr<OnlineRequests> requests;
+    std::shared_ptr<WaiterSession> session;
 
 private:
     std::unique_ptr<TemporarySettings> m_settings;
 };
+
+// What the waiter is told at the end of a kitchen send: nothing when the lines went and printed.
+inline QCoro::Task<std::optional<QString>> shownText(QCoro::Task<KitchenSendOutcome> sending) {
+    const KitchenSendOutcome outcome = co_await std::move(sending);
+    if (outcome.kind == KitchenSendOutcome::Kind::sent)
+        co_return std::nullopt;
+    co_return outcome.text;
+}
 
 inline OrderModel orderNamed(qint64 id, const QString& name) {
     OrderModel order;

@@ -1,7 +1,6 @@
 #include "home_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 
@@ -14,7 +13,8 @@ class HomeChatTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
-    HomeNotifier& home() { return *m_fixture.home; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    OnlineRequests& requests() { return *m_fixture.requests; }
     QString chatPath(qint64 orderId) const {
         return QStringLiteral("%1/12/%2/%3")
             .arg(QLatin1String(kSampleChatPath))
@@ -24,10 +24,10 @@ private:
     // A first load that succeeded, so that a failure shows what it keeps.
     void loadTwoMessages() {
         m_fixture.backend().routeJson("GET", chatPath(15), "restaurant/chat_messages.json");
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        QVERIFY(settle(home().getChatMessages()).done);
-        QCOMPARE(home().state().chatMessages.size(), 2);
-        QCOMPARE(home().state().getChatMessageState, PageCommonState::sucess);
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        QVERIFY(settle(requests().getChatMessages()).done);
+        QCOMPARE(requests().state().chatMessages.size(), 2);
+        QCOMPARE(requests().state().getChatMessageState, PageCommonState::sucess);
     }
 
 private Q_SLOTS:
@@ -62,23 +62,23 @@ private Q_SLOTS:
         else
             m_fixture.backend().routeJson("GET", chatPath(15), three);
         if (failure == QLatin1String("no order"))
-            home().changeOrderSelect(std::nullopt);
+            selection().changeOrderSelect(std::nullopt);
         if (failure == QLatin1String("no login"))
             m_fixture.storeLogin(std::nullopt);
         const auto requestsBefore = m_fixture.backend().requestsTo(chatPath(15)).size();
 
         QList<PageCommonState> seen;
         const Subscription following =
-            home().listen(&HomeState::getChatMessageState, [&](PageCommonState value) { seen << value; });
-        QVERIFY(settle(home().getChatMessages()).done);
+            requests().listen(&OnlineRequestsState::getChatMessageState, [&](PageCommonState value) { seen << value; });
+        QVERIFY(settle(requests().getChatMessages()).done);
 
         QCOMPARE(seen.first(), PageCommonState::loading);
-        QCOMPARE(home().state().getChatMessageState, state);
+        QCOMPARE(requests().state().getChatMessageState, state);
         if (errorText == QLatin1String("*"))
-            QVERIFY(!home().state().messageErrorChatMessage.trimmed().isEmpty());
+            QVERIFY(!requests().state().messageErrorChatMessage.trimmed().isEmpty());
         else
-            QCOMPARE(home().state().messageErrorChatMessage, errorText);
-        QCOMPARE(home().state().chatMessages.size(), messages);
+            QCOMPARE(requests().state().messageErrorChatMessage, errorText);
+        QCOMPARE(requests().state().chatMessages.size(), messages);
         const bool asked = failure.isEmpty() || failure.startsWith(QLatin1String("status")) || failure == "object";
         QCOMPARE(m_fixture.backend().requestsTo(chatPath(15)).size() - requestsBefore, asked ? 1 : 0);
     }
@@ -87,13 +87,13 @@ private Q_SLOTS:
     void aSuccessAfterAFailureShowsTheMessages() {
         loadTwoMessages();
         m_fixture.backend().routeJson("GET", chatPath(15), R"({"message":"Lỗi"})", 500);
-        QVERIFY(settle(home().getChatMessages()).done);
-        QCOMPARE(home().state().getChatMessageState, PageCommonState::error);
-        const QString error = home().state().messageErrorChatMessage;
+        QVERIFY(settle(requests().getChatMessages()).done);
+        QCOMPARE(requests().state().getChatMessageState, PageCommonState::error);
+        const QString error = requests().state().messageErrorChatMessage;
         m_fixture.backend().routeJson("GET", chatPath(15), "restaurant/chat_messages.json");
-        QVERIFY(settle(home().getChatMessages()).done);
-        QCOMPARE(home().state().getChatMessageState, PageCommonState::sucess);
-        QCOMPARE(home().state().messageErrorChatMessage, error);
+        QVERIFY(settle(requests().getChatMessages()).done);
+        QCOMPARE(requests().state().getChatMessageState, PageCommonState::sucess);
+        QCOMPARE(requests().state().messageErrorChatMessage, error);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository_impl.h"
@@ -101,7 +100,9 @@ class HomeKitchenTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    CartSelection& cart() { return *m_fixture.cart; }
     FakeBackend& backend() { return m_fixture.backend(); }
     QList<ErrorLogModel> m_reports;
     QList<PrintRetryPrompt> m_prompts;
@@ -147,7 +148,7 @@ private:
     }
 
     Settled<std::optional<QString>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
-        return settle(home().processOrder(ask ? ask : waiter(), QStringLiteral("Gọi nhanh"), products));
+        return settle(shownText(cart().sendToKitchen(ask ? ask : waiter(), QStringLiteral("Gọi nhanh"), products)));
     }
 
 private Q_SLOTS:
@@ -168,8 +169,8 @@ private Q_SLOTS:
         m_reports.clear();
         m_prompts.clear();
         m_events.clear();
-        m_following = home().listen(&HomeState::event, [this](HomeEvent event) { m_events << event; });
-        home().changeOrderSelect(order15());
+        m_following = sessionEvents().listen(&SessionEventState::event, [this](HomeEvent event) { m_events << event; });
+        selection().changeOrderSelect(order15());
         m_events.clear();
     }
     void cleanup() {
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
         QCOMPARE(storedSelection(15), (QList<qint64>{101, 205}));
         QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
-        QVERIFY(!home().isProcessingOrder());
+        QVERIFY(!cart().isSendingToKitchen());
     }
 
     void aTicketIsAskedForAgainAtMostThreeTimes_data() {
@@ -328,7 +329,7 @@ private Q_SLOTS:
     }
 
     void withoutASelectedOrderNothingIsSent() {
-        home().changeOrderSelect(std::nullopt);
+        selection().changeOrderSelect(std::nullopt);
         m_events.clear();
         const auto done = send({pho()});
         QCOMPARE(*done.value, std::optional(S::current().noOrderSelect()));
@@ -340,21 +341,21 @@ private Q_SLOTS:
         failPrints(1);
         storeSelection({pho()});
         Gate gate;
-        auto first = home().processOrder(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()});
+        auto first = shownText(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
-        QVERIFY(home().isProcessingOrder());
+        QVERIFY(cart().isSendingToKitchen());
 
         const auto second = send({pho()});
         QVERIFY(second.value);
         QVERIFY(second.value->has_value());
         QVERIFY(!second.value->value().isEmpty());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
-        QCOMPARE(home().state().event, HomeEvent::processOrder);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::processOrder);
 
         gate.open();
         const auto firstDone = settle(std::move(first));
         QCOMPARE(*firstDone.value, std::optional<QString>());
-        QVERIFY(!home().isProcessingOrder());
+        QVERIFY(!cart().isSendingToKitchen());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
 
         // Once it has ended, the next send goes.
@@ -375,7 +376,7 @@ private Q_SLOTS:
         failPrints(1);
         storeSelection({pho()});
         Gate gate;
-        auto sending = home().processOrder(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()});
+        auto sending = shownText(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
         const qsizetype ordersLoads = backend().requestsTo(kOrdersPath).size();
         if (reselectOutlastsTheSend)
@@ -384,11 +385,11 @@ private Q_SLOTS:
                 FakeReply{.body = fixture(QStringLiteral("restaurant/list_table_using.json")), .held = true});
 
         Q_EMIT m_realtime->eventReceived({QStringLiteral("misc-update-item-channel"), QStringLiteral("{}")});
-        QCOMPARE(home().state().event, HomeEvent::loadingChangeOrderCurrent);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::loadingChangeOrderCurrent);
         QTRY_COMPARE(backend().requestsTo(kOrdersPath).size(), ordersLoads + 1);
 
         if (!reselectOutlastsTheSend) {
-            QTRY_COMPARE(home().state().event, HomeEvent::normal);
+            QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
             gate.open();
             QCOMPARE(*settle(std::move(sending)).value, std::optional<QString>());
             QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
@@ -397,13 +398,13 @@ private Q_SLOTS:
             gate.open();
             QCOMPARE(*settle(std::move(sending)).value, std::optional<QString>());
             // The reselection still runs: its progress stays until it ends.
-            QCOMPARE(home().state().event, HomeEvent::loadingChangeOrderCurrent);
+            QCOMPARE(sessionEvents().state().event, HomeEvent::loadingChangeOrderCurrent);
             backend().releaseHeldReplies();
-            QTRY_COMPARE(home().state().event, HomeEvent::normal);
+            QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
             QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
                                                  HomeEvent::normal}));
         }
-        QCOMPARE(home().state().orderSelect->id, 15);
+        QCOMPARE(selection().state().orderSelect->id, 15);
     }
 };
 

@@ -2,7 +2,6 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/async/start_detached.h"
 #include "support/manual_clock.h"
@@ -41,13 +40,13 @@ class HomeOnlineTest : public QObject {
 private:
     HomeFixture m_fixture;
     std::shared_ptr<ManualClock> m_clock;
-    HomeNotifier& home() { return *m_fixture.home; }
+    OnlineRequests& requests() { return *m_fixture.requests; }
     qsizetype fetches() { return m_fixture.backend().requestsTo(kOnlinePath).size(); }
 
     void setBadge(qint64 count) {
-        auto next = home().state();
+        auto next = requests().state();
         next.o2oRequest = count;
-        home().setState(next);
+        requests().setState(next);
     }
 
     // Moves the clock on, a fetch wait at a time, until `done` holds.
@@ -92,7 +91,7 @@ private Q_SLOTS:
         m_fixture.backend().routeJson("GET", kOnlinePath, reply);
         setBadge(9);
 
-        auto fetching = home().getOrderToOnline();
+        auto fetching = requests().getOrderToOnline();
         QCoreApplication::processEvents();
         m_clock->advance(kFetchDelayMicros - 1);
         QCoreApplication::processEvents();
@@ -100,8 +99,8 @@ private Q_SLOTS:
         m_clock->advance(1);
         QVERIFY(settle(std::move(fetching)).done);
         QCOMPARE(fetches(), 1);
-        QCOMPARE(home().state().o2oRequest, badge);
-        QCOMPARE(orderIdsOf(home().state().o2oDatas), kept);
+        QCOMPARE(requests().state().o2oRequest, badge);
+        QCOMPARE(orderIdsOf(requests().state().o2oDatas), kept);
     }
 
     void withoutOnlineOrderingNothingIsFetched() {
@@ -109,57 +108,57 @@ private Q_SLOTS:
         login.restaurant->o2oStatus = false;
         m_fixture.storeLogin(login);
         setBadge(7);
-        QVERIFY(settle(home().getOrderToOnline(), 0).done);
-        QCOMPARE(home().state().o2oRequest, 7);
+        QVERIFY(settle(requests().getOrderToOnline(), 0).done);
+        QCOMPARE(requests().state().o2oRequest, 7);
         QCOMPARE(fetches(), 0);
     }
 
     void failedFetchesAreRetriedFourTimesInARow() {
         m_fixture.backend().route("GET", kOnlinePath, FakeReply{.status = 500, .body = "{}"});
         setBadge(7);
-        startDetached(home().getOrderToOnline());
-        QVERIFY(advanceUntil([&] { return fetches() >= 5 && home().state().o2oRequest == 0; }));
+        startDetached(requests().getOrderToOnline());
+        QVERIFY(advanceUntil([&] { return fetches() >= 5 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 5);
 
         // After five failures in a row a failing call fetches once and clears the badge at once.
         setBadge(7);
-        startDetached(home().getOrderToOnline());
-        QVERIFY(advanceUntil([&] { return fetches() >= 6 && home().state().o2oRequest == 0; }));
+        startDetached(requests().getOrderToOnline());
+        QVERIFY(advanceUntil([&] { return fetches() >= 6 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 6);
 
         // A success starts the count of failures anew.
         m_fixture.backend().routeJson("GET", kOnlinePath,
                                       onlineReply(Json::array({onlineOrder(15, 31, Json::array({request(0, 1)}))})));
-        startDetached(home().getOrderToOnline());
-        QVERIFY(advanceUntil([&] { return home().state().o2oRequest == 1; }));
+        startDetached(requests().getOrderToOnline());
+        QVERIFY(advanceUntil([&] { return requests().state().o2oRequest == 1; }));
         m_fixture.backend().route("GET", kOnlinePath, FakeReply{.status = 500, .body = "{}"});
-        startDetached(home().getOrderToOnline());
-        QVERIFY(advanceUntil([&] { return fetches() >= 12 && home().state().o2oRequest == 0; }));
+        startDetached(requests().getOrderToOnline());
+        QVERIFY(advanceUntil([&] { return fetches() >= 12 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 12);
-        QCOMPARE(orderIdsOf(home().state().o2oDatas), QList<qint64>{15});
+        QCOMPARE(orderIdsOf(requests().state().o2oDatas), QList<qint64>{15});
     }
 
     void aNewOrderCountsAsThisWaitersAtOnce() {
         O2OOrderModel known;
         known.orderId = 15;
         known.userId = 31;
-        auto next = home().state();
+        auto next = requests().state();
         next.o2oDatas = {known};
         next.o2oRequest = 3;
-        home().setState(next);
+        requests().setState(next);
 
-        home().addOrderToO2OData(15);
-        QCOMPARE(home().state().o2oDatas.size(), 1);
-        QVERIFY(!home().checkWaiter(17));
+        requests().addOrderToO2OData(15);
+        QCOMPARE(requests().state().o2oDatas.size(), 1);
+        QVERIFY(!requests().checkWaiter(17));
 
-        home().addOrderToO2OData(17);
-        QCOMPARE(orderIdsOf(home().state().o2oDatas), (QList<qint64>{15, 17}));
-        const O2OOrderModel added = home().state().o2oDatas.last();
+        requests().addOrderToO2OData(17);
+        QCOMPARE(orderIdsOf(requests().state().o2oDatas), (QList<qint64>{15, 17}));
+        const O2OOrderModel added = requests().state().o2oDatas.last();
         QCOMPARE(added.userId, 31);
         QCOMPARE(added.restaurantId, -1);
         QVERIFY(added.items.isEmpty());
-        QCOMPARE(home().state().o2oRequest, 3);
-        QVERIFY(home().checkWaiter(17));
+        QCOMPARE(requests().state().o2oRequest, 3);
+        QVERIFY(requests().checkWaiter(17));
     }
 };
 

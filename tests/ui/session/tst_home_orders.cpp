@@ -1,7 +1,6 @@
 #include "home_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 
@@ -42,7 +41,9 @@ class HomeOrdersTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    OrderChanges& changes() { return *m_fixture.changes; }
 
     QList<SentReservation> sentTo(qint64 reservationId) {
         QList<SentReservation> sent;
@@ -62,7 +63,7 @@ private:
     void selectOrderWithReservation(const Json& reservationId) {
         OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
         order.reservationCrmId = JsonValue(reservationId);
-        home().changeOrderSelect(order);
+        selection().changeOrderSelect(order);
     }
 
 private Q_SLOTS:
@@ -78,8 +79,8 @@ private Q_SLOTS:
     void aNewOrderWithoutReservationLooksNothingUp() {
         QList<HomeEvent> events;
         const Subscription listening =
-            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
-        const auto created = settle(home().createNewOrder({3, 4}, std::nullopt));
+            sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
+        const auto created = settle(changes().createNewOrder({3, 4}, std::nullopt));
         QCOMPARE(*created.value, (CreateNewOrderResult{.orderId = 17}));
         QCOMPARE(events, (QList<HomeEvent>{HomeEvent::createNewOrder, HomeEvent::normal}));
         const Json body = parseJson(m_fixture.backend().lastRequest(kCreatePath)->body);
@@ -118,9 +119,9 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, error);
         QFETCH(int, lookups);
         m_fixture.backend().routeJson("POST", kFindCustomerPath, reply, status);
-        const auto created = settle(home().createNewOrder({3}, reservationWith(501, phone)));
+        const auto created = settle(changes().createNewOrder({3}, reservationWith(501, phone)));
         QCOMPARE(*created.value, (CreateNewOrderResult{std::nullopt, error, found, 17}));
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
         const auto requests = m_fixture.backend().requestsTo(kFindCustomerPath);
         QCOMPARE(requests.size(), lookups);
         if (lookups) {
@@ -132,9 +133,9 @@ private Q_SLOTS:
 
     void aFailedCreationAnswersItsText() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 500);
-        const auto created = settle(home().createNewOrder({3}, reservationWith(501)));
+        const auto created = settle(changes().createNewOrder({3}, reservationWith(501)));
         QCOMPARE(*created.value, (CreateNewOrderResult{.errorCreate = QStringLiteral("Bàn đang được sử dụng")}));
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
     void theReservationOfAChangedOrderFollowsIt_data() {
@@ -154,8 +155,8 @@ private Q_SLOTS:
         selectOrderWithReservation(Json("501"));
         QList<HomeEvent> events;
         const Subscription listening =
-            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
-        const auto updated = settle(home().updateOrder(idsOf(tables), cancel, tables));
+            sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
+        const auto updated = settle(changes().updateOrder(idsOf(tables), cancel, tables));
         QCOMPARE(*updated.value, (UpdateOrderResult{std::nullopt, 17}));
         QCOMPARE(events.first(), cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
         QCOMPARE(events.last(), HomeEvent::normal);
@@ -169,14 +170,16 @@ private Q_SLOTS:
         m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/501"),
                                       R"({"data":{"data":{"id":501,"status":"15","table":"Bàn 3","table_id":"[3]"}}})");
         const QList<TableModel> same{tableNamed(3, QStringLiteral("Bàn 3"))};
-        QVERIFY(settle(home().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, same)).done);
+        QVERIFY(
+            settle(changes().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, same)).done);
         // A later update, sent after the one that must not be.
-        QVERIFY(settle(home().updateReservation(reservationWith(502))).done);
+        QVERIFY(settle(changes().updateReservation(reservationWith(502))).done);
         QCOMPARE(sentTo(502).size(), 1);
         QVERIFY(sentTo(501).isEmpty());
 
         const QList<TableModel> other{tableNamed(4, QStringLiteral("Bàn 4"))};
-        QVERIFY(settle(home().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, other)).done);
+        QVERIFY(
+            settle(changes().updateReservationStatus(QStringLiteral("501"), ReservationStatus::process, other)).done);
         QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"15", "Bàn 4", {4}}}));
     }
 
@@ -188,7 +191,7 @@ private Q_SLOTS:
         loaded.statusName = ReservationStatusEx::title(ReservationStatus::process);
         loaded.table = QStringLiteral("Bàn 4");
         loaded.tableId = {4};
-        QVERIFY(settle(home().updateReservation(loaded)).done);
+        QVERIFY(settle(changes().updateReservation(loaded)).done);
         QCOMPARE(m_fixture.backend().requestsTo(QStringLiteral("/v1/reservation/detail/501")).size(), 1);
         QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"15", "Bàn 4", {4}}}));
         const Json body = parseJson(m_fixture.backend().lastRequest(reservationPath(501))->body);
@@ -199,24 +202,24 @@ private Q_SLOTS:
     void aReservationGoneFromTheServerIsNotWritten() {
         m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/501"),
                                       R"({"message":"Không tìm thấy"})", 404);
-        QVERIFY(settle(home().updateReservation(reservationWith(501))).done);
+        QVERIFY(settle(changes().updateReservation(reservationWith(501))).done);
         QVERIFY(sentTo(501).isEmpty());
     }
 
     void aChangeWithoutASelectedOrderFails() {
-        const auto updated = settle(home().updateOrder({3}));
+        const auto updated = settle(changes().updateOrder({3}));
         QCOMPARE(*updated.value, (UpdateOrderResult{S::current().noOrderSelect(), -1}));
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
     }
 
     void aReservationServerThatFailsLeavesTheChangeDone() {
         m_fixture.backend().route("PUT", reservationPath(501), FakeReply{.status = 500, .body = "{}"});
         selectOrderWithReservation(Json(501));
-        const auto updated = settle(home().updateOrder({}, true));
+        const auto updated = settle(changes().updateOrder({}, true));
         QCOMPARE(updated.value->error, std::nullopt);
         QTRY_COMPARE(sentTo(501).size(), 3);
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
     void movingAnOrderBetweenReservations_data() {
@@ -229,10 +232,10 @@ private Q_SLOTS:
         selectOrderWithReservation(Json(501));
         const QList<TableModel> tables{tableNamed(1, QStringLiteral("Bàn 1"))};
         const auto next = toAnother ? std::optional<ReservationModel>(reservationWith(502)) : std::nullopt;
-        const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), next, tables));
+        const auto moved = settle(changes().updateReservationOrder({1}, reservationWith(501), next, tables));
         QCOMPARE(*moved.value, (UpdateOrderResult{std::nullopt, 15}));
-        QCOMPARE(home().state().event, HomeEvent::normal);
-        QCOMPARE(home().state().orderSelect->reservationCrmId, toAnother ? JsonValue(Json(502)) : JsonValue());
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
+        QCOMPARE(selection().state().orderSelect->reservationCrmId, toAnother ? JsonValue(Json(502)) : JsonValue());
         QTRY_COMPARE(sentTo(501), (QList<SentReservation>{{"2", "Bàn 1", {1}}}));
         if (toAnother)
             QTRY_COMPARE(sentTo(502), (QList<SentReservation>{{"15", "Bàn 1", {1}}}));
@@ -243,19 +246,19 @@ private Q_SLOTS:
     void aFailedMoveKeepsTheReservations() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Đơn bàn đã thanh toán"})", 500);
         selectOrderWithReservation(Json(501));
-        const auto moved = settle(
-            home().updateReservationOrder({1}, reservationWith(501), reservationWith(502), {tableNamed(1, "Bàn 1")}));
+        const auto moved = settle(changes().updateReservationOrder({1}, reservationWith(501), reservationWith(502),
+                                                                   {tableNamed(1, "Bàn 1")}));
         QCOMPARE(*moved.value, (UpdateOrderResult{QStringLiteral("Đơn bàn đã thanh toán"), 15}));
-        QCOMPARE(home().state().event, HomeEvent::normal);
-        QCOMPARE(home().state().orderSelect->reservationCrmId, JsonValue(Json(501)));
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
+        QCOMPARE(selection().state().orderSelect->reservationCrmId, JsonValue(Json(501)));
         // A later update, sent after any that must not be.
-        QVERIFY(settle(home().updateReservation(reservationWith(501))).done);
+        QVERIFY(settle(changes().updateReservation(reservationWith(501))).done);
         QCOMPARE(sentTo(501).size(), 1);
         QVERIFY(sentTo(502).isEmpty());
     }
 
     void movingWithoutASelectedOrderIsRefused() {
-        const auto moved = settle(home().updateReservationOrder({1}, reservationWith(501), std::nullopt, {}));
+        const auto moved = settle(changes().updateReservationOrder({1}, reservationWith(501), std::nullopt, {}));
         QCOMPARE(*moved.value, (UpdateOrderResult{S::current().noOrderSelect(), -1}));
         QCOMPARE(m_fixture.backend().requestCount(), 0);
     }

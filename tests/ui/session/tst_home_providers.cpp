@@ -2,8 +2,8 @@
 #include "home_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/order_selection.h"
 
 using namespace zanthor::test;
 
@@ -50,7 +50,7 @@ class HomeProvidersTest : public QObject {
 private:
     HomeFixture m_fixture;
     ProviderContainer& container() { return *m_fixture.container; }
-    void select(const QString& name) { m_fixture.home->changeOrderSelect(orderNamed(15, name)); }
+    void select(const QString& name) { m_fixture.selection->changeOrderSelect(orderNamed(15, name)); }
 
 private Q_SLOTS:
     void init() { m_fixture.init(); }
@@ -217,20 +217,20 @@ private Q_SLOTS:
     }
 
     void theOrdersReloadHandsTheTablesToTheHomeState() {
-        m_fixture.home->changeOrderSelect(orderNamed(40, QStringLiteral("Bàn 2")));
+        m_fixture.selection->changeOrderSelect(orderNamed(40, QStringLiteral("Bàn 2")));
         const auto orders = settled(container(), ordersProvider);
         QCOMPARE(orders.value().size(), 2);
-        QCOMPARE(idsOf(m_fixture.home->state().tables), (QList<qint64>{1, 2, 3, 4, 7}));
-        QCOMPARE(m_fixture.home->state().orderSelect, std::nullopt);
-        QVERIFY(m_fixture.home->state().tableSelect.isEmpty());
+        QCOMPARE(idsOf(m_fixture.selection->state().tables), (QList<qint64>{1, 2, 3, 4, 7}));
+        QCOMPARE(m_fixture.selection->state().orderSelect, std::nullopt);
+        QVERIFY(m_fixture.selection->state().tableSelect.isEmpty());
     }
 
     void aChoiceMadeWhileTheOrdersReloadIsKept() {
-        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        m_fixture.selection->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
         const Subscription following = container().listen(ordersProvider, [](const auto&) {});
-        m_fixture.home->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        m_fixture.selection->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
         QTRY_VERIFY(!container().read(ordersProvider).isLoading());
-        QCOMPARE(m_fixture.home->state().orderSelect->id, 15);
+        QCOMPARE(m_fixture.selection->state().orderSelect->id, 15);
     }
 };
 

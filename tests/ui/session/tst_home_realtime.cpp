@@ -3,7 +3,6 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -67,7 +66,9 @@ class HomeRealtimeTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    OnlineRequests& requests() { return *m_fixture.requests; }
     QTemporaryDir m_boxFolder;
     std::shared_ptr<NotificationBox> m_box;
     std::shared_ptr<ManualClock> m_clock;
@@ -82,9 +83,9 @@ private:
         m_fixture.init({override(redisRealtimeProvider, [this](Ref&) { return m_realtime; }),
                         override(notificationBoxProvider, [this](Ref&) { return m_box; }), clockAt(m_clock)});
         LocalStorage::setTypeOrderWaiter(2);
-        home().addOrderToO2OData(15);
+        requests().addOrderToO2OData(15);
         m_pushed.clear();
-        m_listening = QObject::connect(home().requestOrderStream(), &RequestOrderStream::pushed,
+        m_listening = QObject::connect(requests().requestOrderStream(), &RequestOrderStream::pushed,
                                        [this](const LocalNotificationModel& notice) { m_pushed << notice; });
     }
 
@@ -107,7 +108,7 @@ private:
     // How many online-order refreshes the handling started: a refresh of our own, started after it, ends
     // after them.
     qsizetype startedRefreshes(bool online) {
-        auto marker = home().getOrderToOnline();
+        auto marker = requests().getOrderToOnline();
         m_clock->advance(kFetchDelayMicros);
         const bool done = settle(std::move(marker)).done;
         if (!done)
@@ -254,10 +255,10 @@ private Q_SLOTS:
         // The home page holds the menu while it lives.
         const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
         if (orderSelected)
-            home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+            selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
         QList<HomeEvent> events;
         const Subscription following =
-            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+            sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
 
         emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
 
@@ -266,7 +267,7 @@ private Q_SLOTS:
         if (orderSelected) {
             QTRY_COMPARE(events, (QList<HomeEvent>{HomeEvent::loadingChangeOrderCurrent, HomeEvent::normal}));
             QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 1);
-            QCOMPARE(home().state().orderSelect->id, 15);
+            QCOMPARE(selection().state().orderSelect->id, 15);
         } else {
             QVERIFY(events.isEmpty());
             QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 0);
@@ -313,17 +314,17 @@ private Q_SLOTS:
     void noticesAreNotReplayedAndEndWithDispose() {
         emitEvent(kPayment, message(payload()));
         QList<LocalNotificationModel> late;
-        const auto lateListener = QObject::connect(home().requestOrderStream(), &RequestOrderStream::pushed,
+        const auto lateListener = QObject::connect(requests().requestOrderStream(), &RequestOrderStream::pushed,
                                                    [&late](const LocalNotificationModel& notice) { late << notice; });
         QVERIFY(late.isEmpty());
         emitEvent(kCallStaff, message(payload()));
         QCOMPARE(late.size(), 1);
         QCOMPARE(m_pushed.size(), 2);
 
-        QPointer<RequestOrderStream> stream = home().requestOrderStream();
-        home().dispose();
+        QPointer<RequestOrderStream> stream = requests().requestOrderStream();
+        requests().dispose();
         QVERIFY(stream.isNull());
-        QVERIFY(!home().requestOrderStream());
+        QVERIFY(!requests().requestOrderStream());
         emitEvent(kPayment, message(payload()));
         QCOMPARE(m_box->length(), 2);
         QCOMPARE(m_pushed.size(), 2);

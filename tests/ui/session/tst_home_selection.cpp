@@ -1,7 +1,6 @@
 #include "home_fixture.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
@@ -32,7 +31,9 @@ class HomeSelectionTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    CartSelection& cart() { return *m_fixture.cart; }
 
 private Q_SLOTS:
     void init() { m_fixture.init(); }
@@ -49,53 +50,46 @@ private Q_SLOTS:
     void aChosenOrderSelectsItsTablesByTrimmedLowerCaseName() {
         QFETCH(QString, orderName);
         QFETCH(QList<qint64>, expected);
-        home().getTables({tableNamed(1, QStringLiteral(" a2 ")), tableNamed(2, QStringLiteral("B1")),
-                          tableNamed(3, QStringLiteral("A1 ")), tableNamed(4, std::nullopt)});
-        home().changeOrderSelect(orderNamed(15, orderName));
-        QCOMPARE(home().state().orderSelect->id, 15);
-        QCOMPARE(idsOf(home().state().tableSelect), expected);
+        selection().setTables({tableNamed(1, QStringLiteral(" a2 ")), tableNamed(2, QStringLiteral("B1")),
+                               tableNamed(3, QStringLiteral("A1 ")), tableNamed(4, std::nullopt)});
+        selection().changeOrderSelect(orderNamed(15, orderName));
+        QCOMPARE(selection().state().orderSelect->id, 15);
+        QCOMPARE(idsOf(selection().state().tableSelect), expected);
     }
 
     void listenersSeeTheOrderBeforeItsTables() {
-        home().getTables({tableNamed(1, QStringLiteral("Bàn 1")), tableNamed(2, QStringLiteral("Bàn 2"))});
-        QList<HomeState> seen;
-        const Subscription listening = home().listen([&seen](const HomeState& state) { seen << state; });
+        selection().setTables({tableNamed(1, QStringLiteral("Bàn 1")), tableNamed(2, QStringLiteral("Bàn 2"))});
+        QList<OrderSelectionState> seen;
+        const Subscription listening = selection().listen([&seen](const OrderSelectionState& state) { seen << state; });
 
-        home().changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        selection().changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].orderSelect->id, 16);
         QVERIFY(seen[0].tableSelect.isEmpty());
         QCOMPARE(idsOf(seen[1].tableSelect), QList<qint64>{2});
 
         seen.clear();
-        auto withProducts = home().state();
-        withProducts.productsSelecting = {dish(5)};
-        home().setState(withProducts);
-        seen.clear();
-        home().changeOrderSelect(std::nullopt);
+        selection().changeOrderSelect(std::nullopt);
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].orderSelect, std::nullopt);
         QCOMPARE(idsOf(seen[0].tableSelect), QList<qint64>{2});
         QVERIFY(seen[1].tableSelect.isEmpty());
-        QVERIFY(seen[1].productsSelecting.isEmpty());
         QCOMPARE(seen[1].tables.size(), 2);
     }
 
     void initializeClearsTheChoicesAndKeepsTheRest() {
-        home().getTables({tableNamed(1, QStringLiteral("Bàn 1"))});
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        home().updateEvent(HomeEvent::processOrder);
-        QCOMPARE(home().state().categorySelect, catchAllCategory());
+        selection().setTables({tableNamed(1, QStringLiteral("Bàn 1"))});
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        sessionEvents().updateEvent(HomeEvent::processOrder);
 
-        home().initialize();
-        QCOMPARE(home().state().orderSelect, std::nullopt);
-        QCOMPARE(home().state().categorySelect, std::nullopt);
-        QCOMPARE(home().state().event, HomeEvent::processOrder);
-        QCOMPARE(home().state().tables.size(), 1);
-        QCOMPARE(idsOf(home().state().tableSelect), QList<qint64>{1});
+        selection().initialize();
+        QCOMPARE(selection().state().orderSelect, std::nullopt);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::processOrder);
+        QCOMPARE(selection().state().tables.size(), 1);
+        QCOMPARE(idsOf(selection().state().tableSelect), QList<qint64>{1});
 
-        home().updateEvent();
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        sessionEvents().updateEvent();
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
     void loadingAnOrderSelectsItFromTheServer_data() {
@@ -115,24 +109,24 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         if (status != 200)
             m_fixture.backend().route("GET", kOrdersPath, FakeReply{.status = status, .body = "{}"});
-        home().getTables({tableNamed(1, QStringLiteral("Bàn 1"))});
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        selection().setTables({tableNamed(1, QStringLiteral("Bàn 1"))});
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
         QList<HomeEvent> events;
         const Subscription listening =
-            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+            sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
 
-        QVERIFY(settle(home().loadingChangeOrderSelect(orderId)).done);
+        QVERIFY(settle(selection().loadingChangeOrderSelect(orderId)).done);
         QCOMPARE(events.first(), HomeEvent::loadingChangeOrderCurrent);
-        const auto& state = home().state();
+        const auto& state = selection().state();
         QCOMPARE(state.orderSelect ? std::optional<qint64>(state.orderSelect->id) : std::nullopt, selected);
         // The tables of the former choice stay until the next choice.
         QCOMPARE(idsOf(state.tableSelect), QList<qint64>{1});
         if (failure.isEmpty()) {
-            QCOMPARE(state.event, HomeEvent::normal);
+            QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
             QCOMPARE(state.orderSelect->name, QStringLiteral("Bàn 2"));
         } else {
-            QCOMPARE(state.event, HomeEvent::errorInfo);
-            QCOMPARE(home().getMessageError(),
+            QCOMPARE(sessionEvents().state().event, HomeEvent::errorInfo);
+            QCOMPARE(sessionEvents().getMessageError(),
                      QStringLiteral("Tự động chuyển/cập nhật đơn bàn thao tác thất bại.\nVui lòng chọn lại đơn bàn "
                                     "thao tác!\n---\nSự cố: ") +
                          failure);
@@ -140,20 +134,20 @@ private Q_SLOTS:
     }
 
     void aChoiceMadeWhileAnOrderLoadsWins() {
-        auto loading = home().loadingChangeOrderSelect(16);
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        auto loading = selection().loadingChangeOrderSelect(16);
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
         QVERIFY(settle(std::move(loading)).done);
-        QCOMPARE(home().state().orderSelect->id, 15);
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(selection().state().orderSelect->id, 15);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
     void aLaterLoadWinsOverAnEarlierOne() {
-        auto first = home().loadingChangeOrderSelect(15);
-        auto second = home().loadingChangeOrderSelect(16);
+        auto first = selection().loadingChangeOrderSelect(15);
+        auto second = selection().loadingChangeOrderSelect(16);
         QVERIFY(settle(std::move(second)).done);
         QVERIFY(settle(std::move(first)).done);
-        QCOMPARE(home().state().orderSelect->id, 16);
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(selection().state().orderSelect->id, 16);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
     void anOrdersReloadRefreshesTheSelectedOrder_data() {
@@ -165,15 +159,15 @@ private Q_SLOTS:
     void anOrdersReloadRefreshesTheSelectedOrder() {
         QFETCH(qint64, selectedId);
         QFETCH(std::optional<QString>, refreshedName);
-        home().getTables({tableNamed(2, QStringLiteral("Bàn 2"))});
-        home().changeOrderSelect(orderNamed(selectedId, QStringLiteral("Bàn 2")));
-        const auto reload = home().beginSelectionReload();
+        selection().setTables({tableNamed(2, QStringLiteral("Bàn 2"))});
+        selection().changeOrderSelect(orderNamed(selectedId, QStringLiteral("Bàn 2")));
+        const auto reload = selection().beginSelectionReload();
         auto loading = m_fixture.container->read(orderRepositoryProvider)->getOrders();
         const auto reply = settle(std::move(loading));
         QVERIFY(reply.value);
 
-        home().applyOrdersReload(reload, reply.value->data);
-        const auto& state = home().state();
+        selection().applyOrdersReload(reload, reply.value->data);
+        const auto& state = selection().state();
         QCOMPARE(idsOf(state.tables), (QList<qint64>{1, 2, 3, 4, 7}));
         if (refreshedName) {
             QCOMPARE(state.orderSelect->name, *refreshedName);
@@ -191,18 +185,18 @@ private Q_SLOTS:
         OrdersResponseData newer = older;
         newer.using_ << tableNamed(2, QStringLiteral("Bàn 2"));
 
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        const auto first = home().beginSelectionReload();
-        const auto second = home().beginSelectionReload();
-        home().applyOrdersReload(second, newer);
-        home().applyOrdersReload(first, older);
-        QCOMPARE(idsOf(home().state().tables), (QList<qint64>{1, 2}));
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        const auto first = selection().beginSelectionReload();
+        const auto second = selection().beginSelectionReload();
+        selection().applyOrdersReload(second, newer);
+        selection().applyOrdersReload(first, older);
+        QCOMPARE(idsOf(selection().state().tables), (QList<qint64>{1, 2}));
 
-        const auto third = home().beginSelectionReload();
-        home().changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
-        home().applyOrdersReload(third, older);
-        QCOMPARE(home().state().orderSelect->id, 16);
-        QCOMPARE(idsOf(home().state().tables), QList<qint64>{1});
+        const auto third = selection().beginSelectionReload();
+        selection().changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        selection().applyOrdersReload(third, older);
+        QCOMPARE(selection().state().orderSelect->id, 16);
+        QCOMPARE(idsOf(selection().state().tables), QList<qint64>{1});
     }
 
     void withoutAnOrderNoDishIsStored_data() {
@@ -217,34 +211,34 @@ private Q_SLOTS:
         QFETCH(int, operation);
         QFETCH(QString, answer);
         const ProductModel product = dish(10);
-        const std::optional<QString> answered = operation == 0   ? home().addProductToOrder(product)
-                                                : operation == 1 ? home().removeProductInOrder(product)
-                                                : operation == 2 ? home().deleteProductInOrder(product)
-                                                                 : home().updateProductInOrder(product, {}, 5);
+        const std::optional<QString> answered = operation == 0   ? cart().addProductToOrder(product)
+                                                : operation == 1 ? cart().removeProductInOrder(product)
+                                                : operation == 2 ? cart().deleteProductInOrder(product)
+                                                                 : cart().updateProductInOrder(product, {}, 5);
         QCOMPARE(answered, std::optional<QString>(answer));
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
     }
 
     void dishesGoToTheSelectedOrderAtOnce() {
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        QCOMPARE(home().addProductToOrder(dish(10)), std::nullopt);
-        QCOMPARE(home().addProductToOrder(dish(10)), std::nullopt);
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        QCOMPARE(cart().addProductToOrder(dish(10)), std::nullopt);
+        QCOMPARE(cart().addProductToOrder(dish(10)), std::nullopt);
         QCOMPARE(LocalStorage::getProductsSelecting().size(), 1);
         QCOMPARE(storedLines(15).size(), 1);
         QCOMPARE(storedLines(15).first().numberSelecting, 2);
 
-        QCOMPARE(home().addProductToOrder(dish(11)), std::nullopt);
-        QCOMPARE(home().removeProductInOrder(dish(11)), std::nullopt);
+        QCOMPARE(cart().addProductToOrder(dish(11)), std::nullopt);
+        QCOMPARE(cart().removeProductInOrder(dish(11)), std::nullopt);
         QCOMPARE(storedLines(15).last().numberSelecting, 1);
 
-        QCOMPARE(home().updateProductInOrder(dish(11), std::nullopt, 5), std::nullopt);
+        QCOMPARE(cart().updateProductInOrder(dish(11), std::nullopt, 5), std::nullopt);
         QCOMPARE(storedLines(15).last().numberSelecting, 5);
         QCOMPARE(storedLines(15).last().noteForProcessOrder, std::nullopt);
 
-        QCOMPARE(home().deleteProductInOrder(dish(10)), std::nullopt);
+        QCOMPARE(cart().deleteProductInOrder(dish(10)), std::nullopt);
         QCOMPARE(storedLines(15).size(), 1);
         // A dish that is not in the selection: the answer is given, the store is left as it was.
-        QCOMPARE(home().deleteProductInOrder(dish(10)), std::nullopt);
+        QCOMPARE(cart().deleteProductInOrder(dish(10)), std::nullopt);
         QCOMPARE(storedLines(15).size(), 1);
         QVERIFY(storedLines(16).isEmpty());
     }

@@ -1,6 +1,5 @@
 #include "home_fixture.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_reload.h"
 
 #include "base/l10n/l10n.h"
@@ -33,7 +32,10 @@ private:
     HomeFixture m_fixture;
     int m_menuReloads = 0;
     std::shared_ptr<ManualClock> m_clock;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    CartSelection& cart() { return *m_fixture.cart; }
+    WaiterSession& session() { return *m_fixture.session; }
 
 private Q_SLOTS:
     void init() {
@@ -43,9 +45,9 @@ private Q_SLOTS:
             {override(menuReloadProvider, [this](Ref&) { return std::function<void()>([this] { ++m_menuReloads; }); }),
              clockAt(m_clock)});
         wait(LocalStorage::setToken(QStringLiteral("old-token")));
-        home().getTables({tableNamed(1, QStringLiteral("Bàn 1"))});
-        home().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        QCOMPARE(home().addProductToOrder(ProductModel{}), std::nullopt);
+        selection().setTables({tableNamed(1, QStringLiteral("Bàn 1"))});
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        QCOMPARE(cart().addProductToOrder(ProductModel{}), std::nullopt);
     }
     void cleanup() { m_fixture.cleanup(); }
 
@@ -54,13 +56,13 @@ private Q_SLOTS:
         const Subscription checking = m_fixture.container->listen(checkLoginProvider, [](const auto&) {});
         QList<HomeEvent> events;
         const Subscription listening =
-            home().listen(&HomeState::event, [&events](HomeEvent event) { events << event; });
+            sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
 
-        QVERIFY(settle(home().logout()).done);
+        QVERIFY(settle(session().logout()).done);
         QCOMPARE(events, (QList<HomeEvent>{HomeEvent::onLogout, HomeEvent::logoutSuccess}));
         QCOMPARE(LocalStorage::getToken(), QString());
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
-        QCOMPARE(home().state().orderSelect, std::nullopt);
+        QCOMPARE(selection().state().orderSelect, std::nullopt);
         QTRY_VERIFY(m_fixture.container->read(checkLoginProvider).hasValue());
         QCOMPARE(m_fixture.container->read(checkLoginProvider).value(), false);
     }
@@ -72,7 +74,7 @@ private Q_SLOTS:
                                       R"({"status":200,"token":"minh-token","data":{"id":32,"name":"Minh"},)"
                                       R"("restaurant":{"id":12,"name":"Phở Hà Nội"},"waiter_id":32})");
 
-        QVERIFY(settle(home().switchAccount(waiterMinh(), QStringLiteral("typed-by-minh"))).done);
+        QVERIFY(settle(session().switchAccount(waiterMinh(), QStringLiteral("typed-by-minh"))).done);
         const Json sent = parseJson(m_fixture.lastBody(kLoginPath).toUtf8());
         QCOMPARE(QString::fromStdString(sent["email"].get<std::string>()), QStringLiteral("minh.tran"));
         QCOMPARE(QString::fromStdString(sent["password"].get<std::string>()), QStringLiteral("typed-by-minh"));
@@ -80,9 +82,8 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), 2);
         QVERIFY(m_fixture.container->read(userInfoProvider) != before);
         QCOMPARE(m_fixture.container->read(userInfoProvider).waiterId, 32);
-        QCOMPARE(home().state().event, HomeEvent::switchAccountSuccess);
-        QCOMPARE(home().state().orderSelect, std::nullopt);
-        QCOMPARE(home().state().categorySelect, std::nullopt);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::switchAccountSuccess);
+        QCOMPARE(selection().state().orderSelect, std::nullopt);
     }
 
     // A refused switch, or a reply that carries no token, leaves the working login and the selection as they were.
@@ -102,10 +103,10 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         const auto before = LocalStorage::getDataLogin();
         m_fixture.backend().routeJson("POST", kLoginPath, reply, status);
-        QVERIFY(settle(home().switchAccount(waiterMinh(), QStringLiteral("wrong"))).done);
-        QCOMPARE(home().state().event, HomeEvent::errorInfo);
-        QCOMPARE(home().getMessageError(), QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + reason);
-        QCOMPARE(home().state().orderSelect->id, 15);
+        QVERIFY(settle(session().switchAccount(waiterMinh(), QStringLiteral("wrong"))).done);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::errorInfo);
+        QCOMPARE(sessionEvents().getMessageError(), QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + reason);
+        QCOMPARE(selection().state().orderSelect->id, 15);
         QCOMPARE(LocalStorage::getToken(), QStringLiteral("old-token"));
         QCOMPARE(LocalStorage::getDataLogin(), before);
     }
@@ -125,10 +126,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(std::optional<QString>, answer);
         m_fixture.backend().routeJson("POST", "/v1/qr-code", reply, status);
-        const auto checked = settle(home().checkCode(QStringLiteral(" 1234 ")));
+        const auto checked = settle(session().checkCode(QStringLiteral(" 1234 ")));
         QVERIFY(checked.value);
         QCOMPARE(*checked.value, answer);
-        QCOMPARE(home().state().event, HomeEvent::normal);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
         QVERIFY(m_fixture.lastBody(QStringLiteral("/v1/qr-code")).contains(QStringLiteral(" 1234 ")));
     }
 
@@ -152,7 +153,7 @@ private Q_SLOTS:
         if (lastReload)
             LocalStorage::setLastReloadMenu(*lastReload);
         m_clock->set(now);
-        home().checkReloadMenu();
+        session().checkReloadMenu();
         QCOMPARE(m_menuReloads, reloads);
     }
 };

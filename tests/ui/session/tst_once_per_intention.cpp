@@ -3,7 +3,6 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
 
 #include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
@@ -161,12 +160,15 @@ private:
     HomeFixture m_fixture;
     std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<LiveRestaurant> m_restaurant;
-    HomeNotifier& home() { return *m_fixture.home; }
+    SessionEvents& sessionEvents() { return *m_fixture.events; }
+    OrderSelection& selection() { return *m_fixture.selection; }
+    CartSelection& cart() { return *m_fixture.cart; }
+    OrderChanges& changes() { return *m_fixture.changes; }
 
     // One press of the operation: none on success, else the text shown.
     std::optional<QString> press(const QString& operation) {
         if (operation == QLatin1String("create order")) {
-            const auto result = settle(home().createNewOrder({3}, std::nullopt));
+            const auto result = settle(changes().createNewOrder({3}, std::nullopt));
             if (!result.value)
                 return result.failureText();
             if (result.value->errorCreate)
@@ -179,10 +181,10 @@ private:
             OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
             order.tableId = QStringLiteral("1");
             const auto result =
-                settle(home().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}));
+                settle(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}));
             return result.value ? *result.value : std::optional(result.failureText());
         }
-        const auto result = settle(home().processOrder({}, QStringLiteral("Gọi nhanh"), {soup()}));
+        const auto result = settle(shownText(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})));
         return result.value ? *result.value : std::optional(result.failureText());
     }
 
@@ -208,7 +210,7 @@ private Q_SLOTS:
         m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
         // Longer than any local reply; the slow fault holds its reply beyond it.
         m_fixture.client()->setTimeout(1500ms);
-        home().changeOrderSelect(orderNamed(kOrder, QStringLiteral("Bàn 1")));
+        selection().changeOrderSelect(orderNamed(kOrder, QStringLiteral("Bàn 1")));
         LocalStorage::updateProductsSelecting(kOrder, soup(), soup().noteForProcessOrder, soup().numberSelecting);
     }
 
@@ -248,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
         if (!arrives)
             QCOMPARE(*shown, S::current().request_not_received());
-        QTRY_COMPARE(home().state().event, HomeEvent::normal);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 };
 

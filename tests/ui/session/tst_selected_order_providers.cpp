@@ -1,6 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/selected_order_providers.h"
 
 #include "base/state/provider_container.h"
@@ -29,7 +29,7 @@ struct SelectedOrderFixture {
             order.emplace();
             order->id = *orderId;
         }
-        container.read(homeProvider)->changeOrderSelect(order);
+        container.read(orderSelectionProvider)->changeOrderSelect(order);
     }
 };
 

@@ -11,8 +11,8 @@
 #include "ui/kit/menu_buttons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/text_field_simple_widget.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/widgets/product_checkout_line_widget.h"
 
 #include <QAbstractButton>
@@ -75,7 +75,7 @@ class ProductCheckoutLineWidgetTest : public QObject {
         OrderModel order;
         order.id = kOrderId;
         order.name = QStringLiteral("5");
-        m_app->container().read(homeProvider)->changeOrderSelect(order);
+        m_app->container().read(orderSelectionProvider)->changeOrderSelect(order);
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("linePage"));
         page->setAttribute(Qt::WA_StyledBackground);

@@ -5,8 +5,6 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
-#include "core/storages/local_storage.h"
-#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
@@ -17,7 +15,7 @@
 #include "ui/pages/cart/cart_total_amount_preview_widget.h"
 #include "ui/pages/cart/product_selected_widget.h"
 #include "ui/pages/cart/product_selecting_widget.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/cart_selection.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/selected_order_providers.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
@@ -51,21 +49,8 @@ std::optional<ProductSelectingModel> readSelection(ProviderContainer& container)
     }
 }
 
-// Whether dishes of the order are still waiting to be sent: a send that reached the kitchen deleted them.
-bool holdsSelection(qint64 orderId) {
-    try {
-        const QList<ProductSelectingModel> stored = LocalStorage::getProductsSelecting();
-        return std::any_of(stored.cbegin(), stored.cend(), [orderId](const ProductSelectingModel& entry) {
-            return entry.orderId == orderId && !entry.products.isEmpty();
-        });
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The stored selections could not be read"), std::current_exception());
-        return true;
-    }
-}
-
 QString titleText(ProviderContainer& container) {
-    const std::optional<OrderModel> order = container.read(homeProvider)->getOrderSelect();
+    const std::optional<OrderModel> order = container.read(selectedOrderProvider);
     return S::current().cart() + (order ? QStringLiteral(" · ") + order->getOrderNameMisc() : QString());
 }
 
@@ -242,35 +227,41 @@ QCoro::Task<> CartPage::processOrder() {
         co_return;
     }
     m_unsentNote = *note;
-    const std::shared_ptr<HomeNotifier> home = container.read(homeProvider);
-    const std::optional<OrderModel> order = home->getOrderSelect();
+    const std::shared_ptr<CartSelection> cart = container.read(cartSelectionProvider);
     // The sheet stays while the send runs: its questions and results belong to it.
     setSheetDismissible(false);
-    auto sending = home->processOrder(printRetryDialog(this), *note, products);
-    const std::optional<QString> answer = co_await std::move(sending);
-    // The session ended while the send ran (its state and providers are gone): nothing is left to refresh.
-    if (home->isDisposed())
+    auto sending = cart->sendToKitchen(printRetryDialog(this), *note, products);
+    const KitchenSendOutcome outcome = co_await std::move(sending);
+    if (!self)
         co_return;
-    if (self)
-        setSheetDismissible(true);
-    if (self && (!answer || (order && !holdsSelection(order->id))))
+    setSheetDismissible(true);
+    m_processing = false;
+    using Kind = KitchenSendOutcome::Kind;
+    // Once the lines are with the kitchen, their note goes with them.
+    if (outcome.kind == Kind::sent || outcome.kind == Kind::ticketNotPrinted)
         m_unsentNote.reset();
-    if (!answer) {
-        container.invalidate(productsSelectingByOrderProvider);
-        container.invalidate(productCheckoutProvider);
-        if (order)
-            LocalStorage::updateCheckFoodForProducts(order->id, products);
-        if (self)
-            showDoneSnackBar(self, s.processOrderSuccess());
-    } else if (self && IpOrderModel::isConnectFail(*answer)) {
-        auto shown = showPrinterConnectFail(self, *answer);
-        co_await std::move(shown);
-    } else if (self) {
-        auto shown = showErrorDialog(self, *answer, {.titleTicket = kProcessOrderTicket});
-        co_await std::move(shown);
+    switch (outcome.kind) {
+    case Kind::sent: {
+        m_container.invalidate(productCheckoutProvider);
+        showDoneSnackBar(this, s.processOrderSuccess());
+        break;
     }
-    if (self)
-        m_processing = false;
+    case Kind::printerUnreachable: {
+        auto shown = showPrinterConnectFail(this, outcome.text);
+        co_await std::move(shown);
+        break;
+    }
+    case Kind::ticketNotPrinted:
+    case Kind::refused:
+    case Kind::notReceived:
+    case Kind::unknown: {
+        if (outcome.kind == Kind::ticketNotPrinted)
+            m_container.invalidate(productCheckoutProvider);
+        auto shown = showErrorDialog(this, outcome.text, {.titleTicket = kProcessOrderTicket});
+        co_await std::move(shown);
+        break;
+    }
+    }
 }
 
 void CartPage::setSheetDismissible(bool dismissible) {

@@ -8,7 +8,7 @@
 #include "ui/kit/empty_widget.h"
 #include "ui/pages/cart/product_selecting_line_widget.h"
 #include "ui/pages/menu/product_control_actions.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/cart_selection.h"
 #include "ui/session/selected_order_providers.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -137,23 +137,23 @@ ProductSelectingLineWidget* ProductSelectingWidget::createLine(const ProductMode
 QCoro::Task<> ProductSelectingWidget::apply(Change change, ProductModel product, qint64 quantity, QString note) {
     const QPointer<ProductSelectingWidget> self(this);
     ProviderContainer& container = m_container;
-    const std::shared_ptr<HomeNotifier> home = container.read(homeProvider);
+    const std::shared_ptr<CartSelection> cart = container.read(cartSelectionProvider);
     std::optional<QString> answer;
     switch (change) {
     case Change::add:
-        answer = home->addProductToOrder(product);
+        answer = cart->addProductToOrder(product);
         break;
     case Change::remove:
-        answer = home->removeProductInOrder(product);
+        answer = cart->removeProductInOrder(product);
         break;
     case Change::deleteLine:
-        answer = home->deleteProductInOrder(product);
+        answer = cart->deleteProductInOrder(product);
         break;
     case Change::quantity:
-        answer = home->updateProductInOrder(product, std::nullopt, quantity);
+        answer = cart->updateProductInOrder(product, std::nullopt, quantity);
         break;
     case Change::note:
-        answer = home->updateProductInOrder(product, note);
+        answer = cart->updateProductInOrder(product, note);
         break;
     }
     if (answer && self) {

@@ -1,22 +1,24 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
-CheckoutNotifier::CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
+CheckoutNotifier::CheckoutNotifier(std::shared_ptr<OrderSelection> selection,
+                                   std::shared_ptr<OrderRepository> orderRepository,
                                    std::shared_ptr<CouponRepository> couponRepository,
                                    std::shared_ptr<CustomerRepository> customerRepository,
                                    std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers)
-    : m_home(std::move(home)), m_orderRepository(std::move(orderRepository)),
+    : m_selection(std::move(selection)), m_orderRepository(std::move(orderRepository)),
       m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
       m_printRetry(std::move(printRetry)), m_printerAnswers(std::move(printerAnswers)) {
-    if (const std::optional<OrderModel> opened = m_home->getOrderSelect())
+    if (const std::optional<OrderModel> opened = m_selection->getOrderSelect())
         update([&](CheckoutState& next) { next.order = *opened; });
     // The checkout stays with the order it opened for (the first one selected when it opened without);
     // only news of that order (a new name) is taken.
-    m_orderSelect = m_home->listen(&HomeState::orderSelect, [this](const std::optional<OrderModel>& order) {
-        if (order && (state().order.id == -1 || order->id == state().order.id))
-            update([&](CheckoutState& next) { next.order = *order; });
-    });
+    m_orderSelect =
+        m_selection->listen(&OrderSelectionState::orderSelect, [this](const std::optional<OrderModel>& order) {
+            if (order && (state().order.id == -1 || order->id == state().order.id))
+                update([&](CheckoutState& next) { next.order = *order; });
+        });
 }
 
 void CheckoutNotifier::dispose() {

@@ -21,7 +21,7 @@
 #include <memory>
 #include <optional>
 
-class HomeNotifier;
+class OrderSelection;
 
 // The outcome of a discount code: error is none when the code was accepted.
 struct AddCouponResult {
@@ -76,7 +76,7 @@ struct DiscountInputs {
 // a text.
 class CheckoutNotifier : public Notifier<CheckoutState> {
 public:
-    CheckoutNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<OrderRepository> orderRepository,
+    CheckoutNotifier(std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
                      std::shared_ptr<CouponRepository> couponRepository,
                      std::shared_ptr<CustomerRepository> customerRepository,
                      std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers);
@@ -188,7 +188,7 @@ private:
     QCoro::Task<ProcessOrderResponse> cancelDishesOnce(QString reason, OrderModel order,
                                                        QList<ProductCheckoutModel> lines);
 
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<CouponRepository> m_couponRepository;
     std::shared_ptr<CustomerRepository> m_customerRepository;

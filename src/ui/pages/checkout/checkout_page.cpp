@@ -21,9 +21,9 @@
 #include "ui/pages/checkout/request_cancel_widget.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/checkout/tab_order_payment.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -500,7 +500,7 @@ void CheckoutPage::closePaid(const OrderModel& order) {
         navigator->pop();
     showDoneSnackBar(this, S::current().payment_success());
     m_container.invalidate(ordersProvider);
-    m_container.read(homeProvider)->initialize();
+    m_container.read(orderSelectionProvider)->initialize();
     const std::shared_ptr<MenuIdNotifier> menu = m_container.read(menuIdProvider);
     if (menu->getOnlyDishOrderCurrent())
         menu->changeOnlyDishOrderCurrent();

@@ -1,13 +1,13 @@
 #include "ui/pages/checkout/checkout_provider.h"
 
 #include "core/services/host_ping_provider.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
 const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
     QStringLiteral("checkoutProvider"),
     [](Ref& ref) {
         return std::make_shared<CheckoutNotifier>(
-            ref.read(homeProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
+            ref.read(orderSelectionProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
             ref.read(customerRepositoryProvider), ref.read(printRetryEngineProvider), ref.read(hostPingProvider));
     },
     ProviderLifetime::autoDispose};

@@ -8,7 +8,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/translated.h"
 #include "ui/pages/home/chat_bubble.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 #include "ui/shared/widgets/chat_content.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -25,14 +25,14 @@ constexpr int kRadius = 12;
 constexpr QColor kShadow{0, 0, 0, 40};
 
 // The fields the chat view shows.
-auto chatFields(const HomeState& state) {
+auto chatFields(const OnlineRequestsState& state) {
     return std::tuple{state.getChatMessageState, state.messageErrorChatMessage, state.chatMessages};
 }
 
 } // namespace
 
-ChatPopup::ChatPopup(std::shared_ptr<HomeNotifier> home, QPoint place, QWidget* window)
-    : QWidget(window), m_home(std::move(home)) {
+ChatPopup::ChatPopup(std::shared_ptr<OnlineRequests> requests, QPoint place, QWidget* window)
+    : QWidget(window), m_requests(std::move(requests)) {
     setObjectName(QStringLiteral("homeChatPopup"));
     setGeometry(window->rect());
     window->installEventFilter(this);
@@ -73,8 +73,8 @@ ChatPopup::ChatPopup(std::shared_ptr<HomeNotifier> home, QPoint place, QWidget* 
     headerRow->addWidget(close);
 
     m_content = new ChatContent({.onReload =
-                                     [home = std::weak_ptr(m_home)] {
-                                         if (const auto notifier = home.lock())
+                                     [requests = std::weak_ptr(m_requests)] {
+                                         if (const auto notifier = requests.lock())
                                              startDetached(notifier->getChatMessages());
                                      },
                                  .bottomSpacing = 0},
@@ -86,7 +86,7 @@ ChatPopup::ChatPopup(std::shared_ptr<HomeNotifier> home, QPoint place, QWidget* 
     column->addWidget(m_content, 1);
 
     showChat();
-    m_following = m_home->listen(chatFields, [this](const auto&) { showChat(); });
+    m_following = m_requests->listen(chatFields, [this](const auto&) { showChat(); });
 }
 
 void ChatPopup::mousePressEvent(QMouseEvent* event) {
@@ -101,7 +101,7 @@ bool ChatPopup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChatPopup::showChat() {
-    const HomeState& state = m_home->state();
+    const OnlineRequestsState& state = m_requests->state();
     switch (state.getChatMessageState) {
     case PageCommonState::loading:
         m_content->showLoading();

@@ -7,16 +7,16 @@
 #include <memory>
 
 class ChatContent;
-class HomeNotifier;
+class OnlineRequests;
 class QLabel;
 
 // The chat of the selected order over the whole window: a clear layer that closes the pop-up when tapped,
 // and at `place` a white panel of 600 x 600 with the title and a close button over the chat view. The view
-// follows the chat fields of the home state; it only reads.
+// follows the chat fields of the online requests; it only reads.
 class ChatPopup : public QWidget {
     Q_OBJECT
 public:
-    ChatPopup(std::shared_ptr<HomeNotifier> home, QPoint place, QWidget* window);
+    ChatPopup(std::shared_ptr<OnlineRequests> requests, QPoint place, QWidget* window);
 
     QWidget* panel() const { return m_panel; }
 
@@ -30,7 +30,7 @@ protected:
 private:
     void showChat();
 
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OnlineRequests> m_requests;
     QWidget* m_panel;
     ChatContent* m_content;
     Subscription m_following;

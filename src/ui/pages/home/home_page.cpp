@@ -19,9 +19,12 @@
 #include "ui/pages/home/chat_popup.h"
 #include "ui/pages/login/login_page_check_update.h"
 #include "ui/pages/menu/menu_id_page.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/request_order_notice.h"
+#include "ui/session/session_events.h"
+#include "ui/session/waiter_session.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 
@@ -50,7 +53,9 @@ QString switchedAccountText(const LoginResponse& login) {
 } // namespace
 
 HomePage::HomePage(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_ref(container, this, [this] { build(); }), m_home(container.read(homeProvider)) {
+    : QWidget(parent), m_ref(container, this, [this] { build(); }), m_events(container.read(sessionEventsProvider)),
+      m_selection(container.read(orderSelectionProvider)), m_requests(container.read(onlineRequestsProvider)),
+      m_session(container.read(waiterSessionProvider)) {
     setObjectName(QStringLiteral("homePage"));
     m_menuHold = container.listen(menuIdProvider, [](const auto&) {});
     m_menu = container.read(menuIdProvider);
@@ -60,11 +65,12 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
     connect(&S::notifier(), &LanguageNotifier::languageChanged, this, &HomePage::rebuildSurface);
-    m_requestOrders =
-        listenRequestOrders(*m_home, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
-    m_eventListener = m_home->listen(&HomeState::event, [this](HomeEvent event) { listenEvent(event); });
-    m_coverListener = m_home->progressCovers()->listen([this](const auto&) { refreshProgress(); });
-    m_orderListener = m_home->listen(&HomeState::orderSelect, [this](const auto&) { updateChatBubble(); });
+    m_requestOrders = listenRequestOrders(
+        *m_requests, [this](const LocalNotificationModel& event) { showRequestOrderNotice(event); });
+    m_eventListener = m_events->listen(&SessionEventState::event, [this](HomeEvent event) { listenEvent(event); });
+    m_coverListener = m_events->progressCovers()->listen([this](const auto&) { refreshProgress(); });
+    m_orderListener =
+        m_selection->listen(&OrderSelectionState::orderSelect, [this](const auto&) { updateChatBubble(); });
     // The logo exists once the menu has loaded; the bubble goes below it then.
     m_menuListener = m_menu->listen([this](const auto&) { QTimer::singleShot(0, this, &HomePage::placeChatBubble); });
     QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
@@ -112,10 +118,10 @@ void HomePage::afterFirstFrame() {
     const FirestoreService firestore(m_ref.container().read(firestoreClientProvider));
     startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
                                                  m_ref.container().read(clockProvider)->now()));
-    startDetached(m_home->getOrderToOnline());
+    startDetached(m_requests->getOrderToOnline());
     if (!m_timerStarted) {
         m_timerStarted = true;
-        m_ref.container().read(clockProvider)->every(kReloadMenuPeriod, this, [this] { m_home->checkReloadMenu(); });
+        m_ref.container().read(clockProvider)->every(kReloadMenuPeriod, this, [this] { m_session->checkReloadMenu(); });
     }
 }
 
@@ -144,7 +150,7 @@ void HomePage::listenEvent(HomeEvent event) {
     case Kind::showProgress:
         return;
     case Kind::showError:
-        startDetached(showErrorDialog(this, m_home->getMessageError()));
+        startDetached(showErrorDialog(this, m_events->getMessageError()));
         return;
     case Kind::showSwitchSuccess:
         showDoneSnackBar(this, switchedAccountText(m_ref.container().read(userInfoProvider)));
@@ -159,10 +165,10 @@ void HomePage::listenEvent(HomeEvent event) {
 
 void HomePage::refreshProgress() {
     QString text;
-    if (const std::optional<HomeEvent> cover = m_home->progressCovers()->top()) {
+    if (const std::optional<HomeEvent> cover = m_events->progressCovers()->top()) {
         text = homeEventReaction(*cover).progressText;
     } else {
-        const HomeEventReaction reaction = homeEventReaction(m_home->state().event);
+        const HomeEventReaction reaction = homeEventReaction(m_events->state().event);
         if (reaction.kind == HomeEventReaction::Kind::showProgress)
             text = reaction.progressText;
     }
@@ -181,7 +187,7 @@ void HomePage::refreshProgress() {
 }
 
 void HomePage::updateChatBubble() {
-    const bool shown = m_home->state().orderSelect.has_value() &&
+    const bool shown = m_selection->state().orderSelect.has_value() &&
                        LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant &&
                        restaurantTakesOnlineOrders() && !dialogOpen();
     m_bubble->setVisible(shown);
@@ -227,11 +233,11 @@ void HomePage::openChat() {
 }
 
 void HomePage::showChatPopup() {
-    startDetached(m_home->getChatMessages());
+    startDetached(m_requests->getChatMessages());
     closeChatPopup();
     QWidget* screen = window();
     const QRect bubble(m_bubble->mapTo(screen, QPoint(0, 0)), m_bubble->size());
-    m_chatPopup = new ChatPopup(m_home, chatPopupPosition(bubble, screen->size()), screen);
+    m_chatPopup = new ChatPopup(m_requests, chatPopupPosition(bubble, screen->size()), screen);
     connect(m_chatPopup, &ChatPopup::closeRequested, this, &HomePage::closeChatPopup);
     m_chatPopup->show();
     m_chatPopup->raise();

@@ -14,7 +14,10 @@
 
 class ChatBubble;
 class ChatPopup;
-class HomeNotifier;
+class OnlineRequests;
+class OrderSelection;
+class SessionEvents;
+class WaiterSession;
 class MenuIdNotifier;
 
 // The waiter's working screen: the menu with the chat bubble of the selected order floating above it. It
@@ -56,7 +59,10 @@ private:
     void closeChatPopup();
 
     ScreenRef m_ref;
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<SessionEvents> m_events;
+    std::shared_ptr<OrderSelection> m_selection;
+    std::shared_ptr<OnlineRequests> m_requests;
+    std::shared_ptr<WaiterSession> m_session;
     std::shared_ptr<MenuIdNotifier> m_menu;
     QWidget* m_surface;
     ChatBubble* m_bubble;

@@ -12,7 +12,9 @@
 #include "ui/pages/menu/order_option/order_option_dialog.h"
 #include "ui/pages/order_to_online/order_to_online_page.h"
 #include "ui/pages/payment_rating/payment_rating_page.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/cart_selection.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/waiter_session.h"
 
 #include <QPointer>
 
@@ -20,30 +22,30 @@
 
 namespace {
 
-// Through the home state, which keeps the notifier alive while the change runs.
-QCoro::Task<std::optional<QString>> changeOrderSelection(std::shared_ptr<HomeNotifier> home, SelectionChange change,
+// Through the cart selection, which it keeps alive while the change runs.
+QCoro::Task<std::optional<QString>> changeOrderSelection(std::shared_ptr<CartSelection> cart, SelectionChange change,
                                                          ProductModel dish, qint64 quantity) {
     switch (change) {
     case SelectionChange::add:
-        co_return home->addProductToOrder(dish);
+        co_return cart->addProductToOrder(dish);
     case SelectionChange::remove:
-        co_return home->removeProductInOrder(dish);
+        co_return cart->removeProductInOrder(dish);
     case SelectionChange::removeLine:
-        co_return home->deleteProductInOrder(dish);
+        co_return cart->deleteProductInOrder(dish);
     case SelectionChange::set:
-        co_return home->updateProductInOrder(dish, std::nullopt, quantity);
+        co_return cart->updateProductInOrder(dish, std::nullopt, quantity);
     }
     co_return std::nullopt;
 }
 
-// The chosen waiter signs in with the password typed in the dialog; the home state shows the outcome.
+// The chosen waiter signs in with the password typed in the dialog; the session events show the outcome.
 QCoro::Task<> switchAccountFrom(QPointer<QWidget> context, ProviderContainer* container) {
     auto choosing = showMultiAccountSelect(context, *container);
     std::optional<WaiterModel> chosen = co_await std::move(choosing);
     if (!chosen || !context)
         co_return;
     const QString password = std::exchange(chosen->password, QString());
-    auto switching = container->read(homeProvider)->switchAccount(std::move(*chosen), password);
+    auto switching = container->read(waiterSessionProvider)->switchAccount(std::move(*chosen), password);
     co_await std::move(switching);
 }
 
@@ -64,7 +66,7 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         auto links = std::make_shared<MenuHomeLinks>();
         ProviderContainer* container = &ref.container();
         links->changeSelection = [container](SelectionChange change, ProductModel dish, qint64 quantity) {
-            return changeOrderSelection(container->read(homeProvider), change, std::move(dish), quantity);
+            return changeOrderSelection(container->read(cartSelectionProvider), change, std::move(dish), quantity);
         };
         links->openCheckout = [container](QWidget* context) {
             startDetached(checkoutFrom(context, container));
@@ -85,9 +87,10 @@ const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider{
         return std::shared_ptr<const MenuHomeLinks>(std::move(links));
     }};
 
-const Provider<int> menuOnlineRequestCountProvider{QStringLiteral("menuOnlineRequestCountProvider"), [](Ref& ref) {
-                                                       return int(ref.watch(homeProvider, &HomeState::o2oRequest));
-                                                   }};
+const Provider<int> menuOnlineRequestCountProvider{
+    QStringLiteral("menuOnlineRequestCountProvider"), [](Ref& ref) {
+        return int(ref.watch(onlineRequestsProvider, &OnlineRequestsState::o2oRequest));
+    }};
 
 const Provider<bool> menuSmallDeviceProvider{QStringLiteral("menuSmallDeviceProvider"), [](Ref&) {
                                                  return false;

@@ -30,7 +30,7 @@ struct MenuHomeLinks {
     std::function<void(QWidget* context, std::optional<qint64> orderId)> openOnlineOrders;
 };
 
-// The selection operations and the account switch go through the home state; the order options, the
+// The selection operations and the account switch go through the session stores; the order options, the
 // restaurant information and the online orders open their screens; every screen not built yet shows that it
 // is not available yet.
 extern const Provider<std::shared_ptr<const MenuHomeLinks>> menuHomeLinksProvider;

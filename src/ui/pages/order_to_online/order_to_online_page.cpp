@@ -14,7 +14,7 @@
 #include "ui/pages/order_to_online/order_to_online_notifier.h"
 #include "ui/pages/order_to_online/qr_o2o_dialogs.h"
 #include "ui/pages/order_to_online/request_order_tab.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 #include "ui/session/request_order_notice.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
@@ -86,7 +86,7 @@ OrderToOnlinePage::OrderToOnlinePage(ProviderContainer& container, std::optional
             return;
         startDetached(self->m_notifier->init(self->m_orderId));
         self->m_requestOrders = listenRequestOrders(
-            *self->m_container.read(homeProvider),
+            *self->m_container.read(onlineRequestsProvider),
             [page = self.data()](const LocalNotificationModel& event) { page->onRequestOrder(event); });
     });
 }

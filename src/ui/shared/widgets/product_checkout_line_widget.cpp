@@ -16,7 +16,6 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/selected_order_providers.h"
@@ -459,7 +458,7 @@ void ProductCheckoutLineWidget::openDetail() {
 }
 
 void ProductCheckoutLineWidget::onCheckFood() {
-    const std::optional<OrderModel> order = m_container.read(homeProvider)->getOrderSelect();
+    const std::optional<OrderModel> order = m_container.read(selectedOrderProvider);
     if (!order)
         return;
     LocalStorage::updateCheckFoods(order->id, m_line.id);

@@ -10,7 +10,8 @@
 #include "core/storages/storage_providers.h"
 #include "ui/kit/navigator.h"
 #include "ui/pages/cart/cart_page.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -37,7 +38,8 @@ class CartFixture {
 public:
     RepositoryFixture fx;
     std::unique_ptr<WindowFixture> app;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<OrderSelection> selection;
+    std::shared_ptr<SessionEvents> events;
     std::unique_ptr<SnackBarRecorder> snacks;
 
     void open(const OrderModel& order, const QString& language, std::vector<ProviderOverride> extra = {}) {
@@ -58,16 +60,18 @@ public:
         app = std::make_unique<WindowFixture>(std::move(overrides));
         app->window()->resize(1280, 800);
         QVERIFY(QTest::qWaitForWindowExposed(app->window()));
-        home = app->container().read(homeProvider);
-        home->changeOrderSelect(order);
+        selection = app->container().read(orderSelectionProvider);
+        events = app->container().read(sessionEventsProvider);
+        selection->changeOrderSelect(order);
     }
 
     // A send still running would end in the next test, in its storage: it ends here first.
     void close() {
         fx.backend().releaseHeldReplies();
-        if (home)
-            QTRY_COMPARE(home->progressCovers()->state().size(), 0);
-        home.reset();
+        if (events)
+            QTRY_COMPARE(events->progressCovers()->state().size(), 0);
+        events.reset();
+        selection.reset();
         app.reset();
         snacks.reset();
     }

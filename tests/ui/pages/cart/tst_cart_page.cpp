@@ -435,7 +435,7 @@ private Q_SLOTS:
                                       << "Máy chủ bận" << true << false;
         QTest::newRow("sent, never printed")
             << QStringList{} << sent << FakeReply{.body = "0", .contentType = "text/plain"} << "errorDialog"
-            << S::current().attention_processed_print() << false << false;
+            << S::current().attention_processed_print() << false << true;
     }
     void process() {
         QFETCH(QStringList, unreachable);
@@ -534,7 +534,8 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
         // A menu change while the note is typed: one dish leaves the menu, the other changes its price.
-        LocalStorage::updateProductSelectingReloadMenu({dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("70000"))});
+        LocalStorage::updateProductSelectingReloadMenu(
+            {dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("70000"))});
         m.app->container().invalidate(productsSelectingByOrderProvider);
         m.app->click(QStringLiteral("confirmInputAction"));
         QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);

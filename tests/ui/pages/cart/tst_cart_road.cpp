@@ -32,9 +32,11 @@
 #include "ui/pages/menu/menu_product_list_view.h"
 #include "ui/pages/menu/menu_sections_model.h"
 #include "ui/pages/menu/product_tile_delegate.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/menu_reload.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
 #include "ui/shared/widgets/product_checkout_line_widget.h"
 
@@ -201,8 +203,8 @@ class CartRoadTest : public QObject {
         QVERIFY(table >= 0);
         orders->setCurrentIndex(table);
         Q_EMIT orders->activated(table);
-        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
-        QTRY_COMPARE(home->getOrderSelect().value_or(OrderModel()).id, qint64(15));
+        const std::shared_ptr<OrderSelection> selection = m_app->container().read(orderSelectionProvider);
+        QTRY_COMPARE(selection->getOrderSelect().value_or(OrderModel()).id, qint64(15));
         shot(QStringLiteral("order"));
         m_app->click(QStringLiteral("orderOptionClose"));
         QTRY_VERIFY(!m_app->topDialog());
@@ -245,10 +247,10 @@ private Q_SLOTS:
         openOnOrder15(language);
         if (QTest::currentTestFailed())
             return;
-        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
+        const std::shared_ptr<OnlineRequests> requests = m_app->container().read(onlineRequestsProvider);
         QList<LocalNotificationModel> notices;
         const auto listening =
-            QObject::connect(home->requestOrderStream(), &RequestOrderStream::pushed,
+            QObject::connect(requests->requestOrderStream(), &RequestOrderStream::pushed,
                              [&notices](const LocalNotificationModel& notice) { notices << notice; });
         auto* footer = menuPage()->findChild<MenuFooterWidget*>();
 
@@ -328,7 +330,7 @@ private Q_SLOTS:
         openOnOrder15(QStringLiteral("vi"));
         if (QTest::currentTestFailed())
             return;
-        const std::shared_ptr<HomeNotifier> home = m_app->container().read(homeProvider);
+        const std::shared_ptr<SessionEvents> events = m_app->container().read(sessionEventsProvider);
         tapPlus(101);
         QTRY_COMPARE(storedSelection(), QStringList{QStringLiteral("101x1")});
         QTest::mouseClick(menuPage()->findChild<MenuFooterWidget*>()->cartInfo(), Qt::LeftButton);
@@ -343,7 +345,7 @@ private Q_SLOTS:
         const qsizetype loads = fx.backend().requestsTo(kOrdersPath).size();
         QCOMPARE(m_redis->publish("misc-update-item-channel", "{}"), 1);
         QTRY_VERIFY(fx.backend().requestsTo(kOrdersPath).size() > loads);
-        QTRY_COMPARE(home->progressCovers()->state().size(), 1);
+        QTRY_COMPARE(events->progressCovers()->state().size(), 1);
         QCOMPARE(progressDialogs(), 1);
         m_app->tapOutside();
         QCoreApplication::processEvents();

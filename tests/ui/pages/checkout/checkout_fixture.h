@@ -30,7 +30,7 @@ public:
         backend().routeJson("POST", kBlockCouponPath, R"({"status":200})");
         OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
         order.misc = QStringLiteral("HK-0015");
-        home->changeOrderSelect(order);
+        selection->changeOrderSelect(order);
         m_page = container->listen(checkoutProvider, [](const auto&) {});
         checkout = container->read(checkoutProvider);
     }

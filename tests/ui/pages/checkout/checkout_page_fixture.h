@@ -17,7 +17,7 @@
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/tab_order_payment.h"
 #include "ui/pages/menu/menu_home_links.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 
 #include <QAbstractButton>
@@ -82,7 +82,7 @@ public:
         OrderModel order;
         order.id = 15;
         order.name = QStringLiteral("1");
-        app->container().read(homeProvider)->changeOrderSelect(order);
+        app->container().read(orderSelectionProvider)->changeOrderSelect(order);
     }
 
     // Opens the checkout as "Payment now" does and waits for the order to load.

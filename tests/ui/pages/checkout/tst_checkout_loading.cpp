@@ -33,11 +33,11 @@ private Q_SLOTS:
 
     void theCheckoutStaysWithItsOrder() {
         QCOMPARE(state().order.id, 15);
-        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        m_fixture.selection->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
         QCOMPARE(state().order.id, 15);
-        m_fixture.home->changeOrderSelect(std::nullopt);
+        m_fixture.selection->changeOrderSelect(std::nullopt);
         QCOMPARE(state().order.id, 15);
-        m_fixture.home->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
+        m_fixture.selection->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
         QCOMPARE(state().order.name, QStringLiteral("Bàn 7"));
     }
 

@@ -105,7 +105,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
         f.click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(f.app->top(), static_cast<QWidget*>(menu));
-        QVERIFY(!f.app->container().read(homeProvider)->getOrderSelect());
+        QVERIFY(!f.app->container().read(orderSelectionProvider)->getOrderSelect());
     }
 
     void aPaidBillClosesThePageAfterTheTabWasRebuilt() {

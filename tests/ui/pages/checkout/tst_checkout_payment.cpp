@@ -250,7 +250,7 @@ private Q_SLOTS:
     }
 
     void theBillIsPostedForTheOrderItOpenedFor() {
-        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        m_fixture.selection->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
         QCOMPARE(state().order.id, 15);
         QCOMPARE(pay(), std::nullopt);
         QCOMPARE(sentBill()["order_id"].get<qint64>(), 15);

@@ -20,10 +20,12 @@
 #include "ui/pages/home/chat_popup.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/login/login_page_check_update.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/menu_reload.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/request_order_notice.h"
+#include "ui/session/session_events.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 #include "ui/shared/widgets/chat_content.h"
 
@@ -76,11 +78,15 @@ public:
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         page = qobject_cast<HomePage*>(window->navigator()->widget(0));
         QVERIFY(page);
-        home = window->container().read(homeProvider);
+        selection = window->container().read(orderSelectionProvider);
+        events = window->container().read(sessionEventsProvider);
+        requests = window->container().read(onlineRequestsProvider);
     }
 
     void close() {
-        home.reset();
+        requests.reset();
+        events.reset();
+        selection.reset();
         window.reset();
         backendFixture.cleanup();
         m_settings.reset();
@@ -98,7 +104,7 @@ public:
     }
     // Selects an order and opens its chat without the waiter code.
     void openChat() {
-        home->changeOrderSelect(orderNamed());
+        selection->changeOrderSelect(orderNamed());
         QTRY_VERIFY(bubble()->isVisible());
         menu()->changeIgnoreCheckCodeWaiter();
         QTest::mouseClick(bubble(), Qt::LeftButton);
@@ -118,7 +124,9 @@ public:
     mutable RepositoryFixture backendFixture;
     std::unique_ptr<WindowFixture> window;
     HomePage* page = nullptr;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<OrderSelection> selection;
+    std::shared_ptr<SessionEvents> events;
+    std::shared_ptr<OnlineRequests> requests;
     int menuChecks = 0;
 
 private:
@@ -170,8 +178,6 @@ private Q_SLOTS:
         QTest::newRow("a second progress replaces the first")
             << QList<E>{} << QList<E>{E::processOrder, E::addCustomerToOrder} << "processingDialog"
             << "progress" << 2;
-        QTest::newRow("value without a reaction") << QList<E>{} << QList<E>{E::paymentProcess} << ""
-                                                  << "" << 1;
         QTest::newRow("account switch") << QList<E>{} << QList<E>{E::switchAccount, E::switchAccountSuccess} << ""
                                         << "snack" << 1;
     }
@@ -182,15 +188,15 @@ private Q_SLOTS:
         QFETCH(QString, shownText);
         QFETCH(int, depth);
         m_fixture.open();
-        auto state = m_fixture.home->state();
+        auto state = m_fixture.events->state();
         state.messageError = QStringLiteral("Bàn đã có đơn");
-        m_fixture.home->setState(state);
+        m_fixture.events->setState(state);
         // The operations still running hold their covers; the events are those they and others set.
         std::vector<ProgressCovers::Hold> holds;
         for (HomeEvent event : held)
-            holds.push_back(m_fixture.home->progressCovers()->hold(event));
+            holds.push_back(m_fixture.events->progressCovers()->hold(event));
         for (HomeEvent event : events) {
-            m_fixture.home->updateEvent(event);
+            m_fixture.events->updateEvent(event);
             QCoreApplication::processEvents();
         }
 
@@ -212,18 +218,18 @@ private Q_SLOTS:
 
     void theCoverStaysUntilTheLastOperationEnds() {
         m_fixture.open();
-        const auto covers = m_fixture.home->progressCovers();
+        const auto covers = m_fixture.events->progressCovers();
         const auto progressText = [this]() -> QString {
             QDialog* dialog = m_fixture.window->topDialog();
             if (!dialog || dialog->objectName() != QLatin1String("processingDialog"))
                 return {};
             return dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text();
         };
-        ProgressCovers::Hold send = m_fixture.home->coverWith(HomeEvent::processOrder);
-        ProgressCovers::Hold reload = m_fixture.home->coverWith(HomeEvent::loadingChangeOrderCurrent);
+        ProgressCovers::Hold send = m_fixture.events->coverWith(HomeEvent::processOrder);
+        ProgressCovers::Hold reload = m_fixture.events->coverWith(HomeEvent::loadingChangeOrderCurrent);
         QTRY_COMPARE(progressText(), homeEventReaction(HomeEvent::loadingChangeOrderCurrent).progressText);
         // The reload ends first, writing normal: the send's cover comes back.
-        m_fixture.home->updateEvent();
+        m_fixture.events->updateEvent();
         reload.release();
         QTRY_COMPARE(progressText(), homeEventReaction(HomeEvent::processOrder).progressText);
         QCOMPARE(m_fixture.window->navigator()->depth(), 2);
@@ -237,8 +243,8 @@ private Q_SLOTS:
         LocalStorage::setApiUrl(m_fixture.backendFixture.backend().baseUrl());
         m_fixture.openChat();
         const QPointer<HomePage> page = m_fixture.page;
-        m_fixture.home->updateEvent(HomeEvent::onLogout);
-        m_fixture.home->updateEvent(HomeEvent::logoutSuccess);
+        m_fixture.events->updateEvent(HomeEvent::onLogout);
+        m_fixture.events->updateEvent(HomeEvent::logoutSuccess);
         QTRY_VERIFY(m_fixture.window->topAs<LoginPageCheckUpdate>());
         QCOMPARE(m_fixture.window->navigator()->depth(), 1);
         QTRY_VERIFY(!m_fixture.popup());
@@ -329,9 +335,9 @@ private Q_SLOTS:
         LoginResponse login = sampleLogin(m_fixture.backendFixture.backend());
         login.restaurant->o2oStatus = onlineOrdering;
         m_fixture.backendFixture.storeLogin(login);
-        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        m_fixture.selection->changeOrderSelect(PageFixture::orderNamed());
         if (!orderSelected)
-            m_fixture.home->changeOrderSelect(std::nullopt);
+            m_fixture.selection->changeOrderSelect(std::nullopt);
         QTRY_COMPARE(m_fixture.bubble()->isVisible(), shown);
     }
 
@@ -340,7 +346,7 @@ private Q_SLOTS:
         m_fixture.open();
         LocalStorage::setTypeOrderWaiter(2);
         m_fixture.backendFixture.storeLogin(sampleLogin(m_fixture.backendFixture.backend()));
-        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        m_fixture.selection->changeOrderSelect(PageFixture::orderNamed());
         ChatBubble* bubble = m_fixture.bubble();
         QTRY_VERIFY(bubble->isVisible());
         QTRY_VERIFY(m_fixture.page->findChild<QWidget*>(QStringLiteral("menuLogo")));
@@ -381,7 +387,7 @@ private Q_SLOTS:
                                    "/tracker.png\\\"><a href=\\\"http:\\/\\/evil.example\\/\\\">b\u1ea5m</a>\","
                                    "\"created_at\":\"2026-03-05T11:52:00\"}]";
         m_fixture.backendFixture.backend().routeJson("GET", m_fixture.chatPath(15), hostile);
-        m_fixture.home->changeOrderSelect(PageFixture::orderNamed());
+        m_fixture.selection->changeOrderSelect(PageFixture::orderNamed());
         ChatBubble* bubble = m_fixture.bubble();
         QTRY_VERIFY(bubble->isVisible());
         dragTo(bubble, QPoint(820, 300));
@@ -396,14 +402,14 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.popup()->panel()->geometry().topLeft(), chatPopupPosition(placed, window->size()));
         QVERIFY(m_fixture.popup()->panel()->geometry().right() < placed.left());
 
-        QTRY_COMPARE(m_fixture.home->state().getChatMessageState, PageCommonState::sucess);
+        QTRY_COMPARE(m_fixture.requests->state().getChatMessageState, PageCommonState::sucess);
         QTRY_VERIFY(m_fixture.popup()->findChild<QWidget*>(QStringLiteral("chatMessages")));
         QCoreApplication::processEvents();
         QCOMPARE(m_fixture.backendFixture.backend().requestsTo(QStringLiteral("/tracker.png")).size(), 0);
 
         // A late end of an operation leaves the pop-up open; a tap outside the panel closes it.
-        m_fixture.home->updateEvent(HomeEvent::processOrder);
-        m_fixture.home->updateEvent(HomeEvent::normal);
+        m_fixture.events->updateEvent(HomeEvent::processOrder);
+        m_fixture.events->updateEvent(HomeEvent::normal);
         QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
         QVERIFY(m_fixture.popup());
         QTest::mouseClick(m_fixture.popup(), Qt::LeftButton, {}, QPoint(5, 5));

@@ -9,7 +9,7 @@
 #include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/navigator.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -38,11 +38,11 @@ public:
         all.push_back(clockAt(clock));
         window = std::make_unique<WindowFixture>(std::move(all));
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
-        home = window->container().read(homeProvider);
+        selection = window->container().read(orderSelectionProvider);
     }
 
     void cleanup() {
-        home.reset();
+        selection.reset();
         window.reset();
         RepositoryFixture::cleanup();
         m_settings.reset();
@@ -86,7 +86,7 @@ public:
     }
 
     std::unique_ptr<WindowFixture> window;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<OrderSelection> selection;
 
 private:
     std::unique_ptr<TemporarySettings> m_settings;

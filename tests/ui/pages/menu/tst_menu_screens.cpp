@@ -24,9 +24,9 @@
 #include "ui/pages/menu/product_control_actions.h"
 #include "ui/pages/menu/product_image_cache.h"
 #include "ui/pages/menu/search_input_widget.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/detail_product/detail_product_dialog.h"
 #include "ui/shared/widgets/error_widgets.h"
 #include "ui/shared/widgets/order_history_widgets.h"
@@ -205,7 +205,7 @@ void MenuScreensTest::open(const QString& language, MenuIdPageState shown) {
             override(menuHomeLinksProvider, [this](Ref&) { return std::shared_ptr<const MenuHomeLinks>(m_links); }));
     m_app = std::make_unique<WindowFixture>(std::move(overrides),
                                             [](ProviderContainer& container) { return new MenuIdPage(container); });
-    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
+    m_app->container().read(orderSelectionProvider)->changeOrderSelect(m_order);
     m_app->window()->resize(1280, 800);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     QVERIFY(page());
@@ -501,7 +501,7 @@ void MenuScreensTest::theOrderFilterStaysReachableWithoutAnOrder() {
     QTest::mouseClick(orderChip, Qt::LeftButton);
     QVERIFY(notifier->state().onlyDishOrderCurrent);
     m_order.reset();
-    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
+    m_app->container().read(orderSelectionProvider)->changeOrderSelect(m_order);
     QTRY_VERIFY(!m_app->container().read(selectedOrderProvider));
     QVERIFY(orderChip->isVisible());
     QTest::mouseClick(orderChip, Qt::LeftButton);
@@ -682,7 +682,7 @@ void MenuScreensTest::footerFollowsOrderAndRealtime() {
     QVERIFY(!footer->realtimeConnected());
 
     m_order.reset();
-    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
+    m_app->container().read(orderSelectionProvider)->changeOrderSelect(m_order);
     QTRY_COMPARE(footer->orderText(), QStringLiteral("Chưa chọn đơn bàn"));
     QTRY_COMPARE(footer->cartInfo()->lineCount(), 0);
     QTRY_VERIFY(footer->cartInfo()->sweep()->isHidden());
@@ -769,7 +769,7 @@ void MenuScreensTest::lockLogoAndLinks() {
 
     // Without an order, "Payment now" only says so.
     m_order.reset();
-    m_app->container().read(homeProvider)->changeOrderSelect(m_order);
+    m_app->container().read(orderSelectionProvider)->changeOrderSelect(m_order);
     QTest::mouseClick(pay, Qt::LeftButton);
     QTRY_VERIFY(m_app->topDialog());
     QCOMPARE(m_app->topDialog()->objectName(), QStringLiteral("messageDialog"));

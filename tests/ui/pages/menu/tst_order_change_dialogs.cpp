@@ -9,11 +9,11 @@
 #include "ui/pages/menu/update_order/update_order_dialog.h"
 
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace zanthor::test;
 
@@ -75,7 +75,7 @@ private:
         };
         m_run = run(m_fixture.window->navigator(), &m_closed);
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("transferOrderDialog"));
-        QTRY_VERIFY(m_fixture.home->state().orderSelect && !chosenChips().isEmpty());
+        QTRY_VERIFY(m_fixture.selection->state().orderSelect && !chosenChips().isEmpty());
     }
     void openUpdate() {
         m_closed = false;
@@ -108,12 +108,12 @@ private Q_SLOTS:
     void init() {
         m_fixture.clock->set(DateTime::local(2026, 3, 5, 12, 0));
         m_fixture.init();
-        m_fixture.home->changeOrderSelect(sampleOrder());
+        m_fixture.selection->changeOrderSelect(sampleOrder());
     }
     void cleanup() { m_fixture.cleanup(); }
 
     void theDropDownAndUncheckChangeTheCurrentOrder() {
-        m_fixture.home->changeOrderSelect(std::nullopt);
+        m_fixture.selection->changeOrderSelect(std::nullopt);
         openOptions();
         auto* orders = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
         QCOMPARE(orders->count(), 2);
@@ -121,11 +121,11 @@ private Q_SLOTS:
         QVERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
         orders->setCurrentIndex(1);
         Q_EMIT orders->activated(1);
-        QTRY_COMPARE(m_fixture.home->getOrderSelect()->id, 16);
+        QTRY_COMPARE(m_fixture.selection->getOrderSelect()->id, 16);
         QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionUncheck")));
         m_fixture.window->saveShot(QStringLiteral("dialog_order_option_vi"));
         m_fixture.click(QStringLiteral("orderOptionUncheck"));
-        QTRY_VERIFY(!m_fixture.home->getOrderSelect());
+        QTRY_VERIFY(!m_fixture.selection->getOrderSelect());
         QCOMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
         QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kCreatePath, FakeReply{.status = status, .body = reply, .held = true});
         openOptions();
         // After the orders reload, which re-selects the order as the back end lists it.
-        m_fixture.home->changeOrderSelect(order);
+        m_fixture.selection->changeOrderSelect(order);
         QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
         m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
@@ -176,16 +176,16 @@ private Q_SLOTS:
         m_fixture.backend().releaseHeldReplies();
         if (status != 200) {
             QTRY_COMPARE(m_fixture.topName(), QStringLiteral("errorDialog"));
-            QCOMPARE(m_fixture.home->getOrderSelect()->id, 15);
+            QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
             return;
         }
         QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
-        QVERIFY(!m_fixture.home->getOrderSelect());
+        QVERIFY(!m_fixture.selection->getOrderSelect());
         QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
     }
 
     void actionsNeedACurrentOrder() {
-        m_fixture.home->changeOrderSelect(std::nullopt);
+        m_fixture.selection->changeOrderSelect(std::nullopt);
         openOptions();
         QVERIFY(!m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionTransfer")));
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[3]"));
         QCOMPARE(body["waiter_id_transfer"].get<qint64>(), 32);
         QCOMPARE(body["order_id"].get<qint64>(), 15);
-        QVERIFY(!m_fixture.home->getOrderSelect());
+        QVERIFY(!m_fixture.selection->getOrderSelect());
         QCOMPARE(m_fixture.snackBar(), S::current().transferOrderSuccess());
     }
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(qint64, orderWaiter);
         QFETCH(int, status);
         QFETCH(QString, message);
-        m_fixture.home->changeOrderSelect(sampleOrder(15, QStringLiteral("Bàn 1"), orderWaiter));
+        m_fixture.selection->changeOrderSelect(sampleOrder(15, QStringLiteral("Bàn 1"), orderWaiter));
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Không chuyển được đơn"})", status);
         openTransfer();
         if (dropTables) {
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
         QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), message);
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), status != 200 ? 1 : 0);
-        QCOMPARE(m_fixture.home->getOrderSelect()->id, 15);
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
         QVERIFY(!m_closed);
     }
 
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void screenshotsInEnglish() {
         m_fixture.cleanup();
         m_fixture.init(QStringLiteral("en"));
-        m_fixture.home->changeOrderSelect(sampleOrder());
+        m_fixture.selection->changeOrderSelect(sampleOrder());
         openOptions();
         QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionUncheck")));
         m_fixture.window->saveShot(QStringLiteral("dialog_order_option_en"));

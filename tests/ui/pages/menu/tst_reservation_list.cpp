@@ -211,10 +211,10 @@ private Q_SLOTS:
                       R"({"data":{"status":200,"customer":{"id":78,"name":"Vũ Lan","phone_number":"0912555666"}}})")
                 : QByteArray(R"({"message":"Máy chủ bận"})"),
             lookupStatus);
-        m_fixture.home->changeOrderSelect(orderWithReservation(501));
+        m_fixture.selection->changeOrderSelect(orderWithReservation(501));
         showOrderOptionDialog(m_fixture.window->navigator());
         QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionReservation")));
-        m_fixture.home->changeOrderSelect(orderWithReservation(501));
+        m_fixture.selection->changeOrderSelect(orderWithReservation(501));
         QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionReservation")));
         m_fixture.click(QStringLiteral("orderOptionReservation"));
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("reservationDialog"));

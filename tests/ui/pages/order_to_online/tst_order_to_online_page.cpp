@@ -100,7 +100,7 @@ private:
         QTRY_VERIFY(!m_window->topDialog() || m_window->topDialog() == m_page);
     }
     void homeEvent(LocalNotificationModel event) {
-        Q_EMIT m_window->container().read(homeProvider)->requestOrderStream()->pushed(event);
+        Q_EMIT m_window->container().read(onlineRequestsProvider)->requestOrderStream()->pushed(event);
     }
     qsizetype onlineFetches() { return m_backendFixture.backend().requestsTo(kOnlinePath).size(); }
 

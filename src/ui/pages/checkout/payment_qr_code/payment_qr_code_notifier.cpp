@@ -3,13 +3,13 @@
 #include "base/async/exception_text.h"
 #include "models/restaurant_model.h"
 #include "ui/pages/checkout/checkout_notifier.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 
-PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
+PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<OrderSelection> selection,
                                              std::shared_ptr<CheckoutNotifier> checkout, RestaurantSource restaurant,
                                              std::shared_ptr<RestaurantRepository> restaurantRepository,
                                              std::shared_ptr<OrderRepository> orderRepository, FailureReport report)
-    : m_home(std::move(home)), m_checkout(std::move(checkout)), m_restaurant(std::move(restaurant)),
+    : m_selection(std::move(selection)), m_checkout(std::move(checkout)), m_restaurant(std::move(restaurant)),
       m_restaurantRepository(std::move(restaurantRepository)), m_orderRepository(std::move(orderRepository)),
       m_report(std::move(report)) {
     // The dialog pays the checkout's order; a later selection on the home screen does not switch it.
@@ -17,10 +17,11 @@ PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home,
         update([&](PaymentQRCodeState& next) { next.order = m_checkout->state().order; });
     else
         getOrderFromHome();
-    m_homeOrder = m_home->listen(&HomeState::orderSelect, [this](const std::optional<OrderModel>& order) {
-        if (order && (state().order.id == -1 || order->id == state().order.id))
-            update([&](PaymentQRCodeState& next) { next.order = *order; });
-    });
+    m_homeOrder =
+        m_selection->listen(&OrderSelectionState::orderSelect, [this](const std::optional<OrderModel>& order) {
+            if (order && (state().order.id == -1 || order->id == state().order.id))
+                update([&](PaymentQRCodeState& next) { next.order = *order; });
+        });
 }
 
 void PaymentQRCodeNotifier::dispose() {
@@ -33,7 +34,7 @@ std::optional<RestaurantModel> PaymentQRCodeNotifier::restaurant() const {
 }
 
 void PaymentQRCodeNotifier::getOrderFromHome() {
-    if (const auto order = m_home->getOrderSelect())
+    if (const auto order = m_selection->getOrderSelect())
         update([&](PaymentQRCodeState& next) { next.order = *order; });
 }
 

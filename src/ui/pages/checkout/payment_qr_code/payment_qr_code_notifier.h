@@ -15,7 +15,7 @@
 #include <optional>
 
 class CheckoutNotifier;
-class HomeNotifier;
+class OrderSelection;
 
 // A dynamic QR code: the back end's message, the QR text and its "status" as it came; or the failure text.
 struct QrDynamicPaymentResult {
@@ -46,7 +46,7 @@ public:
     using RestaurantSource = std::function<std::optional<RestaurantModel>()>;
 
     // Records of closed payment slips go to report.
-    PaymentQRCodeNotifier(std::shared_ptr<HomeNotifier> home, std::shared_ptr<CheckoutNotifier> checkout,
+    PaymentQRCodeNotifier(std::shared_ptr<OrderSelection> selection, std::shared_ptr<CheckoutNotifier> checkout,
                           RestaurantSource restaurant, std::shared_ptr<RestaurantRepository> restaurantRepository,
                           std::shared_ptr<OrderRepository> orderRepository, FailureReport report);
 
@@ -82,7 +82,7 @@ private:
     ApiBankParam bankParam() const;
     qint64 paymentMethodKey() const;
 
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<CheckoutNotifier> m_checkout;
     RestaurantSource m_restaurant;
     std::shared_ptr<RestaurantRepository> m_restaurantRepository;

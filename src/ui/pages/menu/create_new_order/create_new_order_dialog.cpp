@@ -15,8 +15,8 @@
 #include "ui/pages/menu/reservation_list/reservation_list.h"
 #include "ui/pages/menu/reservation_list/reservations_provider.h"
 #include "ui/pages/menu/update_order/order_tables_card.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/order_changes.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -278,10 +278,10 @@ QCoro::Task<> CreateNewOrderDialog::confirm() {
         prepared->table = names.join(QStringLiteral(", "));
         prepared->tableId = ids;
     }
-    const auto home = m_container.read(homeProvider);
+    const auto changes = m_container.read(orderChangesProvider);
     m_creating = true;
     updateConfirmEnabled();
-    auto creating = home->createNewOrder(ids, prepared);
+    auto creating = changes->createNewOrder(ids, prepared);
     const CreateNewOrderResult result = co_await std::move(creating);
     if (!self)
         co_return;
@@ -334,7 +334,7 @@ QCoro::Task<> CreateNewOrderDialog::addCustomerToOrder(qint64 orderId, std::opti
             co_return;
         const auto phone =
             reservation.customer ? std::optional<QString>(reservation.customer->phoneNumber) : std::nullopt;
-        auto adding = m_container.read(homeProvider)->addCustomerToOrder(orderId, phone);
+        auto adding = m_container.read(orderChangesProvider)->addCustomerToOrder(orderId, phone);
         const AddCustomerToOrderResult added = co_await std::move(adding);
         if (!self)
             co_return;

@@ -21,8 +21,10 @@
 #include "ui/pages/menu/reservation_list/reservations_provider.h"
 #include "ui/pages/menu/transfer_order/transfer_order_dialog.h"
 #include "ui/pages/menu/update_order/update_order_dialog.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_changes.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -48,7 +50,8 @@ QString normalisedPhone(const std::optional<QString>& phone) {
 } // namespace
 
 OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString& sellMode, QWidget* parent)
-    : AppDialog(parent), m_container(container), m_home(container.read(homeProvider)) {
+    : AppDialog(parent), m_container(container), m_selection(container.read(orderSelectionProvider)),
+      m_changes(container.read(orderChangesProvider)), m_requests(container.read(onlineRequestsProvider)) {
     setObjectName(QStringLiteral("orderOptionDialog"));
     setBackClosable(true);
     setFitsContent(true);
@@ -71,8 +74,8 @@ OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString
 
     m_subscriptions.push_back(
         container.listen(ordersProvider, [this](const AsyncValue<QList<OrderModel>>& orders) { showOrders(orders); }));
-    m_subscriptions.push_back(
-        m_home->listen(&HomeState::orderSelect, [this](const std::optional<OrderModel>&) { showCurrentOrder(); }));
+    m_subscriptions.push_back(m_selection->listen(&OrderSelectionState::orderSelect,
+                                                  [this](const std::optional<OrderModel>&) { showCurrentOrder(); }));
     // Keeps the customer of the current order loading for the reservation change.
     m_subscriptions.push_back(container.listen(customerOrderProvider, [](const auto&) {}));
     showOrders(container.refresh(ordersProvider));
@@ -112,7 +115,7 @@ void OrderOptionDialog::showOrders(const AsyncValue<QList<OrderModel>>& orders) 
         const qint64 id = m_orders->itemData(index).value<qint64>();
         for (const OrderModel& order : m_orderList) {
             if (order.id == id) {
-                m_home->changeOrderSelect(order);
+                m_selection->changeOrderSelect(order);
                 return;
             }
         }
@@ -139,7 +142,7 @@ void OrderOptionDialog::showOrders(const AsyncValue<QList<OrderModel>>& orders) 
 void OrderOptionDialog::showCurrentOrder() {
     if (!m_current)
         return;
-    const std::optional<OrderModel> order = m_home->getOrderSelect();
+    const std::optional<OrderModel> order = m_selection->getOrderSelect();
     if (m_orders) {
         int index = -1;
         for (int i = 0; order && i < m_orders->count(); ++i) {
@@ -162,7 +165,7 @@ void OrderOptionDialog::showCurrentOrder() {
     uncheck->setObjectName(QStringLiteral("orderOptionUncheck"));
     uncheck->setFlat(true);
     uncheck->setStyleSheet(QStringLiteral("font-size: %1px;").arg(ScreenUtil::sp(13)));
-    connect(uncheck, &QPushButton::clicked, this, [this] { m_home->changeOrderSelect(std::nullopt); });
+    connect(uncheck, &QPushButton::clicked, this, [this] { m_selection->changeOrderSelect(std::nullopt); });
     row->addWidget(uncheck);
     layout->addLayout(row);
     const auto addAction = [this, layout](const QString& name, const QString& text, const QColor& color, AppIcon icon,
@@ -191,7 +194,7 @@ void OrderOptionDialog::showCurrentOrder() {
 }
 
 bool OrderOptionDialog::hasCurrentOrder() {
-    if (m_home->getOrderSelect())
+    if (m_selection->getOrderSelect())
         return true;
     startDetached(showMessageDialog(this, S::current().pleaseSelectOrderFirst()));
     return false;
@@ -199,7 +202,8 @@ bool OrderOptionDialog::hasCurrentOrder() {
 
 QCoro::Task<> OrderOptionDialog::createOrder() {
     const QPointer<OrderOptionDialog> self(this);
-    const auto home = m_home;
+    const auto selection = m_selection;
+    const auto requests = m_requests;
     auto creating = showCreateNewOrderDialog(this);
     const std::optional<qint64> id = co_await std::move(creating);
     if (self)
@@ -207,10 +211,10 @@ QCoro::Task<> OrderOptionDialog::createOrder() {
     if (!id)
         co_return;
     if (LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant) {
-        startDetached(home->getOrderToOnline());
-        home->addOrderToO2OData(*id);
+        startDetached(requests->getOrderToOnline());
+        requests->addOrderToO2OData(*id);
     }
-    auto selecting = home->loadingChangeOrderSelect(*id);
+    auto selecting = selection->loadingChangeOrderSelect(*id);
     co_await std::move(selecting);
 }
 
@@ -218,14 +222,14 @@ QCoro::Task<> OrderOptionDialog::updateTables() {
     if (!hasCurrentOrder())
         co_return;
     const QPointer<OrderOptionDialog> self(this);
-    const auto home = m_home;
+    const auto selection = m_selection;
     auto updating = showUpdateOrderDialog(this);
     const std::optional<qint64> id = co_await std::move(updating);
     if (self)
         reject();
     if (!id)
         co_return;
-    auto selecting = home->loadingChangeOrderSelect(*id);
+    auto selecting = selection->loadingChangeOrderSelect(*id);
     co_await std::move(selecting);
 }
 
@@ -243,7 +247,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     if (!hasCurrentOrder())
         co_return;
     const QPointer<OrderOptionDialog> self(this);
-    const std::optional<OrderModel> order = m_home->getOrderSelect();
+    const std::optional<OrderModel> order = m_selection->getOrderSelect();
     QString message = S::current().messageCancelOrder();
     if (!order->reservationCrmId.isNull())
         message += QStringLiteral("\n\n") + S::current().noti_delete_order_with_reservation();
@@ -254,7 +258,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
         co_return;
     m_busy = true;
     m_current->setEnabled(false);
-    auto cancelling = m_home->updateOrder({}, true);
+    auto cancelling = m_changes->updateOrder({}, true);
     const UpdateOrderResult result = co_await std::move(cancelling);
     if (!self)
         co_return;
@@ -267,7 +271,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
         co_return;
     }
     showDoneSnackBar(this, S::current().cancelOrderSuccess());
-    m_home->changeOrderSelect(std::nullopt);
+    m_selection->changeOrderSelect(std::nullopt);
     reject();
 }
 
@@ -275,7 +279,7 @@ QCoro::Task<> OrderOptionDialog::changeReservation() {
     if (!hasCurrentOrder())
         co_return;
     const QPointer<OrderOptionDialog> self(this);
-    const OrderModel order = *m_home->getOrderSelect();
+    const OrderModel order = *m_selection->getOrderSelect();
     auto choosing = showReservationDialog(
         this, order,
         [self, order](std::optional<ReservationModel> item, std::optional<ReservationModel> itemInit,
@@ -296,7 +300,8 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
                                                                              std::optional<ReservationModel> itemInit,
                                                                              QWidget* context) {
     const QPointer<QWidget> view(context);
-    const auto home = m_home;
+    const auto selection = m_selection;
+    const auto changes = m_changes;
     const QList<qint64> tableIds = order.getTableIds();
     const auto idOf = [](const std::optional<ReservationModel>& one) {
         return one ? std::optional<JsonValue>(one->id) : std::nullopt;
@@ -304,7 +309,7 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
     if (idOf(item) == idOf(itemInit))
         co_return true;
     QList<TableModel> tables;
-    for (const TableModel& table : home->state().tables) {
+    for (const TableModel& table : selection->state().tables) {
         if (tableIds.contains(table.id))
             tables << table;
     }
@@ -313,7 +318,7 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
     const auto customer = m_container.read(customerOrderProvider);
     if (customer.hasValue() && !customer.isLoading() && customer.value())
         orderPhone = customer.value()->phoneNumber;
-    auto changing = home->updateReservationOrder(tableIds, itemInit, item, tables);
+    auto changing = changes->updateReservationOrder(tableIds, itemInit, item, tables);
     const UpdateOrderResult changed = co_await std::move(changing);
     if (changed.error) {
         if (view) {
@@ -343,9 +348,9 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
 
 QCoro::Task<> OrderOptionDialog::attachReservationCustomer(qint64 orderId, QString phone, QWidget* context) {
     const QPointer<QWidget> view(context);
-    const auto home = m_home;
+    const auto changes = m_changes;
     for (int attempt = 1; attempt <= kCustomerAttempts; ++attempt) {
-        auto adding = home->addCustomerToOrder(orderId, phone);
+        auto adding = changes->addCustomerToOrder(orderId, phone);
         const AddCustomerToOrderResult added = co_await std::move(adding);
         if (!added.error || !view)
             co_return;

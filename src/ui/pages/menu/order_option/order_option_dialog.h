@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
-class HomeNotifier;
+class OnlineRequests;
+class OrderChanges;
+class OrderSelection;
 class ProviderContainer;
 class QComboBox;
 class QVBoxLayout;
@@ -42,7 +44,9 @@ private:
     bool hasCurrentOrder();
 
     ProviderContainer& m_container;
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderSelection> m_selection;
+    std::shared_ptr<OrderChanges> m_changes;
+    std::shared_ptr<OnlineRequests> m_requests;
     bool m_useReservation = false;
     bool m_busy = false;
     std::vector<Subscription> m_subscriptions;

@@ -14,7 +14,8 @@
 #include "ui/kit/style.h"
 #include "ui/pages/menu/transfer_order/transfer_order_notifier.h"
 #include "ui/pages/menu/update_order/order_tables_card.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_changes.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -58,10 +59,11 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
 } // namespace
 
 TransferOrderDialog::TransferOrderDialog(ProviderContainer& container, QSize window, QWidget* parent)
-    : AppDialog(parent), m_container(container), m_home(container.read(homeProvider)) {
+    : AppDialog(parent), m_container(container), m_changes(container.read(orderChangesProvider)),
+      m_selection(container.read(orderSelectionProvider)) {
     setObjectName(QStringLiteral("transferOrderDialog"));
     setBackClosable(true);
-    m_order = m_home->getOrderSelect();
+    m_order = m_selection->getOrderSelect();
     m_notifierHold = container.listen(transferOrderProvider, [](const auto&) {});
     m_notifier = container.read(transferOrderProvider);
 
@@ -251,12 +253,13 @@ QCoro::Task<> TransferOrderDialog::confirm() {
     m_confirm->setEnabled(false);
     m_cancel->setEnabled(false);
     setBackClosable(false);
-    const auto home = m_home;
-    auto transferring = home->transferOrder(ids, *m_order, *state.waiterSelect, state.tableSelects);
+    const auto changes = m_changes;
+    const auto selection = m_selection;
+    auto transferring = changes->transferOrder(ids, *m_order, *state.waiterSelect, state.tableSelects);
     const std::optional<QString> failure = co_await std::move(transferring);
     // The order may now belong to another waiter: it is put aside even when the dialog has gone.
     if (!failure)
-        home->changeOrderSelect(std::nullopt);
+        selection->changeOrderSelect(std::nullopt);
     if (!self)
         co_return;
     m_sending = false;

@@ -13,7 +13,8 @@
 
 class ButtonCancelWidget;
 class ButtonSimpleWidget;
-class HomeNotifier;
+class OrderChanges;
+class OrderSelection;
 class ProviderContainer;
 class QLabel;
 class QVBoxLayout;
@@ -33,7 +34,8 @@ private:
     QCoro::Task<> confirm();
 
     ProviderContainer& m_container;
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderChanges> m_changes;
+    std::shared_ptr<OrderSelection> m_selection;
     Subscription m_notifierHold;
     std::shared_ptr<TransferOrderNotifier> m_notifier;
     std::vector<Subscription> m_subscriptions;

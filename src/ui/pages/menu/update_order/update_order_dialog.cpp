@@ -13,7 +13,8 @@
 #include "ui/kit/style.h"
 #include "ui/pages/menu/update_order/order_tables_card.h"
 #include "ui/pages/menu/update_order/update_order_summary.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_changes.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -31,10 +32,10 @@ const QColor kUpdateIdleChip = QColor(0xF5, 0xF5, 0xF5);
 } // namespace
 
 UpdateOrderDialog::UpdateOrderDialog(ProviderContainer& container, QSize window, QWidget* parent)
-    : AppDialog(parent), m_container(container), m_home(container.read(homeProvider)) {
+    : AppDialog(parent), m_container(container), m_changes(container.read(orderChangesProvider)) {
     setObjectName(QStringLiteral("updateOrderDialog"));
     setBackClosable(false);
-    m_order = m_home->getOrderSelect();
+    m_order = container.read(orderSelectionProvider)->getOrderSelect();
     const QMargins shadow = dialogShadowMargins();
     auto* frame = addCard(int(window.width() * 0.7) + shadow.left() + shadow.right());
     setFixedHeight(std::max(320, window.height() * 2 / 3));
@@ -135,7 +136,7 @@ QCoro::Task<> UpdateOrderDialog::confirm() {
     m_sending = true;
     m_confirm->setEnabled(false);
     m_cancel->setEnabled(false);
-    auto updating = m_home->updateOrder(ids, false, m_chosen);
+    auto updating = m_changes->updateOrder(ids, false, m_chosen);
     const UpdateOrderResult result = co_await std::move(updating);
     if (!self)
         co_return;

@@ -13,7 +13,7 @@
 
 class ButtonCancelWidget;
 class ButtonSimpleWidget;
-class HomeNotifier;
+class OrderChanges;
 class ProviderContainer;
 class QLabel;
 class QVBoxLayout;
@@ -34,7 +34,7 @@ private:
     QCoro::Task<> confirm();
 
     ProviderContainer& m_container;
-    std::shared_ptr<HomeNotifier> m_home;
+    std::shared_ptr<OrderChanges> m_changes;
     Subscription m_tables;
     std::optional<OrderModel> m_order;
     OrderTableChoices m_choices;

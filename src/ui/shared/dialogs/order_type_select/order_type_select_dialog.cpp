@@ -10,8 +10,9 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
-#include "ui/session/home_notifier.h"
 #include "ui/session/menu_id_notifier.h"
+#include "ui/session/online_requests.h"
+#include "ui/session/order_selection.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -75,10 +76,9 @@ QCoro::Task<bool> showOrderTypeSelectDialog(QWidget* context, ProviderContainer&
     const int typeOrder = result->toInt();
     LocalStorage::setTypeOrderWaiter(typeOrder);
     container.invalidate(typeOrderWaiterProvider);
-    const auto home = container.read(homeProvider);
-    home->initialize();
+    container.read(orderSelectionProvider)->initialize();
     if (typeOrder == appConfig().typeOrderAtRestaurant)
-        startDetached(home->getOrderToOnline());
+        startDetached(container.read(onlineRequestsProvider)->getOrderToOnline());
     const auto menu = container.read(menuIdProvider);
     auto reloading = menu->init();
     co_await std::move(reloading);

@@ -16,7 +16,7 @@
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/widget_services.h"
 
 #include <QAbstractButton>
@@ -65,12 +65,12 @@ public:
         window = std::make_unique<WindowFixture>(std::move(overrides));
         QVERIFY(QTest::qWaitForWindowExposed(window->window()));
         window->window()->resize(1366, 820);
-        home = window->container().read(homeProvider);
+        selection = window->container().read(orderSelectionProvider);
         OrderModel order;
         order.id = 15;
         order.name = QStringLiteral("Bàn 1");
         order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
-        home->changeOrderSelect(order);
+        selection->changeOrderSelect(order);
         m_checkoutHold = window->container().listen(checkoutProvider, [](const auto&) {});
         checkout = window->container().read(checkoutProvider);
         QVERIFY(settle(checkout->init()).done);
@@ -80,7 +80,7 @@ public:
         while (window && window->navigator()->depth() > 1)
             window->navigator()->pop();
         checkout.reset();
-        home.reset();
+        selection.reset();
         m_checkoutHold.cancel();
         window.reset();
         backendFixture.cleanup();
@@ -122,7 +122,7 @@ public:
 
     RepositoryFixture backendFixture;
     std::unique_ptr<WindowFixture> window;
-    std::shared_ptr<HomeNotifier> home;
+    std::shared_ptr<OrderSelection> selection;
     std::shared_ptr<CheckoutNotifier> checkout;
     std::shared_ptr<PaymentQRCodeNotifier> payment;
     QList<QUrl> opened;

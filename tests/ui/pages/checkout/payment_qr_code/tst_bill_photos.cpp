@@ -15,7 +15,7 @@
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_box_widget.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_checker_widget.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_picker.h"
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/widget_services.h"
 
 #include <QAbstractButton>
@@ -133,7 +133,7 @@ private:
         OrderModel order;
         order.id = kOrderId;
         order.name = QStringLiteral("Bàn 1");
-        m_window->container().read(homeProvider)->changeOrderSelect(order);
+        m_window->container().read(orderSelectionProvider)->changeOrderSelect(order);
         m_checkout = m_window->container().read(checkoutProvider);
     }
 

@@ -77,13 +77,13 @@ private Q_SLOTS:
 
     void staysWithTheCheckoutsOrder() {
         QCOMPARE(state().order.id, 15);
-        m_fixture.home->changeOrderSelect(std::nullopt);
+        m_fixture.selection->changeOrderSelect(std::nullopt);
         QCOMPARE(state().order.id, 15);
-        m_fixture.home->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
+        m_fixture.selection->changeOrderSelect(orderNamed(16, QStringLiteral("Bàn 2")));
         QCOMPARE(state().order.id, 15);
         QCOMPARE(state().order.name, QStringLiteral("Bàn 1"));
         // News of the same order (moved to another table) is taken.
-        m_fixture.home->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
+        m_fixture.selection->changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 7")));
         QCOMPARE(state().order.name, QStringLiteral("Bàn 7"));
         run(payment().initialize());
         QCOMPARE(m_fixture.backend().requestsTo(kDataBillPath).last().query.queryItemValue("order_id"),

@@ -87,8 +87,8 @@ private:
         QCOMPARE(dumpJson(body), QString::fromUtf8(fixture(QStringLiteral("golden/") + golden)).trimmed());
 
         // What the checkout page does after a payment: the home screen reloads its orders.
-        QVERIFY(settle(m_fixture.home->loadingChangeOrderSelect(15)).done);
-        QVERIFY(!m_fixture.home->state().orderSelect);
+        QVERIFY(settle(m_fixture.selection->loadingChangeOrderSelect(15)).done);
+        QVERIFY(!m_fixture.selection->state().orderSelect);
         m_fixture.shot(shotPrefix + QStringLiteral("_6_done"));
     }
 

@@ -1,13 +1,16 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 
 #include "base/async/clock_provider.h"
 #include "base/async/start_detached.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
-#include "core/storages/local_storage.h"
+#include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
 #include "core/storages/stored_login.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +33,12 @@ qint64 waitingRequests(const QList<O2OOrderModel>& orders) {
 
 } // namespace
 
-QCoro::Task<> HomeNotifier::getOrderToOnline() {
-    const LoginResponse login = m_container.read(userInfoProvider);
+QCoro::Task<> OnlineRequests::getOrderToOnline() {
+    const LoginResponse login = m_sources.userInfo();
     if (!login.restaurant || !login.restaurant->o2oStatus)
         co_return;
     const auto flag = disposalFlag();
-    const std::shared_ptr<Clock> clock = m_container.read(clockProvider);
+    const std::shared_ptr<Clock> clock = m_clock;
     try {
         auto waiting = clock->sleepFor(kOnlineFetchDelay, lifetime());
         co_await std::move(waiting);
@@ -52,7 +55,7 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
                 kept << order;
         }
         m_onlineRetries = 0;
-        update([&](HomeState& next) {
+        update([&](OnlineRequestsState& next) {
             next.o2oRequest = waitingRequests(kept);
             next.o2oDatas = std::move(kept);
         });
@@ -64,23 +67,47 @@ QCoro::Task<> HomeNotifier::getOrderToOnline() {
             ++m_onlineRetries;
             startDetached(getOrderToOnline());
         } else {
-            update([&](HomeState& next) { next.o2oRequest = 0; });
+            update([&](OnlineRequestsState& next) { next.o2oRequest = 0; });
         }
     }
 }
 
-bool HomeNotifier::checkWaiter(qint64 orderId) const {
+bool OnlineRequests::checkWaiter(qint64 orderId) const {
     const auto& orders = state().o2oDatas;
     return std::any_of(orders.begin(), orders.end(),
                        [orderId](const O2OOrderModel& order) { return order.orderId == orderId; });
 }
 
-void HomeNotifier::addOrderToO2OData(qint64 orderId) {
+void OnlineRequests::addOrderToO2OData(qint64 orderId) {
     if (checkWaiter(orderId))
         return;
     O2OOrderModel order;
     order.orderId = orderId;
     order.restaurantId = -1;
     order.userId = storedUserId().value_or(-1);
-    update([&](HomeState& next) { next.o2oDatas << order; });
+    update([&](OnlineRequestsState& next) { next.o2oDatas << order; });
 }
+
+OnlineRequests::OnlineRequests(std::shared_ptr<OrderRepository> orderRepository,
+                               std::shared_ptr<OrderSelection> selection, std::shared_ptr<Clock> clock, Sources sources)
+    : m_orderRepository(std::move(orderRepository)), m_selection(std::move(selection)), m_clock(std::move(clock)),
+      m_sources(std::move(sources)) {}
+
+const Provider<std::shared_ptr<OnlineRequests>> onlineRequestsProvider{
+    QStringLiteral("onlineRequestsProvider"), [](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        OnlineRequests::Sources sources{
+            .userInfo = [&container] { return container.read(userInfoProvider); },
+            .notificationBox = [&container] { return container.read(notificationBoxProvider); },
+            .menuChanged =
+                [&container] {
+                    const auto menu = container.read(menuIdProvider);
+                    menu->updateReloadWhenHiddenApp(true);
+                    startDetached(menu->init());
+                }};
+        auto requests =
+            std::make_shared<OnlineRequests>(ref.read(orderRepositoryProvider), ref.read(orderSelectionProvider),
+                                             ref.read(clockProvider), std::move(sources));
+        requests->listenRedisChannel(ref.read(redisRealtimeProvider).get());
+        return requests;
+    }};

@@ -1,9 +1,8 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_changes.h"
 
 #include "base/async/start_detached.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "base/state/provider_container.h"
 #include "models/reservation_model.h"
 
 #include <QStringList>
@@ -19,7 +18,7 @@ QString reservationIdText(const JsonValue& id) {
 
 } // namespace
 
-QCoro::Task<> HomeNotifier::updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,
+QCoro::Task<> OrderChanges::updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,
                                                     std::optional<ReservationModel> reservation) {
     const auto flag = disposalFlag();
     if (!reservation) {
@@ -49,13 +48,13 @@ QCoro::Task<> HomeNotifier::updateReservationStatus(QString id, ReservationStatu
     startDetached(updateReservation(std::move(next)));
 }
 
-QCoro::Task<> HomeNotifier::updateReservation(ReservationModel reservation) {
+QCoro::Task<> OrderChanges::updateReservation(ReservationModel reservation) {
     const auto flag = disposalFlag();
     for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
         if (flag.isDisposed())
             co_return;
         try {
-            const auto repository = m_container.read(reservationRepositoryProvider);
+            const auto repository = m_reservationRepository;
             // Written over the reservation as the server holds it now, so that later edits of the
             // receptionist stay; only the status and the tables are this change's.
             auto loading = repository->getReservationById(reservationIdText(reservation.id));
@@ -80,7 +79,7 @@ QCoro::Task<> HomeNotifier::updateReservation(ReservationModel reservation) {
     }
 }
 
-QCoro::Task<std::optional<ReservationModel>> HomeNotifier::getReservationInfo(QString id) {
+QCoro::Task<std::optional<ReservationModel>> OrderChanges::getReservationInfo(QString id) {
     const auto flag = disposalFlag();
     for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
         if (flag.isDisposed())

@@ -1,19 +1,19 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
+#include "ui/session/order_selection.h"
 
-QCoro::Task<> HomeNotifier::getChatMessages() {
-    update([&](HomeState& loading) { loading.getChatMessageState = PageCommonState::loading; });
+QCoro::Task<> OnlineRequests::getChatMessages() {
+    update([&](OnlineRequestsState& loading) { loading.getChatMessageState = PageCommonState::loading; });
 
     const std::optional<qint64> restaurantId = storedRestaurantId();
-    const std::optional<OrderModel> order = state().orderSelect;
+    const std::optional<OrderModel> order = m_selection->state().orderSelect;
     if (!restaurantId || !order) {
-        update([&](HomeState& failed) {
+        update([&](OnlineRequestsState& failed) {
             failed.messageErrorChatMessage = S::current().no_data();
             failed.getChatMessageState = PageCommonState::error;
         });
@@ -33,7 +33,7 @@ QCoro::Task<> HomeNotifier::getChatMessages() {
     }
     if (flag.isDisposed())
         co_return;
-    update([&](HomeState& next) {
+    update([&](OnlineRequestsState& next) {
         if (failed) {
             next.messageErrorChatMessage = failure;
             next.getChatMessageState = PageCommonState::error;

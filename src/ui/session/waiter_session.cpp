@@ -1,4 +1,4 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/waiter_session.h"
 
 #include "base/async/clock_provider.h"
 #include "base/async/exception_text.h"
@@ -9,6 +9,8 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "ui/session/menu_reload.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
 
 namespace {
 
@@ -18,9 +20,14 @@ bool sameDate(const DateTime& first, const DateTime& second) {
 
 } // namespace
 
-QCoro::Task<> HomeNotifier::logout() {
+WaiterSession::WaiterSession(std::shared_ptr<UserRepository> userRepository, std::shared_ptr<SessionEvents> events,
+                             std::shared_ptr<OrderSelection> selection, std::shared_ptr<Clock> clock, Hooks hooks)
+    : m_userRepository(std::move(userRepository)), m_events(std::move(events)), m_selection(std::move(selection)),
+      m_clock(std::move(clock)), m_hooks(std::move(hooks)) {}
+
+QCoro::Task<> WaiterSession::logout() {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::onLogout);
+    m_events->updateEvent(HomeEvent::onLogout);
     std::optional<QString> failure;
     try {
         auto forgetting = LocalStorage::logout();
@@ -32,20 +39,17 @@ QCoro::Task<> HomeNotifier::logout() {
         co_return;
     if (failure) {
         // The progress closes on the failure; the login stays as it was.
-        update([&](HomeState& next) {
-            next.event = HomeEvent::errorInfo;
-            next.messageError = *failure;
-        });
+        m_events->showError(*failure);
         co_return;
     }
-    m_container.invalidate(checkLoginProvider);
-    initialize();
-    updateEvent(HomeEvent::logoutSuccess);
+    m_hooks.loginForgotten();
+    m_selection->initialize();
+    m_events->updateEvent(HomeEvent::logoutSuccess);
 }
 
-QCoro::Task<> HomeNotifier::switchAccount(WaiterModel waiter, QString password) {
+QCoro::Task<> WaiterSession::switchAccount(WaiterModel waiter, QString password) {
     const auto flag = disposalFlag();
-    updateEvent(HomeEvent::switchAccount);
+    m_events->updateEvent(HomeEvent::switchAccount);
     std::optional<QString> failure;
     try {
         auto login = m_userRepository->login(waiter.username, password);
@@ -57,25 +61,16 @@ QCoro::Task<> HomeNotifier::switchAccount(WaiterModel waiter, QString password) 
     }
     if (flag.isDisposed())
         co_return;
-    auto next = state();
     if (failure) {
-        next.event = HomeEvent::errorInfo;
-        next.messageError = QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + *failure;
-        setState(std::move(next));
+        m_events->showError(QStringLiteral("Chuyển tài khoản thất bại.\nSự cố: ") + *failure);
         co_return;
     }
-    m_container.invalidate(userInfoProvider);
-    ++m_selectionChanges;
-    next = state();
-    next.orderSelect.reset();
-    next.categorySelect.reset();
-    next.subCategorySelect.reset();
-    next.productsSelecting.clear();
-    next.event = HomeEvent::switchAccountSuccess;
-    setState(std::move(next));
+    m_hooks.userChanged();
+    m_selection->initialize();
+    m_events->updateEvent(HomeEvent::switchAccountSuccess);
 }
 
-QCoro::Task<std::optional<QString>> HomeNotifier::checkCode(QString code) {
+QCoro::Task<std::optional<QString>> WaiterSession::checkCode(QString code) {
     try {
         auto checking = m_userRepository->checkCode(code);
         const CheckCodeResponse reply = co_await std::move(checking);
@@ -87,14 +82,25 @@ QCoro::Task<std::optional<QString>> HomeNotifier::checkCode(QString code) {
     }
 }
 
-void HomeNotifier::checkReloadMenu() {
+void WaiterSession::checkReloadMenu() {
     try {
-        const DateTime now = m_container.read(clockProvider)->now().toLocal();
+        const DateTime now = m_clock->now().toLocal();
         const DateTime last = LocalStorage::getLastReloadMenu(now).toLocal();
         if (sameDate(last, now) || now.hour() < 9 || now.minute() < 5)
             return;
-        m_container.read(menuReloadProvider)();
+        m_hooks.reloadMenu();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The daily menu reload was not checked"), std::current_exception());
     }
 }
+
+const Provider<std::shared_ptr<WaiterSession>> waiterSessionProvider{
+    QStringLiteral("waiterSessionProvider"), [](Ref& ref) {
+        ProviderContainer& container = ref.container();
+        WaiterSession::Hooks hooks{.loginForgotten = [&container] { container.invalidate(checkLoginProvider); },
+                                   .userChanged = [&container] { container.invalidate(userInfoProvider); },
+                                   .reloadMenu = ref.read(menuReloadProvider)};
+        return std::make_shared<WaiterSession>(ref.read(userRepositoryProvider), ref.read(sessionEventsProvider),
+                                               ref.read(orderSelectionProvider), ref.read(clockProvider),
+                                               std::move(hooks));
+    }};

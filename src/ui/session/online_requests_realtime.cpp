@@ -1,17 +1,13 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/online_requests.h"
 
-#include "base/async/clock_provider.h"
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/records/json.h"
-#include "base/state/provider_container.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
-#include "core/storages/notification_box_provider.h"
-#include "core/storages/storage_providers.h"
-#include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
 
 #include <stdexcept>
 
@@ -64,7 +60,7 @@ const Json& objectMember(const Json& json, const char* key) {
 
 } // namespace
 
-void HomeNotifier::listenRedisChannel(RedisRealtimeNotifier* realtime) {
+void OnlineRequests::listenRedisChannel(RedisRealtimeNotifier* realtime) {
     if (!realtime || !m_requestOrderStream)
         return;
     QObject::disconnect(m_redisSubscription);
@@ -72,30 +68,28 @@ void HomeNotifier::listenRedisChannel(RedisRealtimeNotifier* realtime) {
                                            [this](const AppRedisEvent& event) { handleRedisEvent(event); });
 }
 
-void HomeNotifier::dispose() {
+void OnlineRequests::dispose() {
     m_requestOrderStream.reset();
     QObject::disconnect(m_redisSubscription);
     Notifier::dispose();
 }
 
-void HomeNotifier::handleRedisEvent(const AppRedisEvent& event) {
+void OnlineRequests::handleRedisEvent(const AppRedisEvent& event) {
     try {
         if (event.channel != kMenuChannel) {
             handleLogicO2O(event);
             return;
         }
-        const auto menu = m_container.read(menuIdProvider);
-        menu->updateReloadWhenHiddenApp(true);
-        startDetached(menu->init());
-        if (const auto& order = state().orderSelect)
-            startDetached(loadingChangeOrderSelect(order->id));
+        m_sources.menuChanged();
+        if (const auto& order = m_selection->state().orderSelect)
+            startDetached(m_selection->loadingChangeOrderSelect(order->id));
     } catch (...) {
         logFailure(lcUi, QStringLiteral("A realtime message was dropped"), std::current_exception());
     }
 }
 
-void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
-    const LoginResponse info = m_container.read(userInfoProvider);
+void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
+    const LoginResponse info = m_sources.userInfo();
     if (!info.restaurant || !info.restaurant->o2oStatus)
         return;
     const Json message = parseJson(event.message);
@@ -134,7 +128,7 @@ void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
             return;
         const bool payment = event.channel == kPaymentChannel;
         const bool withNote = !payment && hasMember(payload, "note");
-        NotificationModel stored{.datetime = m_container.read(clockProvider)->now().toLocal(),
+        NotificationModel stored{.datetime = m_clock->now().toLocal(),
                                  .read = false,
                                  .orderId = intMember(payload, "order_id"),
                                  .requestPayment = payment};
@@ -174,7 +168,7 @@ void HomeNotifier::handleLogicO2O(const AppRedisEvent& event) {
     }
 }
 
-void HomeNotifier::storeNotice(const NotificationModel& notice) {
+void OnlineRequests::storeNotice(const NotificationModel& notice) {
     try {
         saveNotificationModel(notice);
     } catch (...) {
@@ -182,6 +176,6 @@ void HomeNotifier::storeNotice(const NotificationModel& notice) {
     }
 }
 
-void HomeNotifier::saveNotificationModel(const NotificationModel& notice) {
-    m_container.read(notificationBoxProvider)->addWithinLimit(notice);
+void OnlineRequests::saveNotificationModel(const NotificationModel& notice) {
+    m_sources.notificationBox()->addWithinLimit(notice);
 }

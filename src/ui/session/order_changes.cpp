@@ -1,10 +1,12 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_changes.h"
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/text/app_util.h"
 #include "core/network/app_exception.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
 
 #include <stdexcept>
 
@@ -16,10 +18,10 @@ QString failureText() {
 
 } // namespace
 
-QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tableIds,
+QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tableIds,
                                                                std::optional<ReservationModel> reservation) {
     const auto flag = disposalFlag();
-    const ProgressCovers::Hold cover = coverWith(HomeEvent::createNewOrder);
+    const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
     QString failure;
     bool unknown = false;
     try {
@@ -40,17 +42,17 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::createNewOrder(QList<qint64> tab
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
-        updateEvent();
+        m_events->updateEvent();
     co_return CreateNewOrderResult{.errorCreate = failure};
 }
 
-QCoro::Task<CreateNewOrderResult> HomeNotifier::finishCreatedOrder(std::optional<qint64> orderId,
+QCoro::Task<CreateNewOrderResult> OrderChanges::finishCreatedOrder(std::optional<qint64> orderId,
                                                                    std::optional<ReservationModel> reservation) {
     const auto flag = disposalFlag();
     CreateNewOrderResult result{.orderId = orderId};
     if (flag.isDisposed())
         co_return result;
-    updateEvent();
+    m_events->updateEvent();
     if (reservation) {
         startDetached(updateReservation(*reservation));
         const auto phone =
@@ -63,13 +65,13 @@ QCoro::Task<CreateNewOrderResult> HomeNotifier::finishCreatedOrder(std::optional
     co_return result;
 }
 
-QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::optional<qint64> orderId,
+QCoro::Task<AddCustomerToOrderResult> OrderChanges::addCustomerToOrder(std::optional<qint64> orderId,
                                                                        std::optional<QString> phone) {
     const QString number = AppUtils::convertPhone(phone.value_or(QString()).trimmed());
     if (number.isEmpty() || !orderId)
         co_return AddCustomerToOrderResult{};
     const auto flag = disposalFlag();
-    const ProgressCovers::Hold cover = coverWith(HomeEvent::addCustomerToOrder);
+    const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::addCustomerToOrder);
     QString failure;
     try {
         OrderModel order;
@@ -77,7 +79,7 @@ QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::opti
         auto finding = m_customerRepository->findCustomer(order, number);
         const CustomerResponse reply = co_await std::move(finding);
         if (!flag.isDisposed())
-            updateEvent();
+            m_events->updateEvent();
         // The back end answers an empty list when no customer has the number.
         if (reply.data.customer.json().is_array())
             co_return AddCustomerToOrderResult{S::current().find_customer_not_found() + QStringLiteral(" (") + number +
@@ -88,17 +90,17 @@ QCoro::Task<AddCustomerToOrderResult> HomeNotifier::addCustomerToOrder(std::opti
         failure = failureText();
     }
     if (!flag.isDisposed())
-        updateEvent();
+        m_events->updateEvent();
     co_return AddCustomerToOrderResult{failure, FindCustomerStatus::error};
 }
 
-QCoro::Task<UpdateOrderResult> HomeNotifier::updateOrder(QList<qint64> tableIds, bool cancel,
+QCoro::Task<UpdateOrderResult> OrderChanges::updateOrder(QList<qint64> tableIds, bool cancel,
                                                          QList<TableModel> tableSelect) {
     const auto flag = disposalFlag();
-    const ProgressCovers::Hold cover = coverWith(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
+    const ProgressCovers::Hold cover = m_events->coverWith(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
     QString failure;
     try {
-        const std::optional<OrderModel> order = state().orderSelect;
+        const std::optional<OrderModel> order = m_selection->state().orderSelect;
         if (!order)
             throw std::runtime_error(S::current().noOrderSelect().toStdString());
         std::optional<ReservationModel> reservation;
@@ -115,25 +117,25 @@ QCoro::Task<UpdateOrderResult> HomeNotifier::updateOrder(QList<qint64> tableIds,
             const auto status = tableSelect.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
             startDetached(updateReservationStatus(reservation->id.toText(), status, tableSelect));
         }
-        updateEvent();
+        m_events->updateEvent();
         co_return result;
     } catch (...) {
         failure = failureText();
     }
     if (!flag.isDisposed())
-        updateEvent();
+        m_events->updateEvent();
     co_return UpdateOrderResult{failure, -1};
 }
 
-QCoro::Task<UpdateOrderResult> HomeNotifier::updateReservationOrder(QList<qint64> tableIds,
+QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64> tableIds,
                                                                     std::optional<ReservationModel> previous,
                                                                     std::optional<ReservationModel> reservation,
                                                                     QList<TableModel> tables) {
-    if (!state().orderSelect)
+    if (!m_selection->state().orderSelect)
         co_return UpdateOrderResult{S::current().noOrderSelect(), -1};
-    const OrderModel order = *state().orderSelect;
+    const OrderModel order = *m_selection->state().orderSelect;
     const auto flag = disposalFlag();
-    const ProgressCovers::Hold cover = coverWith(HomeEvent::updateOrder);
+    const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::updateOrder);
     QString failure;
     try {
         auto updating = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, true, std::nullopt);
@@ -141,22 +143,33 @@ QCoro::Task<UpdateOrderResult> HomeNotifier::updateReservationOrder(QList<qint64
         if (flag.isDisposed())
             co_return UpdateOrderResult{std::nullopt, order.id};
         // The selection as it is now: the waiter may have chosen another order meanwhile.
-        auto next = state();
-        if (next.orderSelect && next.orderSelect->id == order.id) {
-            next.orderSelect->reservationCrmId = reservation ? reservation->id : JsonValue();
-            setState(std::move(next));
-        }
+        m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
         if (reservation)
             startDetached(
                 updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
         if (previous)
             startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
-        updateEvent(HomeEvent::normal);
+        m_events->updateEvent(HomeEvent::normal);
         co_return UpdateOrderResult{std::nullopt, order.id};
     } catch (...) {
         failure = failureText();
     }
     if (!flag.isDisposed())
-        updateEvent();
+        m_events->updateEvent();
     co_return UpdateOrderResult{failure, order.id};
 }
+
+OrderChanges::OrderChanges(std::shared_ptr<OrderRepository> orderRepository,
+                           std::shared_ptr<ReservationRepository> reservationRepository,
+                           std::shared_ptr<CustomerRepository> customerRepository,
+                           std::shared_ptr<OrderSelection> selection, std::shared_ptr<SessionEvents> events)
+    : m_orderRepository(std::move(orderRepository)), m_reservationRepository(std::move(reservationRepository)),
+      m_customerRepository(std::move(customerRepository)), m_selection(std::move(selection)),
+      m_events(std::move(events)) {}
+
+const Provider<std::shared_ptr<OrderChanges>> orderChangesProvider{
+    QStringLiteral("orderChangesProvider"), [](Ref& ref) {
+        return std::make_shared<OrderChanges>(
+            ref.read(orderRepositoryProvider), ref.read(reservationRepositoryProvider),
+            ref.read(customerRepositoryProvider), ref.read(orderSelectionProvider), ref.read(sessionEventsProvider));
+    }};

@@ -1,20 +1,22 @@
-#include "ui/session/home_notifier.h"
+#include "ui/session/order_changes.h"
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
 #include "core/network/app_exception.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
 
-QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> tableIds, OrderModel order,
+QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order,
                                                                 WaiterModel waiter, QList<TableModel> tables) {
     const auto flag = disposalFlag();
-    const ProgressCovers::Hold cover = coverWith(HomeEvent::transferOrder);
+    const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
     QString failure;
     bool unknown = false;
     std::optional<ReservationModel> reservation;
     try {
-        if (state().orderSelect && !state().orderSelect->reservationCrmId.isNull()) {
+        if (m_selection->state().orderSelect && !m_selection->state().orderSelect->reservationCrmId.isNull()) {
             reservation.emplace();
-            reservation->id = state().orderSelect->reservationCrmId;
+            reservation->id = m_selection->state().orderSelect->reservationCrmId;
         }
         auto sending = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, false, waiter);
         co_await std::move(sending);
@@ -24,7 +26,7 @@ QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> ta
             const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
             startDetached(updateReservationStatus(reservation->id.toText(), status, tables));
         }
-        updateEvent();
+        m_events->updateEvent();
         co_return std::nullopt;
     } catch (...) {
         failure = exceptionText(std::current_exception());
@@ -35,6 +37,6 @@ QCoro::Task<std::optional<QString>> HomeNotifier::transferOrder(QList<qint64> ta
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
-        updateEvent();
+        m_events->updateEvent();
     co_return failure;
 }

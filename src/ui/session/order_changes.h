@@ -1,0 +1,90 @@
+#pragma once
+
+#include "base/state/notifier.h"
+#include "base/state/provider.h"
+#include "core/network/repositories/customer_repository.h"
+#include "core/network/repositories/order_repository.h"
+#include "core/network/repositories/reservation_repository.h"
+#include "models/reservation_model.h"
+#include "models/responses/orders_response.h"
+#include "models/table_model.h"
+#include "models/waiter_model.h"
+#include "ui/session/order_change_results.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class OrderSelection;
+class SessionEvents;
+
+// The changes of the waiter's orders: a new order, a move or cancellation, a transfer to another waiter and the
+// reservation an order serves, each with the read-back of an unknown outcome. They report through the session
+// events and tell the order selection; none lets a failure escape: each returns the text to show.
+class OrderChanges : public NotifierBase {
+public:
+    OrderChanges(std::shared_ptr<OrderRepository> orderRepository,
+                 std::shared_ptr<ReservationRepository> reservationRepository,
+                 std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<OrderSelection> selection,
+                 std::shared_ptr<SessionEvents> events);
+
+    // Creates an order for the tables; with a reservation, marks it as the caller prepared it and looks up
+    // its customer by phone number for the order.
+    QCoro::Task<CreateNewOrderResult> createNewOrder(QList<qint64> tableIds,
+                                                     std::optional<ReservationModel> reservation);
+    // Looks the customer up by phone number for the order; nothing is sent without a number or an order.
+    QCoro::Task<AddCustomerToOrderResult> addCustomerToOrder(std::optional<qint64> orderId,
+                                                             std::optional<QString> phone);
+    // Moves the selected order to the tables or, with cancel, cancels it; its reservation follows (cancelled
+    // without tables, else being processed at tableSelect).
+    QCoro::Task<UpdateOrderResult> updateOrder(QList<qint64> tableIds, bool cancel = false,
+                                               QList<TableModel> tableSelect = {});
+    // Moves the order to the tables and hands it to the waiter (who may be its own); its reservation follows
+    // the tables. None on success, else the text to show.
+    QCoro::Task<std::optional<QString>> transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
+                                                      QList<TableModel> tables);
+    // Moves the selected order from one reservation to another (either may be none): the new one is being
+    // processed, the previous one accepted again, both at the tables.
+    QCoro::Task<UpdateOrderResult> updateReservationOrder(QList<qint64> tableIds,
+                                                          std::optional<ReservationModel> previous,
+                                                          std::optional<ReservationModel> reservation,
+                                                          QList<TableModel> tables);
+    // Gives the reservation (loaded when none is given) the code of the status and the tables, unless it
+    // has them already. Never fails.
+    QCoro::Task<> updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,
+                                          std::optional<ReservationModel> reservation = std::nullopt);
+    // Sends the reservation; up to three attempts, failures dropped.
+    QCoro::Task<> updateReservation(ReservationModel reservation);
+    // The reservation; none when it has none or after three failed attempts.
+    QCoro::Task<std::optional<ReservationModel>> getReservationInfo(QString id);
+
+private:
+    // What the server's state says of a change whose outcome was unknown.
+    enum class Reconciled { arrived, notArrived, stillUnknown };
+    // The text for a change that did not arrive, or whose arrival could not be checked.
+    static QString unknownOutcomeText(Reconciled reconciled);
+    // Reloads the orders and tables into the selection, telling the user it checks with the server.
+    QCoro::Task<OrdersResponseData> rereadOrders();
+    // The order of this waiter now open on exactly these tables, if any.
+    QCoro::Task<std::optional<qint64>> reconcileCreatedOrder(QList<qint64> tableIds);
+    // Whether the order now sits on the tables with the waiter.
+    QCoro::Task<bool> reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId);
+    // A new order exists: the progress ends, and an order made for a reservation takes its customer.
+    QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
+                                                         std::optional<ReservationModel> reservation);
+    // The end of a new order or a transfer whose outcome was unknown: success when the re-read shows it.
+    QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
+                                                          std::optional<ReservationModel> reservation);
+    QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
+                                                              WaiterModel waiter, QList<TableModel> tables,
+                                                              std::optional<ReservationModel> reservation);
+
+    std::shared_ptr<OrderRepository> m_orderRepository;
+    std::shared_ptr<ReservationRepository> m_reservationRepository;
+    std::shared_ptr<CustomerRepository> m_customerRepository;
+    std::shared_ptr<OrderSelection> m_selection;
+    std::shared_ptr<SessionEvents> m_events;
+};
+
+extern const Provider<std::shared_ptr<OrderChanges>> orderChangesProvider;

@@ -1,0 +1,104 @@
+#include "ui/session/order_changes.h"
+
+#include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
+#include "core/storages/stored_login.h"
+#include "ui/session/order_selection.h"
+#include "ui/session/session_events.h"
+
+#include <algorithm>
+
+// Reading the server's state back after a change whose outcome is unknown, before the action is offered again.
+
+namespace {
+
+bool sameTables(QList<qint64> left, QList<qint64> right) {
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
+} // namespace
+
+QString OrderChanges::unknownOutcomeText(Reconciled reconciled) {
+    return reconciled == Reconciled::notArrived ? S::current().request_not_received()
+                                                : S::current().request_outcome_unknown();
+}
+
+QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
+    m_events->updateEvent(HomeEvent::checkingWithServer);
+    auto reading = m_selection->reloadOrders();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<std::optional<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds) {
+    const auto flag = disposalFlag();
+    auto reading = rereadOrders();
+    const OrdersResponseData data = co_await std::move(reading);
+    if (flag.isDisposed())
+        co_return std::nullopt;
+    // The tables were free when chosen: an order of this waiter on them now is the one asked for.
+    for (const OrderModel& order : data.userUsing) {
+        if (sameTables(order.getTableIds(), tableIds))
+            co_return order.id;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId) {
+    auto reading = rereadOrders();
+    const OrdersResponseData data = co_await std::move(reading);
+    const auto found = std::find_if(data.userUsing.begin(), data.userUsing.end(),
+                                    [orderId](const OrderModel& order) { return order.id == orderId; });
+    // Handed to another waiter, the order leaves this waiter's list.
+    if (waiterId != storedUserId().value_or(-1))
+        co_return found == data.userUsing.end();
+    co_return found != data.userUsing.end() && sameTables(found->getTableIds(), tableIds);
+}
+
+QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64> tableIds,
+                                                                    std::optional<ReservationModel> reservation) {
+    const auto flag = disposalFlag();
+    Reconciled reconciled = Reconciled::stillUnknown;
+    std::optional<qint64> created;
+    try {
+        auto checking = reconcileCreatedOrder(tableIds);
+        created = co_await std::move(checking);
+        reconciled = created ? Reconciled::arrived : Reconciled::notArrived;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The orders were not read back after a new order"), std::current_exception());
+    }
+    if (!created) {
+        if (!flag.isDisposed())
+            m_events->updateEvent();
+        co_return CreateNewOrderResult{.errorCreate = unknownOutcomeText(reconciled)};
+    }
+    auto finishing = finishCreatedOrder(created, reservation);
+    co_return co_await std::move(finishing);
+}
+
+QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
+                                                                        WaiterModel waiter, QList<TableModel> tables,
+                                                                        std::optional<ReservationModel> reservation) {
+    const auto flag = disposalFlag();
+    Reconciled reconciled = Reconciled::stillUnknown;
+    try {
+        auto checking = reconcileTransfer(order.id, tableIds, waiter.id);
+        reconciled = co_await std::move(checking) ? Reconciled::arrived : Reconciled::notArrived;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The orders were not read back after a transfer"), std::current_exception());
+    }
+    if (flag.isDisposed())
+        co_return std::nullopt;
+    m_events->updateEvent();
+    if (reconciled != Reconciled::arrived)
+        co_return unknownOutcomeText(reconciled);
+    if (reservation) {
+        const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
+        startDetached(updateReservationStatus(reservation->id.toText(), status, tables));
+    }
+    co_return std::nullopt;
+}

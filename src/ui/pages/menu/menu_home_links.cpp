@@ -9,9 +9,9 @@
 #include "ui/pages/checkout/checkout_page.h"
 #include "ui/pages/menu/info_restaurant/info_restaurant_dialog.h"
 #include "ui/pages/menu/multi_account_select/multi_account_select.h"
-#include "ui/pages/menu/order_option/order_option_dialog.h"
 #include "ui/pages/order_to_online/order_to_online_page.h"
 #include "ui/pages/payment_rating/payment_rating_page.h"
+#include "ui/pages/table_order/order_option/order_option_dialog.h"
 #include "ui/session/home_notifier.h"
 
 #include <QPointer>

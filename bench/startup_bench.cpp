@@ -7,6 +7,7 @@
 
 #include "app/app_launcher.h"
 #include "app/my_app.h"
+#include "app/start_routes.h"
 #include "base/config/deployment_settings_provider.h"
 #include "base/state/provider_container.h"
 
@@ -81,7 +82,7 @@ int runChild(int argc, char** argv, bool prepare) {
     QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
     FirstFrame firstFrame(nullptr, prepare);
     app.installEventFilter(&firstFrame);
-    ProviderContainer container;
+    ProviderContainer container(startRouteOverrides());
     auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)));
     return QApplication::exec();
 }

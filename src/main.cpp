@@ -1,4 +1,5 @@
 #include "app/app_launcher.h"
+#include "app/start_routes.h"
 #include "base/config/app_profile.h"
 #include "base/config/deployment_settings_provider.h"
 #include "base/state/provider_container.h"
@@ -15,8 +16,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     StartupResult startup;
-    ProviderContainer container(
-        {override(menuSmallDeviceProvider, [&startup](Ref&) { return startup.isSmallDevice; })});
+    std::vector<ProviderOverride> overrides = startRouteOverrides();
+    overrides.push_back(override(menuSmallDeviceProvider, [&startup](Ref&) { return startup.isSmallDevice; }));
+    ProviderContainer container(std::move(overrides));
     // The task runs on the event loop; a failed start-up ends it through its error window.
     auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)), &startup);
     return QApplication::exec();

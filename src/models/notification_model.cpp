@@ -3,10 +3,10 @@
 OrderStatus ChangeOrderModel::orderStatus() const {
     switch (status) {
     case 16:
-        return OrderStatus::paymenting;
+        return OrderStatus::paying;
     case 20:
         return OrderStatus::complete;
     default:
-        return OrderStatus::proccessing;
+        return OrderStatus::processing;
     }
 }

@@ -26,15 +26,15 @@ struct NotificationModel {
 };
 ZANTHOR_RECORD_HASH(NotificationModel)
 
-// Payment state of an order (the spelling is the back end's).
-enum class OrderStatus { proccessing, paymenting, complete };
+// Payment state of an order.
+enum class OrderStatus { processing, paying, complete };
 
 // A change of an order's payment state from the realtime feed.
 struct ChangeOrderModel {
     qint64 orderId = 0;
     qint64 status = 0;
 
-    // 16 paymenting, 20 complete, anything else proccessing.
+    // 16 paying, 20 complete, anything else processing.
     OrderStatus orderStatus() const;
 };
 

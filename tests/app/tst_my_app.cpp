@@ -3,6 +3,7 @@
 
 #include "app/app_launcher.h"
 #include "app/my_app.h"
+#include "app/start_routes.h"
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
         auto secrets = std::make_shared<MemorySecretStore>();
-        ProviderContainer container{withoutWifiAndRealtime()};
+        ProviderContainer container{withoutWifiAndRealtime(startRouteOverrides())};
         StartupServices services = StartupServices::platform(DeploymentSettings());
         services.initializeStorage = [file, secrets] {
             return LocalStorage::initialize(file, secrets);

@@ -166,9 +166,9 @@ private Q_SLOTS:
     void changeOrderStates_data() {
         QTest::addColumn<qint64>("status");
         QTest::addColumn<int>("state");
-        QTest::newRow("15") << qint64(15) << int(OrderStatus::proccessing);
-        QTest::newRow("99") << qint64(99) << int(OrderStatus::proccessing);
-        QTest::newRow("16") << qint64(16) << int(OrderStatus::paymenting);
+        QTest::newRow("15") << qint64(15) << int(OrderStatus::processing);
+        QTest::newRow("99") << qint64(99) << int(OrderStatus::processing);
+        QTest::newRow("16") << qint64(16) << int(OrderStatus::paying);
         QTest::newRow("20") << qint64(20) << int(OrderStatus::complete);
     }
     void changeOrderStates() {

@@ -1,5 +1,6 @@
 #include "support/window_fixture.h"
 
+#include "app/start_routes.h"
 #include "core/storages/storage_providers.h"
 #include "support/screenshot.h"
 #include "ui/kit/navigator.h"
@@ -21,8 +22,14 @@ std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName)
             })};
 }
 
+std::vector<ProviderOverride> withStartRoutes(std::vector<ProviderOverride> overrides) {
+    std::vector<ProviderOverride> all = startRouteOverrides();
+    all.insert(all.end(), std::make_move_iterator(overrides.begin()), std::make_move_iterator(overrides.end()));
+    return all;
+}
+
 WindowFixture::WindowFixture(std::vector<ProviderOverride> overrides, MyApp::PageBuilder home)
-    : m_container(std::make_unique<ProviderContainer>(std::move(overrides))) {
+    : m_container(std::make_unique<ProviderContainer>(withStartRoutes(std::move(overrides)))) {
     m_window = std::make_unique<MyApp>(
         *m_container, home ? std::move(home) : [](ProviderContainer&) { return new QWidget; });
     m_window->show();

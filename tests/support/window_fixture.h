@@ -16,8 +16,12 @@ namespace zanthor::test {
 // Texts in Vietnamese and the device's network line "<wifiName> (192.168.1.15)", as the dialog tests show them.
 std::vector<ProviderOverride> vietnameseDeviceOverrides(const QString& wifiName = QStringLiteral("Zanthor-Order"));
 
+// The app's start routes, then the overrides: a route the overrides name is theirs.
+std::vector<ProviderOverride> withStartRoutes(std::vector<ProviderOverride> overrides);
+
 // The app's main window over a plain page (or the page `home` builds), shown offscreen, with a provider
-// container of its own made from the overrides; the window hands it to its pages and dialogs.
+// container of its own made from the app's start routes and the overrides; the window hands it to its pages
+// and dialogs.
 class WindowFixture {
 public:
     explicit WindowFixture(std::vector<ProviderOverride> overrides = {}, MyApp::PageBuilder home = {});

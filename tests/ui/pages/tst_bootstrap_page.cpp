@@ -2,6 +2,7 @@
 #include "support/gate.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
+#include "support/window_fixture.h"
 
 #include "app/my_app.h"
 #include "base/config/app_config.h"
@@ -76,7 +77,7 @@ private:
 struct Fixture {
     FakeReports reports;
     int realtimeReads = 0;
-    ProviderContainer container{{
+    ProviderContainer container{withStartRoutes({
         override(bootstrapPageProvider,
                  [this](Ref&) { return std::make_shared<BootstrapPageNotifier>(reports.services()); }),
         override(redisRealtimeProvider,
@@ -88,7 +89,7 @@ struct Fixture {
         override(useFirebaseProvider, [](Ref&) { return false; }),
         // The device line of the page must not run the machine's nmcli.
         override(wifiInfoProvider, [](Ref&) { return std::shared_ptr<WifiInfo>(std::make_shared<FakeWifiInfo>()); }),
-    }};
+    })};
     std::unique_ptr<MyApp> app;
 
     std::shared_ptr<BootstrapPageNotifier> notifier() { return container.read(bootstrapPageProvider); }

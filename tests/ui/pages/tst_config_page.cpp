@@ -373,7 +373,7 @@ private Q_SLOTS:
     void listEntriesPassTheAddressCheck() {
         QFETCH(QString, ip);
         QFETCH(QString, stored);
-        Config2Notifier notifier;
+        ConfigNotifier notifier;
         RestaurantConfigModel chosen = model(QStringLiteral("Phở"), QString());
         chosen.ip = ip;
         const auto applied = settle(notifier.onConfirmRestaurantConfig(chosen));

@@ -11,8 +11,8 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/navigator.h"
-#include "ui/pages/config/config_page.h"
-#include "ui/pages/login/login_page_check_update.h"
+#include "ui/kit/start_routes.h"
+#include "ui/pages/login/login_notifier.h"
 #include "ui/pages/update_app/update_app_windows_page.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/order_type_select/order_type_select_dialog.h"
@@ -92,7 +92,7 @@ QCoro::Task<void> checkConfigApi(ScreenRef& ref, QWidget* context) {
         if (!screen || !caller || openConfigPage || ref.watch(checkConfigApiProvider))
             co_return;
         const QPointer<Navigator> navigator = Navigator::of(caller);
-        openConfigPage = new ConfigPage(*container, true);
+        openConfigPage = container->read(configRouteProvider)(true);
         const auto reopen = qScopeGuard([] { openConfigPage = nullptr; });
         auto pushing = push(caller, openConfigPage.data());
         co_await std::move(pushing);

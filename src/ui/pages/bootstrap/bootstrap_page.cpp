@@ -10,12 +10,11 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/start_routes.h"
 #include "ui/kit/style.h"
 #include "ui/pages/bootstrap/bootstrap_logo_widget.h"
 #include "ui/pages/bootstrap/bootstrap_page_provider.h"
-#include "ui/pages/config/config_page.h"
-#include "ui/pages/home/home_page.h"
-#include "ui/pages/login/login_page_check_update.h"
+#include "ui/pages/login/login_notifier.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -189,11 +188,11 @@ void BootstrapPage::listenEvent(BootstrapStatus status) {
         break;
     case BootstrapStatus::needLogin:
         m_subscriptions.clear();
-        startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_container)));
+        startDetached(pushReplacement(this, m_container.read(loginRouteProvider)()));
         break;
     case BootstrapStatus::ready:
         m_subscriptions.clear();
-        startDetached(pushReplacement(this, new HomePage(m_container)));
+        startDetached(pushReplacement(this, m_container.read(homeRouteProvider)()));
         break;
     case BootstrapStatus::loading:
     case BootstrapStatus::error:
@@ -208,7 +207,7 @@ void BootstrapPage::onConfig() {
     ProviderContainer* container = &m_container;
     const QPointer<BootstrapPage> self = this;
     startDetached(afterConfigPage(
-        Navigator::of(this), push(this, new ConfigPage(m_container, true)),
+        Navigator::of(this), push(this, m_container.read(configRouteProvider)(true)),
         [container, self] {
             if (self)
                 self->m_configOpen = false;
@@ -220,5 +219,6 @@ void BootstrapPage::onConfig() {
 void BootstrapPage::onSettings() {
     // The checks run again when the page closes; a run still under way must not route meanwhile.
     m_notifier->dropRunningCheck();
-    startDetached(afterConfigPage(Navigator::of(this), push(this, new ConfigPage(m_container, false)), {}, m_notifier));
+    startDetached(
+        afterConfigPage(Navigator::of(this), push(this, m_container.read(configRouteProvider)(false)), {}, m_notifier));
 }

@@ -6,10 +6,10 @@
 #include "base/state/provider_container.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/pages/cart/cart_notifier.h"
-#include "ui/pages/menu/menu_footer_widget.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/selected_order_providers.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
+#include "ui/shared/widgets/cart_info_widget.h"
 
 #include <QVBoxLayout>
 

@@ -7,11 +7,11 @@
 #include "base/state/provider_container.h"
 #include "ui/kit/empty_widget.h"
 #include "ui/pages/cart/product_selecting_line_widget.h"
-#include "ui/pages/menu/product_control_actions.h"
 #include "ui/session/cart_selection.h"
 #include "ui/session/selected_order_providers.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/typed_quantity/typed_quantity.h"
 
 #include <QHash>
 #include <QPointer>

@@ -35,7 +35,7 @@ QLabel* restaurantHeading(const QString& text, QWidget* parent) {
 
 } // namespace
 
-ChoseRestaurantWidget::ChoseRestaurantWidget(ProviderContainer& container, std::shared_ptr<Config2Notifier> notifier,
+ChoseRestaurantWidget::ChoseRestaurantWidget(ProviderContainer& container, std::shared_ptr<ConfigNotifier> notifier,
                                              QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_listColumn(new QVBoxLayout) {
     setObjectName(QStringLiteral("choseRestaurantWidget"));

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class Config2Notifier;
+class ConfigNotifier;
 class ProviderContainer;
 class QVBoxLayout;
 
@@ -17,7 +17,7 @@ class QVBoxLayout;
 class ChoseRestaurantWidget : public QWidget {
     Q_OBJECT
 public:
-    ChoseRestaurantWidget(ProviderContainer& container, std::shared_ptr<Config2Notifier> notifier,
+    ChoseRestaurantWidget(ProviderContainer& container, std::shared_ptr<ConfigNotifier> notifier,
                           QWidget* parent = nullptr);
 
 private:
@@ -30,7 +30,7 @@ private:
     void showList();
 
     ProviderContainer& m_container;
-    std::shared_ptr<Config2Notifier> m_notifier;
+    std::shared_ptr<ConfigNotifier> m_notifier;
     QVBoxLayout* m_listColumn;
     QWidget* m_list = nullptr;
     bool m_reloadPending = false;

@@ -33,9 +33,9 @@ QCoro::Task<std::optional<QString>> applyServer(QString address, int styleId, bo
     co_return std::nullopt;
 }
 
-std::shared_ptr<Config2Notifier> makeConfigNotifier(Ref& ref) {
+std::shared_ptr<ConfigNotifier> makeConfigNotifier(Ref& ref) {
     const std::shared_ptr<NotificationBox> box = ref.read(notificationBoxProvider);
-    return std::make_shared<Config2Notifier>([box] {
+    return std::make_shared<ConfigNotifier>([box] {
         if (!box->isOpen())
             box->open();
         box->clear();
@@ -44,13 +44,13 @@ std::shared_ptr<Config2Notifier> makeConfigNotifier(Ref& ref) {
 
 } // namespace
 
-const Provider<std::shared_ptr<Config2Notifier>> configProvider{QStringLiteral("configProvider"), makeConfigNotifier,
-                                                                ProviderLifetime::autoDispose};
+const Provider<std::shared_ptr<ConfigNotifier>> configProvider{QStringLiteral("configProvider"), makeConfigNotifier,
+                                                               ProviderLifetime::autoDispose};
 
-Config2Notifier::Config2Notifier(std::function<void()> forgetServerNotices)
+ConfigNotifier::ConfigNotifier(std::function<void()> forgetServerNotices)
     : m_forgetServerNotices(std::move(forgetServerNotices)) {}
 
-void Config2Notifier::init() {
+void ConfigNotifier::init() {
     update([&](ConfigState& loading) { loading.pageState = ConfigPageState::loading; });
     update([&](ConfigState& next) {
         next.pageState = ConfigPageState::normal;
@@ -62,33 +62,33 @@ void Config2Notifier::init() {
     });
 }
 
-void Config2Notifier::changeTypeConfig() {
+void ConfigNotifier::changeTypeConfig() {
     update([&](ConfigState& next) {
         next.typeConfig = next.typeConfig == TypeConfigPage::chose ? TypeConfigPage::manual : TypeConfigPage::chose;
     });
 }
 
-void Config2Notifier::onChangeTag(std::optional<QString> key) {
+void ConfigNotifier::onChangeTag(std::optional<QString> key) {
     update([&](ConfigState& next) { next.tagSelect = std::move(key); });
 }
 
-void Config2Notifier::changeKeyword(const QString& text) {
+void ConfigNotifier::changeKeyword(const QString& text) {
     update([&](ConfigState& next) { next.keyword = text; });
 }
 
-void Config2Notifier::onChangeServer(ConfigServerRestaurantData server) {
+void ConfigNotifier::onChangeServer(ConfigServerRestaurantData server) {
     update([&](ConfigState& next) { next.server = server; });
 }
 
-void Config2Notifier::changeEnableOrderOnline(bool enabled) {
+void ConfigNotifier::changeEnableOrderOnline(bool enabled) {
     update([&](ConfigState& next) { next.enableOrderOnline = enabled; });
 }
 
-void Config2Notifier::changeStyleSelect(int id) {
+void ConfigNotifier::changeStyleSelect(int id) {
     update([&](ConfigState& next) { next.styleIdSelected = id; });
 }
 
-QCoro::Task<std::optional<QString>> Config2Notifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {
+QCoro::Task<std::optional<QString>> ConfigNotifier::onConfirmRestaurantConfig(RestaurantConfigModel entry) {
     entry.ip = normaliseServerAddress(entry.ip);
     if (auto refusal = checkServerAddress(entry.ip))
         co_return refusal;
@@ -96,7 +96,7 @@ QCoro::Task<std::optional<QString>> Config2Notifier::onConfirmRestaurantConfig(R
     co_return co_await std::move(applying);
 }
 
-QCoro::Task<std::optional<QString>> Config2Notifier::saveConfigs(QString address) {
+QCoro::Task<std::optional<QString>> ConfigNotifier::saveConfigs(QString address) {
     address = normaliseServerAddress(address);
     if (auto refusal = checkServerAddress(address))
         co_return refusal;
@@ -104,8 +104,8 @@ QCoro::Task<std::optional<QString>> Config2Notifier::saveConfigs(QString address
     co_return co_await std::move(applying);
 }
 
-QCoro::Task<std::optional<QString>> Config2Notifier::applyOnce(QString address, int styleId, bool enableOrderOnline,
-                                                               std::optional<RestaurantConfigModel> entry) {
+QCoro::Task<std::optional<QString>> ConfigNotifier::applyOnce(QString address, int styleId, bool enableOrderOnline,
+                                                              std::optional<RestaurantConfigModel> entry) {
     // One configuration at a time: a second one asked for meanwhile is dropped.
     if (m_applying)
         co_return S::current().settings_being_applied();

@@ -33,10 +33,10 @@ struct ConfigState {
     bool operator==(const ConfigState&) const = default;
 };
 
-class Config2Notifier : public Notifier<ConfigState> {
+class ConfigNotifier : public Notifier<ConfigState> {
 public:
     // forgetServerNotices empties the notification box when another server is applied.
-    explicit Config2Notifier(std::function<void()> forgetServerNotices = {});
+    explicit ConfigNotifier(std::function<void()> forgetServerNotices = {});
 
     // Reads the stored address, style and online switch into the form, offers every style, and sets the
     // list source back to the main server.
@@ -67,7 +67,7 @@ private:
     bool m_applying = false;
 };
 
-extern const Provider<std::shared_ptr<Config2Notifier>> configProvider;
+extern const Provider<std::shared_ptr<ConfigNotifier>> configProvider;
 
 // A server address without surrounding blanks and trailing "/", so that paths join it with one "/".
 QString normaliseServerAddress(const QString& address);

@@ -46,7 +46,7 @@ QToolButton* barButton(const QString& name, QWidget* parent) {
 }
 
 // The manual form opens only for the configured access code; a wrong or cancelled code says so.
-QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<Config2Notifier> notifier,
+QCoro::Task<void> askAccessCode(QPointer<QWidget> page, std::shared_ptr<ConfigNotifier> notifier,
                                 DeploymentSettings deployment) {
     const S& s = S::current();
     ConfirmInputOptions options;

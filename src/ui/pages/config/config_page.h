@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class Config2Notifier;
+class ConfigNotifier;
 class ProviderContainer;
 class QToolButton;
 class QVBoxLayout;
@@ -27,7 +27,7 @@ private:
     void switchMode();
 
     ProviderContainer& m_container;
-    std::shared_ptr<Config2Notifier> m_notifier;
+    std::shared_ptr<ConfigNotifier> m_notifier;
     bool m_isStartup;
     QToolButton* m_modeSwitch;
     QVBoxLayout* m_column;

@@ -46,7 +46,7 @@ void paintStyleChip(QPushButton* chip, bool selected) {
                             .arg(fill.name(), text.name(), styleConfig().textMedium.css()));
 }
 
-QCoro::Task<void> saveThenLeave(QPointer<QWidget> form, std::shared_ptr<Config2Notifier> notifier, QString address) {
+QCoro::Task<void> saveThenLeave(QPointer<QWidget> form, std::shared_ptr<ConfigNotifier> notifier, QString address) {
     auto saving = notifier->saveConfigs(address);
     const std::optional<QString> refusal = co_await saving;
     if (!form)
@@ -61,7 +61,7 @@ QCoro::Task<void> saveThenLeave(QPointer<QWidget> form, std::shared_ptr<Config2N
 
 } // namespace
 
-ManualConfigWidget::ManualConfigWidget(std::shared_ptr<Config2Notifier> notifier, QWidget* parent)
+ManualConfigWidget::ManualConfigWidget(std::shared_ptr<ConfigNotifier> notifier, QWidget* parent)
     : QWidget(parent), m_notifier(std::move(notifier)) {
     setObjectName(QStringLiteral("manualConfigWidget"));
     const S& s = S::current();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class Config2Notifier;
+class ConfigNotifier;
 class ProviderContainer;
 class QPushButton;
 class QScrollArea;
@@ -20,7 +20,7 @@ class QLabel;
 class ManualConfigWidget : public QWidget {
     Q_OBJECT
 public:
-    ManualConfigWidget(std::shared_ptr<Config2Notifier> notifier, QWidget* parent = nullptr);
+    ManualConfigWidget(std::shared_ptr<ConfigNotifier> notifier, QWidget* parent = nullptr);
 
     TextFieldSimpleWidget* addressField() const { return m_address; }
 
@@ -31,7 +31,7 @@ private:
     void showState();
     void save();
 
-    std::shared_ptr<Config2Notifier> m_notifier;
+    std::shared_ptr<ConfigNotifier> m_notifier;
     QWidget* m_loading;
     QScrollArea* m_scroll;
     QWidget* m_form;

@@ -26,7 +26,7 @@ const QColor kAddressColor = QColor::fromRgba(0xFF616161);
 // Held by the navigator, not by the line: a rebuild of the list while the question is open or the entry is
 // being applied must not lose the choice.
 QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigModel config,
-                                  std::shared_ptr<Config2Notifier> notifier) {
+                                  std::shared_ptr<ConfigNotifier> notifier) {
     ConfirmActionOptions options;
     options.title = S::current().infoConfig();
     auto asking = showConfirmAction(navigator, RestaurantConfigLine::confirmMessage(config), options);
@@ -49,7 +49,7 @@ QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigM
 
 } // namespace
 
-RestaurantConfigLine::RestaurantConfigLine(RestaurantConfigModel config, std::shared_ptr<Config2Notifier> notifier,
+RestaurantConfigLine::RestaurantConfigLine(RestaurantConfigModel config, std::shared_ptr<ConfigNotifier> notifier,
                                            QWidget* parent)
     : QFrame(parent), m_config(std::move(config)), m_notifier(std::move(notifier)) {
     setObjectName(QStringLiteral("restaurantConfigLine"));

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-class Config2Notifier;
+class ConfigNotifier;
 
 // One entry of the restaurant list: a house icon (green when the restaurant sells online), its name and
 // address. A tap asks to confirm the entry, then applies it and returns to the first route.
 class RestaurantConfigLine : public QFrame {
     Q_OBJECT
 public:
-    RestaurantConfigLine(RestaurantConfigModel config, std::shared_ptr<Config2Notifier> notifier,
+    RestaurantConfigLine(RestaurantConfigModel config, std::shared_ptr<ConfigNotifier> notifier,
                          QWidget* parent = nullptr);
 
     // The confirmation's text: the name, the address and whether the restaurant sells online.
@@ -24,5 +24,5 @@ protected:
 
 private:
     RestaurantConfigModel m_config;
-    std::shared_ptr<Config2Notifier> m_notifier;
+    std::shared_ptr<ConfigNotifier> m_notifier;
 };

@@ -41,7 +41,7 @@ void paintChip(QPushButton* chip, bool selected) {
 
 } // namespace
 
-RestaurantTagsWidget::RestaurantTagsWidget(ProviderContainer& container, std::shared_ptr<Config2Notifier> notifier,
+RestaurantTagsWidget::RestaurantTagsWidget(ProviderContainer& container, std::shared_ptr<ConfigNotifier> notifier,
                                            QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("restaurantTags"));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-class Config2Notifier;
+class ConfigNotifier;
 class ProviderContainer;
 class QPushButton;
 class QVBoxLayout;
@@ -18,7 +18,7 @@ class QVBoxLayout;
 class RestaurantTagsWidget : public QWidget {
     Q_OBJECT
 public:
-    RestaurantTagsWidget(ProviderContainer& container, std::shared_ptr<Config2Notifier> notifier,
+    RestaurantTagsWidget(ProviderContainer& container, std::shared_ptr<ConfigNotifier> notifier,
                          QWidget* parent = nullptr);
 
 private:
@@ -26,7 +26,7 @@ private:
     void paintChips();
 
     ProviderContainer& m_container;
-    std::shared_ptr<Config2Notifier> m_notifier;
+    std::shared_ptr<ConfigNotifier> m_notifier;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
     std::vector<std::pair<QString, QPushButton*>> m_chips;

@@ -15,9 +15,9 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/desktop_notifications.h"
 #include "ui/kit/show_snackbar.h"
+#include "ui/kit/start_routes.h"
 #include "ui/pages/home/chat_bubble.h"
 #include "ui/pages/home/chat_popup.h"
-#include "ui/pages/login/login_page_check_update.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/online_requests.h"
@@ -158,7 +158,7 @@ void HomePage::listenEvent(HomeEvent event) {
     case Kind::openLogin:
         m_progress.close();
         closeChatPopup();
-        startDetached(pushReplacement(this, new LoginPageCheckUpdate(m_ref.container())));
+        startDetached(pushReplacement(this, m_ref.container().read(loginRouteProvider)()));
         return;
     }
 }

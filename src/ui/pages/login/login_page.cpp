@@ -7,7 +7,7 @@
 #include "core/storages/storage_providers.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/navigator.h"
-#include "ui/pages/home/home_page.h"
+#include "ui/kit/start_routes.h"
 #include "ui/pages/login/brand_restaurant_widget.h"
 #include "ui/pages/login/login_form_widget.h"
 #include "ui/pages/login/login_top_widget.h"
@@ -80,7 +80,7 @@ void LoginPage::listenEvent(LoginEvent event) {
     case LoginEvent::success:
         m_processing.close();
         m_container.invalidate(checkLoginProvider);
-        startDetached(pushReplacement(this, new HomePage(m_container)));
+        startDetached(pushReplacement(this, m_container.read(homeRouteProvider)()));
         break;
     case LoginEvent::normal:
         break;

@@ -6,9 +6,8 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/start_routes.h"
 #include "ui/kit/style.h"
-#include "ui/pages/bootstrap/bootstrap_page.h"
-#include "ui/pages/config/config_page.h"
 #include "ui/pages/login/login_notifier.h"
 #include "ui/pages/order_offline/order_offline_page.h"
 
@@ -37,7 +36,7 @@ QCoro::Task<void> afterConfiguration(QPointer<QWidget> context, ProviderContaine
     container->invalidate(restaurantConfigLocalProvider);
     container->invalidate(styleAppProvider);
     container->invalidate(checkLoginProvider);
-    startDetached(pushReplacement(context, new BootstrapPage(*container)));
+    startDetached(pushReplacement(context, container->read(bootstrapRouteProvider)()));
 }
 
 } // namespace
@@ -91,5 +90,5 @@ void LoginTopWidget::openOrderOffline() {
 }
 
 void LoginTopWidget::openConfiguration() {
-    startDetached(afterConfiguration(this, &m_container, push(this, new ConfigPage(m_container, false))));
+    startDetached(afterConfiguration(this, &m_container, push(this, m_container.read(configRouteProvider)(false))));
 }

@@ -1,17 +1,15 @@
 #include "ui/pages/menu/product_control_actions.h"
 #include "ui/session/selected_order_providers.h"
 
-#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
-#include "core/rules/line_quantity.h"
 #include "core/storages/storage_providers.h"
 #include "ui/pages/menu/menu_home_links.h"
-#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/detail_product/detail_product_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/typed_quantity/typed_quantity.h"
 
 #include <QPointer>
 
@@ -68,33 +66,6 @@ QCoro::Task<void> onChangeQuantity(QWidget* context, ProviderContainer& containe
 }
 
 } // namespace
-
-std::optional<qint64> parseTypedQuantity(const QString& text) {
-    bool whole = false;
-    const qint64 quantity = text.trimmed().toLongLong(&whole);
-    if (!whole || quantity < 0)
-        return std::nullopt;
-    return quantity;
-}
-
-QCoro::Task<bool> acceptTypedQuantity(QWidget* context, qint64 quantity) {
-    const S& s = S::current();
-    switch (checkLineQuantity(quantity)) {
-    case LineQuantityCheck::fits:
-        co_return true;
-    case LineQuantityCheck::tooLarge: {
-        auto telling = showMessageDialog(context, s.quantity_too_large(QString::number(kMaxLineQuantity)));
-        co_await std::move(telling);
-        co_return false;
-    }
-    case LineQuantityCheck::large: {
-        auto asking = showConfirmAction(context, s.confirm_large_quantity(QString::number(quantity)));
-        const std::optional<bool> agreed = co_await std::move(asking);
-        co_return agreed == true;
-    }
-    }
-    co_return false;
-}
 
 QCoro::Task<void> onTileTapped(QWidget* context, ProviderContainer& container, ProductModel product, TileHit hit) {
     switch (hit) {

@@ -5,17 +5,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <optional>
-
 class ProviderContainer;
 class QWidget;
-
-// A typed quantity as the control takes it: a whole number of at least 0; none for anything else.
-std::optional<qint64> parseTypedQuantity(const QString& text);
-
-// Whether a typed quantity is taken: one that no line holds is refused with a message, an unusually large one
-// is taken once the waiter confirms it.
-QCoro::Task<bool> acceptTypedQuantity(QWidget* context, qint64 quantity);
 
 // What a tap or a long press on a tile does: the card opens the dish's detail; plus adds one; the left
 // button takes one away, or the line at 1; a long press on a button asks for a quantity. Each change shows

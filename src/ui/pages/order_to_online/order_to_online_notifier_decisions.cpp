@@ -137,7 +137,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
     };
 
     switch (change.orderStatus()) {
-    case OrderStatus::paymenting: {
+    case OrderStatus::paying: {
         if (beingPaid)
             co_return;
         beingPaidOrders << *order;
@@ -145,7 +145,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::changeStatusOrder(ChangeOrderModel chan
         refreshBeingPaid();
         co_return;
     }
-    case OrderStatus::proccessing: {
+    case OrderStatus::processing: {
         if (beingPaid) {
             beingPaidOrders.removeIf(sameId);
             update([&](OrderToOnlineState& next) { next.beingPaidOrders = beingPaidOrders; });

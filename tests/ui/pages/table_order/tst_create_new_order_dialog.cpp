@@ -6,8 +6,8 @@
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
 #include "core/storages/local_storage.h"
-#include "ui/pages/menu/create_new_order/create_new_order_dialog.h"
-#include "ui/pages/menu/create_new_order/create_new_order_notifier.h"
+#include "ui/pages/table_order/create_new_order/create_new_order_dialog.h"
+#include "ui/pages/table_order/create_new_order/create_new_order_notifier.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/pages/menu/reservation_list/reservation_list.h"
+#include "ui/pages/table_order/reservation_list/reservation_list.h"
 
 #include "base/async/clock_provider.h"
 #include "base/async/start_detached.h"
@@ -14,8 +14,8 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
-#include "ui/pages/menu/reservation_list/reservation_item.h"
-#include "ui/pages/menu/reservation_list/reservations_provider.h"
+#include "ui/pages/table_order/reservation_list/reservation_item.h"
+#include "ui/pages/table_order/reservation_list/reservations_provider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/pages/menu/reservation_list/reservation_section_notifier.h"
+#include "ui/pages/table_order/reservation_list/reservation_section_notifier.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ui/pages/menu/update_order/update_order_summary.h"
+#include "ui/pages/table_order/update_order/update_order_summary.h"
 
-#include "ui/pages/menu/transfer_order/transfer_order_notifier.h"
+#include "ui/pages/table_order/transfer_order/transfer_order_notifier.h"
 
 QString updateOrderSummary(const QString& orderName, const QList<TableModel>& orderTables,
                            const QList<TableModel>& chosen) {

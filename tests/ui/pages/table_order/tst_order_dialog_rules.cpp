@@ -1,8 +1,8 @@
 #include "support/test_registry.h"
 
 #include "core/rules/reservation_list_filter.h"
-#include "ui/pages/menu/create_new_order/create_new_order_notifier.h"
-#include "ui/pages/menu/update_order/update_order_summary.h"
+#include "ui/pages/table_order/create_new_order/create_new_order_notifier.h"
+#include "ui/pages/table_order/update_order/update_order_summary.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "base/state/async_value.h"
 #include "base/state/subscription.h"
 #include "models/order_model.h"
-#include "ui/pages/menu/reservation_list/reservation_section_notifier.h"
+#include "ui/pages/table_order/reservation_list/reservation_section_notifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

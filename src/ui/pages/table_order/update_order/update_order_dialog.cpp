@@ -1,4 +1,4 @@
-#include "ui/pages/menu/update_order/update_order_dialog.h"
+#include "ui/pages/table_order/update_order/update_order_dialog.h"
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
@@ -11,8 +11,8 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
-#include "ui/pages/menu/update_order/order_tables_card.h"
-#include "ui/pages/menu/update_order/update_order_summary.h"
+#include "ui/pages/table_order/update_order/order_tables_card.h"
+#include "ui/pages/table_order/update_order/update_order_summary.h"
 #include "ui/session/order_changes.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"

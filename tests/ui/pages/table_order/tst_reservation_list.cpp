@@ -5,10 +5,10 @@
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
 #include "core/storages/local_storage.h"
-#include "ui/pages/menu/order_option/order_option_dialog.h"
-#include "ui/pages/menu/reservation_list/reservation_item.h"
-#include "ui/pages/menu/reservation_list/reservation_list.h"
-#include "ui/pages/menu/reservation_list/reservation_section_notifier.h"
+#include "ui/pages/table_order/order_option/order_option_dialog.h"
+#include "ui/pages/table_order/reservation_list/reservation_item.h"
+#include "ui/pages/table_order/reservation_list/reservation_list.h"
+#include "ui/pages/table_order/reservation_list/reservation_section_notifier.h"
 
 #include <QLineEdit>
 #include <QToolButton>

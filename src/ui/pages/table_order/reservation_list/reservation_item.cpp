@@ -1,4 +1,4 @@
-#include "ui/pages/menu/reservation_list/reservation_item.h"
+#include "ui/pages/table_order/reservation_list/reservation_item.h"
 
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"

@@ -4,9 +4,9 @@
 
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
-#include "ui/pages/menu/order_option/order_option_dialog.h"
-#include "ui/pages/menu/transfer_order/transfer_order_dialog.h"
-#include "ui/pages/menu/update_order/update_order_dialog.h"
+#include "ui/pages/table_order/order_option/order_option_dialog.h"
+#include "ui/pages/table_order/transfer_order/transfer_order_dialog.h"
+#include "ui/pages/table_order/update_order/update_order_dialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>

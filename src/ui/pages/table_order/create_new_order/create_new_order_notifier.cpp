@@ -1,11 +1,11 @@
-#include "ui/pages/menu/create_new_order/create_new_order_notifier.h"
+#include "ui/pages/table_order/create_new_order/create_new_order_notifier.h"
 
 #include "base/async/clock_provider.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
-#include "ui/pages/menu/reservation_list/reservation_section_notifier.h"
-#include "ui/pages/menu/reservation_list/reservations_provider.h"
+#include "ui/pages/table_order/reservation_list/reservation_section_notifier.h"
+#include "ui/pages/table_order/reservation_list/reservations_provider.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "ui/pages/menu/update_order/order_tables_card.h"
+#include "ui/pages/table_order/update_order/order_tables_card.h"
 
 #include "ui/kit/app_dialog.h"
 #include "ui/kit/screen_util.h"

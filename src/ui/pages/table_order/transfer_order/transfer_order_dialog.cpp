@@ -1,4 +1,4 @@
-#include "ui/pages/menu/transfer_order/transfer_order_dialog.h"
+#include "ui/pages/table_order/transfer_order/transfer_order_dialog.h"
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
@@ -12,8 +12,8 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
-#include "ui/pages/menu/transfer_order/transfer_order_notifier.h"
-#include "ui/pages/menu/update_order/order_tables_card.h"
+#include "ui/pages/table_order/transfer_order/transfer_order_notifier.h"
+#include "ui/pages/table_order/update_order/order_tables_card.h"
 #include "ui/session/order_changes.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"

@@ -1,4 +1,4 @@
-#include "ui/pages/menu/transfer_order/transfer_order_notifier.h"
+#include "ui/pages/table_order/transfer_order/transfer_order_notifier.h"
 
 #include <QStringList>
 

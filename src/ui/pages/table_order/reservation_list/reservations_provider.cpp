@@ -1,4 +1,4 @@
-#include "ui/pages/menu/reservation_list/reservations_provider.h"
+#include "ui/pages/table_order/reservation_list/reservations_provider.h"
 
 #include "core/network/repositories/reservation_repository.h"
 #include "core/storages/local_storage.h"

@@ -122,10 +122,10 @@ public:
     QCoro::Task<> getChatMessages();
 
     // Sends the products to the kitchen for the selected order and has the back end print the tickets; asks
-    // askRetry before each new attempt at a ticket. None on success, else the text to show. A second call
+    // askRetry before each new attempt at a ticket. None on success, else the failure to show. A second call
     // while one runs is refused with a text and sends nothing.
-    QCoro::Task<std::optional<QString>> processOrder(PrintRetryAsk askRetry, QString note,
-                                                     QList<ProductModel> products);
+    QCoro::Task<std::optional<OperationFailure>> processOrder(PrintRetryAsk askRetry, QString note,
+                                                              QList<ProductModel> products);
     bool isProcessingOrder() const { return m_processingOrder; }
 
     // Hands every message of the realtime client to the handler until dispose; without a client nothing comes.
@@ -169,12 +169,15 @@ private:
                                                               WaiterModel waiter, QList<TableModel> tables,
                                                               std::optional<ReservationModel> reservation);
 
-    QCoro::Task<std::optional<QString>> processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order, QString note,
+    QCoro::Task<std::optional<OperationFailure>> processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order,
+                                                                        QString note, QList<ProductModel> products,
+                                                                        double total);
+    QCoro::Task<std::optional<OperationFailure>> processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry,
+                                                                     OrderModel order, QString note,
+                                                                     QList<ProductModel> products, double total);
+    QCoro::Task<std::optional<OperationFailure>> sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry,
+                                                               OrderModel order, QString note,
                                                                QList<ProductModel> products, double total);
-    QCoro::Task<std::optional<QString>> processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry, OrderModel order,
-                                                            QString note, QList<ProductModel> products, double total);
-    QCoro::Task<std::optional<QString>> sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
-                                                      QString note, QList<ProductModel> products, double total);
     // A message of the realtime client; every failure drops it.
     void handleRedisEvent(const AppRedisEvent& event);
     // The online-order channels.

@@ -36,7 +36,7 @@ QList<ProductModel> linesOfType(const QList<ProductModel>& products, qint64 type
 
 TicketPrintRule kitchenTicketRule() {
     const S& s = S::current();
-    return {.status = 2,
+    return {.kind = TicketKind::kitchen,
             .reportAction = AppLogAction::retryBillProcessOrder,
             .promptTitle = s.attention(),
             .failureText = s.attention_processed_print()};
@@ -44,16 +44,16 @@ TicketPrintRule kitchenTicketRule() {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk askRetry, QString note,
-                                                               QList<ProductModel> products) {
+QCoro::Task<std::optional<OperationFailure>> HomeNotifier::processOrder(PrintRetryAsk askRetry, QString note,
+                                                                        QList<ProductModel> products) {
     const std::optional<OrderModel> order = state().orderSelect;
     if (!order)
-        co_return S::current().noOrderSelect();
+        co_return OperationFailure{.text = S::current().noOrderSelect()};
     if (m_processingOrder)
-        co_return S::current().sendingDishesToKitchen();
+        co_return OperationFailure{.text = S::current().sendingDishesToKitchen()};
     const auto flag = disposalFlag();
     m_processingOrder = true;
-    std::optional<QString> result;
+    std::optional<OperationFailure> result;
     try {
         const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
         const bool kitchenDisplay = login && login->restaurant && login->restaurant->posStatus;
@@ -65,7 +65,7 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk ask
                 : processOrderWithoutKDS(std::move(askRetry), *order, note, std::move(products), total);
         result = co_await std::move(sending);
     } catch (...) {
-        result = exceptionText(std::current_exception());
+        result = OperationFailure{.text = exceptionText(std::current_exception())};
     }
     if (flag.isDisposed())
         co_return result;
@@ -73,9 +73,10 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrder(PrintRetryAsk ask
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithoutKDS(PrintRetryAsk askRetry, OrderModel order,
-                                                                         QString note, QList<ProductModel> products,
-                                                                         double total) {
+QCoro::Task<std::optional<OperationFailure>> HomeNotifier::processOrderWithoutKDS(PrintRetryAsk askRetry,
+                                                                                  OrderModel order, QString note,
+                                                                                  QList<ProductModel> products,
+                                                                                  double total) {
     TicketPlan plan{.ticket = true,
                     .printerTypes = distinctPrinterTypes(products),
                     .rule = kitchenTicketRule(),
@@ -85,9 +86,9 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithoutKDS(PrintRe
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry,
-                                                                      OrderModel order, QString note,
-                                                                      QList<ProductModel> products, double total) {
+QCoro::Task<std::optional<OperationFailure>>
+HomeNotifier::processOrderWithKDS(qint64 areaStatus, PrintRetryAsk askRetry, OrderModel order, QString note,
+                                  QList<ProductModel> products, double total) {
     TicketPlan plan{.rule = kitchenTicketRule()};
     QList<ProductModel> lines;
     if (areaStatus == kAreaAll) {
@@ -109,12 +110,12 @@ QCoro::Task<std::optional<QString>> HomeNotifier::processOrderWithKDS(qint64 are
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry,
-                                                                OrderModel order, QString note,
-                                                                QList<ProductModel> products, double total) {
+QCoro::Task<std::optional<OperationFailure>> HomeNotifier::sendToKitchen(TicketPlan plan, PrintRetryAsk askRetry,
+                                                                         OrderModel order, QString note,
+                                                                         QList<ProductModel> products, double total) {
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = coverWith(HomeEvent::processOrder);
-    std::optional<QString> result;
+    std::optional<OperationFailure> result;
     try {
         // The call keeps the engine: the flow outlives the screen that started it.
         const std::shared_ptr<PrintRetryEngine> engine = m_container.read(printRetryEngineProvider);
@@ -130,12 +131,12 @@ QCoro::Task<std::optional<QString>> HomeNotifier::sendToKitchen(TicketPlan plan,
         };
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome outcome = co_await std::move(sending);
-        if (outcome.printerError)
-            result = outcome.printerError;
+        if (outcome.notSent)
+            result = outcome.notSent;
         else if (!outcome.printed)
-            result = S::current().attention_processed_print();
+            result = OperationFailure{.text = S::current().attention_processed_print()};
     } catch (...) {
-        result = exceptionText(std::current_exception());
+        result = OperationFailure{.text = exceptionText(std::current_exception())};
     }
     if (flag.isDisposed())
         co_return result;

@@ -183,7 +183,9 @@ private:
             return result.value ? *result.value : std::optional(result.failureText());
         }
         const auto result = settle(home().processOrder({}, QStringLiteral("Gọi nhanh"), {soup()}));
-        return result.value ? *result.value : std::optional(result.failureText());
+        if (!result.value)
+            return result.failureText();
+        return *result.value ? std::optional((*result.value)->text) : std::nullopt;
     }
 
     // How many times the back end carried the operation out.

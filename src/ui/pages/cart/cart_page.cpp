@@ -5,8 +5,8 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/printing/operation_failure.h"
 #include "core/storages/local_storage.h"
-#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
@@ -247,7 +247,7 @@ QCoro::Task<> CartPage::processOrder() {
     // The sheet stays while the send runs: its questions and results belong to it.
     setSheetDismissible(false);
     auto sending = home->processOrder(printRetryDialog(this), *note, products);
-    const std::optional<QString> answer = co_await std::move(sending);
+    const std::optional<OperationFailure> answer = co_await std::move(sending);
     // The session ended while the send ran (its state and providers are gone): nothing is left to refresh.
     if (home->isDisposed())
         co_return;
@@ -262,11 +262,11 @@ QCoro::Task<> CartPage::processOrder() {
             LocalStorage::updateCheckFoodForProducts(order->id, products);
         if (self)
             showDoneSnackBar(self, s.processOrderSuccess());
-    } else if (self && IpOrderModel::isConnectFail(*answer)) {
-        auto shown = showPrinterConnectFail(self, *answer);
+    } else if (self && answer->unreachablePrinter) {
+        auto shown = showPrinterConnectFail(self, *answer->unreachablePrinter);
         co_await std::move(shown);
     } else if (self) {
-        auto shown = showErrorDialog(self, *answer, {.titleTicket = kProcessOrderTicket});
+        auto shown = showErrorDialog(self, answer->text, {.titleTicket = kProcessOrderTicket});
         co_await std::move(shown);
     }
     if (self)

@@ -6,14 +6,10 @@
 struct IpOrderModel {
     QString ip;
     qint64 port = 0;
+    // What it prints: a PrinterType's number.
     qint64 type = 0;
     QString name = QStringLiteral("Máy in");
 
-    // "PrinterConnectFail <name> (<ip>:<port>)": screens recognise a printer failure by its first word.
-    QString messageConnectFail() const;
-    static constexpr QLatin1StringView kConnectFailMarker{"PrinterConnectFail"};
-    // Whether a failure text tells of a printer that could not be reached.
-    static bool isConnectFail(const QString& message) { return message.contains(kConnectFailMarker); }
     static QString getModelInterface();
 
     static constexpr const char* kName = "IpOrderModel";

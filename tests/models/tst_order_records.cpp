@@ -250,13 +250,10 @@ private Q_SLOTS:
         QCOMPARE(line.getNameView(), QStringLiteral("Phở"));
     }
 
-    void printerFailureText() {
+    void printerWithoutName() {
         const auto printer =
             recordFromJson<IpOrderModel>(Json::parse(R"({"ip": "192.168.1.9", "port": 9100, "type": 2})"));
         QCOMPARE(printer.name, QStringLiteral("Máy in"));
-        QCOMPARE(printer.messageConnectFail(), QStringLiteral("PrinterConnectFail Máy in (192.168.1.9:9100)"));
-        const IpOrderModel odd{"10.0.0.1", 1, 1, "Quầy %1 %2"};
-        QCOMPARE(odd.messageConnectFail(), QStringLiteral("PrinterConnectFail Quầy %1 %2 (10.0.0.1:1)"));
     }
 
     void tableWritesAllKeys() {

@@ -48,23 +48,23 @@ std::optional<QByteArray> AppPrinterUtils::generatorLinkO2OBill(const OrderModel
     }
 }
 
-QCoro::Task<std::optional<QString>> AppPrinterUtils::printQrO2O(QString link, OrderModel order,
-                                                                IpOrderModel printer) const {
+QCoro::Task<std::optional<OperationFailure>> AppPrinterUtils::printQrO2O(QString link, OrderModel order,
+                                                                         IpOrderModel printer) const {
     PrinterConnection connection(printer.ip, printer.port, m_options.connectLimit);
-    std::optional<QString> failure;
+    std::optional<OperationFailure> failure;
     try {
         auto connecting = connection.connect();
         if (!co_await connecting) {
-            failure = printer.messageConnectFail();
+            failure = OperationFailure{.unreachablePrinter = printer};
         } else if (const std::optional<QByteArray> slip = generatorLinkO2OBill(order, link); !slip) {
-            failure = kBuildFailed;
+            failure = OperationFailure{.text = kBuildFailed};
         } else {
             auto sending = connection.send(*slip);
             if (!co_await sending)
-                failure = kSendFailed;
+                failure = OperationFailure{.text = kSendFailed};
         }
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        failure = OperationFailure{.text = QString::fromUtf8(error.what())};
     }
     auto closing = connection.disconnect();
     co_await closing;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/clock.h"
+#include "core/printing/operation_failure.h"
 #include "models/ip_order_model.h"
 #include "models/order_model.h"
 
@@ -35,10 +36,10 @@ public:
     explicit AppPrinterUtils(Options options);
 
     // Connects to the printer, builds the slip of the link for the order (the restaurant from the stored
-    // login data) and sends it. Yields nothing once sent and closed, otherwise the text to show: the
-    // printer's connection-failure text ("PrinterConnectFail ...") when it cannot be reached, in which case
-    // nothing is built; kBuildFailed; kSendFailed; or the text of any other failure.
-    QCoro::Task<std::optional<QString>> printQrO2O(QString link, OrderModel order, IpOrderModel printer) const;
+    // login data) and sends it. Yields nothing once sent and closed, otherwise the failure to show: the
+    // printer when it cannot be reached, in which case nothing is built, or the text kBuildFailed,
+    // kSendFailed or that of any other failure.
+    QCoro::Task<std::optional<OperationFailure>> printQrO2O(QString link, OrderModel order, IpOrderModel printer) const;
     // The slip's bytes; none when the slip cannot be built.
     std::optional<QByteArray> generatorLinkO2OBill(const OrderModel& order, const QString& link) const;
 

@@ -6,14 +6,11 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
+#include "models/printer_codes.h"
 
 #include <algorithm>
 
 namespace {
-
-// Printer types on a kitchen ticket.
-constexpr qint64 kKitchenPrinter = 2;
-constexpr qint64 kBarPrinter = 4;
 
 // Area statuses of a restaurant with a kitchen display.
 constexpr qint64 kAreaNoTicket = 0;
@@ -40,7 +37,7 @@ QList<ProductModel> linesOfType(const QList<ProductModel>& products, qint64 type
 
 TicketPrintRule kitchenTicketRule() {
     const S& s = S::current();
-    return {.status = 2,
+    return {.kind = TicketKind::kitchen,
             .reportAction = AppLogAction::retryBillProcessOrder,
             .promptTitle = s.attention(),
             .failureText = s.attention_processed_print()};
@@ -57,7 +54,7 @@ TicketPlan displayPlan(qint64 areaStatus, const QList<ProductModel>& products, c
                 plan.printerTypes << *product.printerType;
         }
     } else if (areaStatus != kAreaNoTicket) {
-        const qint64 type = areaStatus == kAreaBar ? kBarPrinter : kKitchenPrinter;
+        const qint64 type = printerTypeCode(areaStatus == kAreaBar ? PrinterType::bar : PrinterType::kitchen);
         lines = linesOfType(products, type);
         if (!lines.isEmpty())
             plan.printerTypes << type;
@@ -154,11 +151,12 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
     };
     auto sending = m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, sendLines);
     const TicketedSendOutcome sent = co_await std::move(sending);
-    if (sent.printerError)
-        co_return KitchenSendOutcome{.kind = IpOrderModel::isConnectFail(*sent.printerError)
-                                                 ? KitchenSendOutcome::Kind::printerUnreachable
-                                                 : KitchenSendOutcome::Kind::refused,
-                                     .text = *sent.printerError};
+    if (sent.notSent) {
+        if (sent.notSent->unreachablePrinter)
+            co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::printerUnreachable,
+                                         .printer = sent.notSent->unreachablePrinter};
+        co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::refused, .text = sent.notSent->text};
+    }
     if (!sent.printed)
         co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::ticketNotPrinted,
                                      .text = S::current().attention_processed_print()};

@@ -28,7 +28,7 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
     TicketPrintOutcome outcome;
     while (true) {
         ++outcome.attempts;
-        auto printing = repository->processOrderPrintBill(printers, order, rule.status, timesOrder, content);
+        auto printing = repository->processOrderPrintBill(printers, order, rule.kind, timesOrder, content);
         const PrintBillResult result = co_await std::move(printing);
         outcome.printed = result.result;
         outcome.lastError = result.result ? std::nullopt : std::optional(result.error.value_or(QString()));
@@ -56,8 +56,12 @@ QCoro::Task<TicketedSendOutcome> PrintRetryEngine::sendWithTicket(TicketPlan pla
     if (plan.ticket) {
         auto checking = checkPrinters(order, plan.printerTypes);
         const IpPrinterResult check = co_await std::move(checking);
+        if (check.unreachable) {
+            outcome.notSent = OperationFailure{.unreachablePrinter = check.unreachable};
+            co_return outcome;
+        }
         if (check.error) {
-            outcome.printerError = check.error;
+            outcome.notSent = OperationFailure{.text = *check.error};
             co_return outcome;
         }
         printers = check.printers;

@@ -3,7 +3,9 @@
 #include "base/config/enums.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/printing/operation_failure.h"
 #include "models/error_log_model.h"
+#include "models/printer_codes.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +18,7 @@
 
 // What sets one kind of ticket apart: the kitchen ticket of a send or the ticket of a cancellation.
 struct TicketPrintRule {
-    // The ticket status the back end prints: 2 for a kitchen send, 3 for a cancellation.
-    int status = 2;
+    TicketKind kind = TicketKind::kitchen;
     // The action of the one report sent after the waiter was asked to try again.
     AppLogAction reportAction = AppLogAction::retryBillProcessOrder;
     // The title of the "try printing again" dialog; none leaves the dialog's own.
@@ -61,8 +62,8 @@ struct TicketPlan {
 
 // How a send with its ticket ended.
 struct TicketedSendOutcome {
-    // Why nothing was sent: a printer of the ticket did not answer, or the printers are unknown.
-    std::optional<QString> printerError;
+    // Why nothing was sent: a printer of the ticket did not answer, or the text why the printers are unknown.
+    std::optional<OperationFailure> notSent;
     // Whether the ticket printed; true when there was none.
     bool printed = true;
 };
@@ -81,7 +82,7 @@ public:
     explicit PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report);
 
     // Fetches the ticket printers of the order and pings, one after another, those of the given types.
-    // The error names the last printer that did not answer, or why the printers are unknown; the printers
+    // unreachable is the last printer that did not answer, error why the printers are unknown; the printers
     // are all the ticket printers of the order. Never fails.
     QCoro::Task<IpPrinterResult> checkPrinters(OrderModel order, QList<qint64> printerTypes);
 

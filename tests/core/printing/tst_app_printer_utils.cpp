@@ -138,7 +138,7 @@ QByteArray TestAppPrinterUtils::printSlip(const QString& link) {
     const auto result = settle(utils.printQrO2O(link, sampleOrder(), printer.printer()));
     [&] {
         QVERIFY(result.done);
-        QCOMPARE(*result.value, std::optional<QString>());
+        QCOMPARE(*result.value, std::optional<OperationFailure>());
     }();
     if (QTest::currentTestFailed() || !QTest::qWaitFor([&] { return printer.closedReceipts().size() == 1; }, 5000))
         return {};
@@ -248,7 +248,7 @@ void TestAppPrinterUtils::unprintableLink() {
     const AppPrinterUtils utils = printerUtils();
     const auto result = settle(utils.printQrO2O(link, sampleOrder(), printer.printer()));
     QVERIFY(result.done);
-    QCOMPARE(*result.value, std::optional(QStringLiteral("Tạo phiếu in thất bại!")));
+    QCOMPARE(*result.value, std::optional(OperationFailure{.text = QStringLiteral("Tạo phiếu in thất bại!")}));
     // The connection was opened first and is closed without a byte sent.
     QTRY_COMPARE(printer.closedReceipts(), QList<QByteArray>{QByteArray()});
 }
@@ -280,7 +280,7 @@ void TestAppPrinterUtils::unreachablePrinter() {
     elapsed.start();
     const auto result = settle(utils.printQrO2O(QStringLiteral("https://z.vn/1"), sampleOrder(), printer));
     QVERIFY(result.done);
-    QCOMPARE(*result.value, std::optional(QStringLiteral("PrinterConnectFail Bếp (127.0.0.1:%1)").arg(printer.port)));
+    QCOMPARE(*result.value, std::optional(OperationFailure{.unreachablePrinter = printer}));
     QCOMPARE(m_rendered, QStringList());
     // A printer that does not answer is given up at the connect limit, not before.
     if (silent)

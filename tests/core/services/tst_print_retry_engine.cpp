@@ -45,14 +45,14 @@ ProductCheckoutModel coffeeLine() {
 }
 
 TicketPrintRule kitchenRule() {
-    return {.status = 2,
+    return {.kind = TicketKind::kitchen,
             .reportAction = AppLogAction::retryBillProcessOrder,
             .promptTitle = S::current().attention(),
             .failureText = S::current().attention_processed_print()};
 }
 
 TicketPrintRule cancelRule() {
-    return {.status = 3,
+    return {.kind = TicketKind::cancellation,
             .reportAction = AppLogAction::retryBillCancelDish,
             .promptTitle = std::nullopt,
             .failureText = S::current().attention_canceled_print()};
@@ -61,6 +61,7 @@ TicketPrintRule cancelRule() {
 } // namespace
 
 Q_DECLARE_METATYPE(TicketPrintRule)
+Q_DECLARE_METATYPE(std::optional<OperationFailure>)
 
 // The ticket request with its bounded retries, the questions between them and the one report.
 class PrintRetryEngineTest : public QObject {
@@ -143,7 +144,7 @@ private slots:
         QFETCH(int, attempts);
         QFETCH(QString, report);
         failFirst(failures, failure);
-        const bool kitchen = rule.status == 2;
+        const bool kitchen = rule.kind == TicketKind::kitchen;
         PrintBillContent content;
         if (kitchen)
             content.products = QList{pho()};
@@ -161,7 +162,7 @@ private slots:
         const auto sent = fx.backend().requestsTo(kPrintPath);
         QCOMPARE(sent.size(), attempts);
         for (const RecordedRequest& request : sent)
-            QCOMPARE(parseJson(request.body)["status"].get<int>(), rule.status);
+            QCOMPARE(parseJson(request.body)["status"].get<int>(), kitchen ? 2 : 3);
         QCOMPARE(sentDuringQuestion, 0);
 
         QCOMPARE(prompts.size(), attempts - 1);
@@ -205,16 +206,20 @@ private slots:
         QTest::addColumn<bool>("sendFails");
         QTest::addColumn<int>("sends");
         QTest::addColumn<int>("tickets");
-        QTest::addColumn<QString>("failure");
+        QTest::addColumn<std::optional<OperationFailure>>("failure");
 
-        const QString kitchenDown = QStringLiteral("PrinterConnectFail Bếp nóng (192.168.1.50:9100)");
-        QTest::newRow("printers answer, sent, printed") << true << QStringList{} << false << 1 << 1 << QString();
+        const IpOrderModel kitchenDown{
+            .ip = QStringLiteral("192.168.1.50"), .port = 9100, .type = 2, .name = QStringLiteral("Bếp nóng")};
+        const std::optional<OperationFailure> none;
+        QTest::newRow("printers answer, sent, printed") << true << QStringList{} << false << 1 << 1 << none;
         QTest::newRow("no ticket: sent without a check")
-            << false << QStringList{QStringLiteral("192.168.1.50")} << false << 1 << 0 << QString();
+            << false << QStringList{QStringLiteral("192.168.1.50")} << false << 1 << 0 << none;
         QTest::newRow("a printer down: nothing sent")
-            << true << QStringList{QStringLiteral("192.168.1.50")} << false << 0 << 0 << kitchenDown;
+            << true << QStringList{QStringLiteral("192.168.1.50")} << false << 0 << 0
+            << std::optional(OperationFailure{.unreachablePrinter = kitchenDown});
         QTest::newRow("a failed send prints nothing")
-            << true << QStringList{} << true << 1 << 0 << QStringLiteral("send refused");
+            << true << QStringList{} << true << 1 << 0
+            << std::optional(OperationFailure{.text = QStringLiteral("send refused")});
     }
     void aSendWithItsTicket() {
         QFETCH(bool, ticket);
@@ -222,7 +227,7 @@ private slots:
         QFETCH(bool, sendFails);
         QFETCH(int, sends);
         QFETCH(int, tickets);
-        QFETCH(QString, failure);
+        QFETCH(std::optional<OperationFailure>, failure);
         fx.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
         failFirst(0, FakeReply{});
         int sent = 0;
@@ -246,11 +251,11 @@ private slots:
         if (tickets > 0)
             QCOMPARE(parseJson(printed.constFirst().body)["order"]["order_time"].get<int>(), 2);
         if (sendFails) {
-            QCOMPARE(done.failureText(), failure);
+            QCOMPARE(done.failureText(), failure->text);
             return;
         }
         QVERIFY(done.value);
-        QCOMPARE(done.value->printerError, failure.isEmpty() ? std::nullopt : std::optional(failure));
+        QCOMPARE(done.value->notSent, failure);
         QVERIFY(done.value->printed);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/printing/operation_failure.h"
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "ui/session/cart_selection.h"
@@ -64,12 +65,13 @@ private:
     std::unique_ptr<TemporarySettings> m_settings;
 };
 
-// What the waiter is told at the end of a kitchen send: nothing when the lines went and printed.
-inline QCoro::Task<std::optional<QString>> shownText(QCoro::Task<KitchenSendOutcome> sending) {
+// Why a kitchen send did not end well: the printer that did not answer, or the text the waiter is told; none
+// when the lines went and their ticket printed.
+inline QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<KitchenSendOutcome> sending) {
     const KitchenSendOutcome outcome = co_await std::move(sending);
     if (outcome.kind == KitchenSendOutcome::Kind::sent)
         co_return std::nullopt;
-    co_return outcome.text;
+    co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
 }
 
 inline OrderModel orderNamed(qint64 id, const QString& name) {

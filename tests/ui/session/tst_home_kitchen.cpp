@@ -14,6 +14,7 @@
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(ProductModel)
+Q_DECLARE_METATYPE(OperationFailure)
 
 namespace {
 
@@ -147,8 +148,8 @@ private:
         });
     }
 
-    Settled<std::optional<QString>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
-        return settle(shownText(cart().sendToKitchen(ask ? ask : waiter(), QStringLiteral("Gọi nhanh"), products)));
+    Settled<std::optional<OperationFailure>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
+        return settle(failureOf(cart().sendToKitchen(ask ? ask : waiter(), QStringLiteral("Gọi nhanh"), products)));
     }
 
 private Q_SLOTS:
@@ -223,7 +224,7 @@ private Q_SLOTS:
         const auto done = send(products);
 
         QVERIFY(done.value);
-        QCOMPARE(*done.value, std::optional<QString>());
+        QCOMPARE(*done.value, std::optional<OperationFailure>());
         QCOMPARE(m_fixture.pinged, pinged);
         QCOMPARE(backend().requestsTo(kOrdersPath).size(), ticketGolden.isEmpty() ? 0 : 1);
         QCOMPARE(m_fixture.lastBody(kConfirmPath), golden(sendGolden));
@@ -241,31 +242,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("unreachable");
         QTest::addColumn<QByteArray>("printersReply");
         QTest::addColumn<FakeReply>("sendReply");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<OperationFailure>("failure");
         QTest::addColumn<int>("sends");
 
         const QByteArray samplePrinters("restaurant/list_table_using.json");
         const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        const IpOrderModel kitchen{.ip = kKitchenHost, .port = 9100, .type = 2, .name = QStringLiteral("Bếp nóng")};
+        const IpOrderModel bar{.ip = kBarHost, .port = 9100, .type = 4, .name = QStringLiteral("Quầy pha chế")};
         QTest::newRow("kitchen printer down") << QStringList{kKitchenHost} << samplePrinters << sent
-                                              << QStringLiteral("PrinterConnectFail Bếp nóng (192.168.1.50:9100)") << 0;
-        QTest::newRow("both down: the later one is named")
-            << QStringList{kKitchenHost, kBarHost} << samplePrinters << sent
-            << QStringLiteral("PrinterConnectFail Quầy pha chế (192.168.1.51:9100)") << 0;
+                                              << OperationFailure{.unreachablePrinter = kitchen} << 0;
+        QTest::newRow("both down: the later one is named") << QStringList{kKitchenHost, kBarHost} << samplePrinters
+                                                           << sent << OperationFailure{.unreachablePrinter = bar} << 0;
         QTest::newRow("no printers for the order")
             << QStringList{} << QByteArray(R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[]}})") << sent
-            << kNoPrinter << 0;
+            << OperationFailure{.text = kNoPrinter} << 0;
         QTest::newRow("order locked by a payment slip")
-            << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"} << kLocked
-            << 1;
+            << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"}
+            << OperationFailure{.text = kLocked} << 1;
         QTest::newRow("send refused") << QStringList{} << samplePrinters
                                       << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"}
-                                      << QStringLiteral("Bếp đóng cửa") << 1;
+                                      << OperationFailure{.text = QStringLiteral("Bếp đóng cửa")} << 1;
     }
     void failuresBeforeTheSendKeepTheSelection() {
         QFETCH(QStringList, unreachable);
         QFETCH(QByteArray, printersReply);
         QFETCH(FakeReply, sendReply);
-        QFETCH(QString, text);
+        QFETCH(OperationFailure, failure);
         QFETCH(int, sends);
         m_fixture.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
         backend().routeJson("GET", kOrdersPath, printersReply);
@@ -275,7 +277,7 @@ private Q_SLOTS:
         const auto done = send({pho(), coffee()});
 
         QVERIFY(done.value);
-        QCOMPARE(*done.value, std::optional(text));
+        QCOMPARE(*done.value, std::optional(failure));
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), sends);
         QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
         QCOMPARE(storedSelection(15), (QList<qint64>{101, 205}));
@@ -310,7 +312,8 @@ private Q_SLOTS:
 
         const S& s = S::current();
         QVERIFY(done.value);
-        QCOMPARE(*done.value, printed ? std::nullopt : std::optional(s.attention_processed_print()));
+        QCOMPARE(*done.value,
+                 printed ? std::nullopt : std::optional(OperationFailure{.text = s.attention_processed_print()}));
         QCOMPARE(backend().requestsTo(kPrintPath).size(), attempts);
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
         QCOMPARE(m_prompts.size(), attempts - 1);
@@ -332,7 +335,7 @@ private Q_SLOTS:
         selection().changeOrderSelect(std::nullopt);
         m_events.clear();
         const auto done = send({pho()});
-        QCOMPARE(*done.value, std::optional(S::current().noOrderSelect()));
+        QCOMPARE(*done.value, std::optional(OperationFailure{.text = S::current().noOrderSelect()}));
         QCOMPARE(backend().requestCount(), 0);
         QVERIFY(m_events.isEmpty());
     }
@@ -341,26 +344,26 @@ private Q_SLOTS:
         failPrints(1);
         storeSelection({pho()});
         Gate gate;
-        auto first = shownText(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
+        auto first = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
         QVERIFY(cart().isSendingToKitchen());
 
         const auto second = send({pho()});
         QVERIFY(second.value);
         QVERIFY(second.value->has_value());
-        QVERIFY(!second.value->value().isEmpty());
+        QVERIFY(!second.value->value().text.isEmpty());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
         QCOMPARE(sessionEvents().state().event, HomeEvent::processOrder);
 
         gate.open();
         const auto firstDone = settle(std::move(first));
-        QCOMPARE(*firstDone.value, std::optional<QString>());
+        QCOMPARE(*firstDone.value, std::optional<OperationFailure>());
         QVERIFY(!cart().isSendingToKitchen());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
 
         // Once it has ended, the next send goes.
         storeSelection({coffee()});
-        QCOMPARE(*send({coffee()}).value, std::optional<QString>());
+        QCOMPARE(*send({coffee()}).value, std::optional<OperationFailure>());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 2);
     }
 
@@ -376,7 +379,7 @@ private Q_SLOTS:
         failPrints(1);
         storeSelection({pho()});
         Gate gate;
-        auto sending = shownText(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
+        auto sending = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
         const qsizetype ordersLoads = backend().requestsTo(kOrdersPath).size();
         if (reselectOutlastsTheSend)
@@ -391,12 +394,12 @@ private Q_SLOTS:
         if (!reselectOutlastsTheSend) {
             QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
             gate.open();
-            QCOMPARE(*settle(std::move(sending)).value, std::optional<QString>());
+            QCOMPARE(*settle(std::move(sending)).value, std::optional<OperationFailure>());
             QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
                                                  HomeEvent::normal}));
         } else {
             gate.open();
-            QCOMPARE(*settle(std::move(sending)).value, std::optional<QString>());
+            QCOMPARE(*settle(std::move(sending)).value, std::optional<OperationFailure>());
             // The reselection still runs: its progress stays until it ends.
             QCOMPARE(sessionEvents().state().event, HomeEvent::loadingChangeOrderCurrent);
             backend().releaseHeldReplies();

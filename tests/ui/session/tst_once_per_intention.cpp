@@ -184,8 +184,10 @@ private:
                 settle(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}));
             return result.value ? *result.value : std::optional(result.failureText());
         }
-        const auto result = settle(shownText(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})));
-        return result.value ? *result.value : std::optional(result.failureText());
+        const auto result = settle(failureOf(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})));
+        if (!result.value)
+            return result.failureText();
+        return *result.value ? std::optional((*result.value)->text) : std::nullopt;
     }
 
     // How many times the back end carried the operation out.

@@ -14,9 +14,15 @@
 
 #include <QLabel>
 
+Q_DECLARE_METATYPE(IpOrderModel)
 Q_DECLARE_METATYPE(PrinterConnectFailInfo)
 
 namespace {
+
+// The printer of the printer-failure dialogs.
+IpOrderModel bep() {
+    return {.ip = QStringLiteral("192.168.1.20"), .port = 9100, .name = QStringLiteral("Bep")};
+}
 
 // The pictures attached to the ticket form on top.
 QStringList ticketFiles(const zanthor::test::WindowFixture& app) {
@@ -247,27 +253,32 @@ void TestErrorDialogs::processingHandleClosesADialogNotShownYet() {
 }
 
 void TestErrorDialogs::printerFailureText_data() {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<IpOrderModel>("printer");
     QTest::addColumn<PrinterConnectFailInfo>("expected");
-    QTest::newRow("named printer") << QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)")
+    QTest::newRow("named printer") << bep()
                                    << PrinterConnectFailInfo{QStringLiteral(" Bep (192.168.1.20:9100)"),
                                                              QStringLiteral("BEP"), QStringLiteral("9100"),
                                                              QStringLiteral("- Bep (192.168.1.20)")};
-    QTest::newRow("name with blanks") << QStringLiteral("PrinterConnectFail Máy in quầy bar (10.0.0.7:9101)")
-                                      << PrinterConnectFailInfo{QStringLiteral(" Máy in quầy bar (10.0.0.7:9101)"),
-                                                                QStringLiteral("MÁY IN QUẦY BAR"),
-                                                                QStringLiteral("9101"),
-                                                                QStringLiteral("- Máy in quầy bar (10.0.0.7)")};
-    QTest::newRow("no brackets") << QStringLiteral("PrinterConnectFail Bep")
-                                 << PrinterConnectFailInfo{QStringLiteral(" Bep"), QStringLiteral("BEP"),
-                                                           QStringLiteral(" Bep"), QStringLiteral("- Bep)")};
+    QTest::newRow("name with blanks")
+        << IpOrderModel{.ip = QStringLiteral("10.0.0.7"), .port = 9101, .name = QStringLiteral("Máy in quầy bar")}
+        << PrinterConnectFailInfo{QStringLiteral(" Máy in quầy bar (10.0.0.7:9101)"), QStringLiteral("MÁY IN QUẦY BAR"),
+                                  QStringLiteral("9101"), QStringLiteral("- Máy in quầy bar (10.0.0.7)")};
+    QTest::newRow("default name") << recordFromJson<IpOrderModel>(
+                                         Json::parse(R"({"ip": "192.168.1.9", "port": 9100, "type": 2})"))
+                                  << PrinterConnectFailInfo{QStringLiteral(" Máy in (192.168.1.9:9100)"),
+                                                            QStringLiteral("MÁY IN"), QStringLiteral("9100"),
+                                                            QStringLiteral("- Máy in (192.168.1.9)")};
+    QTest::newRow("name like placeholders")
+        << IpOrderModel{.ip = QStringLiteral("10.0.0.1"), .port = 1, .name = QStringLiteral("Quầy %1 %2")}
+        << PrinterConnectFailInfo{QStringLiteral(" Quầy %1 %2 (10.0.0.1:1)"), QStringLiteral("QUẦY %1 %2"),
+                                  QStringLiteral("1"), QStringLiteral("- Quầy %1 %2 (10.0.0.1)")};
 }
 
 void TestErrorDialogs::printerFailureText() {
-    QFETCH(QString, message);
+    QFETCH(IpOrderModel, printer);
     QFETCH(PrinterConnectFailInfo, expected);
-    const PrinterConnectFailInfo info = PrinterConnectFailInfo::parse(message);
-    QCOMPARE(info.rest, expected.rest);
+    const PrinterConnectFailInfo info = PrinterConnectFailInfo::of(printer);
+    QCOMPARE(info.ticketContent, expected.ticketContent);
     QCOMPARE(info.printerName, expected.printerName);
     QCOMPARE(info.port, expected.port);
     QCOMPARE(info.detail, expected.detail);
@@ -276,8 +287,7 @@ void TestErrorDialogs::printerFailureText() {
 void TestErrorDialogs::printerDialog() {
     bool done = false;
     auto run = [&]() -> QCoro::Task<> {
-        auto showing =
-            showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+        auto showing = showPrinterConnectFail(navigator(), bep());
         co_await std::move(showing);
         done = true;
     };
@@ -305,7 +315,7 @@ void TestErrorDialogs::printerDialog() {
 }
 
 void TestErrorDialogs::printerGuidePicture() {
-    auto task = showPrinterConnectFail(navigator(), QStringLiteral("PrinterConnectFail Bep (192.168.1.20:9100)"));
+    auto task = showPrinterConnectFail(navigator(), bep());
     QDialog* printer = m_app->topDialog();
     m_app->click(QStringLiteral("printerGuideButton"));
     QTRY_COMPARE(m_app->topDialog()->objectName(), QStringLiteral("fullImageDialog"));

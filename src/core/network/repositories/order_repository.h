@@ -11,6 +11,7 @@
 #include "models/o2o_order_model.h"
 #include "models/order_invoice_model.h"
 #include "models/order_model.h"
+#include "models/printer_codes.h"
 #include "models/product_checkout_model.h"
 #include "models/product_model.h"
 #include "models/reservation_model.h"
@@ -29,8 +30,11 @@
 #include <memory>
 #include <optional>
 
-// The printers of an order; error is absent on success.
+// The printers of an order. On success neither unreachable nor error is set.
 struct IpPrinterResult {
+    // A printer that did not answer its ping.
+    std::optional<IpOrderModel> unreachable;
+    // Why the printers are unknown.
     std::optional<QString> error;
     QList<IpOrderModel> printers;
     bool operator==(const IpPrinterResult&) const = default;
@@ -43,7 +47,7 @@ struct PrintBillResult {
     bool operator==(const PrintBillResult&) const = default;
 };
 
-// The lines and notes of a ticket: products for a kitchen ticket (status 2), productCheckout otherwise.
+// The lines and notes of a ticket: products for a kitchen ticket, productCheckout otherwise.
 struct PrintBillContent {
     std::optional<QList<ProductModel>> products;
     std::optional<QList<ProductCheckoutModel>> productCheckout;
@@ -96,9 +100,11 @@ public:
     virtual QCoro::Task<ProcessOrderResponse> cancelDishInOrder(QString contentCancelOrder, OrderModel order,
                                                                 QList<ProductCheckoutModel> lines, double total) = 0;
     virtual QCoro::Task<IpPrinterResult> getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) = 0;
+    // The kitchen and bar printers of the order; those of the wanted types are pinged one after another, and
+    // unreachable names the last that did not answer.
     virtual QCoro::Task<IpPrinterResult> getPrinterBill(OrderModel order, QList<qint64> wantedTypes) = 0;
     virtual QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order,
-                                                               int status, std::optional<qint64> orderTime,
+                                                               TicketKind kind, std::optional<qint64> orderTime,
                                                                PrintBillContent content) = 0;
     virtual QCoro::Task<void> confirmRecallCancel(qint64 cancelId) = 0;
 

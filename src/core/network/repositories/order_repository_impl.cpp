@@ -316,7 +316,7 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel o
 }
 
 QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel order, QList<qint64> wantedTypes) {
-    const QList<qint64> ticketPrinterTypes{2, 4};
+    const QList<qint64> ticketPrinterTypes{printerTypeCode(PrinterType::kitchen), printerTypeCode(PrinterType::bar)};
     IpPrinterResult result;
     try {
         auto finding = getIpPrinterOrder(order, ticketPrinterTypes);
@@ -331,24 +331,27 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel orde
                 continue;
             auto ping = m_printerAnswers(printer.ip);
             if (!co_await std::move(ping))
-                result.error = printer.messageConnectFail();
+                result.unreachable = printer;
         }
     } catch (...) {
+        result.unreachable.reset();
         result.error = kPrinterCheckFailed + RepositoryFrame::failureText(std::current_exception());
     }
     co_return result;
 }
 
 QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order,
-                                                                        int status, std::optional<qint64> orderTime,
+                                                                        TicketKind kind,
+                                                                        std::optional<qint64> orderTime,
                                                                         PrintBillContent content) {
+    const bool kitchenTicket = kind == TicketKind::kitchen;
     RepositoryFrame frame(
         m_client,
-        errorRecord(status == 2 ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBoolReply));
+        errorRecord(kitchenTicket ? AppLogAction::processOrderBill : AppLogAction::cancelDishBill, order, kBoolReply));
     try {
         const auto login = m_stored->dataLogin();
         Json lines;
-        if (status == 2 && content.products) {
+        if (kitchenTicket && content.products) {
             lines = Json::array();
             for (const ProductModel& product : *content.products) {
                 lines.push_back({{"id", product.id},
@@ -361,7 +364,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
                                  {"tax", product.tax.json()},
                                  {"note", jsonText(product.noteForProcessOrder.value_or(QString()))}});
             }
-        } else if (status != 2 && content.productCheckout) {
+        } else if (!kitchenTicket && content.productCheckout) {
             lines = Json::array();
             for (const ProductCheckoutModel& line : *content.productCheckout) {
                 lines.push_back({{"id", line.id},
@@ -383,7 +386,7 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
             {"order_id", order.id},
             {"infoPrint", printerList(printers)},
             {"orderLineItems", lines},
-            {"status", status}};
+            {"status", ticketKindCode(kind)}};
         Json recorded = body;
         if (recorded["restaurant"].is_object() && recorded["restaurant"].contains("redis_production") &&
             recorded["restaurant"]["redis_production"].is_object())

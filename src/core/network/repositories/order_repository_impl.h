@@ -30,7 +30,7 @@ public:
                                                         QList<ProductCheckoutModel> lines, double total) override;
     QCoro::Task<IpPrinterResult> getIpPrinterOrder(OrderModel order, QList<qint64> printerTypes) override;
     QCoro::Task<IpPrinterResult> getPrinterBill(OrderModel order, QList<qint64> wantedTypes) override;
-    QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order, int status,
+    QCoro::Task<PrintBillResult> processOrderPrintBill(QList<IpOrderModel> printers, OrderModel order, TicketKind kind,
                                                        std::optional<qint64> orderTime,
                                                        PrintBillContent content) override;
     QCoro::Task<void> confirmRecallCancel(qint64 cancelId) override;

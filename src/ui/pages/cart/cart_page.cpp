@@ -247,7 +247,7 @@ QCoro::Task<> CartPage::processOrder() {
         break;
     }
     case Kind::printerUnreachable: {
-        auto shown = showPrinterConnectFail(this, outcome.text);
+        auto shown = showPrinterConnectFail(this, *outcome.printer);
         co_await std::move(shown);
         break;
     }

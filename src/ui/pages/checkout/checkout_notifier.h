@@ -7,6 +7,7 @@
 #include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
+#include "core/printing/operation_failure.h"
 #include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
 #include "models/chat_message_model.h"
@@ -122,12 +123,13 @@ public:
     QCoro::Task<std::optional<QString>> resetCustomer();
 
     // Payment.
-    // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid;
-    // `bank` is the account chosen in the payment dialog. Refused once paid, while a payment runs, and while
-    // the bill is stale unless the payment server already reported the payment. After a post of unknown
-    // outcome the order is read again: an order that is no longer open was paid; a refused post says why at once.
-    QCoro::Task<std::optional<QString>> onPayment(QList<LineItemDataBill> lines,
-                                                  std::optional<UserBankModel> bank = std::nullopt);
+    // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid, else the
+    // first bill printer that did not answer or the text to show; `bank` is the account chosen in the payment
+    // dialog. Refused once paid, while a payment runs, and while the bill is stale unless the payment server
+    // already reported the payment. After a post of unknown outcome the order is read again: an order that is
+    // no longer open was paid; a refused post says why at once.
+    QCoro::Task<std::optional<OperationFailure>> onPayment(QList<LineItemDataBill> lines,
+                                                           std::optional<UserBankModel> bank = std::nullopt);
     // True once a bill post of this checkout succeeded.
     bool isPaid() const { return m_paid; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.
@@ -154,7 +156,8 @@ public:
     void removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace);
     // Sends the cancellation of the lines (their negative quantityCancel) and has its ticket printed, asking
     // `askRetry` before each new attempt. With the kitchen display, only lines of cancel type 0 are printed;
-    // the others wait for the display. Refused while a cancellation runs.
+    // the others wait for the display. Refused while a cancellation runs. On an error the state's messageError
+    // tells why, or its unreachablePrinter names the printer that did not answer.
     QCoro::Task<CancelDishInOrderStatus> cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                            QList<ProductCheckoutModel> lines);
     bool isCancelling() const { return m_cancelling.isRunning(); }

@@ -12,7 +12,7 @@ const QString kSentToKitchenDisplay =
     QStringLiteral("Đã gửi yêu cầu huỷ món xuống KDS\nVui lòng đợi xác nhận và tải lại danh sách món");
 
 TicketPrintRule cancellationTicketRule() {
-    return TicketPrintRule{.status = 3,
+    return TicketPrintRule{.kind = TicketKind::cancellation,
                            .reportAction = AppLogAction::retryBillCancelDish,
                            .promptTitle = std::nullopt,
                            .failureText = S::current().attention_canceled_print()};
@@ -47,7 +47,10 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString
                                                                          QList<ProductCheckoutModel> lines) {
     const auto hold = m_cancelling.tryStart();
     if (!hold) {
-        update([&](CheckoutState& refused) { refused.messageError = S::current().sendingDishCancellation(); });
+        update([&](CheckoutState& refused) {
+            refused.messageError = S::current().sendingDishCancellation();
+            refused.unreachablePrinter.reset();
+        });
         co_return CancelDishInOrderStatus::error;
     }
     update([&](CheckoutState& cleared) { cleared.messageInfo.clear(); });
@@ -66,7 +69,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     if (kitchenDisplay)
         toPrint.removeIf(waitsForKitchenDisplay);
     const bool ticket = !kitchenDisplay || !toPrint.isEmpty();
-    std::optional<QString> failure;
+    std::optional<OperationFailure> failure;
     bool printed = true;
     try {
         // The call keeps what it uses: the page may close while the waiter is asked to try again.
@@ -80,18 +83,19 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
         };
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome outcome = co_await std::move(sending);
-        failure = outcome.printerError;
+        failure = outcome.notSent;
         printed = outcome.printed;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = OperationFailure{.text = exceptionText(std::current_exception())};
     }
     if (flag.isDisposed())
         co_return failure ? CancelDishInOrderStatus::error
                           : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
     auto next = state();
     next.event = CheckoutEvent::normal;
+    next.unreachablePrinter = failure ? failure->unreachablePrinter : std::nullopt;
     if (failure) {
-        next.messageError = *failure;
+        next.messageError = failure->text;
         setState(std::move(next));
         co_return CancelDishInOrderStatus::error;
     }

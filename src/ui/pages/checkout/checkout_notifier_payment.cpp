@@ -8,6 +8,7 @@
 #include "core/network/app_exception.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+#include "models/printer_codes.h"
 
 #include <QFileInfo>
 
@@ -16,8 +17,10 @@
 
 namespace {
 
-// The bill printers of an order.
-constexpr qint64 kBillPrinterType = 1;
+// The failure of a payment with that text.
+std::optional<OperationFailure> paymentFailure(QString text) {
+    return OperationFailure{.text = std::move(text)};
+}
 
 // Runs one clean-up step of a paid order; its failure is logged and does not stop the others.
 void cleanUp(const QString& what, const std::function<void()>& step) {
@@ -54,17 +57,17 @@ void cleanUpPaidOrder(qint64 orderId) {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDataBill> lines,
-                                                                std::optional<UserBankModel> bank) {
+QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::onPayment(QList<LineItemDataBill> lines,
+                                                                         std::optional<UserBankModel> bank) {
     if (m_paid)
-        co_return S::current().bill_already_paid();
+        co_return paymentFailure(S::current().bill_already_paid());
     const auto hold = m_paying.tryStart();
     if (!hold)
-        co_return S::current().paymentRunning();
+        co_return paymentFailure(S::current().paymentRunning());
     // Money the payment server took is recorded whatever the bill shows.
     if (!state().statusPaymentGateway) {
         if (std::optional<QString> stale = refuseStaleBill())
-            co_return stale;
+            co_return paymentFailure(*stale);
     }
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
@@ -72,22 +75,22 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
     const OrderModel order = state().order;
     PaymentParam param;
     try {
-        auto finding = orders->getIpPrinterOrder(order, {kBillPrinterType});
+        auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
         const IpPrinterResult printers = co_await std::move(finding);
         if (flag.isDisposed())
-            co_return S::current().paymentPageClosed();
+            co_return paymentFailure(S::current().paymentPageClosed());
         if (printers.error) {
             updateEvent(CheckoutEvent::normal);
-            co_return printers.error;
+            co_return paymentFailure(*printers.error);
         }
         for (const IpOrderModel& printer : printers.printers) {
             auto pinging = m_printerAnswers(printer.ip);
             const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
-                co_return S::current().paymentPageClosed();
+                co_return paymentFailure(S::current().paymentPageClosed());
             if (!answers) {
                 updateEvent(CheckoutEvent::normal);
-                co_return printer.messageConnectFail();
+                co_return OperationFailure{.unreachablePrinter = printer};
             }
         }
 
@@ -116,7 +119,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         const QString text = exceptionText(std::current_exception());
         if (!flag.isDisposed())
             updateEvent(CheckoutEvent::normal);
-        co_return text;
+        co_return paymentFailure(text);
     }
 
     std::exception_ptr failure;
@@ -131,7 +134,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         if (!isUnknownOutcome(failure)) {
             if (!flag.isDisposed())
                 updateEvent(CheckoutEvent::normal);
-            co_return exceptionText(failure);
+            co_return paymentFailure(exceptionText(failure));
         }
         if (!flag.isDisposed())
             updateEvent(CheckoutEvent::checkingWithServer);
@@ -140,7 +143,8 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::onPayment(QList<LineItemDa
         if (!closed.value_or(false)) {
             if (!flag.isDisposed())
                 updateEvent(CheckoutEvent::normal);
-            co_return closed ? S::current().request_not_received() : S::current().request_outcome_unknown();
+            co_return paymentFailure(closed ? S::current().request_not_received()
+                                            : S::current().request_outcome_unknown());
         }
         logFailure(lcUi, QStringLiteral("The bill post had no answer, yet the order is no longer open: taken as paid"),
                    failure);

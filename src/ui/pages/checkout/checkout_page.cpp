@@ -137,14 +137,12 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     if (!page || checkout->isDisposed())
         co_return;
     switch (status) {
-    case CancelDishInOrderStatus::error: {
-        const QString text = checkout->getMessageError();
-        if (IpOrderModel::isConnectFail(text))
-            startDetached(showPrinterConnectFail(page, text));
+    case CancelDishInOrderStatus::error:
+        if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
+            startDetached(showPrinterConnectFail(page, *printer));
         else
-            startDetached(showMessageDialog(page, text));
+            startDetached(showMessageDialog(page, checkout->getMessageError()));
         co_return;
-    }
     case CancelDishInOrderStatus::success:
         if (!checkout->state().messageInfo.isEmpty())
             startDetached(showMessageDialog(page, checkout->state().messageInfo));

@@ -5,6 +5,7 @@
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
 #include "models/image_order_local.h"
+#include "models/ip_order_model.h"
 #include "models/json_number.h"
 #include "models/order_history.h"
 #include "models/order_model.h"
@@ -60,6 +61,8 @@ struct CheckoutState {
     QString note;
     bool flagInvoice = false;
     QString messageError;
+    // The printer that did not answer when the last dish cancellation failed for it; messageError is empty then.
+    std::optional<IpOrderModel> unreachablePrinter;
     QString messageInfo;
     bool viewQRCodePayment = false;
     // Cancel requests wait for the kitchen display.
@@ -115,6 +118,7 @@ struct CheckoutState {
                           field("note", &T::note),
                           field("flagInvoice", &T::flagInvoice),
                           field("messageError", &T::messageError),
+                          field("unreachablePrinter", &T::unreachablePrinter),
                           field("messageInfo", &T::messageInfo),
                           field("viewQRCodePayment", &T::viewQRCodePayment),
                           field("statusCancel", &T::statusCancel),

@@ -3,7 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
-#include "models/ip_order_model.h"
+#include "core/printing/operation_failure.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
@@ -35,7 +35,7 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
     auto paying = checkout->onPayment(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
-    const std::optional<QString> failure = co_await std::move(paying);
+    const std::optional<OperationFailure> failure = co_await std::move(paying);
     if (checkout->isPaid()) {
         links.closePaid(checkout->state().order);
         co_return;
@@ -43,10 +43,10 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     QWidget* host = tab ? tab.data() : links.page.data();
     if (!host || !failure)
         co_return;
-    if (IpOrderModel::isConnectFail(*failure))
-        startDetached(showPrinterConnectFail(host, *failure));
+    if (failure->unreachablePrinter)
+        startDetached(showPrinterConnectFail(host, *failure->unreachablePrinter));
     else
-        startDetached(showErrorDialog(host, *failure, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+        startDetached(showErrorDialog(host, failure->text, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
 }
 
 QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> tab, QPointer<QWidget> button,

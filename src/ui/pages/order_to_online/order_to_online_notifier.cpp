@@ -38,6 +38,7 @@ OrderToOnlinePageNotifier::OrderToOnlinePageNotifier(ProviderContainer& containe
 void OrderToOnlinePageNotifier::updateEvent(OrderToOnlineEvent event, QString message) {
     update([&](OrderToOnlineState& next) {
         next.message = std::move(message);
+        next.unreachablePrinter.reset();
         next.event = event;
     });
 }

@@ -63,7 +63,7 @@ public:
     // Chooses the listed printer equal to it; none when it is not listed.
     void changePrinterSelect(const IpOrderModel& printer);
     // Prints the selected order's first QR link on the chosen printer; the outcome, printed or not, is the
-    // error event with its text.
+    // error event with its text, or with the printer when it did not answer.
     QCoro::Task<> printQRCode();
 
     // The clock the page tells request ages by.

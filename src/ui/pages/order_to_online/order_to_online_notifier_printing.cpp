@@ -66,15 +66,24 @@ QCoro::Task<> OrderToOnlinePageNotifier::printQRCode() {
         co_return;
     }
     const auto flag = disposalFlag();
-    std::optional<QString> failure;
+    std::optional<OperationFailure> failure;
     try {
         auto printing = m_printer.printQrO2O(order->qrO2O.first(), *order, *printer);
         failure = co_await std::move(printing);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = OperationFailure{.text = exceptionText(std::current_exception())};
     }
     if (flag.isDisposed())
         co_return;
-    updateEvent(OrderToOnlineEvent::error, failure.value_or(s.print_QR_code_o2o_success() + QLatin1Char('\n') +
-                                                            s.at_the_printer() + QStringLiteral(": ") + printer->name));
+    if (failure && failure->unreachablePrinter) {
+        update([&](OrderToOnlineState& next) {
+            next.message.clear();
+            next.unreachablePrinter = failure->unreachablePrinter;
+            next.event = OrderToOnlineEvent::error;
+        });
+        co_return;
+    }
+    updateEvent(OrderToOnlineEvent::error, failure ? failure->text
+                                                   : s.print_QR_code_o2o_success() + QLatin1Char('\n') +
+                                                         s.at_the_printer() + QStringLiteral(": ") + printer->name);
 }

@@ -194,8 +194,8 @@ void OrderToOnlinePage::listenEvent() {
             return;
         case OrderToOnlineEvent::error:
             m_progress.close();
-            if (IpOrderModel::isConnectFail(message))
-                startDetached(showPrinterConnectFail(this, message));
+            if (const std::optional<IpOrderModel> printer = m_notifier->state().unreachablePrinter)
+                startDetached(showPrinterConnectFail(this, *printer));
             else
                 startDetached(showMessageDialog(this, message));
             return;

@@ -107,6 +107,8 @@ struct OrderToOnlineState {
     bool beingPaid = false;
     QList<IpOrderModel> printers;
     std::optional<IpOrderModel> printerSelect;
+    // With the error event: the printer that did not answer, shown instead of the message.
+    std::optional<IpOrderModel> unreachablePrinter;
     // Never set.
     QList<qint64> lockedOrderIds;
     // The selected order's payment slip is open on some device.
@@ -140,6 +142,7 @@ struct OrderToOnlineState {
                           field("beingPaid", &T::beingPaid),
                           field("printers", &T::printers),
                           field("printerSelect", &T::printerSelect),
+                          field("unreachablePrinter", &T::unreachablePrinter),
                           field("lockedOrderIds", &T::lockedOrderIds),
                           field("beingLocked", &T::beingLocked),
                           field("notifications", &T::notifications),

@@ -9,6 +9,8 @@ using zanthor::test::FakeReply;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
+Q_DECLARE_METATYPE(std::optional<IpOrderModel>)
+
 namespace {
 
 const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
@@ -151,22 +153,24 @@ private slots:
         QTest::addColumn<QList<qint64>>("wanted");
         QTest::addColumn<QStringList>("unreachable");
         QTest::addColumn<QStringList>("pinged");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<std::optional<IpOrderModel>>("down");
 
-        QTest::newRow("all answer") << QList<qint64>{2} << QStringList{} << QStringList{"192.168.1.50"} << QString();
+        const IpOrderModel kitchen{.ip = "192.168.1.50", .port = 9100, .type = 2, .name = "Bếp nóng"};
+        const IpOrderModel bar{.ip = "192.168.1.51", .port = 9100, .type = 4, .name = "Quầy pha chế"};
+        QTest::newRow("all answer") << QList<qint64>{2} << QStringList{} << QStringList{"192.168.1.50"}
+                                    << std::optional<IpOrderModel>();
         QTest::newRow("kitchen down") << QList<qint64>{2} << QStringList{"192.168.1.50"} << QStringList{"192.168.1.50"}
-                                      << QStringLiteral("PrinterConnectFail Bếp nóng (192.168.1.50:9100)");
+                                      << std::optional(kitchen);
         QTest::newRow("the last one down is named")
             << QList<qint64>{2, 4} << QStringList{"192.168.1.50", "192.168.1.51"}
-            << QStringList{"192.168.1.50", "192.168.1.51"}
-            << QStringLiteral("PrinterConnectFail Quầy pha chế (192.168.1.51:9100)");
+            << QStringList{"192.168.1.50", "192.168.1.51"} << std::optional(bar);
     }
 
     void printerBill() {
         QFETCH(QList<qint64>, wanted);
         QFETCH(QStringList, unreachable);
         QFETCH(QStringList, pinged);
-        QFETCH(QString, error);
+        QFETCH(std::optional<IpOrderModel>, down);
         fx.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
 
         const auto done = settle(repository.getPrinterBill(kitchenOrder(), wanted));
@@ -174,7 +178,8 @@ private slots:
         QVERIFY(done.value);
         QCOMPARE(fx.pinged, pinged);
         QCOMPARE(done.value->printers.size(), 3);
-        QCOMPARE(done.value->error.value_or(QString()), error);
+        QCOMPARE(done.value->unreachable, down);
+        QCOMPARE(done.value->error, std::nullopt);
         QCOMPARE(
             fx.backend().lastRequest("/v2/list-table-using")->query.queryItemValue("printer_type", QUrl::FullyDecoded),
             QStringLiteral("[2, 4]"));
@@ -186,7 +191,7 @@ private slots:
                                R"("ip_order":[{"ip":"10.0.0.9","port":9100,"type":2}]}})");
         fx.unreachable = {QStringLiteral("10.0.0.9")};
         auto done = settle(repository.getPrinterBill(kitchenOrder(), {2}));
-        QCOMPARE(done.value->error, QStringLiteral("PrinterConnectFail Máy in (10.0.0.9:9100)"));
+        QCOMPARE(done.value->unreachable, std::optional(IpOrderModel{.ip = "10.0.0.9", .port = 9100, .type = 2}));
 
         fx.backend().routeJson("GET", "/v2/list-table-using", R"({"message":"Hết phiên"})", 401);
         done = settle(repository.getPrinterBill(kitchenOrder(), {2}));
@@ -220,7 +225,7 @@ private slots:
         const IpOrderModel kitchen{.ip = "192.168.1.50", .port = 9100, .type = 2, .name = "Bếp nóng"};
 
         const auto done = settle(repository.processOrderPrintBill(
-            {kitchen}, kitchenOrder(), 2, 2,
+            {kitchen}, kitchenOrder(), TicketKind::kitchen, 2,
             PrintBillContent{.products = QList{pho()}, .orderNote = QStringLiteral("Gấp")}));
 
         QVERIFY(done.value);
@@ -246,7 +251,7 @@ private slots:
     }
 
     void cancelTicketWithoutLinesAndUnreachableServer() {
-        auto done = settle(repository.processOrderPrintBill({}, kitchenOrder(), 3, std::nullopt,
+        auto done = settle(repository.processOrderPrintBill({}, kitchenOrder(), TicketKind::cancellation, std::nullopt,
                                                             PrintBillContent{.contentCancelOrder = "Hết món"}));
         QVERIFY(done.value->result);
         const Json sent = parseJson(fx.backend().lastRequest("/v2/print-in-bill-order")->body);
@@ -256,7 +261,8 @@ private slots:
         QVERIFY(sent["order"]["order_time"].is_null());
 
         fx.serverAnswers = false;
-        done = settle(repository.processOrderPrintBill({}, kitchenOrder(), 3, 1, PrintBillContent{}));
+        done = settle(
+            repository.processOrderPrintBill({}, kitchenOrder(), TicketKind::cancellation, 1, PrintBillContent{}));
         QVERIFY(done.value);
         QVERIFY(!done.value->result);
         QCOMPARE(done.value->error, QStringLiteral("SocketException: UNABLE_TO_PING_THE_SERVER"));

@@ -189,7 +189,7 @@ private Q_SLOTS:
         loadWithCancelTypes(0, 0);
         m_fixture.unreachable = {kBarHost};
         QCOMPARE(cancel(), std::optional(CancelDishInOrderStatus::error));
-        QVERIFY(state().messageError.startsWith(QStringLiteral("PrinterConnectFail Quầy pha chế")));
+        QCOMPARE(state().unreachablePrinter.value_or(IpOrderModel{}).name, QStringLiteral("Quầy pha chế"));
         QVERIFY(backend().requestsTo(kSendPath).isEmpty());
         QCOMPARE(state().event, CheckoutEvent::normal);
     }

@@ -116,10 +116,14 @@ private:
             return *result.value == CancelDishInOrderStatus::success ? std::nullopt
                                                                      : std::optional(checkout().state().messageError);
         }
-        const auto result = operation == QLatin1String("bill post")
-                                ? settle(checkout().onPayment(checkout_once::billLines()))
-                                : settle(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"),
-                                                                   QStringLiteral("Lê"), QString(), QString(), true));
+        if (operation == QLatin1String("bill post")) {
+            const auto paid = settle(checkout().onPayment(checkout_once::billLines()));
+            if (!paid.value)
+                return QStringLiteral("did not end");
+            return *paid.value ? std::optional((*paid.value)->text) : std::nullopt;
+        }
+        const auto result = settle(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"),
+                                                             QStringLiteral("Lê"), QString(), QString(), true));
         return result.value ? *result.value : std::optional<QString>(QStringLiteral("did not end"));
     }
 
@@ -159,7 +163,9 @@ private Q_SLOTS:
         m_fixture.cleanup();
     }
 
-    void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"dish cancellation", "bill post", "customer creation"}); }
+    void eachChangeArrivesOnceOverThePresses_data() {
+        addOnceFaultTable({"dish cancellation", "bill post", "customer creation"});
+    }
 
     void eachChangeArrivesOnceOverThePresses() {
         QFETCH(QString, operation);

@@ -35,6 +35,14 @@ FakeReply billReply(int status, const QByteArray& body) {
                                 : FakeReply{.status = status, .body = body, .contentType = "text/plain"};
 }
 
+// A payment refused with the text.
+std::optional<OperationFailure> failedWith(const QString& text) {
+    return OperationFailure{.text = text};
+}
+
+// A settled payment that went through.
+const std::optional<std::optional<OperationFailure>> kNoFailure{std::in_place};
+
 // A coupon of this id and kind without rules.
 Json stalenessCoupon(const char* id, qint64 isType) {
     return {{"id", id}, {"name", id}, {"is_type", isType}, {"discount", Json::array()}};
@@ -51,9 +59,9 @@ private:
     CheckoutNotifier& checkout() { return *m_fixture.checkout; }
     const CheckoutState& state() { return m_fixture.checkout->state(); }
 
-    std::optional<QString> pay(std::optional<UserBankModel> bank = std::nullopt) {
+    std::optional<OperationFailure> pay(std::optional<UserBankModel> bank = std::nullopt) {
         const auto settled = settle(checkout().onPayment(paymentBillLines(), std::move(bank)));
-        return settled.value.value_or(std::optional<QString>(QStringLiteral("did not end")));
+        return settled.value.value_or(failedWith(QStringLiteral("did not end")));
     }
     Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
     QString ownPicture(const QByteArray& bytes) { return writePicture(BillPhotoFolder::path(), bytes); }
@@ -132,7 +140,9 @@ private Q_SLOTS:
             {"ip":"10.0.0.2","port":9100,"type":1,"name":"Thu ngân 2"}])");
         m_fixture.backend().routeJson("GET", kOrdersPath, dumpJson(printers).toUtf8());
         m_fixture.unreachable = {QStringLiteral("10.0.0.1"), QStringLiteral("10.0.0.2")};
-        QCOMPARE(pay(), std::optional<QString>(QStringLiteral("PrinterConnectFail Thu ngân 1 (10.0.0.1:9100)")));
+        const IpOrderModel firstTill{
+            .ip = QStringLiteral("10.0.0.1"), .port = 9100, .type = 1, .name = QStringLiteral("Thu ngân 1")};
+        QCOMPARE(pay(), std::optional(OperationFailure{.unreachablePrinter = firstTill}));
         QCOMPARE(m_fixture.pinged, QStringList{QStringLiteral("10.0.0.1")});
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         QCOMPARE(m_fixture.backend()
@@ -162,7 +172,7 @@ private Q_SLOTS:
         const QString picture = ownPicture("abc");
         checkout().updateImageBill(ImageNoteLocal{QString(), picture});
         m_fixture.backend().route("POST", kBillPath, billReply(status, reply));
-        QCOMPARE(pay(), std::optional<QString>(text));
+        QCOMPARE(pay(), failedWith(text));
         QCOMPARE(state().event, CheckoutEvent::normal);
         QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         QCOMPARE(LocalStorage::getImageByOrder(15).size(), 1);
@@ -190,10 +200,10 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
         auto first = checkout().onPayment(paymentBillLines());
-        QCOMPARE(pay(), std::optional<QString>(S::current().paymentRunning()));
-        QCOMPARE(settle(std::move(first)).value, kNoText);
+        QCOMPARE(pay(), failedWith(S::current().paymentRunning()));
+        QCOMPARE(settle(std::move(first)).value, kNoFailure);
         QVERIFY(checkout().isPaid());
-        QCOMPARE(pay(), std::optional<QString>(S::current().bill_already_paid()));
+        QCOMPARE(pay(), failedWith(S::current().bill_already_paid()));
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
     }
 
@@ -238,14 +248,14 @@ private Q_SLOTS:
         });
         m_fixture.backend().route("POST", kBillPath, billReply(status, reply));
         LocalStorage::updateCheckFoods(15, 101);
-        QCOMPARE(pay(), paid ? std::nullopt : std::optional<QString>(text));
+        QCOMPARE(pay(), paid ? std::nullopt : failedWith(text));
         QCOMPARE(*reads, read ? 1 : 0);
         QCOMPARE(checkout().isPaid(), paid);
         QCOMPARE(LocalStorage::getCheckFoods().isEmpty(), paid);
         QCOMPARE(state().event, CheckoutEvent::normal);
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
         if (paid)
-            QCOMPARE(pay(), std::optional<QString>(S::current().bill_already_paid()));
+            QCOMPARE(pay(), failedWith(S::current().bill_already_paid()));
         QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
     }
 
@@ -293,12 +303,12 @@ private Q_SLOTS:
         }
         QCOMPARE(checkout().billIsCurrent(), !stale);
         const auto applied = m_fixture.backend().requestsTo(kPolicyPath).size();
-        const std::optional<QString> first = pay();
+        const std::optional<OperationFailure> first = pay();
         if (!stale) {
             QCOMPARE(first, std::nullopt);
             return;
         }
-        QCOMPARE(first, std::optional(S::current().billNotUpdatedForOffer()));
+        QCOMPARE(first, failedWith(S::current().billNotUpdatedForOffer()));
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         // The refusal applies the new inputs and loads the bill; then the payment goes through.
         QTRY_COMPARE(m_fixture.backend().requestsTo(kPolicyPath).size(), applied + 1);
@@ -326,7 +336,7 @@ private Q_SLOTS:
         m_fixture.closePage();
         QTRY_VERIFY(flag.isDisposed());
         m_fixture.backend().releaseHeldReplies();
-        QCOMPARE(settle(std::move(paying)).value, kNoText);
+        QCOMPARE(settle(std::move(paying)).value, kNoFailure);
         QVERIFY(LocalStorage::getCheckFoods().isEmpty());
         QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
         QVERIFY(!QFile::exists(own));
@@ -336,8 +346,8 @@ private Q_SLOTS:
         m_fixture.backend().route("POST", kPolicyPath, FakeReply{.status = 500, .body = "{}"});
         QVERIFY(settle(checkout().applyCustomerPolicy()).done);
         const auto printerRequests = m_fixture.backend().requestsTo(kOrdersPath).size();
-        const std::optional<QString> refused = pay();
-        QCOMPARE(refused, std::optional(S::current().billNotUpdatedForOffer()));
+        const std::optional<OperationFailure> refused = pay();
+        QCOMPARE(refused, failedWith(S::current().billNotUpdatedForOffer()));
         QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), printerRequests);
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         // The refusal applies the policies again; once they and the bill are in, the payment goes through.

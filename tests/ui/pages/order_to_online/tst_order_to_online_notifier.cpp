@@ -450,7 +450,7 @@ private Q_SLOTS:
         notifier().setState(next);
         QVERIFY(settle(notifier().printQRCode()).done);
         QCOMPARE(state().event, OrderToOnlineEvent::error);
-        QCOMPARE(state().message, gone.messageConnectFail());
+        QCOMPARE(state().unreachablePrinter, std::optional(gone));
     }
 
     void theTextForm() {

@@ -296,6 +296,9 @@ private Q_SLOTS:
         // The first printer cannot be reached: the printer-failure dialog.
         m_window->click(QStringLiteral("printerChooserPrint"));
         QTRY_VERIFY(m_window->topAs<PrinterConnectFailDialog>());
+        QVERIFY(m_window->inDialog<QLabel>(QStringLiteral("printerPowerStep"))
+                    ->text()
+                    .startsWith(QStringLiteral("2. THU NGÂN, ")));
         m_window->topDialog()->reject();
         QTRY_COMPARE(m_window->top(), m_page);
 

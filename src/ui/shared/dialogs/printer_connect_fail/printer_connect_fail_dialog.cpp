@@ -2,7 +2,6 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
-#include "models/ip_order_model.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
@@ -39,21 +38,17 @@ QWidget* stepRow(AppIcon icon, QWidget* content, QWidget* parent) {
 
 } // namespace
 
-PrinterConnectFailInfo PrinterConnectFailInfo::parse(const QString& message) {
-    PrinterConnectFailInfo info;
-    info.rest = QString(message).remove(IpOrderModel::kConnectFailMarker);
-    const QStringList parts = info.rest.split(QLatin1Char(':'));
-    const QString& first = parts.first();
-    info.printerName = first.left(first.indexOf(QLatin1Char('('))).trimmed().toUpper();
-    info.port = QString(parts.last()).remove(QLatin1Char(')'));
-    info.detail = QStringLiteral("-") + first + QStringLiteral(")");
-    return info;
+PrinterConnectFailInfo PrinterConnectFailInfo::of(const IpOrderModel& printer) {
+    return {.ticketContent = QStringLiteral(" %1 (%2:%3)").arg(printer.name, printer.ip, QString::number(printer.port)),
+            .printerName = printer.name.trimmed().toUpper(),
+            .port = QString::number(printer.port),
+            .detail = QStringLiteral("- %1 (%2)").arg(printer.name, printer.ip)};
 }
 
-PrinterConnectFailDialog::PrinterConnectFailDialog(const QString& message, QWidget* parent) : AppDialog(parent) {
+PrinterConnectFailDialog::PrinterConnectFailDialog(const IpOrderModel& printer, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("printerConnectFailDialog"));
     setBackClosable(true);
-    const PrinterConnectFailInfo info = PrinterConnectFailInfo::parse(message);
+    const PrinterConnectFailInfo info = PrinterConnectFailInfo::of(printer);
     const StyleConfig& style = styleConfig();
     auto* frame = addCard(dialog_width::wide);
     QVBoxLayout* column = frame->column();
@@ -115,15 +110,15 @@ PrinterConnectFailDialog::PrinterConnectFailDialog(const QString& message, QWidg
     column->addWidget(stepRow(AppIcon::power, powerStep, frame));
 
     column->addSpacing(24);
-    auto* ticket = new ErrorTicketButton(kTitle, info.rest, frame);
+    auto* ticket = new ErrorTicketButton(kTitle, info.ticketContent, frame);
     auto* close = new ButtonSimpleWidget(
         {.onTap = [this] { accept(); }, .text = S::current().close(), .minimumWidth = 250}, frame);
     close->setObjectName(QStringLiteral("printerClose"));
     addTicketAndCloseRow(column, ticket, close);
 }
 
-QCoro::Task<> showPrinterConnectFail(QWidget* context, QString message) {
-    auto* dialog = new PrinterConnectFailDialog(message);
+QCoro::Task<> showPrinterConnectFail(QWidget* context, IpOrderModel printer) {
+    auto* dialog = new PrinterConnectFailDialog(printer);
     auto opening = openAppDialog(Navigator::of(context), dialog);
     co_await std::move(opening);
 }

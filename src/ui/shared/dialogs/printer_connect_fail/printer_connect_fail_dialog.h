@@ -1,21 +1,21 @@
 #pragma once
 
+#include "models/ip_order_model.h"
 #include "ui/kit/app_dialog.h"
 
 #include <QCoro/QCoroTask>
 
-// What the printer-failure dialog reads from a failure text of the form
-// "PrinterConnectFail <name> (<address>:<port>)".
+// The lines of the printer-failure dialog that name the printer.
 struct PrinterConnectFailInfo {
-    // The text without the "PrinterConnectFail" marker.
-    QString rest;
+    // The support ticket's content: " <name> (<address>:<port>)".
+    QString ticketContent;
     // The printer's name in capitals.
     QString printerName;
     QString port;
-    // "-" + the name and the address + ")".
+    // "- <name> (<address>)".
     QString detail;
 
-    static PrinterConnectFailInfo parse(const QString& message);
+    static PrinterConnectFailInfo of(const IpOrderModel& printer);
     bool operator==(const PrinterConnectFailInfo&) const = default;
 };
 
@@ -24,8 +24,8 @@ struct PrinterConnectFailInfo {
 class PrinterConnectFailDialog : public AppDialog {
     Q_OBJECT
 public:
-    explicit PrinterConnectFailDialog(const QString& message, QWidget* parent = nullptr);
+    explicit PrinterConnectFailDialog(const IpOrderModel& printer, QWidget* parent = nullptr);
 };
 
-// Shows the dialog for the failure text and completes when it has closed.
-QCoro::Task<> showPrinterConnectFail(QWidget* context, QString message);
+// Shows the dialog for the printer that did not answer and completes when it has closed.
+QCoro::Task<> showPrinterConnectFail(QWidget* context, IpOrderModel printer);

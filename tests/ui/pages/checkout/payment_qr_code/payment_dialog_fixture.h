@@ -127,14 +127,14 @@ public:
     std::shared_ptr<PaymentQRCodeNotifier> payment;
     QList<QUrl> opened;
     int paymentCalls = 0;
-    std::optional<std::optional<QString>> paymentResult;
+    std::optional<std::optional<OperationFailure>> paymentResult;
 
 private:
     QCoro::Task<> pay(QList<LineItemDataBill> lines) {
         const auto bank = payment ? payment->getBankSelect() : std::nullopt;
         const quint64 closes = m_closes;
         auto paying = checkout->onPayment(std::move(lines), bank);
-        const std::optional<QString> result = co_await std::move(paying);
+        const std::optional<OperationFailure> result = co_await std::move(paying);
         // A payment of an earlier test that ends now is not this one's.
         if (closes != m_closes)
             co_return;

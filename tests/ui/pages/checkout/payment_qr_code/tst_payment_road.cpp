@@ -75,7 +75,7 @@ private:
         // The back end lists the order no more once it is paid.
         m_fixture.backendFixture.backend().routeJson(
             "GET", kTablesPath, R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[]}})");
-        QCOMPARE(*m_fixture.paymentResult, std::optional<QString>());
+        QCOMPARE(*m_fixture.paymentResult, std::optional<OperationFailure>());
         QCOMPARE(m_fixture.paymentCalls, 1);
         QTRY_VERIFY(!m_fixture.window->topAs<PaymentQRCodeDialog>());
         Json body = parseJson(m_fixture.backendFixture.lastBody(kBillPath));

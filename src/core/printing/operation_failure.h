@@ -1,0 +1,17 @@
+#pragma once
+
+#include "models/ip_order_model.h"
+
+#include <QString>
+
+#include <optional>
+
+// Why an operation did not go through, as the waiter is told: the printer that did not answer (shown by the
+// printer dialog), or a text.
+struct OperationFailure {
+    std::optional<IpOrderModel> unreachablePrinter;
+    // Empty when a printer did not answer.
+    QString text;
+
+    bool operator==(const OperationFailure&) const = default;
+};

@@ -33,7 +33,7 @@ qint64 waitingRequests(const QList<O2OOrderModel>& orders) {
 
 } // namespace
 
-QCoro::Task<> OnlineRequests::getOrderToOnline() {
+QCoro::Task<> OnlineRequests::loadOrderToOnline() {
     const LoginResponse login = m_sources.userInfo();
     if (!login.restaurant || !login.restaurant->o2oStatus)
         co_return;
@@ -65,7 +65,7 @@ QCoro::Task<> OnlineRequests::getOrderToOnline() {
         logFailure(lcUi, QStringLiteral("The online orders were not fetched"), std::current_exception());
         if (m_onlineRetries < kOnlineRetries) {
             ++m_onlineRetries;
-            startDetached(getOrderToOnline());
+            startDetached(loadOrderToOnline());
         } else {
             update([&](OnlineRequestsState& next) { next.o2oRequest = 0; });
         }

@@ -57,7 +57,7 @@ public:
     // Fetches this waiter's online orders and counts their waiting requests, after a wait of 1500 ms; only
     // when the restaurant takes online orders. A failed fetch starts another run without waiting for it, up
     // to four in a row; then the count becomes 0 until a fetch succeeds.
-    QCoro::Task<> getOrderToOnline();
+    QCoro::Task<> loadOrderToOnline();
     // Counts a freshly created order among this waiter's online orders until the next fetch.
     void addOrderToO2OData(qint64 orderId);
     // Whether the order is among this waiter's online orders.
@@ -65,7 +65,7 @@ public:
 
     // Loads the chat of the selected order into chatMessages; a failure (also without an order or a
     // restaurant) sets the error state and its text and keeps the last messages.
-    QCoro::Task<> getChatMessages();
+    QCoro::Task<> loadChatMessages();
 
     // Hands every message of the realtime client to the handler until dispose; without a client nothing comes.
     void listenRedisChannel(RedisRealtimeNotifier* realtime);

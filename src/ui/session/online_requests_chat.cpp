@@ -7,7 +7,7 @@
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 
-QCoro::Task<> OnlineRequests::getChatMessages() {
+QCoro::Task<> OnlineRequests::loadChatMessages() {
     update([&](OnlineRequestsState& loading) { loading.getChatMessageState = PageCommonState::loading; });
 
     const std::optional<qint64> restaurantId = storedRestaurantId();

@@ -115,7 +115,7 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
         const qint64 orderId = intMember(payload, "order_id");
         if (!checkWaiter(orderId))
             return;
-        startDetached(getOrderToOnline());
+        startDetached(loadOrderToOnline());
         LocalNotificationModel notice{.isRequestOrder = true};
         if (event.channel == kCreateChannel && outer.value("type", Json()) == Json("created")) {
             notice.title = s.new_order_request();
@@ -159,7 +159,7 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
     } else if (event.channel == kStatusChannel) {
         if (!atRestaurant)
             return;
-        startDetached(getOrderToOnline());
+        startDetached(loadOrderToOnline());
         const ChangeOrderModel change{.orderId = intMember(payload, "order_id"),
                                       .status = intMember(payload, "status")};
         if (hasMember(payload, "table") && !payload["table"].is_string())

@@ -57,7 +57,7 @@ public:
     // Sends the reservation; up to three attempts, failures dropped.
     QCoro::Task<> updateReservation(ReservationModel reservation);
     // The reservation; none when it has none or after three failed attempts.
-    QCoro::Task<std::optional<ReservationModel>> getReservationInfo(QString id);
+    QCoro::Task<std::optional<ReservationModel>> loadReservationInfo(QString id);
 
 private:
     // What the server's state says of a change whose outcome was unknown.

@@ -22,7 +22,7 @@ QCoro::Task<> OrderChanges::updateReservationStatus(QString id, ReservationStatu
                                                     std::optional<ReservationModel> reservation) {
     const auto flag = disposalFlag();
     if (!reservation) {
-        auto loading = getReservationInfo(id);
+        auto loading = loadReservationInfo(id);
         reservation = co_await std::move(loading);
         if (!reservation || flag.isDisposed())
             co_return;
@@ -79,7 +79,7 @@ QCoro::Task<> OrderChanges::updateReservation(ReservationModel reservation) {
     }
 }
 
-QCoro::Task<std::optional<ReservationModel>> OrderChanges::getReservationInfo(QString id) {
+QCoro::Task<std::optional<ReservationModel>> OrderChanges::loadReservationInfo(QString id) {
     const auto flag = disposalFlag();
     for (int attempt = 0; attempt < kReservationAttempts; ++attempt) {
         if (flag.isDisposed())

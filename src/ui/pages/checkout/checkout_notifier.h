@@ -128,8 +128,8 @@ public:
     // dialog. Refused once paid, while a payment runs, and while the bill is stale unless the payment server
     // already reported the payment. After a post of unknown outcome the order is read again: an order that is
     // no longer open was paid; a refused post says why at once.
-    QCoro::Task<std::optional<OperationFailure>> onPayment(QList<LineItemDataBill> lines,
-                                                           std::optional<UserBankModel> bank = std::nullopt);
+    QCoro::Task<std::optional<OperationFailure>> postBill(QList<LineItemDataBill> lines,
+                                                          std::optional<UserBankModel> bank = std::nullopt);
     // True once a bill post of this checkout succeeded.
     bool isPaid() const { return m_paid; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.

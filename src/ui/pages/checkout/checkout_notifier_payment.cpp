@@ -57,8 +57,8 @@ void cleanUpPaidOrder(qint64 orderId) {
 
 } // namespace
 
-QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::onPayment(QList<LineItemDataBill> lines,
-                                                                         std::optional<UserBankModel> bank) {
+QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<LineItemDataBill> lines,
+                                                                        std::optional<UserBankModel> bank) {
     if (m_paid)
         co_return paymentFailure(S::current().bill_already_paid());
     const auto hold = m_paying.tryStart();

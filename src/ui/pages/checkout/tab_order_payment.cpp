@@ -34,7 +34,7 @@ const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderPaymentLinks links,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
-    auto paying = checkout->onPayment(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
+    auto paying = checkout->postBill(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
     if (checkout->isPaid()) {
         links.closePaid(checkout->state().order);

@@ -75,7 +75,7 @@ ChatPopup::ChatPopup(std::shared_ptr<OnlineRequests> requests, QPoint place, QWi
     m_content = new ChatContent({.onReload =
                                      [requests = std::weak_ptr(m_requests)] {
                                          if (const auto notifier = requests.lock())
-                                             startDetached(notifier->getChatMessages());
+                                             startDetached(notifier->loadChatMessages());
                                      },
                                  .bottomSpacing = 0},
                                 m_panel);

@@ -118,7 +118,7 @@ void HomePage::afterFirstFrame() {
     const FirestoreService firestore(m_ref.container().read(firestoreClientProvider));
     startDetached(firestore.checkDeviceAppUpdate(m_ref.container().read(useFirebaseProvider),
                                                  m_ref.container().read(clockProvider)->now()));
-    startDetached(m_requests->getOrderToOnline());
+    startDetached(m_requests->loadOrderToOnline());
     if (!m_timerStarted) {
         m_timerStarted = true;
         m_ref.container().read(clockProvider)->every(kReloadMenuPeriod, this, [this] { m_session->checkReloadMenu(); });
@@ -233,7 +233,7 @@ void HomePage::openChat() {
 }
 
 void HomePage::showChatPopup() {
-    startDetached(m_requests->getChatMessages());
+    startDetached(m_requests->loadChatMessages());
     closeChatPopup();
     QWidget* screen = window();
     const QRect bubble(m_bubble->mapTo(screen, QPoint(0, 0)), m_bubble->size());

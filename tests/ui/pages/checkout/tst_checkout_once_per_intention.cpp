@@ -117,7 +117,7 @@ private:
                                                                      : std::optional(checkout().state().messageError);
         }
         if (operation == QLatin1String("bill post")) {
-            const auto paid = settle(checkout().onPayment(checkout_once::billLines()));
+            const auto paid = settle(checkout().postBill(checkout_once::billLines()));
             if (!paid.value)
                 return QStringLiteral("did not end");
             return *paid.value ? std::optional((*paid.value)->text) : std::nullopt;

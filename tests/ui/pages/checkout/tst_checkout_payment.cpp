@@ -60,7 +60,7 @@ private:
     const CheckoutState& state() { return m_fixture.checkout->state(); }
 
     std::optional<OperationFailure> pay(std::optional<UserBankModel> bank = std::nullopt) {
-        const auto settled = settle(checkout().onPayment(paymentBillLines(), std::move(bank)));
+        const auto settled = settle(checkout().postBill(paymentBillLines(), std::move(bank)));
         return settled.value.value_or(failedWith(QStringLiteral("did not end")));
     }
     Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void aSecondPaymentIsRefusedWhileOneRunsAndOnceItIsPaid() {
         m_fixture.backend().route("POST", kBillPath,
                                   FakeReply{.body = "1", .contentType = "text/plain", .delayMs = 300});
-        auto first = checkout().onPayment(paymentBillLines());
+        auto first = checkout().postBill(paymentBillLines());
         QCOMPARE(pay(), failedWith(S::current().paymentRunning()));
         QCOMPARE(settle(std::move(first)).value, kNoFailure);
         QVERIFY(checkout().isPaid());
@@ -331,7 +331,7 @@ private Q_SLOTS:
         checkout().updateImageBill(ImageNoteLocal{QStringLiteral("a"), own});
         m_fixture.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
         const DisposalFlag flag = checkout().disposalFlag();
-        auto paying = checkout().onPayment(paymentBillLines());
+        auto paying = checkout().postBill(paymentBillLines());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
         m_fixture.closePage();
         QTRY_VERIFY(flag.isDisposed());

@@ -211,7 +211,7 @@ QCoro::Task<> OrderOptionDialog::createOrder() {
     if (!id)
         co_return;
     if (LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant) {
-        startDetached(requests->getOrderToOnline());
+        startDetached(requests->loadOrderToOnline());
         requests->addOrderToO2OData(*id);
     }
     auto selecting = selection->loadingChangeOrderSelect(*id);

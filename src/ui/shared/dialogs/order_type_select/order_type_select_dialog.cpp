@@ -78,7 +78,7 @@ QCoro::Task<bool> showOrderTypeSelectDialog(QWidget* context, ProviderContainer&
     container.invalidate(typeOrderWaiterProvider);
     container.read(orderSelectionProvider)->initialize();
     if (typeOrder == appConfig().typeOrderAtRestaurant)
-        startDetached(container.read(onlineRequestsProvider)->getOrderToOnline());
+        startDetached(container.read(onlineRequestsProvider)->loadOrderToOnline());
     const auto menu = container.read(menuIdProvider);
     auto reloading = menu->init();
     co_await std::move(reloading);

@@ -133,7 +133,7 @@ private:
     QCoro::Task<> pay(QList<LineItemDataBill> lines) {
         const auto bank = payment ? payment->getBankSelect() : std::nullopt;
         const quint64 closes = m_closes;
-        auto paying = checkout->onPayment(std::move(lines), bank);
+        auto paying = checkout->postBill(std::move(lines), bank);
         const std::optional<OperationFailure> result = co_await std::move(paying);
         // A payment of an earlier test that ends now is not this one's.
         if (closes != m_closes)

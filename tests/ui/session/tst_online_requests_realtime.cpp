@@ -62,7 +62,7 @@ QString pushedText(const LocalNotificationModel& notice) {
 
 // The realtime messages as the home state handles them: the menu change, the online-order channels, the
 // notices in the box and on the request-order stream.
-class HomeRealtimeTest : public QObject {
+class OnlineRequestsRealtimeTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -108,7 +108,7 @@ private:
     // How many online-order refreshes the handling started: a refresh of our own, started after it, ends
     // after them.
     qsizetype startedRefreshes(bool online) {
-        auto marker = requests().getOrderToOnline();
+        auto marker = requests().loadOrderToOnline();
         m_clock->advance(kFetchDelayMicros);
         const bool done = settle(std::move(marker)).done;
         if (!done)
@@ -352,5 +352,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeRealtimeTest)
-#include "tst_home_realtime.moc"
+ZANTHOR_TEST(OnlineRequestsRealtimeTest)
+#include "tst_online_requests_realtime.moc"

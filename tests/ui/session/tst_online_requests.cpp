@@ -35,7 +35,7 @@ QList<qint64> orderIdsOf(const QList<O2OOrderModel>& orders) {
 } // namespace
 
 // The online orders of this waiter, their badge and the fetch with its wait and retries.
-class HomeOnlineTest : public QObject {
+class OnlineRequestsTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -91,7 +91,7 @@ private Q_SLOTS:
         m_fixture.backend().routeJson("GET", kOnlinePath, reply);
         setBadge(9);
 
-        auto fetching = requests().getOrderToOnline();
+        auto fetching = requests().loadOrderToOnline();
         QCoreApplication::processEvents();
         m_clock->advance(kFetchDelayMicros - 1);
         QCoreApplication::processEvents();
@@ -108,7 +108,7 @@ private Q_SLOTS:
         login.restaurant->o2oStatus = false;
         m_fixture.storeLogin(login);
         setBadge(7);
-        QVERIFY(settle(requests().getOrderToOnline(), 0).done);
+        QVERIFY(settle(requests().loadOrderToOnline(), 0).done);
         QCOMPARE(requests().state().o2oRequest, 7);
         QCOMPARE(fetches(), 0);
     }
@@ -116,23 +116,23 @@ private Q_SLOTS:
     void failedFetchesAreRetriedFourTimesInARow() {
         m_fixture.backend().route("GET", kOnlinePath, FakeReply{.status = 500, .body = "{}"});
         setBadge(7);
-        startDetached(requests().getOrderToOnline());
+        startDetached(requests().loadOrderToOnline());
         QVERIFY(advanceUntil([&] { return fetches() >= 5 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 5);
 
         // After five failures in a row a failing call fetches once and clears the badge at once.
         setBadge(7);
-        startDetached(requests().getOrderToOnline());
+        startDetached(requests().loadOrderToOnline());
         QVERIFY(advanceUntil([&] { return fetches() >= 6 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 6);
 
         // A success starts the count of failures anew.
         m_fixture.backend().routeJson("GET", kOnlinePath,
                                       onlineReply(Json::array({onlineOrder(15, 31, Json::array({request(0, 1)}))})));
-        startDetached(requests().getOrderToOnline());
+        startDetached(requests().loadOrderToOnline());
         QVERIFY(advanceUntil([&] { return requests().state().o2oRequest == 1; }));
         m_fixture.backend().route("GET", kOnlinePath, FakeReply{.status = 500, .body = "{}"});
-        startDetached(requests().getOrderToOnline());
+        startDetached(requests().loadOrderToOnline());
         QVERIFY(advanceUntil([&] { return fetches() >= 12 && requests().state().o2oRequest == 0; }));
         QCOMPARE(fetches(), 12);
         QCOMPARE(orderIdsOf(requests().state().o2oDatas), QList<qint64>{15});
@@ -162,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeOnlineTest)
-#include "tst_home_online.moc"
+ZANTHOR_TEST(OnlineRequestsTest)
+#include "tst_online_requests.moc"

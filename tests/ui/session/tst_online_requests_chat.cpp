@@ -9,7 +9,7 @@ using namespace zanthor::test;
 Q_DECLARE_METATYPE(PageCommonState)
 
 // Loading the chat of the selected order into the home state.
-class HomeChatTest : public QObject {
+class OnlineRequestsChatTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -25,7 +25,7 @@ private:
     void loadTwoMessages() {
         m_fixture.backend().routeJson("GET", chatPath(15), "restaurant/chat_messages.json");
         selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
-        QVERIFY(settle(requests().getChatMessages()).done);
+        QVERIFY(settle(requests().loadChatMessages()).done);
         QCOMPARE(requests().state().chatMessages.size(), 2);
         QCOMPARE(requests().state().getChatMessageState, PageCommonState::sucess);
     }
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QList<PageCommonState> seen;
         const Subscription following =
             requests().listen(&OnlineRequestsState::getChatMessageState, [&](PageCommonState value) { seen << value; });
-        QVERIFY(settle(requests().getChatMessages()).done);
+        QVERIFY(settle(requests().loadChatMessages()).done);
 
         QCOMPARE(seen.first(), PageCommonState::loading);
         QCOMPARE(requests().state().getChatMessageState, state);
@@ -87,15 +87,15 @@ private Q_SLOTS:
     void aSuccessAfterAFailureShowsTheMessages() {
         loadTwoMessages();
         m_fixture.backend().routeJson("GET", chatPath(15), R"({"message":"Lỗi"})", 500);
-        QVERIFY(settle(requests().getChatMessages()).done);
+        QVERIFY(settle(requests().loadChatMessages()).done);
         QCOMPARE(requests().state().getChatMessageState, PageCommonState::error);
         const QString error = requests().state().messageErrorChatMessage;
         m_fixture.backend().routeJson("GET", chatPath(15), "restaurant/chat_messages.json");
-        QVERIFY(settle(requests().getChatMessages()).done);
+        QVERIFY(settle(requests().loadChatMessages()).done);
         QCOMPARE(requests().state().getChatMessageState, PageCommonState::sucess);
         QCOMPARE(requests().state().messageErrorChatMessage, error);
     }
 };
 
-ZANTHOR_TEST(HomeChatTest)
-#include "tst_home_chat.moc"
+ZANTHOR_TEST(OnlineRequestsChatTest)
+#include "tst_online_requests_chat.moc"

@@ -26,7 +26,7 @@ WaiterModel waiterMinh() {
 } // namespace
 
 // Logout, account switch, the waiter-code check and the daily menu reload.
-class HomeSessionTest : public QObject {
+class WaiterSessionTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -158,5 +158,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeSessionTest)
-#include "tst_home_session.moc"
+ZANTHOR_TEST(WaiterSessionTest)
+#include "tst_waiter_session.moc"

@@ -52,33 +52,10 @@ ProductModel coffee() {
     return product;
 }
 
-// No printer type and a price that is no number.
-ProductModel water() {
-    ProductModel product;
-    product.id = 310;
-    product.name = QStringLiteral("Nước lọc");
-    product.unitPrice = QStringLiteral("miễn phí");
-    product.numberSelecting = 3;
-    product.unit = QStringLiteral("chai");
-    product.tax = Json(0);
-    return product;
-}
-
 OrderModel order15() {
     OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
     order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
     return order;
-}
-
-QString golden(const QString& name) {
-    return QString::fromUtf8(fixture(QStringLiteral("golden/") + name).trimmed());
-}
-
-// The ticket body without the restaurant record, which carries the fake back end's address.
-QString ticketBody(const RecordedRequest& request) {
-    Json body = parseJson(request.body);
-    body.erase("restaurant");
-    return dumpJson(body);
 }
 
 QList<qint64> storedSelection(qint64 orderId) {
@@ -95,9 +72,9 @@ QList<qint64> storedSelection(qint64 orderId) {
 } // namespace
 
 // Holds a "try printing again" question open until the test lets the waiter answer it.
-// Sending the selection of the selected order to the kitchen, with and without the kitchen display, and the
-// tickets the back end prints for it.
-class HomeKitchenTest : public QObject {
+// The kitchen send of the selected order under the session: its progress, its refusals, and a menu change while
+// it runs.
+class CartSelectionTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -180,155 +157,26 @@ private Q_SLOTS:
         m_realtime.reset();
     }
 
-    void bothRoadsSendEverythingAndPrintTheirLines_data() {
-        QTest::addColumn<bool>("kitchenDisplay");
-        QTest::addColumn<qint64>("areaStatus");
-        QTest::addColumn<QList<ProductModel>>("products");
-        QTest::addColumn<QStringList>("pinged");
-        QTest::addColumn<QString>("sendGolden");
-        QTest::addColumn<QString>("ticketGolden");
-
-        const QList<ProductModel> all{pho(), coffee(), water()};
-        const QStringList both{kKitchenHost, kBarHost};
-        QTest::newRow("without display: every line, every printer type")
-            << false << qint64(0) << all << both << "kitchen_send.txt"
-            << "kitchen_ticket_all.txt";
-        QTest::newRow("without display the area status is ignored")
-            << false << qint64(2) << all << both << "kitchen_send.txt"
-            << "kitchen_ticket_all.txt";
-        QTest::newRow("display, area 0: no check, no ticket")
-            << true << qint64(0) << all << QStringList{} << "kitchen_send.txt" << QString();
-        QTest::newRow("display, area 3: every line, the types that occur")
-            << true << qint64(3) << all << both << "kitchen_send.txt"
-            << "kitchen_ticket_all.txt";
-        QTest::newRow("display, area 2: the bar lines")
-            << true << qint64(2) << all << QStringList{kBarHost} << "kitchen_send.txt"
-            << "kitchen_ticket_bar.txt";
-        QTest::newRow("display, another area: the kitchen lines")
-            << true << qint64(1) << all << QStringList{kKitchenHost} << "kitchen_send.txt"
-            << "kitchen_ticket_kitchen.txt";
-        QTest::newRow("display, area 2 without a bar line: no check, no ticket")
-            << true << qint64(2) << QList<ProductModel>{pho(), water()} << QStringList{} << "kitchen_send_no_bar.txt"
-            << QString();
-    }
-    void bothRoadsSendEverythingAndPrintTheirLines() {
-        QFETCH(bool, kitchenDisplay);
-        QFETCH(qint64, areaStatus);
-        QFETCH(QList<ProductModel>, products);
-        QFETCH(QStringList, pinged);
-        QFETCH(QString, sendGolden);
-        QFETCH(QString, ticketGolden);
-        useKitchenDisplay(kitchenDisplay, areaStatus);
-        storeSelection(products);
-
-        const auto done = send(products);
-
-        QVERIFY(done.value);
-        QCOMPARE(*done.value, std::optional<OperationFailure>());
-        QCOMPARE(m_fixture.pinged, pinged);
-        QCOMPARE(backend().requestsTo(kOrdersPath).size(), ticketGolden.isEmpty() ? 0 : 1);
-        QCOMPARE(m_fixture.lastBody(kConfirmPath), golden(sendGolden));
-        const auto tickets = backend().requestsTo(kPrintPath);
-        QCOMPARE(tickets.size(), ticketGolden.isEmpty() ? 0 : 1);
-        if (!ticketGolden.isEmpty())
-            QCOMPARE(ticketBody(tickets.constFirst()), golden(ticketGolden));
-        QCOMPARE(storedSelection(15), QList<qint64>{});
-        QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
-        QVERIFY(m_prompts.isEmpty());
-        QVERIFY(m_reports.isEmpty());
-    }
-
-    void failuresBeforeTheSendKeepTheSelection_data() {
-        QTest::addColumn<QStringList>("unreachable");
-        QTest::addColumn<QByteArray>("printersReply");
+    // The send holds the session's progress cover until it ends, whatever its end.
+    void aSendCoversTheHomeUntilItEnds_data() {
         QTest::addColumn<FakeReply>("sendReply");
-        QTest::addColumn<OperationFailure>("failure");
-        QTest::addColumn<int>("sends");
-
-        const QByteArray samplePrinters("restaurant/list_table_using.json");
-        const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
-        const IpOrderModel kitchen{.ip = kKitchenHost, .port = 9100, .type = 2, .name = QStringLiteral("Bếp nóng")};
-        const IpOrderModel bar{.ip = kBarHost, .port = 9100, .type = 4, .name = QStringLiteral("Quầy pha chế")};
-        QTest::newRow("kitchen printer down") << QStringList{kKitchenHost} << samplePrinters << sent
-                                              << OperationFailure{.unreachablePrinter = kitchen} << 0;
-        QTest::newRow("both down: the later one is named") << QStringList{kKitchenHost, kBarHost} << samplePrinters
-                                                           << sent << OperationFailure{.unreachablePrinter = bar} << 0;
-        QTest::newRow("no printers for the order")
-            << QStringList{} << QByteArray(R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[]}})") << sent
-            << OperationFailure{.text = kNoPrinter} << 0;
-        QTest::newRow("order locked by a payment slip")
-            << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"}
-            << OperationFailure{.text = kLocked} << 1;
-        QTest::newRow("send refused") << QStringList{} << samplePrinters
-                                      << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"}
-                                      << OperationFailure{.text = QStringLiteral("Bếp đóng cửa")} << 1;
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("sent") << FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})") << true;
+        QTest::newRow("refused") << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"} << false;
     }
-    void failuresBeforeTheSendKeepTheSelection() {
-        QFETCH(QStringList, unreachable);
-        QFETCH(QByteArray, printersReply);
+    void aSendCoversTheHomeUntilItEnds() {
         QFETCH(FakeReply, sendReply);
-        QFETCH(OperationFailure, failure);
-        QFETCH(int, sends);
-        m_fixture.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
-        backend().routeJson("GET", kOrdersPath, printersReply);
+        QFETCH(bool, sent);
         backend().route("POST", kConfirmPath, sendReply);
-        storeSelection({pho(), coffee()});
-
-        const auto done = send({pho(), coffee()});
-
-        QVERIFY(done.value);
-        QCOMPARE(*done.value, std::optional(failure));
-        QCOMPARE(backend().requestsTo(kConfirmPath).size(), sends);
-        QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
-        QCOMPARE(storedSelection(15), (QList<qint64>{101, 205}));
-        QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
-        QVERIFY(!cart().isSendingToKitchen());
-    }
-
-    void aTicketIsAskedForAgainAtMostThreeTimes_data() {
-        QTest::addColumn<bool>("kitchenDisplay");
-        QTest::addColumn<int>("failures");
-        QTest::addColumn<int>("attempts");
-        QTest::addColumn<QString>("report");
-        QTest::addColumn<bool>("printed");
-
-        QTest::newRow("second attempt prints") << false << 1 << 2 << QStringLiteral("Lần thứ 1 - true") << true;
-        QTest::newRow("fourth attempt prints") << false << 3 << 4 << QStringLiteral("Lần thứ 3 - true") << true;
-        QTest::newRow("never prints") << false << 9 << 4 << QStringLiteral("Lần thứ 3 - false") << false;
-        QTest::newRow("never prints with the display")
-            << true << 9 << 4 << QStringLiteral("Lần thứ 3 - false") << false;
-    }
-    void aTicketIsAskedForAgainAtMostThreeTimes() {
-        QFETCH(bool, kitchenDisplay);
-        QFETCH(int, failures);
-        QFETCH(int, attempts);
-        QFETCH(QString, report);
-        QFETCH(bool, printed);
-        useKitchenDisplay(kitchenDisplay, 3);
-        failPrints(failures);
         storeSelection({pho()});
 
         const auto done = send({pho()});
 
-        const S& s = S::current();
         QVERIFY(done.value);
-        QCOMPARE(*done.value,
-                 printed ? std::nullopt : std::optional(OperationFailure{.text = s.attention_processed_print()}));
-        QCOMPARE(backend().requestsTo(kPrintPath).size(), attempts);
-        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
-        QCOMPARE(m_prompts.size(), attempts - 1);
-        for (const PrintRetryPrompt& prompt : std::as_const(m_prompts)) {
-            QCOMPARE(prompt.title, std::optional(s.attention()));
-            QCOMPARE(prompt.message, s.attention_processed_print() + "\n" + s.ex_problem() + ": in bill order lỗi");
-            QCOMPARE(prompt.actionTitle, s.try_printing_again());
-        }
-        QCOMPARE(m_reports.size(), 1);
-        QCOMPARE(m_reports.constFirst().action, AppLogAction::retryBillProcessOrder);
-        QCOMPARE(m_reports.constFirst().errorMessage, std::optional(report));
-        QCOMPARE(m_reports.constFirst().order->id, 15);
-        // The lines are with the kitchen whatever the ticket did.
-        QCOMPARE(storedSelection(15), QList<qint64>{});
+        QCOMPARE(!done.value->has_value(), sent);
+        QCOMPARE(storedSelection(15), sent ? QList<qint64>{} : QList<qint64>{101});
         QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
+        QVERIFY(sessionEvents().progressCovers()->state().isEmpty());
     }
 
     void withoutASelectedOrderNothingIsSent() {
@@ -411,5 +259,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeKitchenTest)
-#include "tst_home_kitchen.moc"
+ZANTHOR_TEST(CartSelectionTest)
+#include "tst_cart_selection.moc"

@@ -37,7 +37,7 @@ char* toString(const SentReservation& sent) {
 } // namespace
 
 // Creating, changing and cancelling orders and keeping their reservations in step.
-class HomeOrdersTest : public QObject {
+class OrderChangesTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -264,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeOrdersTest)
-#include "tst_home_orders.moc"
+ZANTHOR_TEST(OrderChangesTest)
+#include "tst_order_changes.moc"

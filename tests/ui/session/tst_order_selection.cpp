@@ -27,7 +27,7 @@ QList<ProductModel> storedLines(qint64 orderId) {
 } // namespace
 
 // Choosing, refreshing and clearing the selected order, and the local selection of dishes for it.
-class HomeSelectionTest : public QObject {
+class OrderSelectionTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-ZANTHOR_TEST(HomeSelectionTest)
-#include "tst_home_selection.moc"
+ZANTHOR_TEST(OrderSelectionTest)
+#include "tst_order_selection.moc"

@@ -1,0 +1,361 @@
+#include "support/async_test_helpers.h"
+#include "support/gate.h"
+#include "support/repository_fixture.h"
+#include "support/sample_restaurant.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/printing/operation_failure.h"
+#include "core/services/kitchen_send.h"
+#include "core/storages/local_storage.h"
+
+#include <QCoro/QCoroSignal>
+
+using namespace zanthor::test;
+
+Q_DECLARE_METATYPE(ProductModel)
+Q_DECLARE_METATYPE(OperationFailure)
+
+namespace {
+
+const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
+const QString kNoPrinter = QStringLiteral(
+    "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
+    "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
+const QString kKitchenHost = QStringLiteral("192.168.1.50");
+const QString kBarHost = QStringLiteral("192.168.1.51");
+const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
+
+ProductModel kitchenPho() {
+    ProductModel product;
+    product.id = 101;
+    product.name = QStringLiteral("Phở bò tái");
+    product.unitPrice = QStringLiteral("65000");
+    product.numberSelecting = 2;
+    product.unit = QStringLiteral("bát");
+    product.printerType = 2;
+    product.tax = Json(8);
+    product.noteForProcessOrder = QStringLiteral("Ít hành, \"không\" mì \\ ớt");
+    return product;
+}
+
+ProductModel kitchenCoffee() {
+    ProductModel product;
+    product.id = 205;
+    product.name = QStringLiteral("Cà phê sữa đá");
+    product.unitPrice = QStringLiteral("25000");
+    product.discountPrice = QStringLiteral("30000");
+    product.numberSelecting = 1;
+    product.unit = QStringLiteral("cốc");
+    product.printerType = 4;
+    product.tax = Json(10);
+    return product;
+}
+
+// No printer type and a price that is no number.
+ProductModel kitchenWater() {
+    ProductModel product;
+    product.id = 310;
+    product.name = QStringLiteral("Nước lọc");
+    product.unitPrice = QStringLiteral("miễn phí");
+    product.numberSelecting = 3;
+    product.unit = QStringLiteral("chai");
+    product.tax = Json(0);
+    return product;
+}
+
+OrderModel order15ForTheKitchen() {
+    OrderModel order;
+    order.id = 15;
+    order.name = QStringLiteral("Bàn 1");
+    order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
+    return order;
+}
+
+QString goldenText(const QString& name) {
+    return QString::fromUtf8(fixture(QStringLiteral("golden/") + name).trimmed());
+}
+
+// The ticket body without the restaurant record, which carries the fake back end's address.
+QString ticketBodyOf(const RecordedRequest& request) {
+    Json body = parseJson(request.body);
+    body.erase("restaurant");
+    return dumpJson(body);
+}
+
+QList<qint64> storedSelectionOf(qint64 orderId) {
+    QList<qint64> ids;
+    for (const auto& entry : LocalStorage::getProductsSelecting()) {
+        if (entry.orderId != orderId)
+            continue;
+        for (const ProductModel& product : entry.products)
+            ids << product.id;
+    }
+    return ids;
+}
+
+// Why a send did not end well: the printer that did not answer, or the text the waiter is told; none when the
+// lines went and their ticket printed.
+QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<KitchenSendOutcome> sending) {
+    const KitchenSendOutcome outcome = co_await std::move(sending);
+    if (outcome.kind == KitchenSendOutcome::Kind::sent)
+        co_return std::nullopt;
+    co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
+}
+
+} // namespace
+
+// The kitchen send with and without the kitchen display: what goes, which printers must answer, the tickets the
+// back end prints for it, and what is left of the selection.
+class KitchenSendTest : public QObject {
+    Q_OBJECT
+private:
+    RepositoryFixture m_fixture;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::shared_ptr<KitchenSend> m_kitchen;
+    FakeBackend& backend() { return m_fixture.backend(); }
+    QList<ErrorLogModel> m_reports;
+    QList<PrintRetryPrompt> m_prompts;
+
+    // Answers each question at once.
+    PrintRetryAsk waiter() {
+        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+            m_prompts << prompt;
+            co_return;
+        };
+    }
+
+    // Leaves each question open until the gate opens.
+    PrintRetryAsk slowWaiter(Gate& gate) {
+        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+            m_prompts << prompt;
+            auto opening = qCoro(&gate, &Gate::opened);
+            co_await std::move(opening);
+        };
+    }
+
+    void storeSelection(const QList<ProductModel>& products) {
+        for (const ProductModel& product : products)
+            LocalStorage::updateProductsSelecting(15, product, product.noteForProcessOrder, product.numberSelecting);
+    }
+
+    void useKitchenDisplay(bool on, qint64 areaStatus) {
+        LoginResponse login = sampleLogin(backend());
+        login.restaurant->posStatus = on;
+        login.restaurant->areaStatus = areaStatus;
+        m_fixture.storeLogin(login);
+    }
+
+    // The print attempts fail `failures` times, then print.
+    void failPrints(int failures) {
+        auto count = std::make_shared<int>(0);
+        backend().route("POST", kPrintPath, [count, failures](const RecordedRequest&) {
+            return (*count)++ < failures ? kNotPrinted : FakeReply{.body = "1", .contentType = "text/plain"};
+        });
+    }
+
+    Settled<std::optional<OperationFailure>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
+        return settle(failureOf(
+            m_kitchen->send(order15ForTheKitchen(), QStringLiteral("Gọi nhanh"), products, ask ? ask : waiter())));
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+        m_fixture.init();
+        const auto repository =
+            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+        const auto engine =
+            std::make_shared<PrintRetryEngine>(repository, [this](ErrorLogModel record) { m_reports << record; });
+        m_kitchen = std::make_shared<KitchenSend>(repository, engine, LocalStorage::settleSentSelection,
+                                                  LocalStorage::getDataLogin);
+        m_reports.clear();
+        m_prompts.clear();
+    }
+    void cleanup() {
+        m_kitchen.reset();
+        m_fixture.cleanup();
+        m_settings.reset();
+    }
+
+    void bothRoadsSendEverythingAndPrintTheirLines_data() {
+        QTest::addColumn<bool>("kitchenDisplay");
+        QTest::addColumn<qint64>("areaStatus");
+        QTest::addColumn<QList<ProductModel>>("products");
+        QTest::addColumn<QStringList>("pinged");
+        QTest::addColumn<QString>("sendGolden");
+        QTest::addColumn<QString>("ticketGolden");
+
+        const QList<ProductModel> all{kitchenPho(), kitchenCoffee(), kitchenWater()};
+        const QStringList both{kKitchenHost, kBarHost};
+        QTest::newRow("without display: every line, every printer type")
+            << false << qint64(0) << all << both << "kitchen_send.txt"
+            << "kitchen_ticket_all.txt";
+        QTest::newRow("without display the area status is ignored")
+            << false << qint64(2) << all << both << "kitchen_send.txt"
+            << "kitchen_ticket_all.txt";
+        QTest::newRow("display, area 0: no check, no ticket")
+            << true << qint64(0) << all << QStringList{} << "kitchen_send.txt" << QString();
+        QTest::newRow("display, area 3: every line, the types that occur")
+            << true << qint64(3) << all << both << "kitchen_send.txt"
+            << "kitchen_ticket_all.txt";
+        QTest::newRow("display, area 2: the bar lines")
+            << true << qint64(2) << all << QStringList{kBarHost} << "kitchen_send.txt"
+            << "kitchen_ticket_bar.txt";
+        QTest::newRow("display, another area: the kitchen lines")
+            << true << qint64(1) << all << QStringList{kKitchenHost} << "kitchen_send.txt"
+            << "kitchen_ticket_kitchen.txt";
+        QTest::newRow("display, area 2 without a bar line: no check, no ticket")
+            << true << qint64(2) << QList<ProductModel>{kitchenPho(), kitchenWater()} << QStringList{}
+            << "kitchen_send_no_bar.txt" << QString();
+    }
+    void bothRoadsSendEverythingAndPrintTheirLines() {
+        QFETCH(bool, kitchenDisplay);
+        QFETCH(qint64, areaStatus);
+        QFETCH(QList<ProductModel>, products);
+        QFETCH(QStringList, pinged);
+        QFETCH(QString, sendGolden);
+        QFETCH(QString, ticketGolden);
+        useKitchenDisplay(kitchenDisplay, areaStatus);
+        storeSelection(products);
+
+        const auto done = send(products);
+
+        QVERIFY(done.value);
+        QCOMPARE(*done.value, std::optional<OperationFailure>());
+        QCOMPARE(m_fixture.pinged, pinged);
+        QCOMPARE(backend().requestsTo(kOrdersPath).size(), ticketGolden.isEmpty() ? 0 : 1);
+        QCOMPARE(m_fixture.lastBody(kConfirmPath), goldenText(sendGolden));
+        const auto tickets = backend().requestsTo(kPrintPath);
+        QCOMPARE(tickets.size(), ticketGolden.isEmpty() ? 0 : 1);
+        if (!ticketGolden.isEmpty())
+            QCOMPARE(ticketBodyOf(tickets.constFirst()), goldenText(ticketGolden));
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(m_reports.isEmpty());
+    }
+
+    void failuresBeforeTheSendKeepTheSelection_data() {
+        QTest::addColumn<QStringList>("unreachable");
+        QTest::addColumn<QByteArray>("printersReply");
+        QTest::addColumn<FakeReply>("sendReply");
+        QTest::addColumn<OperationFailure>("failure");
+        QTest::addColumn<int>("sends");
+
+        const QByteArray samplePrinters("restaurant/list_table_using.json");
+        const FakeReply sent = FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        const IpOrderModel kitchen{.ip = kKitchenHost, .port = 9100, .type = 2, .name = QStringLiteral("Bếp nóng")};
+        const IpOrderModel bar{.ip = kBarHost, .port = 9100, .type = 4, .name = QStringLiteral("Quầy pha chế")};
+        QTest::newRow("kitchen printer down") << QStringList{kKitchenHost} << samplePrinters << sent
+                                              << OperationFailure{.unreachablePrinter = kitchen} << 0;
+        QTest::newRow("both down: the later one is named") << QStringList{kKitchenHost, kBarHost} << samplePrinters
+                                                           << sent << OperationFailure{.unreachablePrinter = bar} << 0;
+        QTest::newRow("no printers for the order")
+            << QStringList{} << QByteArray(R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[]}})") << sent
+            << OperationFailure{.text = kNoPrinter} << 0;
+        QTest::newRow("order locked by a payment slip")
+            << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"}
+            << OperationFailure{.text = kLocked} << 1;
+        QTest::newRow("send refused") << QStringList{} << samplePrinters
+                                      << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"}
+                                      << OperationFailure{.text = QStringLiteral("Bếp đóng cửa")} << 1;
+    }
+    void failuresBeforeTheSendKeepTheSelection() {
+        QFETCH(QStringList, unreachable);
+        QFETCH(QByteArray, printersReply);
+        QFETCH(FakeReply, sendReply);
+        QFETCH(OperationFailure, failure);
+        QFETCH(int, sends);
+        m_fixture.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
+        backend().routeJson("GET", kOrdersPath, printersReply);
+        backend().route("POST", kConfirmPath, sendReply);
+        storeSelection({kitchenPho(), kitchenCoffee()});
+
+        const auto done = send({kitchenPho(), kitchenCoffee()});
+
+        QVERIFY(done.value);
+        QCOMPARE(*done.value, std::optional(failure));
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), sends);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
+        QCOMPARE(storedSelectionOf(15), (QList<qint64>{101, 205}));
+        QVERIFY(!m_kitchen->isSending());
+    }
+
+    void aTicketIsAskedForAgainAtMostThreeTimes_data() {
+        QTest::addColumn<bool>("kitchenDisplay");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("printed");
+
+        QTest::newRow("second attempt prints") << false << 1 << 2 << QStringLiteral("Lần thứ 1 - true") << true;
+        QTest::newRow("fourth attempt prints") << false << 3 << 4 << QStringLiteral("Lần thứ 3 - true") << true;
+        QTest::newRow("never prints") << false << 9 << 4 << QStringLiteral("Lần thứ 3 - false") << false;
+        QTest::newRow("never prints with the display")
+            << true << 9 << 4 << QStringLiteral("Lần thứ 3 - false") << false;
+    }
+    void aTicketIsAskedForAgainAtMostThreeTimes() {
+        QFETCH(bool, kitchenDisplay);
+        QFETCH(int, failures);
+        QFETCH(int, attempts);
+        QFETCH(QString, report);
+        QFETCH(bool, printed);
+        useKitchenDisplay(kitchenDisplay, 3);
+        failPrints(failures);
+        storeSelection({kitchenPho()});
+
+        const auto done = send({kitchenPho()});
+
+        const S& s = S::current();
+        QVERIFY(done.value);
+        QCOMPARE(*done.value,
+                 printed ? std::nullopt : std::optional(OperationFailure{.text = s.attention_processed_print()}));
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), attempts);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(m_prompts.size(), attempts - 1);
+        for (const PrintRetryPrompt& prompt : std::as_const(m_prompts)) {
+            QCOMPARE(prompt.title, std::optional(s.attention()));
+            QCOMPARE(prompt.message, s.attention_processed_print() + "\n" + s.ex_problem() + ": in bill order lỗi");
+            QCOMPARE(prompt.actionTitle, s.try_printing_again());
+        }
+        QCOMPARE(m_reports.size(), 1);
+        QCOMPARE(m_reports.constFirst().action, AppLogAction::retryBillProcessOrder);
+        QCOMPARE(m_reports.constFirst().errorMessage, std::optional(report));
+        QCOMPARE(m_reports.constFirst().order->id, 15);
+        // The lines are with the kitchen whatever the ticket did.
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+    }
+
+    void aSecondSendWhileOneRunsIsRefused() {
+        failPrints(1);
+        storeSelection({kitchenPho()});
+        Gate gate;
+        auto first = failureOf(
+            m_kitchen->send(order15ForTheKitchen(), QStringLiteral("Gọi nhanh"), {kitchenPho()}, slowWaiter(gate)));
+        QTRY_COMPARE(m_prompts.size(), 1);
+        QVERIFY(m_kitchen->isSending());
+
+        const auto second = send({kitchenPho()});
+        QVERIFY(second.value);
+        QVERIFY(second.value->has_value());
+        QVERIFY(!second.value->value().text.isEmpty());
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+
+        gate.open();
+        const auto firstDone = settle(std::move(first));
+        QCOMPARE(*firstDone.value, std::optional<OperationFailure>());
+        QVERIFY(!m_kitchen->isSending());
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+
+        // Once it has ended, the next send goes.
+        storeSelection({kitchenCoffee()});
+        QCOMPARE(*send({kitchenCoffee()}).value, std::optional<OperationFailure>());
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 2);
+    }
+};
+
+ZANTHOR_TEST(KitchenSendTest)
+#include "tst_kitchen_send.moc"

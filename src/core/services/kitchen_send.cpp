@@ -81,7 +81,9 @@ QList<QPair<qint64, qint64>> historyLines(const OrderHistory& history) {
     return lines;
 }
 
-KitchenSendOutcome outcomeOfFailure(const std::exception_ptr& failure) {
+} // namespace
+
+KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure) {
     using Kind = KitchenSendOutcome::Kind;
     Kind kind = Kind::refused;
     try {
@@ -95,6 +97,8 @@ KitchenSendOutcome outcomeOfFailure(const std::exception_ptr& failure) {
     }
     return {.kind = kind, .text = exceptionText(failure)};
 }
+
+namespace {
 
 void report(const std::function<void(KitchenSendStep)>& onStep, KitchenSendStep step) {
     if (onStep)
@@ -129,7 +133,7 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
                                    std::move(products), std::move(onStep));
         outcome = co_await std::move(sending);
     } catch (...) {
-        outcome = outcomeOfFailure(std::current_exception());
+        outcome = kitchenSendFailure(std::current_exception());
     }
     m_sending = false;
     co_return outcome;

@@ -13,11 +13,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// How a kitchen send ended, for the screen to show by its kind.
+// How a kitchen send (or a dish cancellation) ended, for the screen to show by its kind.
 struct KitchenSendOutcome {
     enum class Kind {
         // The lines are with the kitchen and their ticket printed (or none was due).
@@ -41,6 +42,9 @@ struct KitchenSendOutcome {
 
     bool operator==(const KitchenSendOutcome&) const = default;
 };
+
+// The outcome of a send that failed with that exception: refused, not received or unknown, with its text.
+KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure);
 
 // What a running send reports while it waits.
 enum class KitchenSendStep {

@@ -6,10 +6,10 @@ CheckoutNotifier::CheckoutNotifier(std::shared_ptr<OrderSelection> selection,
                                    std::shared_ptr<OrderRepository> orderRepository,
                                    std::shared_ptr<CouponRepository> couponRepository,
                                    std::shared_ptr<CustomerRepository> customerRepository,
-                                   std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers)
+                                   std::shared_ptr<DishCancellation> dishCancellation, HostPing printerAnswers)
     : m_selection(std::move(selection)), m_orderRepository(std::move(orderRepository)),
       m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
-      m_printRetry(std::move(printRetry)), m_printerAnswers(std::move(printerAnswers)) {
+      m_dishCancellation(std::move(dishCancellation)), m_printerAnswers(std::move(printerAnswers)) {
     if (const std::optional<OrderModel> opened = m_selection->getOrderSelect())
         update([&](CheckoutState& next) { next.order = *opened; });
     // The checkout stays with the order it opened for (the first one selected when it opened without);

@@ -8,6 +8,7 @@
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/printing/operation_failure.h"
+#include "core/services/dish_cancellation.h"
 #include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
 #include "models/chat_message_model.h"
@@ -80,7 +81,7 @@ public:
     CheckoutNotifier(std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
                      std::shared_ptr<CouponRepository> couponRepository,
                      std::shared_ptr<CustomerRepository> customerRepository,
-                     std::shared_ptr<PrintRetryEngine> printRetry, HostPing printerAnswers);
+                     std::shared_ptr<DishCancellation> dishCancellation, HostPing printerAnswers);
 
     void dispose() override;
 
@@ -186,16 +187,12 @@ private:
     // counts as created. Fails with the text to show otherwise.
     QCoro::Task<void> createCustomerOnce(QString phone, QString firstName, QString lastName, QString birthday,
                                          QString gender);
-    // Sends the cancellation once; when the outcome is unknown, the order's lines are read back and
-    // cancellations grown by the lines' quantities count as this one. Fails with the text to show otherwise.
-    QCoro::Task<ProcessOrderResponse> cancelDishesOnce(QString reason, OrderModel order,
-                                                       QList<ProductCheckoutModel> lines);
 
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<CouponRepository> m_couponRepository;
     std::shared_ptr<CustomerRepository> m_customerRepository;
-    std::shared_ptr<PrintRetryEngine> m_printRetry;
+    std::shared_ptr<DishCancellation> m_dishCancellation;
     // Whether a bill printer answers, asked before a payment.
     HostPing m_printerAnswers;
     Subscription m_orderSelect;

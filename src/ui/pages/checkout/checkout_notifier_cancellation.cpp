@@ -11,17 +11,6 @@ namespace {
 const QString kSentToKitchenDisplay =
     QStringLiteral("Đã gửi yêu cầu huỷ món xuống KDS\nVui lòng đợi xác nhận và tải lại danh sách món");
 
-TicketPrintRule cancellationTicketRule() {
-    return TicketPrintRule{.kind = TicketKind::cancellation,
-                           .reportAction = AppLogAction::retryBillCancelDish,
-                           .promptTitle = std::nullopt,
-                           .failureText = S::current().attention_canceled_print()};
-}
-
-bool waitsForKitchenDisplay(const ProductCheckoutModel& line) {
-    return line.cancelType != 0;
-}
-
 } // namespace
 
 void CheckoutNotifier::changeCancelDish() {
@@ -62,47 +51,34 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString
 QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kitchenDisplay, QString reason,
                                                                         PrintRetryAsk askRetry,
                                                                         QList<ProductCheckoutModel> lines) {
+    using Kind = KitchenSendOutcome::Kind;
     const auto flag = disposalFlag();
     updateEvent(CheckoutEvent::cancelDishInOrder);
-    const OrderModel order = state().order;
-    QList<ProductCheckoutModel> toPrint = lines;
-    if (kitchenDisplay)
-        toPrint.removeIf(waitsForKitchenDisplay);
-    const bool ticket = !kitchenDisplay || !toPrint.isEmpty();
-    std::optional<OperationFailure> failure;
-    bool printed = true;
-    try {
-        // The call keeps what it uses: the page may close while the waiter is asked to try again.
-        const std::shared_ptr<PrintRetryEngine> engine = m_printRetry;
-        TicketPlan plan{.ticket = ticket,
-                        .printerTypes = distinctPrinterTypes(toPrint),
-                        .rule = cancellationTicketRule(),
-                        .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
-        const TicketedSend send = [this, reason, order, lines] {
-            return cancelDishesOnce(reason, order, lines);
-        };
-        auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
-        const TicketedSendOutcome outcome = co_await std::move(sending);
-        failure = outcome.notSent;
-        printed = outcome.printed;
-    } catch (...) {
-        failure = OperationFailure{.text = exceptionText(std::current_exception())};
-    }
+    const auto onStep = [flag, this](KitchenSendStep step) {
+        if (!flag.isDisposed())
+            updateEvent(step == KitchenSendStep::checkingWithServer ? CheckoutEvent::checkingWithServer
+                                                                    : CheckoutEvent::cancelDishInOrder);
+    };
+    auto cancelling = m_dishCancellation->cancel(state().order, std::move(reason), lines, kitchenDisplay,
+                                                 std::move(askRetry), onStep);
+    const KitchenSendOutcome outcome = co_await std::move(cancelling);
+    const bool failed = outcome.kind != Kind::sent && outcome.kind != Kind::ticketNotPrinted;
+    const bool printed = outcome.kind == Kind::sent;
     if (flag.isDisposed())
-        co_return failure ? CancelDishInOrderStatus::error
-                          : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
+        co_return failed ? CancelDishInOrderStatus::error
+                         : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
     auto next = state();
     next.event = CheckoutEvent::normal;
-    next.unreachablePrinter = failure ? failure->unreachablePrinter : std::nullopt;
-    if (failure) {
-        next.messageError = failure->text;
+    next.unreachablePrinter = outcome.printer;
+    if (failed) {
+        next.messageError = outcome.text;
         setState(std::move(next));
         co_return CancelDishInOrderStatus::error;
     }
-    if (kitchenDisplay && std::any_of(lines.begin(), lines.end(), waitsForKitchenDisplay))
+    if (kitchenDisplay && std::any_of(lines.begin(), lines.end(), DishCancellation::waitsForKitchenDisplay))
         next.messageInfo = kSentToKitchenDisplay;
     if (!printed)
-        next.messageError = S::current().attention_canceled_print();
+        next.messageError = outcome.text;
     setState(std::move(next));
     co_return printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill;
 }

@@ -23,16 +23,6 @@ enum class Reconciled { arrived, notArrived, stillUnknown };
     throw untold;
 }
 
-// Per dish, the units cancelled or waiting to be cancelled.
-QHash<qint64, qint64> cancelledUnits(const ProductCheckoutResponseData& data) {
-    QHash<qint64, qint64> units;
-    for (const ProductCheckoutModel& line : data.orderItem)
-        units[line.id] += line.quantityCancel;
-    for (const ProductCancelModel& waiting : data.itemCancels)
-        units[waiting.menuItemId] += waiting.quantity;
-    return units;
-}
-
 } // namespace
 
 QCoro::Task<void> CheckoutNotifier::createCustomerOnce(QString phone, QString firstName, QString lastName,
@@ -62,50 +52,4 @@ QCoro::Task<void> CheckoutNotifier::createCustomerOnce(QString phone, QString fi
     }
     if (reconciled != Reconciled::arrived)
         throwUntold(reconciled);
-}
-
-QCoro::Task<ProcessOrderResponse> CheckoutNotifier::cancelDishesOnce(QString reason, OrderModel order,
-                                                                     QList<ProductCheckoutModel> lines) {
-    const auto flag = disposalFlag();
-    const std::shared_ptr<OrderRepository> repository = m_orderRepository;
-    std::optional<QHash<qint64, qint64>> before;
-    try {
-        auto reading = repository->getProductCheckout(order);
-        before = cancelledUnits((co_await std::move(reading)).dataCheckout());
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The lines before a cancellation were not read"), std::current_exception());
-    }
-    std::exception_ptr failure;
-    try {
-        auto sending = repository->cancelDishInOrder(reason, order, lines, 0.0);
-        co_return co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isUnknownOutcome(failure) || flag.isDisposed())
-        std::rethrow_exception(failure);
-    Reconciled reconciled = Reconciled::stillUnknown;
-    // Without the lines from before, cancellations found now could be older ones.
-    if (before) {
-        updateEvent(CheckoutEvent::checkingWithServer);
-        try {
-            auto reading = repository->getProductCheckout(order);
-            const QHash<qint64, qint64> after = cancelledUnits((co_await std::move(reading)).dataCheckout());
-            QHash<qint64, qint64> asked;
-            for (const ProductCheckoutModel& line : lines)
-                asked[line.id] += std::abs(line.quantityCancel);
-            reconciled = Reconciled::arrived;
-            for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-                if (after.value(it.key()) - before->value(it.key()) < it.value())
-                    reconciled = Reconciled::notArrived;
-            }
-        } catch (...) {
-            logFailure(lcUi, QStringLiteral("The lines after a cancellation were not read"), std::current_exception());
-        }
-        if (!flag.isDisposed())
-            updateEvent(CheckoutEvent::cancelDishInOrder);
-    }
-    if (reconciled != Reconciled::arrived)
-        throwUntold(reconciled);
-    co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
 }

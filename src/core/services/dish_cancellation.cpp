@@ -1,0 +1,135 @@
+#include "core/services/dish_cancellation.h"
+
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
+#include "models/printer_codes.h"
+
+#include <QHash>
+
+#include <cstdlib>
+
+namespace {
+
+enum class CancellationReadBack { arrived, notArrived, stillUnknown };
+
+TicketPrintRule cancellationTicketRule() {
+    return TicketPrintRule{.kind = TicketKind::cancellation,
+                           .reportAction = AppLogAction::retryBillCancelDish,
+                           .promptTitle = std::nullopt,
+                           .failureText = S::current().attention_canceled_print()};
+}
+
+// Per dish, the units cancelled or waiting to be cancelled.
+QHash<qint64, qint64> cancelledUnits(const ProductCheckoutResponseData& data) {
+    QHash<qint64, qint64> units;
+    for (const ProductCheckoutModel& line : data.orderItem)
+        units[line.id] += line.quantityCancel;
+    for (const ProductCancelModel& waiting : data.itemCancels)
+        units[waiting.menuItemId] += waiting.quantity;
+    return units;
+}
+
+void tell(const std::function<void(KitchenSendStep)>& onStep, KitchenSendStep step) {
+    if (onStep)
+        onStep(step);
+}
+
+// Sends the cancellation once; when the outcome is unknown, the order's lines are read back and a cancellation
+// of at least the asked units counts as this one. Fails with the text to show otherwise.
+QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> repository, QString reason,
+                                             OrderModel order, QList<ProductCheckoutModel> lines,
+                                             std::function<void(KitchenSendStep)> onStep) {
+    std::optional<QHash<qint64, qint64>> before;
+    try {
+        auto reading = repository->getProductCheckout(order);
+        before = cancelledUnits((co_await std::move(reading)).dataCheckout());
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The lines before a cancellation were not read"), std::current_exception());
+    }
+    std::exception_ptr failure;
+    try {
+        auto sending = repository->cancelDishInOrder(reason, order, lines, 0.0);
+        co_return co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!isUnknownOutcome(failure))
+        std::rethrow_exception(failure);
+    CancellationReadBack reconciled = CancellationReadBack::stillUnknown;
+    // Without the lines from before, cancellations found now could be older ones.
+    if (before) {
+        tell(onStep, KitchenSendStep::checkingWithServer);
+        try {
+            auto reading = repository->getProductCheckout(order);
+            const QHash<qint64, qint64> after = cancelledUnits((co_await std::move(reading)).dataCheckout());
+            QHash<qint64, qint64> asked;
+            for (const ProductCheckoutModel& line : lines)
+                asked[line.id] += std::abs(line.quantityCancel);
+            reconciled = CancellationReadBack::arrived;
+            for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+                if (after.value(it.key()) - before->value(it.key()) < it.value())
+                    reconciled = CancellationReadBack::notArrived;
+            }
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("The lines after a cancellation were not read"),
+                       std::current_exception());
+        }
+        tell(onStep, KitchenSendStep::sending);
+    }
+    if (reconciled == CancellationReadBack::arrived)
+        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
+    AppException untold;
+    untold.messageError = reconciled == CancellationReadBack::notArrived ? S::current().request_not_received()
+                                                                         : S::current().request_outcome_unknown();
+    untold.outcome = reconciled == CancellationReadBack::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
+    throw untold;
+}
+
+} // namespace
+
+DishCancellation::DishCancellation(std::shared_ptr<OrderRepository> repository,
+                                   std::shared_ptr<PrintRetryEngine> engine)
+    : m_repository(std::move(repository)), m_engine(std::move(engine)) {}
+
+QCoro::Task<KitchenSendOutcome> DishCancellation::cancel(OrderModel order, QString reason,
+                                                         QList<ProductCheckoutModel> lines, bool kitchenDisplay,
+                                                         PrintRetryAsk askRetry,
+                                                         std::function<void(KitchenSendStep)> onStep) {
+    using Kind = KitchenSendOutcome::Kind;
+    // The call keeps what it uses: the page may close while the waiter is asked to try again.
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    const std::shared_ptr<PrintRetryEngine> engine = m_engine;
+    QList<ProductCheckoutModel> toPrint = lines;
+    if (kitchenDisplay)
+        toPrint.removeIf(waitsForKitchenDisplay);
+    TicketPlan plan{.ticket = !kitchenDisplay || !toPrint.isEmpty(),
+                    .printerTypes = distinctPrinterTypes(toPrint),
+                    .rule = cancellationTicketRule(),
+                    .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
+    const TicketedSend send = [repository, reason, order, lines, onStep] {
+        return cancelOnce(repository, reason, order, lines, onStep);
+    };
+    try {
+        auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
+        const TicketedSendOutcome sent = co_await std::move(sending);
+        if (sent.notSent && sent.notSent->unreachablePrinter)
+            co_return KitchenSendOutcome{.kind = Kind::printerUnreachable, .printer = sent.notSent->unreachablePrinter};
+        if (sent.notSent)
+            co_return KitchenSendOutcome{.kind = Kind::refused, .text = sent.notSent->text};
+        if (!sent.printed)
+            co_return KitchenSendOutcome{.kind = Kind::ticketNotPrinted,
+                                         .text = S::current().attention_canceled_print()};
+        co_return KitchenSendOutcome{};
+    } catch (...) {
+        co_return kitchenSendFailure(std::current_exception());
+    }
+}
+
+const Provider<std::shared_ptr<DishCancellation>> dishCancellationProvider{
+    QStringLiteral("dishCancellationProvider"), [](Ref& ref) {
+        return std::make_shared<DishCancellation>(ref.read(orderRepositoryProvider),
+                                                  ref.read(printRetryEngineProvider));
+    }};

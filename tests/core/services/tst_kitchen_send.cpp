@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/gate.h"
+#include "support/kitchen_send_data.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
@@ -20,59 +21,7 @@ Q_DECLARE_METATYPE(OperationFailure)
 
 namespace {
 
-const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
-const QString kNoPrinter = QStringLiteral(
-    "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
-    "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
-const QString kKitchenHost = QStringLiteral("192.168.1.50");
-const QString kBarHost = QStringLiteral("192.168.1.51");
 const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
-
-ProductModel kitchenPho() {
-    ProductModel product;
-    product.id = 101;
-    product.name = QStringLiteral("Phở bò tái");
-    product.unitPrice = QStringLiteral("65000");
-    product.numberSelecting = 2;
-    product.unit = QStringLiteral("bát");
-    product.printerType = 2;
-    product.tax = Json(8);
-    product.noteForProcessOrder = QStringLiteral("Ít hành, \"không\" mì \\ ớt");
-    return product;
-}
-
-ProductModel kitchenCoffee() {
-    ProductModel product;
-    product.id = 205;
-    product.name = QStringLiteral("Cà phê sữa đá");
-    product.unitPrice = QStringLiteral("25000");
-    product.discountPrice = QStringLiteral("30000");
-    product.numberSelecting = 1;
-    product.unit = QStringLiteral("cốc");
-    product.printerType = 4;
-    product.tax = Json(10);
-    return product;
-}
-
-// No printer type and a price that is no number.
-ProductModel kitchenWater() {
-    ProductModel product;
-    product.id = 310;
-    product.name = QStringLiteral("Nước lọc");
-    product.unitPrice = QStringLiteral("miễn phí");
-    product.numberSelecting = 3;
-    product.unit = QStringLiteral("chai");
-    product.tax = Json(0);
-    return product;
-}
-
-OrderModel order15ForTheKitchen() {
-    OrderModel order;
-    order.id = 15;
-    order.name = QStringLiteral("Bàn 1");
-    order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
-    return order;
-}
 
 QString goldenText(const QString& name) {
     return QString::fromUtf8(fixture(QStringLiteral("golden/") + name).trimmed());
@@ -83,26 +32,6 @@ QString ticketBodyOf(const RecordedRequest& request) {
     Json body = parseJson(request.body);
     body.erase("restaurant");
     return dumpJson(body);
-}
-
-QList<qint64> storedSelectionOf(qint64 orderId) {
-    QList<qint64> ids;
-    for (const auto& entry : LocalStorage::getProductsSelecting()) {
-        if (entry.orderId != orderId)
-            continue;
-        for (const ProductModel& product : entry.products)
-            ids << product.id;
-    }
-    return ids;
-}
-
-// Why a send did not end well: the printer that did not answer, or the text the waiter is told; none when the
-// lines went and their ticket printed.
-QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<KitchenSendOutcome> sending) {
-    const KitchenSendOutcome outcome = co_await std::move(sending);
-    if (outcome.kind == KitchenSendOutcome::Kind::sent)
-        co_return std::nullopt;
-    co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
 }
 
 } // namespace
@@ -157,8 +86,8 @@ private:
     }
 
     Settled<std::optional<OperationFailure>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
-        return settle(failureOf(
-            m_kitchen->send(order15ForTheKitchen(), QStringLiteral("Gọi nhanh"), products, ask ? ask : waiter())));
+        return settle(
+            failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products, ask ? ask : waiter())));
     }
 
 private Q_SLOTS:
@@ -333,8 +262,8 @@ private Q_SLOTS:
         failPrints(1);
         storeSelection({kitchenPho()});
         Gate gate;
-        auto first = failureOf(
-            m_kitchen->send(order15ForTheKitchen(), QStringLiteral("Gọi nhanh"), {kitchenPho()}, slowWaiter(gate)));
+        auto first =
+            failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho()}, slowWaiter(gate)));
         QTRY_COMPARE(m_prompts.size(), 1);
         QVERIFY(m_kitchen->isSending());
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/printing/operation_failure.h"
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "ui/session/cart_selection.h"
@@ -64,15 +63,6 @@ public:
 private:
     std::unique_ptr<TemporarySettings> m_settings;
 };
-
-// Why a kitchen send did not end well: the printer that did not answer, or the text the waiter is told; none
-// when the lines went and their ticket printed.
-inline QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<KitchenSendOutcome> sending) {
-    const KitchenSendOutcome outcome = co_await std::move(sending);
-    if (outcome.kind == KitchenSendOutcome::Kind::sent)
-        co_return std::nullopt;
-    co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
-}
 
 inline OrderModel orderNamed(qint64 id, const QString& name) {
     OrderModel order;

@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 #include "support/gate.h"
+#include "support/kitchen_send_data.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -18,56 +19,7 @@ Q_DECLARE_METATYPE(OperationFailure)
 
 namespace {
 
-const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
-const QString kNoPrinter = QStringLiteral(
-    "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
-    "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
-const QString kKitchenHost = QStringLiteral("192.168.1.50");
-const QString kBarHost = QStringLiteral("192.168.1.51");
 const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
-
-ProductModel pho() {
-    ProductModel product;
-    product.id = 101;
-    product.name = QStringLiteral("Phở bò tái");
-    product.unitPrice = QStringLiteral("65000");
-    product.numberSelecting = 2;
-    product.unit = QStringLiteral("bát");
-    product.printerType = 2;
-    product.tax = Json(8);
-    product.noteForProcessOrder = QStringLiteral("Ít hành, \"không\" mì \\ ớt");
-    return product;
-}
-
-ProductModel coffee() {
-    ProductModel product;
-    product.id = 205;
-    product.name = QStringLiteral("Cà phê sữa đá");
-    product.unitPrice = QStringLiteral("25000");
-    product.discountPrice = QStringLiteral("30000");
-    product.numberSelecting = 1;
-    product.unit = QStringLiteral("cốc");
-    product.printerType = 4;
-    product.tax = Json(10);
-    return product;
-}
-
-OrderModel order15() {
-    OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
-    order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
-    return order;
-}
-
-QList<qint64> storedSelection(qint64 orderId) {
-    QList<qint64> ids;
-    for (const auto& entry : LocalStorage::getProductsSelecting()) {
-        if (entry.orderId != orderId)
-            continue;
-        for (const ProductModel& product : entry.products)
-            ids << product.id;
-    }
-    return ids;
-}
 
 } // namespace
 
@@ -148,7 +100,7 @@ private Q_SLOTS:
         m_prompts.clear();
         m_events.clear();
         m_following = sessionEvents().listen(&SessionEventState::event, [this](HomeEvent event) { m_events << event; });
-        selection().changeOrderSelect(order15());
+        selection().changeOrderSelect(kitchenOrder15());
         m_events.clear();
     }
     void cleanup() {
@@ -168,13 +120,13 @@ private Q_SLOTS:
         QFETCH(FakeReply, sendReply);
         QFETCH(bool, sent);
         backend().route("POST", kConfirmPath, sendReply);
-        storeSelection({pho()});
+        storeSelection({kitchenPho()});
 
-        const auto done = send({pho()});
+        const auto done = send({kitchenPho()});
 
         QVERIFY(done.value);
         QCOMPARE(!done.value->has_value(), sent);
-        QCOMPARE(storedSelection(15), sent ? QList<qint64>{} : QList<qint64>{101});
+        QCOMPARE(storedSelectionOf(15), sent ? QList<qint64>{} : QList<qint64>{101});
         QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
         QVERIFY(sessionEvents().progressCovers()->state().isEmpty());
     }
@@ -182,7 +134,7 @@ private Q_SLOTS:
     void withoutASelectedOrderNothingIsSent() {
         selection().changeOrderSelect(std::nullopt);
         m_events.clear();
-        const auto done = send({pho()});
+        const auto done = send({kitchenPho()});
         QCOMPARE(*done.value, std::optional(OperationFailure{.text = S::current().noOrderSelect()}));
         QCOMPARE(backend().requestCount(), 0);
         QVERIFY(m_events.isEmpty());
@@ -190,13 +142,13 @@ private Q_SLOTS:
 
     void aSecondSendWhileOneRunsIsRefused() {
         failPrints(1);
-        storeSelection({pho()});
+        storeSelection({kitchenPho()});
         Gate gate;
-        auto first = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
+        auto first = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
         QVERIFY(cart().isSendingToKitchen());
 
-        const auto second = send({pho()});
+        const auto second = send({kitchenPho()});
         QVERIFY(second.value);
         QVERIFY(second.value->has_value());
         QVERIFY(!second.value->value().text.isEmpty());
@@ -210,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
 
         // Once it has ended, the next send goes.
-        storeSelection({coffee()});
-        QCOMPARE(*send({coffee()}).value, std::optional<OperationFailure>());
+        storeSelection({kitchenCoffee()});
+        QCOMPARE(*send({kitchenCoffee()}).value, std::optional<OperationFailure>());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 2);
     }
 
@@ -225,9 +177,9 @@ private Q_SLOTS:
     void aMenuChangeDuringTheSendEndsWithNothingShowing() {
         QFETCH(bool, reselectOutlastsTheSend);
         failPrints(1);
-        storeSelection({pho()});
+        storeSelection({kitchenPho()});
         Gate gate;
-        auto sending = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {pho()}));
+        auto sending = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
         QTRY_COMPARE(m_prompts.size(), 1);
         const qsizetype ordersLoads = backend().requestsTo(kOrdersPath).size();
         if (reselectOutlastsTheSend)

@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 #include "support/fault_proxy.h"
+#include "support/kitchen_send_data.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "base/records/json.h"
+#include "core/printing/operation_failure.h"
+#include "core/services/kitchen_send.h"
+#include "core/storages/local_storage.h"
+#include "models/order_model.h"
+#include "models/product_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The dishes, order and texts of the kitchen-send tests, and how they read what a send left.
+
+namespace zanthor::test {
+
+inline const QString kLocked = QStringLiteral("Đơn bàn đã bị khoá thao tác do đang mở phiếu thanh toán!");
+inline const QString kNoPrinter = QStringLiteral(
+    "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
+    "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
+inline const QString kKitchenHost = QStringLiteral("192.168.1.50");
+inline const QString kBarHost = QStringLiteral("192.168.1.51");
+
+inline ProductModel kitchenPho() {
+    ProductModel product;
+    product.id = 101;
+    product.name = QStringLiteral("Phở bò tái");
+    product.unitPrice = QStringLiteral("65000");
+    product.numberSelecting = 2;
+    product.unit = QStringLiteral("bát");
+    product.printerType = 2;
+    product.tax = Json(8);
+    product.noteForProcessOrder = QStringLiteral("Ít hành, \"không\" mì \\ ớt");
+    return product;
+}
+
+inline ProductModel kitchenCoffee() {
+    ProductModel product;
+    product.id = 205;
+    product.name = QStringLiteral("Cà phê sữa đá");
+    product.unitPrice = QStringLiteral("25000");
+    product.discountPrice = QStringLiteral("30000");
+    product.numberSelecting = 1;
+    product.unit = QStringLiteral("cốc");
+    product.printerType = 4;
+    product.tax = Json(10);
+    return product;
+}
+
+// No printer type and a price that is no number.
+inline ProductModel kitchenWater() {
+    ProductModel product;
+    product.id = 310;
+    product.name = QStringLiteral("Nước lọc");
+    product.unitPrice = QStringLiteral("miễn phí");
+    product.numberSelecting = 3;
+    product.unit = QStringLiteral("chai");
+    product.tax = Json(0);
+    return product;
+}
+
+inline OrderModel kitchenOrder15() {
+    OrderModel order;
+    order.id = 15;
+    order.name = QStringLiteral("Bàn 1");
+    order.misc = QStringLiteral("{\"order_code\":\"HK-0015\"}");
+    return order;
+}
+
+inline QList<qint64> storedSelectionOf(qint64 orderId) {
+    QList<qint64> ids;
+    for (const auto& entry : LocalStorage::getProductsSelecting()) {
+        if (entry.orderId != orderId)
+            continue;
+        for (const ProductModel& product : entry.products)
+            ids << product.id;
+    }
+    return ids;
+}
+
+// Why a send did not end well: the printer that did not answer, or the text the waiter is told; none when the
+// lines went and their ticket printed.
+inline QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<KitchenSendOutcome> sending) {
+    const KitchenSendOutcome outcome = co_await std::move(sending);
+    if (outcome.kind == KitchenSendOutcome::Kind::sent)
+        co_return std::nullopt;
+    co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
+}
+
+} // namespace zanthor::test

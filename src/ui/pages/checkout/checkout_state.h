@@ -60,6 +60,8 @@ struct CheckoutState {
     QString note;
     bool flagInvoice = false;
     QString messageError;
+    // The last policy application failed with a refusal that the back end asks not to retry.
+    bool ignoreRetryApplyPolicy = false;
     QString messageInfo;
     bool viewQRCodePayment = false;
     // Cancel requests wait for the kitchen display.
@@ -115,6 +117,7 @@ struct CheckoutState {
                           field("note", &T::note),
                           field("flagInvoice", &T::flagInvoice),
                           field("messageError", &T::messageError),
+                          field("ignoreRetryApplyPolicy", &T::ignoreRetryApplyPolicy),
                           field("messageInfo", &T::messageInfo),
                           field("viewQRCodePayment", &T::viewQRCodePayment),
                           field("statusCancel", &T::statusCancel),

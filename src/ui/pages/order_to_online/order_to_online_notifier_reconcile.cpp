@@ -4,10 +4,9 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 
 namespace {
-
-enum class Reconciled { arrived, notArrived, stillUnknown };
 
 // What the back end now says of the request: decided as asked, still open, or gone.
 Reconciled decisionOf(const QList<O2OOrderModel>& orders, qint64 orderId, const JsonValue& requestId, int decision) {
@@ -50,11 +49,6 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The online requests were not read back"), std::current_exception());
     }
-    if (reconciled == Reconciled::arrived)
-        co_return;
-    AppException untold;
-    untold.messageError = reconciled == Reconciled::notArrived ? S::current().request_not_received()
-                                                               : S::current().request_outcome_unknown();
-    untold.outcome = reconciled == Reconciled::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
-    throw untold;
+    if (reconciled != Reconciled::arrived)
+        throwUntold(reconciled);
 }

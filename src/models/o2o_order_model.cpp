@@ -18,6 +18,18 @@ QString requestOrderItemInterface() {
 
 } // namespace
 
+int requestStatusCode(RequestStatus status) {
+    switch (status) {
+    case RequestStatus::waiting:
+        return 0;
+    case RequestStatus::accepted:
+        return 1;
+    case RequestStatus::cancelled:
+        return 2;
+    }
+    return 0;
+}
+
 QString RequestProcessingStatusEx::title(RequestProcessingStatus status) {
     const S& texts = S::current();
     switch (status) {
@@ -47,15 +59,24 @@ QColor RequestProcessingStatusEx::color(RequestProcessingStatus status) {
     return {};
 }
 
+RequestStatus RequestOrderModel::requestStatus() const {
+    if (status == requestStatusCode(RequestStatus::accepted))
+        return RequestStatus::accepted;
+    if (status == requestStatusCode(RequestStatus::cancelled))
+        return RequestStatus::cancelled;
+    return RequestStatus::waiting;
+}
+
 RequestProcessingStatus RequestOrderModel::processingStatus() const {
-    switch (status) {
-    case 1:
-        return RequestProcessingStatus::accept;
-    case 2:
-        return RequestProcessingStatus::cancel;
-    default:
+    switch (requestStatus()) {
+    case RequestStatus::waiting:
         return RequestProcessingStatus::waiting;
+    case RequestStatus::accepted:
+        return RequestProcessingStatus::accept;
+    case RequestStatus::cancelled:
+        return RequestProcessingStatus::cancel;
     }
+    return RequestProcessingStatus::waiting;
 }
 
 QString RequestOrderModel::userSender() const {

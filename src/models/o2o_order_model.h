@@ -4,6 +4,12 @@
 
 #include <QColor>
 
+// How the restaurant decided an online request; its code is 1 accepted, 2 cancelled, any other waiting.
+enum class RequestStatus { waiting, accepted, cancelled };
+
+// The code of a decision as the back end takes and gives it: 1 accepted, 2 cancelled, 0 waiting.
+int requestStatusCode(RequestStatus status);
+
 // Filter and display states of an online request.
 enum class RequestProcessingStatus { all, waiting, accept, cancel };
 
@@ -41,7 +47,7 @@ ZANTHOR_RECORD_HASH(RequestOrderItemModel)
 // One ordering turn of the guests of an online order.
 struct RequestOrderModel {
     JsonValue id{Json(-1)};
-    // 0 waiting, 1 accepted, 2 cancelled; anything else counts as waiting.
+    // The code of requestStatus(), as the back end gives it.
     qint64 status = 0;
     QList<RequestOrderItemModel> listItem;
     std::optional<DateTime> timeOrder;
@@ -61,6 +67,7 @@ struct RequestOrderModel {
     }
     bool operator==(const RequestOrderModel&) const = default;
 
+    RequestStatus requestStatus() const;
     RequestProcessingStatus processingStatus() const;
     bool isProcessed() const { return processingStatus() != RequestProcessingStatus::waiting; }
     bool isCanceled() const { return processingStatus() == RequestProcessingStatus::cancel; }

@@ -92,21 +92,28 @@ private Q_SLOTS:
 
     void requestStates_data() {
         QTest::addColumn<qint64>("status");
+        QTest::addColumn<int>("decided");
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("processed");
         QTest::addColumn<bool>("canceled");
-        QTest::newRow("waiting") << qint64(0) << int(RequestProcessingStatus::waiting) << false << false;
-        QTest::newRow("accepted") << qint64(1) << int(RequestProcessingStatus::accept) << true << false;
-        QTest::newRow("cancelled") << qint64(2) << int(RequestProcessingStatus::cancel) << true << true;
-        QTest::newRow("unknown code waits") << qint64(7) << int(RequestProcessingStatus::waiting) << false << false;
+        QTest::newRow("waiting") << qint64(0) << int(RequestStatus::waiting) << int(RequestProcessingStatus::waiting)
+                                 << false << false;
+        QTest::newRow("accepted") << qint64(1) << int(RequestStatus::accepted) << int(RequestProcessingStatus::accept)
+                                  << true << false;
+        QTest::newRow("cancelled") << qint64(2) << int(RequestStatus::cancelled) << int(RequestProcessingStatus::cancel)
+                                   << true << true;
+        QTest::newRow("unknown code waits")
+            << qint64(7) << int(RequestStatus::waiting) << int(RequestProcessingStatus::waiting) << false << false;
     }
     void requestStates() {
         QFETCH(qint64, status);
+        QFETCH(int, decided);
         QFETCH(int, state);
         QFETCH(bool, processed);
         QFETCH(bool, canceled);
         RequestOrderModel request;
         request.status = status;
+        QCOMPARE(int(request.requestStatus()), decided);
         QCOMPARE(int(request.processingStatus()), state);
         QCOMPARE(request.isProcessed(), processed);
         QCOMPARE(request.isCanceled(), canceled);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/config/currency_format.h"
+#include "base/config/sell_mode.h"
 #include "base/text/date_time_utils.h"
 
 #include <QString>
@@ -14,8 +15,8 @@ public:
     const int versionCode = 89;
     const QStringList cancelReasons{QStringLiteral("Khách chọn nhầm"), QStringLiteral("Khách báo huỷ"),
                                     QStringLiteral("Hết món"), QStringLiteral("Món ra trễ")};
-    const int typeOrderOnline = 1;
-    const int typeOrderAtRestaurant = 2;
+    const int typeOrderOnline = int(SellMode::online);
+    const int typeOrderAtRestaurant = int(SellMode::atRestaurant);
     const CurrencyFormat currencyFormat;
     const DateFormat dateFormat{QStringLiteral("yyyy-MM-dd")};
     const DateFormat dateFormatView{QStringLiteral("dd-MM-yyyy")};

@@ -71,6 +71,8 @@ AppException::AppException(std::optional<QString> message, std::optional<int> st
         messageError = getErrorFromMessage(*message);
     else if (statusCode)
         messageError = statusText(*statusCode);
+    if (statusCode)
+        outcome = statusOutcome(*statusCode);
 }
 
 AppException AppException::fromHttpResponse(const RestReply& reply) {
@@ -81,6 +83,7 @@ AppException AppException::fromHttpResponse(const RestReply& reply) {
             if (message != body.end() && message->is_string() && !message->get_ref<const std::string&>().empty()) {
                 AppException exception;
                 exception.messageError = toQString(message->get_ref<const std::string&>());
+                exception.outcome = statusOutcome(reply.statusCode);
                 return exception;
             }
         }
@@ -124,6 +127,10 @@ QString AppException::statusText(int statusCode) {
     default:
         return QStringLiteral("Có lỗi xảy ra, vui lòng thử lại!");
     }
+}
+
+CallOutcome AppException::statusOutcome(int statusCode) {
+    return statusCode == 401 ? CallOutcome::loginExpired : CallOutcome::refused;
 }
 
 QString AppException::getErrorFromMessage(const QString& message) {

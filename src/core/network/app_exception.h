@@ -16,14 +16,16 @@
 class AppException : public std::exception {
 public:
     // With a message: the text its patterns give; else with a status: that status's text; else the default.
+    // A status of 401 makes the outcome CallOutcome::loginExpired.
     explicit AppException(std::optional<QString> message = std::nullopt, std::optional<int> statusCode = std::nullopt);
 
-    // The reply's non-empty JSON "message" unchanged, else the text of its status.
+    // The reply's non-empty JSON "message" unchanged, else the text of its status; the outcome as its status
+    // says (CallOutcome::loginExpired for 401).
     static AppException fromHttpResponse(const RestReply& reply);
     static AppException fromStatusCode(int statusCode);
 
     QString messageError;
-    // Refused unless the repository frame or the caller knows better.
+    // Refused unless the status, the repository frame or the caller knows better.
     CallOutcome outcome = CallOutcome::refused;
 
     bool outcomeUnknown() const { return outcome == CallOutcome::unknown; }
@@ -33,6 +35,8 @@ public:
 
     // The text of an HTTP status.
     static QString statusText(int statusCode);
+    // The outcome of a call that the back end answered with this status.
+    static CallOutcome statusOutcome(int statusCode);
     // The user text for a failure's text form: the first pattern that the lower-cased message holds.
     static QString getErrorFromMessage(const QString& message);
     // A failure text without its technical prefixes, addresses and extra white space, at most 100 characters.

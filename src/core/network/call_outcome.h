@@ -7,6 +7,9 @@ enum class CallOutcome {
     notSent,
     // The back end answered with an error. It did not carry the request out.
     refused,
+    // The back end refused the request's login (status 401): it did not carry the request out, and the login
+    // has expired (or, for a login itself, its credentials were refused).
+    loginExpired,
     // The request was written but no complete reply came: the connection closed or reset after writing, the
     // time limit passed, the reply could not be read, or a 5xx without the back end's own message answered a
     // request that changes data. The back end may have carried it out: read its state before offering the

@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 #include "models/printer_codes.h"
 
 #include <QHash>
@@ -12,8 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-enum class CancellationReadBack { arrived, notArrived, stillUnknown };
 
 TicketPrintRule cancellationTicketRule() {
     return TicketPrintRule{.kind = TicketKind::cancellation,
@@ -58,7 +57,7 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
     }
     if (!isUnknownOutcome(failure))
         std::rethrow_exception(failure);
-    CancellationReadBack reconciled = CancellationReadBack::stillUnknown;
+    Reconciled reconciled = Reconciled::stillUnknown;
     // Without the lines from before, cancellations found now could be older ones.
     if (before) {
         tell(onStep, KitchenSendStep::checkingWithServer);
@@ -68,10 +67,10 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
             QHash<qint64, qint64> asked;
             for (const ProductCheckoutModel& line : lines)
                 asked[line.id] += std::abs(line.quantityCancel);
-            reconciled = CancellationReadBack::arrived;
+            reconciled = Reconciled::arrived;
             for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
                 if (after.value(it.key()) - before->value(it.key()) < it.value())
-                    reconciled = CancellationReadBack::notArrived;
+                    reconciled = Reconciled::notArrived;
             }
         } catch (...) {
             logFailure(lcCore, QStringLiteral("The lines after a cancellation were not read"),
@@ -79,13 +78,9 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
         }
         tell(onStep, KitchenSendStep::sending);
     }
-    if (reconciled == CancellationReadBack::arrived)
+    if (reconciled == Reconciled::arrived)
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
-    AppException untold;
-    untold.messageError = reconciled == CancellationReadBack::notArrived ? S::current().request_not_received()
-                                                                         : S::current().request_outcome_unknown();
-    untold.outcome = reconciled == CancellationReadBack::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
-    throw untold;
+    throwUntold(reconciled);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 #include "core/storages/local_storage.h"
 #include "models/printer_codes.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr qint64 kAreaNoTicket = 0;
 constexpr qint64 kAreaBar = 2;
 constexpr qint64 kAreaAll = 3;
-
-enum class Reconciled { arrived, notArrived, stillUnknown };
 
 double totalOf(const QList<ProductModel>& products) {
     double total = 0;
@@ -222,11 +221,7 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QStrin
     report(onStep, KitchenSendStep::sending);
     if (reconciled == Reconciled::arrived)
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = timesOrder};
-    AppException untold;
-    untold.messageError = reconciled == Reconciled::notArrived ? S::current().request_not_received()
-                                                               : S::current().request_outcome_unknown();
-    untold.outcome = reconciled == Reconciled::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
-    throw untold;
+    throwUntold(reconciled);
 }
 
 const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider{

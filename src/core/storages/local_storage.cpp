@@ -202,6 +202,14 @@ void LocalStorage::setTypeOrderWaiter(int type) {
         prefs().set(settings::typeOrderWaiter, type);
 }
 
+SellMode LocalStorage::getSellMode() {
+    return SellMode(getTypeOrderWaiter());
+}
+
+void LocalStorage::setSellMode(SellMode mode) {
+    setTypeOrderWaiter(int(mode));
+}
+
 QString LocalStorage::getApiUrl() {
     return prefs().get(settings::apiUrlConfig);
 }

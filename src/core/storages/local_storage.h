@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/config/sell_mode.h"
 #include "base/records/date_time.h"
 #include "models/check_food_model.h"
 #include "models/customer_model.h"
@@ -49,6 +50,9 @@ public:
     static qint64 getKeepRestaurantId();
     static int getTypeOrderWaiter();
     static void setTypeOrderWaiter(int type);
+    // The stored order type as a sell mode.
+    static SellMode getSellMode();
+    static void setSellMode(SellMode mode);
     static QString getApiUrl();
     static void setApiUrl(QString address);
     static std::optional<RestaurantConfigModel> getRestaurantConfig();

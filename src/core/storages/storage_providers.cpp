@@ -2,8 +2,6 @@
 
 #include "base/async/sleep.h"
 #include "base/config/api_config.h"
-#include "base/config/app_config.h"
-#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/storages/settings.h"
@@ -36,10 +34,9 @@ QCoro::Task<bool> checkLogin(Ref& ref) {
     }
 }
 
-QString typeOrderWaiter(Ref& ref) {
+SellMode typeOrderWaiter(Ref& ref) {
     followSettings(ref, settings::typeOrderWaiter);
-    return LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderOnline ? S::current().orderOnline()
-                                                                             : S::current().orderOffline();
+    return LocalStorage::getSellMode();
 }
 
 QCoro::Task<QStringList> deviceNetworkInfo(Ref& ref) {
@@ -82,8 +79,8 @@ const Provider<std::optional<RestaurantConfigModel>> restaurantConfigLocalProvid
         return LocalStorage::getRestaurantConfig();
     }};
 
-const Provider<QString> typeOrderWaiterProvider{QStringLiteral("typeOrderWaiterProvider"), typeOrderWaiter,
-                                                ProviderLifetime::autoDispose};
+const Provider<SellMode> typeOrderWaiterProvider{QStringLiteral("typeOrderWaiterProvider"), typeOrderWaiter,
+                                                 ProviderLifetime::autoDispose};
 
 const Provider<RestaurantStyle> styleAppProvider{QStringLiteral("styleAppProvider"),
                                                  [](Ref& ref) {

@@ -26,8 +26,8 @@ extern const FutureProvider<bool> checkLoginProvider;
 // Whether a server address is stored.
 extern const Provider<bool> checkConfigApiProvider;
 extern const Provider<std::optional<RestaurantConfigModel>> restaurantConfigLocalProvider;
-// The label of the stored order type.
-extern const Provider<QString> typeOrderWaiterProvider;
+// The stored order type as a sell mode.
+extern const Provider<SellMode> typeOrderWaiterProvider;
 extern const Provider<RestaurantStyle> styleAppProvider;
 // Whether the restaurant works with a kitchen display.
 extern const Provider<bool> checkUseKDSProvider;

@@ -28,13 +28,12 @@ const Provider<std::shared_ptr<MenuIdNotifier>> menuIdProvider{
 
 namespace {
 
-// Part of the back end's text for an expired login; a failure that holds it logs the user out.
-const QString kLoginExpiredPhrase = QStringLiteral("đăng xuất và đăng nhập");
-
 // A load that cannot go on, with the text to show.
-struct LoadFailure {
-    QString text;
-};
+AppException loadFailure(QString text) {
+    AppException failure;
+    failure.messageError = std::move(text);
+    return failure;
+}
 
 } // namespace
 
@@ -49,14 +48,14 @@ QCoro::Task<void> MenuIdNotifier::init() {
     const Generation::Token run = m_loads.next();
     update([&](MenuIdState& loading) { loading.pageState = MenuIdPageState::loading; });
 
-    std::optional<QString> failure;
+    std::optional<AppException> failure;
     try {
         auto categoryRequest = m_categories->getCategory();
         CategoryResponse categoryReply = co_await std::move(categoryRequest);
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
         if (categoryReply.data.data.isEmpty())
-            throw LoadFailure{S::current().error_category_not_set()};
+            throw loadFailure(S::current().error_category_not_set());
 
         auto productRequest = m_products->getProductByCategory(std::nullopt);
         ProductResponse productReply = co_await std::move(productRequest);
@@ -64,7 +63,7 @@ QCoro::Task<void> MenuIdNotifier::init() {
             co_return;
         QList<ProductModel> products = std::move(productReply.data.data).value_or(QList<ProductModel>());
         if (products.isEmpty())
-            throw LoadFailure{S::current().error_products_not_set()};
+            throw loadFailure(S::current().error_products_not_set());
 
         // The lists and the catalog are made away from the UI thread; only the swap happens here.
         QFuture<MenuBuild> building = runOnWorker(
@@ -101,23 +100,21 @@ QCoro::Task<void> MenuIdNotifier::init() {
             setState(std::move(next));
         }
         runOnWorker(m_worker, [former = std::move(former)]() mutable { former = MenuIdState(); });
-    } catch (const LoadFailure& refusal) {
-        failure = refusal.text;
     } catch (const AppException& error) {
-        failure = error.messageError;
+        failure = error;
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        failure = loadFailure(exceptionText(std::current_exception()));
     }
     if (failure && !flag.isDisposed() && m_loads.isCurrent(run))
         failLoad(*failure);
 }
 
-void MenuIdNotifier::failLoad(const QString& text) {
+void MenuIdNotifier::failLoad(const AppException& failure) {
     update([&](MenuIdState& next) {
         next.pageState = MenuIdPageState::errorLoading;
-        next.errorMessage = text;
+        next.errorMessage = failure.messageError;
     });
-    if (text.contains(kLoginExpiredPhrase))
+    if (failure.outcome == CallOutcome::loginExpired)
         m_logout();
 }
 

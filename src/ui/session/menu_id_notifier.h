@@ -5,6 +5,7 @@
 #include "base/async/worker_threads.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
+#include "core/network/app_exception.h"
 #include "core/network/repositories/category_repository.h"
 #include "core/network/repositories/product_repository.h"
 #include "ui/session/menu_id_state.h"
@@ -24,8 +25,8 @@ public:
 
     // (Re)loads the whole menu and re-bases the stored selections of every order on it. The replies are read
     // and the lists and catalog made on a worker thread; the result is swapped in on the UI thread. Never
-    // fails: a failure ends in errorLoading with its text (and logs the user out when the text asks for a
-    // new login). When runs overlap, only the newest one writes the state and the stored values; a result
+    // fails: a failure ends in errorLoading with its text (and logs the user out when the back end refused
+    // the login as expired). When runs overlap, only the newest one writes the state and the stored values; a result
     // that comes back after the notifier is gone is dropped.
     QCoro::Task<void> init();
 
@@ -50,7 +51,8 @@ public:
 private:
     // The shown lists and their catalog from the raw ones, by the lock.
     static MenuIdState withLockApplied(MenuIdState state);
-    void failLoad(const QString& text);
+    // Shows the failure's text; an expired login also logs the user out.
+    void failLoad(const AppException& failure);
 
     std::shared_ptr<CategoryRepository> m_categories;
     std::shared_ptr<ProductRepository> m_products;

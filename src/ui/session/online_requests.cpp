@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/rules/waiting_requests.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr auto kOnlineFetchDelay = std::chrono::milliseconds(1500);
 constexpr int kOnlineRetries = 4;
-
-// A request waits while it is neither accepted (1) nor cancelled (2) and names dishes.
-qint64 waitingRequests(const QList<O2OOrderModel>& orders) {
-    qint64 count = 0;
-    for (const O2OOrderModel& order : orders) {
-        count += std::count_if(order.items.begin(), order.items.end(), [](const RequestOrderModel& request) {
-            return request.status != 1 && request.status != 2 && !request.listItem.isEmpty();
-        });
-    }
-    return count;
-}
 
 } // namespace
 
@@ -56,7 +46,7 @@ QCoro::Task<> OnlineRequests::loadOrderToOnline() {
         }
         m_onlineRetries = 0;
         update([&](OnlineRequestsState& next) {
-            next.o2oRequest = waitingRequests(kept);
+            next.o2oRequest = waitingRequestCount(kept);
             next.o2oDatas = std::move(kept);
         });
     } catch (...) {

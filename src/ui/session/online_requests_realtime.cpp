@@ -20,8 +20,6 @@ const QString kPaymentChannel = QStringLiteral("payment-request-channel");
 const QString kCallStaffChannel = QStringLiteral("call-staff-channel");
 const QString kStatusChannel = QStringLiteral("order-change-status");
 
-constexpr int kAtRestaurant = 2;
-
 // Whether the value is the number id; a number sent as text is not.
 bool isNumber(const Json& value, qint64 id) {
     if (isWholeNumber(value))
@@ -102,7 +100,7 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
     if (!login->restaurant || !isNumber(payload.value("restaurant_id", Json()), login->restaurant->id))
         return;
     const bool forThisWaiter = isNumber(payload.value("waiter_id", Json()), userId);
-    const bool atRestaurant = LocalStorage::getTypeOrderWaiter() == kAtRestaurant;
+    const bool atRestaurant = LocalStorage::getSellMode() == SellMode::atRestaurant;
     const S& s = S::current();
     const auto push = [this](LocalNotificationModel notice) {
         if (m_requestOrderStream)

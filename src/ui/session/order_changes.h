@@ -60,10 +60,6 @@ public:
     QCoro::Task<std::optional<ReservationModel>> loadReservationInfo(QString id);
 
 private:
-    // What the server's state says of a change whose outcome was unknown.
-    enum class Reconciled { arrived, notArrived, stillUnknown };
-    // The text for a change that did not arrive, or whose arrival could not be checked.
-    static QString unknownOutcomeText(Reconciled reconciled);
     // Reloads the orders and tables into the selection, telling the user it checks with the server.
     QCoro::Task<OrdersResponseData> rereadOrders();
     // The order of this waiter now open on exactly these tables, if any.

@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
@@ -22,11 +23,6 @@ bool sameTables(QList<qint64> left, QList<qint64> right) {
 }
 
 } // namespace
-
-QString OrderChanges::unknownOutcomeText(Reconciled reconciled) {
-    return reconciled == Reconciled::notArrived ? S::current().request_not_received()
-                                                : S::current().request_outcome_unknown();
-}
 
 QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
     m_events->updateEvent(HomeEvent::checkingWithServer);
@@ -74,7 +70,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64
     if (!created) {
         if (!flag.isDisposed())
             m_events->updateEvent();
-        co_return CreateNewOrderResult{.errorCreate = unknownOutcomeText(reconciled)};
+        co_return CreateNewOrderResult{.errorCreate = reconciledText(reconciled)};
     }
     auto finishing = finishCreatedOrder(created, reservation);
     co_return co_await std::move(finishing);
@@ -95,7 +91,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qi
         co_return std::nullopt;
     m_events->updateEvent();
     if (reconciled != Reconciled::arrived)
-        co_return unknownOutcomeText(reconciled);
+        co_return reconciledText(reconciled);
     if (reservation) {
         const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
         startDetached(updateReservationStatus(reservation->id.toText(), status, tables));

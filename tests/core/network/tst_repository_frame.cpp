@@ -296,6 +296,12 @@ private slots:
         QTest::newRow("GET, 500 of the back end")
             << QByteArray("GET") << Fault::none << FakeReply{.status = 500, .body = "{}"} << true
             << CallOutcome::refused;
+        QTest::newRow("GET, 401 with the back end's text")
+            << QByteArray("GET") << Fault::none << FakeReply{.status = 401, .body = R"({"message":"Hết phiên"})"}
+            << true << CallOutcome::loginExpired;
+        QTest::newRow("POST, 401 without a text")
+            << QByteArray("POST") << Fault::none << FakeReply{.status = 401, .body = "{}"} << true
+            << CallOutcome::loginExpired;
     }
 
     void outcomeTellsWhatTheBackEndMayHaveDone() {

@@ -1,5 +1,4 @@
 #include "base/config/api_config.h"
-#include "base/l10n/l10n.h"
 #include "core/storages/ip_config_provider.h"
 #include "core/storages/order_offline_service.h"
 #include "core/storages/settings_store.h"
@@ -64,8 +63,9 @@ FollowCase followCase(const QString& provider) {
                 },
                 "none", "Sen"};
     if (provider == QLatin1String("typeOrderWaiter"))
-        return {[](ProviderContainer& c) { return c.read(typeOrderWaiterProvider); },
-                [] { LocalStorage::setTypeOrderWaiter(1); }, S::current().orderOffline(), S::current().orderOnline()};
+        return {[](ProviderContainer& c) { return QString::number(int(c.read(typeOrderWaiterProvider))); },
+                [] { LocalStorage::setTypeOrderWaiter(1); }, QString::number(int(SellMode::atRestaurant)),
+                QString::number(int(SellMode::online))};
     return {[](ProviderContainer& c) { return QString::number(int(c.read(styleAppProvider))); },
             [] { LocalStorage::changeStyle(3); }, QString::number(int(RestaurantStyle::other)),
             QString::number(int(RestaurantStyle::dunesk))};
@@ -102,19 +102,23 @@ private Q_SLOTS:
         QCOMPARE(container.read(checkUseKDSProvider), true);
     }
 
-    void orderTypeLabel_data() {
+    // The mode keeps the stored type; only 1 sells online.
+    void sellModeOfTheStoredType_data() {
         QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("online") << 1 << S::current().orderOnline();
-        QTest::newRow("at the restaurant") << 2 << S::current().orderOffline();
-        QTest::newRow("anything else") << 3 << S::current().orderOffline();
+        QTest::addColumn<bool>("online");
+        QTest::newRow("online") << 1 << true;
+        QTest::newRow("at the restaurant") << 2 << false;
+        QTest::newRow("anything else") << 3 << false;
     }
-    void orderTypeLabel() {
+    void sellModeOfTheStoredType() {
         QFETCH(int, type);
-        QFETCH(QString, label);
+        QFETCH(bool, online);
         LocalStorage::setTypeOrderWaiter(type);
         ProviderContainer container;
-        QCOMPARE(container.read(typeOrderWaiterProvider), label);
+        const SellMode mode = container.read(typeOrderWaiterProvider);
+        QCOMPARE(int(mode), type);
+        QCOMPARE(mode == SellMode::online, online);
+        QCOMPARE(LocalStorage::getSellMode(), mode);
     }
 
     void styleOfTheStoredId_data() {

@@ -139,8 +139,7 @@ private Q_SLOTS:
         m_fixture.window->click(button);
         QTRY_COMPARE(m_fixture.requests(kMenuLoadPath), menuLoads + 1);
         QCOMPARE(LocalStorage::getTypeOrderWaiter(), typeOrder);
-        QCOMPARE(m_fixture.container().read(typeOrderWaiterProvider),
-                 typeOrder == 2 ? S::current().orderOffline() : S::current().orderOnline());
+        QCOMPARE(m_fixture.container().read(typeOrderWaiterProvider), SellMode(typeOrder));
         QVERIFY(!m_fixture.selection->state().orderSelect);
         m_fixture.clock->advance(1'500'000);
         QTRY_COMPARE(m_fixture.requests(kOnlinePath) - fetches, onlineFetches);

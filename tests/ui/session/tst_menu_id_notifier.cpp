@@ -21,17 +21,20 @@
 using namespace zanthor::test;
 using namespace zanthor::test::menu;
 
+Q_DECLARE_METATYPE(CallOutcome)
+
 namespace {
 
 // Opens when released; a scripted reply waits on it.
 // The replies of one repository call after another: each waits for its gate when it has one, then answers
-// its reply or throws its failure text as an AppException.
+// its reply or throws its failure text as an AppException of its outcome.
 template <typename Reply>
 struct Script {
     struct Step {
         Reply reply;
         std::optional<QString> failure;
         std::shared_ptr<Gate> gate;
+        CallOutcome outcome = CallOutcome::refused;
     };
     std::deque<Step> steps;
     int calls = 0;
@@ -56,6 +59,7 @@ private:
         if (step.failure) {
             AppException failure;
             failure.messageError = *step.failure;
+            failure.outcome = step.outcome;
             throw failure;
         }
         co_return step.reply;
@@ -314,28 +318,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("categoryText");
         QTest::addColumn<QString>("productText");
         QTest::addColumn<QString>("serverFailure");
+        QTest::addColumn<CallOutcome>("outcome");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("productCalls");
         QTest::addColumn<int>("logouts");
 
+        const CallOutcome refused = CallOutcome::refused;
         QTest::newRow("no categories") << ""
                                        << ""
-                                       << "" << S::current().error_category_not_set() << 1 << 0;
+                                       << "" << refused << S::current().error_category_not_set() << 1 << 0;
         QTest::newRow("no products") << "1"
                                      << ""
-                                     << "" << S::current().error_products_not_set() << 2 << 0;
+                                     << "" << refused << S::current().error_products_not_set() << 2 << 0;
         QTest::newRow("server failure") << "1"
                                         << ""
-                                        << "Không thể kết nối tới máy chủ"
-                                        << "Không thể kết nối tới máy chủ" << 1 << 0;
+                                        << "Không thể kết nối tới máy chủ" << refused << "Không thể kết nối tới máy chủ"
+                                        << 1 << 0;
         const QString expired = QStringLiteral("Thời gian đăng nhập đã hết, vui lòng đăng xuất và đăng nhập lại.");
         QTest::newRow("expired login logs out") << "1"
-                                                << "" << expired << expired << 1 << 1;
+                                                << "" << expired << CallOutcome::loginExpired << expired << 1 << 1;
+        // The kind decides, not the words: the back end's own text of a 401, and a refusal that quotes them.
+        const QString ownText = QStringLiteral("Phiên làm việc đã hết hạn");
+        QTest::newRow("expired login in other words logs out")
+            << "1"
+            << "" << ownText << CallOutcome::loginExpired << ownText << 1 << 1;
+        QTest::newRow("a refusal with the words of an expired login stays")
+            << "1"
+            << "" << expired << refused << expired << 1 << 0;
     }
     void failedLoadKeepsThePreviousMenu() {
         QFETCH(QString, categoryText);
         QFETCH(QString, productText);
         QFETCH(QString, serverFailure);
+        QFETCH(CallOutcome, outcome);
         Fixture fx;
         fx.answer(QStringLiteral("1;2"), QStringLiteral("10@1;20@2"));
         fx.load();
@@ -344,7 +359,8 @@ private Q_SLOTS:
 
         fx.categories.steps.push_back({categoryReply(categories(categoryText)),
                                        serverFailure.isEmpty() ? std::nullopt : std::optional(serverFailure),
-                                       {}});
+                                       {},
+                                       outcome});
         if (!categoryText.isEmpty() && serverFailure.isEmpty())
             fx.products.steps.push_back({productReply(dishes(productText)), {}, {}});
         fx.load();

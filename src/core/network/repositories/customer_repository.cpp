@@ -9,6 +9,21 @@ const Provider<std::shared_ptr<CustomerRepository>> customerRepositoryProvider{
         return std::make_shared<CustomerRepositoryImpl>(ref.read(restClientProvider), ref.read(storedDataProvider));
     }};
 
+FinalPolicyRefusal::FinalPolicyRefusal(QString text) {
+    messageError = std::move(text);
+}
+
+bool isFinalPolicyRefusal(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const FinalPolicyRefusal&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 namespace {
 
 // Holds the repository for as long as the request runs.

@@ -2,6 +2,7 @@
 
 #include "base/state/future_provider.h"
 #include "base/state/provider.h"
+#include "core/network/app_exception.h"
 #include "models/customer_model.h"
 #include "models/customer_policy_model.h"
 #include "models/order_model.h"
@@ -14,11 +15,19 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
-// Begins the failure text of a policy refusal that must not be retried; removed wherever the text is shown.
-inline const QString kIgnoreRetryApplyPolicy = QStringLiteral("kIgnoreRetryApplyPolicy ");
+// A refusal of a policy application that the back end asks not to retry (its reply names "retry"); the text is
+// the back end's message.
+class FinalPolicyRefusal : public AppException {
+public:
+    explicit FinalPolicyRefusal(QString text);
+};
+
+// Whether the failure is a FinalPolicyRefusal.
+bool isFinalPolicyRefusal(const std::exception_ptr& failure);
 
 // What a policy apply sends for an order.
 struct ApplyPolicyParam {
@@ -40,7 +49,7 @@ public:
     virtual QCoro::Task<CustomerResponse> findCustomer(OrderModel order, QString phone) = 0;
     virtual QCoro::Task<bool> createCustomer(OrderModel order, QString phone, QString firstName, QString lastName,
                                              QString birthday, QString gender) = 0;
-    // A refusal that must not be retried fails with a text that begins with kIgnoreRetryApplyPolicy.
+    // A refusal that must not be retried fails with FinalPolicyRefusal.
     virtual QCoro::Task<ApplyPolicyResponse> applyPolicy(ApplyPolicyParam param) = 0;
     virtual QCoro::Task<QString> getLinkZaloOA() = 0;
 };

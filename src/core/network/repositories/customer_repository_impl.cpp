@@ -167,13 +167,16 @@ QCoro::Task<ApplyPolicyResponse> CustomerRepositoryImpl::applyPolicy(ApplyPolicy
             throw AppException::fromHttpResponse(reply);
         const Json& message = json["message"];
         const QString messageText = message.is_string() ? toQString(message.get<std::string>()) : jsonToText(message);
-        throw fixedFailure((json.contains("retry") ? kIgnoreRetryApplyPolicy : QString()) + messageText);
+        if (json.contains("retry"))
+            throw FinalPolicyRefusal(messageText);
+        throw fixedFailure(messageText);
     } catch (...) {
         failure = std::current_exception();
     }
-    AppException thrown = RepositoryFrame::toAppException(failure);
-    frame.report(QString(RepositoryFrame::failureText(failure)).remove(kIgnoreRetryApplyPolicy));
-    throw thrown;
+    frame.report(RepositoryFrame::failureText(failure));
+    if (isFinalPolicyRefusal(failure))
+        std::rethrow_exception(failure);
+    throw RepositoryFrame::toAppException(failure);
 }
 
 QCoro::Task<QString> CustomerRepositoryImpl::getLinkZaloOA() {

@@ -104,8 +104,8 @@ public:
 
     // Policies and coupons.
     // Has the back end compute the discounts of the order, then reloads the bill amounts; with hotReload
-    // the order is read again first. None when applied, else the failure text (it may begin with
-    // kIgnoreRetryApplyPolicy). Refused while another call of this operation runs.
+    // the order is read again first. None when applied, else the failure text; a failure also tells in the state
+    // whether the back end asks not to retry it. Refused while another call of this operation runs.
     QCoro::Task<std::optional<QString>> applyCustomerPolicy(bool hotReload = false, bool retry = true);
     QCoro::Task<AddCouponResult> addCoupon(QString code);
     QCoro::Task<std::optional<QString>> removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy = true);

@@ -99,15 +99,17 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
         m_appliedInputs = inputs;
         setState(std::move(next));
     } catch (...) {
-        const QString text = exceptionText(std::current_exception());
+        const std::exception_ptr failure = std::current_exception();
+        const QString text = exceptionText(failure);
         if (flag.isDisposed() || run != m_applies)
             co_return text;
         m_lastApplyFailed = true;
         update([&](CheckoutState& failed) {
             failed.event = retry ? CheckoutEvent::applyPolicyError : CheckoutEvent::applyPolicyErrorRetry;
             failed.messageError = text;
+            failed.ignoreRetryApplyPolicy = isFinalPolicyRefusal(failure);
             failed.priceDataBillState = PageStateInitializeCommon::error;
-            failed.priceDataBillMessageError = kBillNeedsPolicy + QString(text).remove(kIgnoreRetryApplyPolicy);
+            failed.priceDataBillMessageError = kBillNeedsPolicy + text;
         });
         co_return text;
     }

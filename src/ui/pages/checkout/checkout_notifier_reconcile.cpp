@@ -1,29 +1,11 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
-#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
-
-#include <QHash>
-
-#include <cstdlib>
+#include "core/network/reconciled.h"
 
 // Reading the server's state back after a change whose outcome is unknown, before the action is offered again.
-
-namespace {
-
-enum class Reconciled { arrived, notArrived, stillUnknown };
-
-[[noreturn]] void throwUntold(Reconciled reconciled) {
-    AppException untold;
-    untold.messageError = reconciled == Reconciled::notArrived ? S::current().request_not_received()
-                                                               : S::current().request_outcome_unknown();
-    untold.outcome = reconciled == Reconciled::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
-    throw untold;
-}
-
-} // namespace
 
 QCoro::Task<void> CheckoutNotifier::createCustomerOnce(QString phone, QString firstName, QString lastName,
                                                        QString birthday, QString gender) {

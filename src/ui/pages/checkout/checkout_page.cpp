@@ -96,10 +96,6 @@ std::optional<QString> progressText(CheckoutEvent event) {
     return std::nullopt;
 }
 
-QString withoutMarker(QString text) {
-    return text.remove(kIgnoreRetryApplyPolicy);
-}
-
 bool warnsCoupon(const QList<CustomerPolicyModel>& coupons, const QList<ProductCheckoutModel>& lines) {
     return std::any_of(coupons.begin(), coupons.end(), [&lines](const CustomerPolicyModel& coupon) {
         return coupon.only &&
@@ -544,7 +540,7 @@ QCoro::Task<> CheckoutPage::onRetryApplyPolicy() {
     const QPointer<CheckoutPage> self(this);
     const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
     const S& s = S::current();
-    if (!checkout->getMessageError().contains(kIgnoreRetryApplyPolicy)) {
+    if (!checkout->state().ignoreRetryApplyPolicy) {
         for (int attempt = 1; attempt <= kApplyAttempts; ++attempt) {
             auto applying = checkout->applyCustomerPolicy(false, false);
             const std::optional<QString> failure = co_await std::move(applying);
@@ -553,7 +549,7 @@ QCoro::Task<> CheckoutPage::onRetryApplyPolicy() {
             if (attempt == kApplyAttempts)
                 break;
             auto telling =
-                showMessageDialog(this, withoutMarker(*failure),
+                showMessageDialog(this, *failure,
                                   MessageDialogOptions{.textAction = s.tryAgain(),
                                                        .title = s.attention_endow_has_not_been_applied_successfully()});
             co_await std::move(telling);
@@ -569,7 +565,7 @@ QCoro::Task<> CheckoutPage::showMessageApplyPolicyError() {
     const S& s = S::current();
     const QPointer<CheckoutPage> self(this);
     auto asking =
-        showConfirmAction(this, withoutMarker(m_checkout->getMessageError()),
+        showConfirmAction(this, m_checkout->getMessageError(),
                           ConfirmActionOptions{.action =
                                                    [self] {
                                                        if (self)

@@ -63,6 +63,8 @@ struct CheckoutState {
     QString messageError;
     // The printer that did not answer when the last dish cancellation failed for it; messageError is empty then.
     std::optional<IpOrderModel> unreachablePrinter;
+    // The last policy application failed with a refusal that the back end asks not to retry.
+    bool ignoreRetryApplyPolicy = false;
     QString messageInfo;
     bool viewQRCodePayment = false;
     // Cancel requests wait for the kitchen display.
@@ -119,6 +121,7 @@ struct CheckoutState {
                           field("flagInvoice", &T::flagInvoice),
                           field("messageError", &T::messageError),
                           field("unreachablePrinter", &T::unreachablePrinter),
+                          field("ignoreRetryApplyPolicy", &T::ignoreRetryApplyPolicy),
                           field("messageInfo", &T::messageInfo),
                           field("viewQRCodePayment", &T::viewQRCodePayment),
                           field("statusCancel", &T::statusCancel),

@@ -147,8 +147,7 @@ void TabOrderPayment::showBill() {
         ProviderContainer* container = &m_container;
         auto* error = new AppErrorSimpleWidget(
             [container] { startDetached(container->read(checkoutProvider)->applyCustomerPolicy()); },
-            S::current().error_loading_invoice_data() + QLatin1Char('\n') +
-                QString(state.priceDataBillMessageError).remove(kIgnoreRetryApplyPolicy),
+            S::current().error_loading_invoice_data() + QLatin1Char('\n') + state.priceDataBillMessageError,
             std::nullopt, holder);
         error->setObjectName(QStringLiteral("billError"));
         m_bill->addWidget(error);

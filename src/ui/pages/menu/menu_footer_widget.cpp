@@ -145,8 +145,8 @@ void MenuFooterWidget::refresh() {
     const auto login = m_container.read(userInfoProvider);
     const QString name = login.user && login.user->name ? *login.user->name : QString();
     m_waiter->setText(S::current().waiter() + QStringLiteral(": ") + name);
-    const QString mode = m_container.read(typeOrderWaiterProvider);
-    m_mode->setText(mode == S::current().orderOnline() ? mode.toUpper() : QString());
+    const bool online = m_container.read(typeOrderWaiterProvider) == SellMode::online;
+    m_mode->setText(online ? S::current().orderOnline().toUpper() : QString());
     m_mode->setVisible(!m_mode->text().isEmpty());
     m_connected = m_container.read(redisRealtimeProvider)->state().connected;
     m_dot->setPixmap(m_connected ? QPixmap() : appIconPixmap(AppIcon::minusCircle, CustomStyle::redColor, 16));

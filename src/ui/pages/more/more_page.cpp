@@ -62,8 +62,10 @@ std::optional<LoginResponse> storedLogin() {
     }
 }
 
-QString sellModeTitle(const QString& typeOrder) {
-    return S::current().orderSellType() + QStringLiteral(": ") + typeOrder.toUpper();
+QString sellModeTitle(SellMode mode) {
+    const S& s = S::current();
+    const QString name = mode == SellMode::online ? s.orderOnline() : s.orderOffline();
+    return s.orderSellType() + QStringLiteral(": ") + name.toUpper();
 }
 
 } // namespace
@@ -109,9 +111,8 @@ QWidget* MorePage::leftColumn() {
         auto* sellMode =
             line(QStringLiteral("moreSellMode"), AppIcon::shoppingCart,
                  sellModeTitle(m_container.read(typeOrderWaiterProvider)), S::current().orderSellTypeInfo());
-        m_typeOrder = m_container.listen(typeOrderWaiterProvider, [sellMode](const QString& typeOrder) {
-            sellMode->setTitle(sellModeTitle(typeOrder));
-        });
+        m_typeOrder = m_container.listen(typeOrderWaiterProvider,
+                                         [sellMode](SellMode mode) { sellMode->setTitle(sellModeTitle(mode)); });
         connect(sellMode, &QAbstractButton::clicked, this, [this] { startDetached(switchSellMode()); });
         column->addWidget(sellMode);
     }

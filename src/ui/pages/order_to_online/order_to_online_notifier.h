@@ -74,12 +74,12 @@ private:
     // Whether the back end reports the order locked; fails with the repository's failure.
     QCoro::Task<bool> checkStatusLock(qint64 orderId);
     bool checkBeingPaidOrder() const;
-    // Accept (1) or cancel (2), with the note or reason.
-    QCoro::Task<> decide(int decision, QString loadingText, QString note);
+    // Accept or cancel, with the note or reason.
+    QCoro::Task<> decide(RequestStatus decision, QString loadingText, QString note);
     // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that
     // already is the decision counts as sent. Fails with the text to show otherwise.
     QCoro::Task<void> sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
-                                       QList<RequestOrderItemModel> items, int decision);
+                                       QList<RequestOrderItemModel> items, RequestStatus decision);
 
     ProviderContainer& m_container;
     std::shared_ptr<OrderRepository> m_orderRepository;

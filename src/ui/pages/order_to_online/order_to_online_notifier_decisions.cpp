@@ -14,8 +14,6 @@
 namespace {
 
 constexpr auto kReloadAfterChange = std::chrono::milliseconds(500);
-constexpr int kAccept = 1;
-constexpr int kCancel = 2;
 
 // Whether the request is one of the order's: listed under an online order of its id and table name.
 bool requestOfOrder(const QList<O2OOrderModel>& datas, const OrderModel& order, const JsonValue& requestId) {
@@ -46,16 +44,16 @@ bool OrderToOnlinePageNotifier::checkBeingPaidOrder() const {
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::acceptRequest(QString note) {
-    auto deciding = decide(kAccept, S::current().processing(), std::move(note));
+    auto deciding = decide(RequestStatus::accepted, S::current().processing(), std::move(note));
     co_await std::move(deciding);
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::cancelRequest(QString reason) {
-    auto deciding = decide(kCancel, S::current().canceling_request(), std::move(reason));
+    auto deciding = decide(RequestStatus::cancelled, S::current().canceling_request(), std::move(reason));
     co_await std::move(deciding);
 }
 
-QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingText, QString note) {
+QCoro::Task<> OrderToOnlinePageNotifier::decide(RequestStatus decision, QString loadingText, QString note) {
     updateEvent(OrderToOnlineEvent::loading, std::move(loadingText));
     const S& s = S::current();
     // What is decided is what was ticked when the waiter confirmed.
@@ -87,7 +85,7 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(int decision, QString loadingTex
             next.event = OrderToOnlineEvent::success;
             next.orderItems.clear();
         });
-        if (decision == kAccept)
+        if (decision == RequestStatus::accepted)
             m_container.invalidate(productCheckoutProvider);
     } catch (...) {
         if (flag.isDisposed())

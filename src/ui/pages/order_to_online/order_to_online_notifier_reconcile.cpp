@@ -4,23 +4,24 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 
 namespace {
 
-enum class Reconciled { arrived, notArrived, stillUnknown };
-
 // What the back end now says of the request: decided as asked, still open, or gone.
-Reconciled decisionOf(const QList<O2OOrderModel>& orders, qint64 orderId, const JsonValue& requestId, int decision) {
+Reconciled decisionOf(const QList<O2OOrderModel>& orders, qint64 orderId, const JsonValue& requestId,
+                      RequestStatus decision) {
     for (const O2OOrderModel& order : orders) {
         if (order.orderId != orderId)
             continue;
         for (const RequestOrderModel& request : order.items) {
             if (request.id != requestId)
                 continue;
-            if (request.status == decision)
+            const RequestStatus status = request.requestStatus();
+            if (status == decision)
                 return Reconciled::arrived;
             // Decided the other way meanwhile: not open for a new send either.
-            return request.status == 1 || request.status == 2 ? Reconciled::stillUnknown : Reconciled::notArrived;
+            return status == RequestStatus::waiting ? Reconciled::notArrived : Reconciled::stillUnknown;
         }
     }
     return Reconciled::stillUnknown;
@@ -29,12 +30,14 @@ Reconciled decisionOf(const QList<O2OOrderModel>& orders, qint64 orderId, const 
 } // namespace
 
 QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
-                                                              QList<RequestOrderItemModel> items, int decision) {
+                                                              QList<RequestOrderItemModel> items,
+                                                              RequestStatus decision) {
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> repository = m_orderRepository;
     std::exception_ptr failure;
     try {
-        auto sending = repository->updateStatusRequestOrderO2O(note, orderId, requestId, items, decision);
+        auto sending =
+            repository->updateStatusRequestOrderO2O(note, orderId, requestId, items, requestStatusCode(decision));
         co_await std::move(sending);
         co_return;
     } catch (...) {
@@ -50,11 +53,6 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The online requests were not read back"), std::current_exception());
     }
-    if (reconciled == Reconciled::arrived)
-        co_return;
-    AppException untold;
-    untold.messageError = reconciled == Reconciled::notArrived ? S::current().request_not_received()
-                                                               : S::current().request_outcome_unknown();
-    untold.outcome = reconciled == Reconciled::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
-    throw untold;
+    if (reconciled != Reconciled::arrived)
+        throwUntold(reconciled);
 }

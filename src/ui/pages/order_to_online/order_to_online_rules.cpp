@@ -1,5 +1,7 @@
 #include "ui/pages/order_to_online/order_to_online_rules.h"
 
+#include "core/rules/waiting_requests.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -12,10 +14,6 @@ OrderModel pageOrderOf(const O2OOrderModel& online) {
     order.qrO2O = online.qrOrderO2o;
     order.orderCode = online.orderCode;
     return order;
-}
-
-bool isPendingRequest(const RequestOrderModel& request) {
-    return request.status != 1 && request.status != 2 && !request.listItem.isEmpty();
 }
 
 OrderCountMap pendingCounts(const QList<O2OOrderModel>& reply, std::optional<qint64> userId) {
@@ -34,7 +32,7 @@ OrderCountMap pendingCounts(const QList<O2OOrderModel>& reply, std::optional<qin
         qint64 count = 0;
         for (const O2OOrderModel& online : reply) {
             if (online.orderId == order.id)
-                count += std::count_if(online.items.begin(), online.items.end(), isPendingRequest);
+                count += waitingRequestCount(online);
         }
         entries.append({order, count});
     }

@@ -9,10 +9,7 @@
 // The page's order record of an online order: its id, table name, QR links and code.
 OrderModel pageOrderOf(const O2OOrderModel& online);
 
-// Neither accepted (1) nor cancelled (2), and naming at least one dish.
-bool isPendingRequest(const RequestOrderModel& request);
-
-// The user's online orders of the reply, each once, with the pending requests of every online order of
+// The user's online orders of the reply, each once, with the waiting requests of every online order of
 // the same id, most first (ties in reply order). Without a user id, none.
 OrderCountMap pendingCounts(const QList<O2OOrderModel>& reply, std::optional<qint64> userId);
 

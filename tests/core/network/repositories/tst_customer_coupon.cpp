@@ -164,23 +164,27 @@ private slots:
     void applyPolicyFailures_data() {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("final");
         QTest::newRow("message and retry") << FakeReply{.status = 400, .body = R"({"message":"Hết hạn","retry":false})"}
-                                           << QStringLiteral("kIgnoreRetryApplyPolicy Hết hạn");
+                                           << QStringLiteral("Hết hạn") << true;
         QTest::newRow("message alone") << FakeReply{.status = 400, .body = R"({"message":"Hết hạn"})"}
-                                       << QStringLiteral("Hết hạn");
-        QTest::newRow("no message") << FakeReply{.status = 400, .body = "{}"} << AppException::statusText(400);
+                                       << QStringLiteral("Hết hạn") << false;
+        QTest::newRow("no message") << FakeReply{.status = 400, .body = "{}"} << AppException::statusText(400) << false;
     }
 
     void applyPolicyFailures() {
         QFETCH(FakeReply, reply);
         QFETCH(QString, text);
+        QFETCH(bool, final);
         fx.backend().route("POST", "/v1/mock-api-policy", reply);
 
         const auto done = settle(customers.applyPolicy(ApplyPolicyParam{.numberOfAdults = 1, .order = couponOrder()}));
 
         QCOMPARE(appExceptionText(done.failure), text);
+        QCOMPARE(isFinalPolicyRefusal(done.failure), final);
         const QString report = fx.waitForReports(1).value(0);
-        QVERIFY(!report.contains(QStringLiteral("kIgnoreRetryApplyPolicy")));
+        // The report holds the text alone.
+        QCOMPARE(RepositoryFixture::reportLine(report, QStringLiteral("*- Error: * ")), text);
     }
 
     void couponAndRelease() {

@@ -130,27 +130,30 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("retry");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ignoreRetry");
         QTest::newRow("retry flag") << QByteArray(R"({"message":"Mã đã hết hạn","retry":false})") << true
-                                    << QStringLiteral("kIgnoreRetryApplyPolicy Mã đã hết hạn");
+                                    << QStringLiteral("Mã đã hết hạn") << true;
         QTest::newRow("no retry flag") << QByteArray(R"({"message":"Mã đã hết hạn"})") << false
-                                       << QStringLiteral("Mã đã hết hạn");
-        QTest::newRow("no message") << QByteArray("{}") << true << AppException::fromStatusCode(400).messageError;
+                                       << QStringLiteral("Mã đã hết hạn") << false;
+        QTest::newRow("no message") << QByteArray("{}") << true << AppException::fromStatusCode(400).messageError
+                                    << false;
     }
     void aRefusalIsReportedWithItsMarker() {
         QFETCH(QByteArray, body);
         QFETCH(bool, retry);
         QFETCH(QString, text);
+        QFETCH(bool, ignoreRetry);
         m_fixture.load();
         m_fixture.servePolicyResults(results({Json::parse(R"({"name":"a","total":1000})")}));
         QCOMPARE(apply(), std::nullopt);
         m_fixture.backend().route("POST", kPolicyPath, FakeReply{.status = 400, .body = body});
         QCOMPARE(apply(false, retry), std::optional<QString>(text));
         QCOMPARE(state().messageError, text);
+        QCOMPARE(state().ignoreRetryApplyPolicy, ignoreRetry);
         QCOMPARE(state().event, retry ? CheckoutEvent::applyPolicyError : CheckoutEvent::applyPolicyErrorRetry);
         QCOMPARE(state().priceDataBillState, PageStateInitializeCommon::error);
         QCOMPARE(state().priceDataBillMessageError,
-                 QStringLiteral("Hoá đơn chỉ khả dụng khi ưu đãi được áp dụng thành công\n-\n") +
-                     QString(text).remove(kIgnoreRetryApplyPolicy));
+                 QStringLiteral("Hoá đơn chỉ khả dụng khi ưu đãi được áp dụng thành công\n-\n") + text);
         // The last good results stay.
         QCOMPARE(state().totalDiscount, 1000.0);
         QCOMPARE(state().vouchers.size(), 1);

@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kTypeOrderOnline = 1;
 constexpr int kCustomerAttempts = 3;
 const QColor kBlueGrey = QColor(0x60, 0x7D, 0x8B);
 
@@ -373,8 +372,8 @@ QCoro::Task<> OrderOptionDialog::attachReservationCustomer(qint64 orderId, QStri
 void showOrderOptionDialog(QWidget* context) {
     if (!isContextAttached(context))
         return;
-    const QString sellMode = LocalStorage::getTypeOrderWaiter() == kTypeOrderOnline ? S::current().orderOnline()
-                                                                                    : S::current().orderOffline();
+    const QString sellMode =
+        LocalStorage::getSellMode() == SellMode::online ? S::current().orderOnline() : S::current().orderOffline();
     Navigator* navigator = Navigator::of(context);
     auto* dialog = new OrderOptionDialog(navigator->container(), sellMode);
     startDetached(openAppDialog(navigator, dialog));

@@ -1,7 +1,6 @@
 #include "ui/shared/dialogs/order_type_select/order_type_select_dialog.h"
 
 #include "base/async/start_detached.h"
-#include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/storages/local_storage.h"
@@ -35,8 +34,7 @@ OrderTypeSelectDialog::OrderTypeSelectDialog(bool showMessage, QWidget* parent) 
     column->addWidget(title);
     column->addSpacing(16);
 
-    const int atRestaurant = appConfig().typeOrderAtRestaurant;
-    auto* offline = new ButtonWithIconWidget({.onTap = [this, atRestaurant] { done(atRestaurant); },
+    auto* offline = new ButtonWithIconWidget({.onTap = [this] { done(int(SellMode::atRestaurant)); },
                                               .text = s.orderOffline().toUpper(),
                                               .minimumWidth = kTypeButtonWidth,
                                               .icon = AppIcon::home},
@@ -45,7 +43,7 @@ OrderTypeSelectDialog::OrderTypeSelectDialog(bool showMessage, QWidget* parent) 
     offline->setFixedWidth(kTypeButtonWidth);
     column->addWidget(offline, 0, Qt::AlignHCenter);
     column->addSpacing(int(ScreenUtil::h(kGap)));
-    auto* online = new ButtonWithIconWidget({.onTap = [this] { done(appConfig().typeOrderOnline); },
+    auto* online = new ButtonWithIconWidget({.onTap = [this] { done(int(SellMode::online)); },
                                              .text = s.orderOnline().toUpper(),
                                              .background = CustomStyle::secondColor,
                                              .minimumWidth = kTypeButtonWidth,
@@ -73,11 +71,11 @@ QCoro::Task<bool> showOrderTypeSelectDialog(QWidget* context, ProviderContainer&
     const std::optional<QVariant> result = co_await std::move(opening);
     if (!result)
         co_return false;
-    const int typeOrder = result->toInt();
-    LocalStorage::setTypeOrderWaiter(typeOrder);
+    const auto mode = SellMode(result->toInt());
+    LocalStorage::setSellMode(mode);
     container.invalidate(typeOrderWaiterProvider);
     container.read(orderSelectionProvider)->initialize();
-    if (typeOrder == appConfig().typeOrderAtRestaurant)
+    if (mode == SellMode::atRestaurant)
         startDetached(container.read(onlineRequestsProvider)->loadOrderToOnline());
     const auto menu = container.read(menuIdProvider);
     auto reloading = menu->init();

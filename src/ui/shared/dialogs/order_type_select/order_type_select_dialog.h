@@ -6,8 +6,8 @@
 
 class ProviderContainer;
 
-// The sell-mode choice: "At restaurant" (2) or "Sell Online" (1), with the note that the mode can be changed
-// later when showMessage is set. Only its two buttons close it; it finishes with the chosen order type.
+// The sell-mode choice: "At restaurant" or "Sell Online", with the note that the mode can be changed later when
+// showMessage is set. Only its two buttons close it; it finishes with the chosen SellMode's value.
 class OrderTypeSelectDialog : public AppDialog {
     Q_OBJECT
 public:

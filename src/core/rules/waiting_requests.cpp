@@ -1,0 +1,18 @@
+#include "core/rules/waiting_requests.h"
+
+#include <algorithm>
+
+bool isWaitingRequest(const RequestOrderModel& request) {
+    return request.requestStatus() == RequestStatus::waiting && !request.listItem.isEmpty();
+}
+
+qint64 waitingRequestCount(const O2OOrderModel& order) {
+    return std::count_if(order.items.begin(), order.items.end(), isWaitingRequest);
+}
+
+qint64 waitingRequestCount(const QList<O2OOrderModel>& orders) {
+    qint64 count = 0;
+    for (const O2OOrderModel& order : orders)
+        count += waitingRequestCount(order);
+    return count;
+}

@@ -31,7 +31,7 @@ const QString kRatingRoute = QStringLiteral("/v1/customer-rating-store");
 
 // The whole paying road on the app's own screens: from the menu's "Payment now" through the checkout page, a
 // coupon, the payment dialog and (for a dynamic QR) the wait page, to the posted bill, the guest's rating and
-// the home state without the order.
+// the order selection without the order.
 class PaymentToRatingTest : public QObject {
     Q_OBJECT
     CheckoutPageFixture f;

@@ -5,6 +5,6 @@
 
 #include <memory>
 
-// The notification box that the home state writes notices into: the app's box in the application-support
+// The notification box that the online requests write notices into: the app's box in the application-support
 // folder, which lives for the whole run.
 extern const Provider<std::shared_ptr<NotificationBox>> notificationBoxProvider;

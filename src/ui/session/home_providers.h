@@ -15,7 +15,7 @@
 
 // Server data of the selected order and of the tables, for the screens that work on the selected order.
 
-// The logged-in waiter's open orders. Each load also hands the tables to the home state and refreshes the
+// The logged-in waiter's open orders. Each load also hands the tables to the order selection and refreshes the
 // selected order (or clears it when it has gone).
 extern const FutureProvider<QList<OrderModel>> ordersProvider;
 // The ordered lines of the selected order; loads again whenever the selected order changes.

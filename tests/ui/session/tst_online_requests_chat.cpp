@@ -8,7 +8,7 @@ using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(PageCommonState)
 
-// Loading the chat of the selected order into the home state.
+// Loading the chat of the selected order into the online requests.
 class OnlineRequestsChatTest : public QObject {
     Q_OBJECT
 private:

@@ -60,7 +60,7 @@ QString pushedText(const LocalNotificationModel& notice) {
 
 } // namespace
 
-// The realtime messages as the home state handles them: the menu change, the online-order channels, the
+// The realtime messages as the online requests handle them: the menu change, the online-order channels, the
 // notices in the box and on the request-order stream.
 class OnlineRequestsRealtimeTest : public QObject {
     Q_OBJECT

@@ -18,7 +18,7 @@ ProductModel selectedDish(qint64 id) {
     return product;
 }
 
-// A container whose home state has the order the test selects.
+// A container whose order selection has the order the test selects.
 struct SelectedOrderFixture {
     ProviderContainer container{
         {override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); })}};
@@ -35,7 +35,7 @@ struct SelectedOrderFixture {
 
 } // namespace
 
-// The stored values of the order selected in the home state.
+// The stored values of the order selected in the order selection.
 class SelectedOrderProvidersTest : public QObject {
     Q_OBJECT
 private:

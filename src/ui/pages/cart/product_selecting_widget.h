@@ -15,7 +15,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 // The cart's first tab: the dishes being selected for the selected order, one line each, in the order they
-// were first added; "No products" when there are none. Every change goes through the home state, shows the
+// were first added; "No products" when there are none. Every change goes through the cart selection, shows the
 // answered text if any, and has the selection read again.
 class ProductSelectingWidget : public QWidget {
     Q_OBJECT

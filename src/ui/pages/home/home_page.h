@@ -21,7 +21,7 @@ class WaiterSession;
 class MenuIdNotifier;
 
 // The waiter's working screen: the menu with the chat bubble of the selected order floating above it. It
-// turns the events of the home state into progress dialogs, errors, messages and the move to the login page,
+// turns the events of the session into progress dialogs, errors, messages and the move to the login page,
 // shows desktop notices of new online requests, checks the menu every 300 s, reloads it on the return to the
 // foreground after a menu change, and holds the menu state for as long as it lives. When the language of the
 // texts changes, the menu is built anew in it.

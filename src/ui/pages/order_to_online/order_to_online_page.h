@@ -17,7 +17,7 @@ class ShowQRO2OFab;
 
 // The waiter's online orders, shown in a sheet as high as the window: the orders with their pending requests
 // beside the selected order's requests, filters, notices, chat and QR code. It turns the notifier's events
-// into dialogs and reloads when the home state reports new requests or order changes.
+// into dialogs and reloads when the online requests report new requests or order changes.
 class OrderToOnlinePage : public QDialog {
     Q_OBJECT
 public:

@@ -312,7 +312,7 @@ private Q_SLOTS:
                      TotalAmountPaymentPreviewWidget::Shown::data);
         shot(QStringLiteral("ordered"));
 
-        // The back end announces the order's new state; the home state hears it.
+        // The back end announces the order's new state; the session hears it.
         const QByteArray change =
             R"({"data":{"type":"changed","data":{"restaurant_id":12,"waiter_id":31,"order_id":15,"status":2,"table":"A5"}}})";
         QCOMPARE(m_redis->publish("order-change-status", change), 1);

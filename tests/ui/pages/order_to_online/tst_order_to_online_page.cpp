@@ -51,7 +51,7 @@ Json sampleOrders() {
 } // namespace
 
 // The online-orders page offscreen over the fake back end: what it shows, its filters and decisions, the
-// home state's realtime events arriving, and the QR slip printed on a fake printer.
+// online requests' realtime events arriving, and the QR slip printed on a fake printer.
 class OrderToOnlinePageTest : public QObject {
     Q_OBJECT
 private:

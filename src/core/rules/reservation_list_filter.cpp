@@ -1,11 +1,12 @@
 #include "core/rules/reservation_list_filter.h"
 
+#include "base/config/sell_mode.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace {
 
-constexpr int kTypeOrderOnline = 1;
 constexpr int kEveningFromHour = 15;
 
 bool statusIsOpen(const ReservationModel& reservation) {
@@ -68,7 +69,7 @@ ReservationListView filterReservations(const QList<ReservationModel>& reservatio
     const WorkShiftEnum shift = time.hour() >= kEveningFromHour ? WorkShiftEnum::evening : WorkShiftEnum::morning;
     const DateTime dayStart = DateTime::local(day.year(), day.month(), day.day());
     const QString search = textSearch.trimmed().toLower();
-    const bool online = typeOrder == kTypeOrderOnline;
+    const bool online = SellMode(typeOrder) == SellMode::online;
 
     ReservationListView view;
     QList<ReservationModel> current;

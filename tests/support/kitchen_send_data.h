@@ -1,17 +1,24 @@
 #pragma once
 
+#include "support/fake_backend.h"
+#include "support/gate.h"
+#include "support/test_constants.h"
+
 #include "base/records/json.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/kitchen_send.h"
+#include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
 #include "models/order_model.h"
 #include "models/product_model.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The dishes, order and texts of the kitchen-send tests, and how they read what a send left.
@@ -89,6 +96,44 @@ inline QCoro::Task<std::optional<OperationFailure>> failureOf(QCoro::Task<Kitche
     if (outcome.kind == KitchenSendOutcome::Kind::sent)
         co_return std::nullopt;
     co_return OperationFailure{.unreachablePrinter = outcome.printer, .text = outcome.text};
+}
+
+// The "try printing again" questions of the sends, answered as the test says.
+class PrintQuestions {
+public:
+    QList<PrintRetryPrompt> asked;
+
+    // Answers each question at once.
+    PrintRetryAsk answerAtOnce() {
+        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+            asked << prompt;
+            co_return;
+        };
+    }
+
+    // Leaves each question open until the gate opens.
+    PrintRetryAsk answerWhenOpened(Gate& gate) {
+        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+            asked << prompt;
+            auto opening = qCoro(&gate, &Gate::opened);
+            co_await std::move(opening);
+        };
+    }
+};
+
+// Stores these dishes as the selection of order 15, with their notes and quantities.
+inline void storeKitchenSelection(const QList<ProductModel>& products) {
+    for (const ProductModel& product : products)
+        LocalStorage::updateProductsSelecting(15, product, product.noteForProcessOrder, product.numberSelecting);
+}
+
+// The print attempts fail `failures` times, then print.
+inline void failKitchenPrints(FakeBackend& backend, int failures) {
+    auto count = std::make_shared<int>(0);
+    backend.route("POST", kPrintPath, [count, failures](const RecordedRequest&) {
+        return (*count)++ < failures ? FakeReply{.body = "0", .contentType = "text/plain"}
+                                     : FakeReply{.body = "1", .contentType = "text/plain"};
+    });
 }
 
 } // namespace zanthor::test

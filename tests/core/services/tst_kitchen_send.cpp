@@ -21,8 +21,6 @@ Q_DECLARE_METATYPE(OperationFailure)
 
 namespace {
 
-const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
-
 QString goldenText(const QString& name) {
     return QString::fromUtf8(fixture(QStringLiteral("golden/") + name).trimmed());
 }
@@ -46,29 +44,7 @@ private:
     std::shared_ptr<KitchenSend> m_kitchen;
     FakeBackend& backend() { return m_fixture.backend(); }
     QList<ErrorLogModel> m_reports;
-    QList<PrintRetryPrompt> m_prompts;
-
-    // Answers each question at once.
-    PrintRetryAsk waiter() {
-        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
-            m_prompts << prompt;
-            co_return;
-        };
-    }
-
-    // Leaves each question open until the gate opens.
-    PrintRetryAsk slowWaiter(Gate& gate) {
-        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
-            m_prompts << prompt;
-            auto opening = qCoro(&gate, &Gate::opened);
-            co_await std::move(opening);
-        };
-    }
-
-    void storeSelection(const QList<ProductModel>& products) {
-        for (const ProductModel& product : products)
-            LocalStorage::updateProductsSelecting(15, product, product.noteForProcessOrder, product.numberSelecting);
-    }
+    PrintQuestions m_questions;
 
     void useKitchenDisplay(bool on, qint64 areaStatus) {
         LoginResponse login = sampleLogin(backend());
@@ -77,17 +53,9 @@ private:
         m_fixture.storeLogin(login);
     }
 
-    // The print attempts fail `failures` times, then print.
-    void failPrints(int failures) {
-        auto count = std::make_shared<int>(0);
-        backend().route("POST", kPrintPath, [count, failures](const RecordedRequest&) {
-            return (*count)++ < failures ? kNotPrinted : FakeReply{.body = "1", .contentType = "text/plain"};
-        });
-    }
-
     Settled<std::optional<OperationFailure>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
-        return settle(
-            failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products, ask ? ask : waiter())));
+        return settle(failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products,
+                                                ask ? ask : m_questions.answerAtOnce())));
     }
 
 private Q_SLOTS:
@@ -102,7 +70,7 @@ private Q_SLOTS:
         m_kitchen = std::make_shared<KitchenSend>(repository, engine, LocalStorage::settleSentSelection,
                                                   LocalStorage::getDataLogin);
         m_reports.clear();
-        m_prompts.clear();
+        m_questions.asked.clear();
     }
     void cleanup() {
         m_kitchen.reset();
@@ -149,7 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, sendGolden);
         QFETCH(QString, ticketGolden);
         useKitchenDisplay(kitchenDisplay, areaStatus);
-        storeSelection(products);
+        storeKitchenSelection(products);
 
         const auto done = send(products);
 
@@ -163,7 +131,7 @@ private Q_SLOTS:
         if (!ticketGolden.isEmpty())
             QCOMPARE(ticketBodyOf(tickets.constFirst()), goldenText(ticketGolden));
         QCOMPARE(storedSelectionOf(15), QList<qint64>{});
-        QVERIFY(m_prompts.isEmpty());
+        QVERIFY(m_questions.asked.isEmpty());
         QVERIFY(m_reports.isEmpty());
     }
 
@@ -201,7 +169,7 @@ private Q_SLOTS:
         m_fixture.unreachable = QSet<QString>(unreachable.begin(), unreachable.end());
         backend().routeJson("GET", kOrdersPath, printersReply);
         backend().route("POST", kConfirmPath, sendReply);
-        storeSelection({kitchenPho(), kitchenCoffee()});
+        storeKitchenSelection({kitchenPho(), kitchenCoffee()});
 
         const auto done = send({kitchenPho(), kitchenCoffee()});
 
@@ -233,8 +201,8 @@ private Q_SLOTS:
         QFETCH(QString, report);
         QFETCH(bool, printed);
         useKitchenDisplay(kitchenDisplay, 3);
-        failPrints(failures);
-        storeSelection({kitchenPho()});
+        failKitchenPrints(backend(), failures);
+        storeKitchenSelection({kitchenPho()});
 
         const auto done = send({kitchenPho()});
 
@@ -244,8 +212,8 @@ private Q_SLOTS:
                  printed ? std::nullopt : std::optional(OperationFailure{.text = s.attention_processed_print()}));
         QCOMPARE(backend().requestsTo(kPrintPath).size(), attempts);
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
-        QCOMPARE(m_prompts.size(), attempts - 1);
-        for (const PrintRetryPrompt& prompt : std::as_const(m_prompts)) {
+        QCOMPARE(m_questions.asked.size(), attempts - 1);
+        for (const PrintRetryPrompt& prompt : std::as_const(m_questions.asked)) {
             QCOMPARE(prompt.title, std::optional(s.attention()));
             QCOMPARE(prompt.message, s.attention_processed_print() + "\n" + s.ex_problem() + ": in bill order lỗi");
             QCOMPARE(prompt.actionTitle, s.try_printing_again());
@@ -259,12 +227,12 @@ private Q_SLOTS:
     }
 
     void aSecondSendWhileOneRunsIsRefused() {
-        failPrints(1);
-        storeSelection({kitchenPho()});
+        failKitchenPrints(backend(), 1);
+        storeKitchenSelection({kitchenPho()});
         Gate gate;
-        auto first =
-            failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho()}, slowWaiter(gate)));
-        QTRY_COMPARE(m_prompts.size(), 1);
+        auto first = failureOf(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho()},
+                                               m_questions.answerWhenOpened(gate)));
+        QTRY_COMPARE(m_questions.asked.size(), 1);
         QVERIFY(m_kitchen->isSending());
 
         const auto second = send({kitchenPho()});
@@ -280,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
 
         // Once it has ended, the next send goes.
-        storeSelection({kitchenCoffee()});
+        storeKitchenSelection({kitchenCoffee()});
         QCOMPARE(*send({kitchenCoffee()}).value, std::optional<OperationFailure>());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 2);
     }

@@ -17,11 +17,7 @@ using namespace zanthor::test;
 Q_DECLARE_METATYPE(ProductModel)
 Q_DECLARE_METATYPE(OperationFailure)
 
-namespace {
-
-const FakeReply kNotPrinted{.body = "0", .contentType = "text/plain"};
-
-} // namespace
+namespace {} // namespace
 
 // Holds a "try printing again" question open until the test lets the waiter answer it.
 // The kitchen send of the selected order under the session: its progress, its refusals, and a menu change while
@@ -35,50 +31,14 @@ private:
     CartSelection& cart() { return *m_fixture.cart; }
     FakeBackend& backend() { return m_fixture.backend(); }
     QList<ErrorLogModel> m_reports;
-    QList<PrintRetryPrompt> m_prompts;
+    PrintQuestions m_questions;
     QList<HomeEvent> m_events;
     Subscription m_following;
     std::shared_ptr<RedisRealtimeNotifier> m_realtime;
 
-    // Answers each question at once.
-    PrintRetryAsk waiter() {
-        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
-            m_prompts << prompt;
-            co_return;
-        };
-    }
-
-    // Leaves each question open until the gate opens.
-    PrintRetryAsk slowWaiter(Gate& gate) {
-        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
-            m_prompts << prompt;
-            auto opening = qCoro(&gate, &Gate::opened);
-            co_await std::move(opening);
-        };
-    }
-
-    void storeSelection(const QList<ProductModel>& products) {
-        for (const ProductModel& product : products)
-            LocalStorage::updateProductsSelecting(15, product, product.noteForProcessOrder, product.numberSelecting);
-    }
-
-    void useKitchenDisplay(bool on, qint64 areaStatus) {
-        LoginResponse login = sampleLogin(backend());
-        login.restaurant->posStatus = on;
-        login.restaurant->areaStatus = areaStatus;
-        m_fixture.storeLogin(login);
-    }
-
-    // The print attempts fail `failures` times, then print.
-    void failPrints(int failures) {
-        auto count = std::make_shared<int>(0);
-        backend().route("POST", kPrintPath, [count, failures](const RecordedRequest&) {
-            return (*count)++ < failures ? kNotPrinted : FakeReply{.body = "1", .contentType = "text/plain"};
-        });
-    }
-
     Settled<std::optional<OperationFailure>> send(const QList<ProductModel>& products, PrintRetryAsk ask = {}) {
-        return settle(failureOf(cart().sendToKitchen(ask ? ask : waiter(), QStringLiteral("Gọi nhanh"), products)));
+        return settle(failureOf(
+            cart().sendToKitchen(ask ? ask : m_questions.answerAtOnce(), QStringLiteral("Gọi nhanh"), products)));
     }
 
 private Q_SLOTS:
@@ -97,7 +57,7 @@ private Q_SLOTS:
                                  }),
                         override(redisRealtimeProvider, [this](Ref&) { return m_realtime; })});
         m_reports.clear();
-        m_prompts.clear();
+        m_questions.asked.clear();
         m_events.clear();
         m_following = sessionEvents().listen(&SessionEventState::event, [this](HomeEvent event) { m_events << event; });
         selection().changeOrderSelect(kitchenOrder15());
@@ -120,7 +80,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, sendReply);
         QFETCH(bool, sent);
         backend().route("POST", kConfirmPath, sendReply);
-        storeSelection({kitchenPho()});
+        storeKitchenSelection({kitchenPho()});
 
         const auto done = send({kitchenPho()});
 
@@ -141,11 +101,12 @@ private Q_SLOTS:
     }
 
     void aSecondSendWhileOneRunsIsRefused() {
-        failPrints(1);
-        storeSelection({kitchenPho()});
+        failKitchenPrints(backend(), 1);
+        storeKitchenSelection({kitchenPho()});
         Gate gate;
-        auto first = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
-        QTRY_COMPARE(m_prompts.size(), 1);
+        auto first = failureOf(
+            cart().sendToKitchen(m_questions.answerWhenOpened(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
+        QTRY_COMPARE(m_questions.asked.size(), 1);
         QVERIFY(cart().isSendingToKitchen());
 
         const auto second = send({kitchenPho()});
@@ -162,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
 
         // Once it has ended, the next send goes.
-        storeSelection({kitchenCoffee()});
+        storeKitchenSelection({kitchenCoffee()});
         QCOMPARE(*send({kitchenCoffee()}).value, std::optional<OperationFailure>());
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 2);
     }
@@ -176,11 +137,12 @@ private Q_SLOTS:
     }
     void aMenuChangeDuringTheSendEndsWithNothingShowing() {
         QFETCH(bool, reselectOutlastsTheSend);
-        failPrints(1);
-        storeSelection({kitchenPho()});
+        failKitchenPrints(backend(), 1);
+        storeKitchenSelection({kitchenPho()});
         Gate gate;
-        auto sending = failureOf(cart().sendToKitchen(slowWaiter(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
-        QTRY_COMPARE(m_prompts.size(), 1);
+        auto sending = failureOf(
+            cart().sendToKitchen(m_questions.answerWhenOpened(gate), QStringLiteral("Gọi nhanh"), {kitchenPho()}));
+        QTRY_COMPARE(m_questions.asked.size(), 1);
         const qsizetype ordersLoads = backend().requestsTo(kOrdersPath).size();
         if (reselectOutlastsTheSend)
             backend().route(

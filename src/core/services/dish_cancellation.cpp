@@ -31,11 +31,6 @@ QHash<qint64, qint64> cancelledUnits(const ProductCheckoutResponseData& data) {
     return units;
 }
 
-void tell(const std::function<void(KitchenSendStep)>& onStep, KitchenSendStep step) {
-    if (onStep)
-        onStep(step);
-}
-
 // Sends the cancellation once; when the outcome is unknown, the order's lines are read back and a cancellation
 // of at least the asked units counts as this one. Fails with the text to show otherwise.
 QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> repository, QString reason,
@@ -60,7 +55,7 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
     Reconciled reconciled = Reconciled::stillUnknown;
     // Without the lines from before, cancellations found now could be older ones.
     if (before) {
-        tell(onStep, KitchenSendStep::checkingWithServer);
+        onStep(KitchenSendStep::checkingWithServer);
         try {
             auto reading = repository->getProductCheckout(order);
             const QHash<qint64, qint64> after = cancelledUnits((co_await std::move(reading)).dataCheckout());
@@ -76,7 +71,7 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
             logFailure(lcCore, QStringLiteral("The lines after a cancellation were not read"),
                        std::current_exception());
         }
-        tell(onStep, KitchenSendStep::sending);
+        onStep(KitchenSendStep::sending);
     }
     if (reconciled == Reconciled::arrived)
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
@@ -93,10 +88,12 @@ QCoro::Task<KitchenSendOutcome> DishCancellation::cancel(OrderModel order, QStri
                                                          QList<ProductCheckoutModel> lines, bool kitchenDisplay,
                                                          PrintRetryAsk askRetry,
                                                          std::function<void(KitchenSendStep)> onStep) {
-    using Kind = KitchenSendOutcome::Kind;
     // The call keeps what it uses: the page may close while the waiter is asked to try again.
     const std::shared_ptr<OrderRepository> repository = m_repository;
     const std::shared_ptr<PrintRetryEngine> engine = m_engine;
+    if (!onStep)
+        onStep = [](KitchenSendStep) {
+        };
     QList<ProductCheckoutModel> toPrint = lines;
     if (kitchenDisplay)
         toPrint.removeIf(waitsForKitchenDisplay);
@@ -110,14 +107,7 @@ QCoro::Task<KitchenSendOutcome> DishCancellation::cancel(OrderModel order, QStri
     try {
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome sent = co_await std::move(sending);
-        if (sent.notSent && sent.notSent->unreachablePrinter)
-            co_return KitchenSendOutcome{.kind = Kind::printerUnreachable, .printer = sent.notSent->unreachablePrinter};
-        if (sent.notSent)
-            co_return KitchenSendOutcome{.kind = Kind::refused, .text = sent.notSent->text};
-        if (!sent.printed)
-            co_return KitchenSendOutcome{.kind = Kind::ticketNotPrinted,
-                                         .text = S::current().attention_canceled_print()};
-        co_return KitchenSendOutcome{};
+        co_return kitchenSendOutcome(sent, S::current().attention_canceled_print());
     } catch (...) {
         co_return kitchenSendFailure(std::current_exception());
     }

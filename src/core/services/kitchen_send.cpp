@@ -97,14 +97,16 @@ KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure) {
     return {.kind = kind, .text = exceptionText(failure)};
 }
 
-namespace {
-
-void report(const std::function<void(KitchenSendStep)>& onStep, KitchenSendStep step) {
-    if (onStep)
-        onStep(step);
+KitchenSendOutcome kitchenSendOutcome(const TicketedSendOutcome& sent, QString notPrintedText) {
+    using Kind = KitchenSendOutcome::Kind;
+    if (sent.notSent && sent.notSent->unreachablePrinter)
+        return {.kind = Kind::printerUnreachable, .printer = sent.notSent->unreachablePrinter};
+    if (sent.notSent)
+        return {.kind = Kind::refused, .text = sent.notSent->text};
+    if (!sent.printed)
+        return {.kind = Kind::ticketNotPrinted, .text = std::move(notPrintedText)};
+    return {};
 }
-
-} // namespace
 
 KitchenSend::KitchenSend(std::shared_ptr<OrderRepository> repository, std::shared_ptr<PrintRetryEngine> engine,
                          SentSelectionWriter writeSent, LoginReader login)
@@ -118,6 +120,9 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
                                      .text = S::current().sendingDishesToKitchen()};
     // The flow outlives the screen that started it, and the session that holds the service.
     const std::shared_ptr<KitchenSend> self = shared_from_this();
+    if (!onStep)
+        onStep = [](KitchenSendStep) {
+        };
     m_sending = true;
     KitchenSendOutcome outcome;
     try {
@@ -154,16 +159,7 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
     };
     auto sending = m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, sendLines);
     const TicketedSendOutcome sent = co_await std::move(sending);
-    if (sent.notSent) {
-        if (sent.notSent->unreachablePrinter)
-            co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::printerUnreachable,
-                                         .printer = sent.notSent->unreachablePrinter};
-        co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::refused, .text = sent.notSent->text};
-    }
-    if (!sent.printed)
-        co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::ticketNotPrinted,
-                                     .text = S::current().attention_processed_print()};
-    co_return KitchenSendOutcome{};
+    co_return kitchenSendOutcome(sent, S::current().attention_processed_print());
 }
 
 QCoro::Task<std::optional<qint64>> KitchenSend::lastKitchenSend(OrderModel order) {
@@ -209,7 +205,7 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QStrin
     std::optional<qint64> timesOrder;
     // Without the sends from before, a send found now could be an older one.
     if (lastBefore) {
-        report(onStep, KitchenSendStep::checkingWithServer);
+        onStep(KitchenSendStep::checkingWithServer);
         try {
             auto checking = findKitchenSend(order, *lastBefore, products);
             timesOrder = co_await std::move(checking);
@@ -218,7 +214,7 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QStrin
             logFailure(lcCore, QStringLiteral("The kitchen sends were not read back"), std::current_exception());
         }
     }
-    report(onStep, KitchenSendStep::sending);
+    onStep(KitchenSendStep::sending);
     if (reconciled == Reconciled::arrived)
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = timesOrder};
     throwUntold(reconciled);

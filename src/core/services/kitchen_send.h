@@ -45,6 +45,8 @@ struct KitchenSendOutcome {
 
 // The outcome of a send that failed with that exception: refused, not received or unknown, with its text.
 KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure);
+// The outcome of a send whose printers and ticket ended so; notPrintedText tells of a ticket that never printed.
+KitchenSendOutcome kitchenSendOutcome(const TicketedSendOutcome& sent, QString notPrintedText);
 
 // What a running send reports while it waits.
 enum class KitchenSendStep {

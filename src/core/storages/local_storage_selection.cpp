@@ -239,31 +239,39 @@ void LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product)
     writeEntries(store, {changed});
 }
 
-void LocalStorage::deleteOrder(qint64 orderId) {
-    SettingsStore& store = prefs();
+namespace {
+
+// The changes that remove the order's selection and its place in the list of orders; none when it has neither.
+QList<SettingsStore::TextChange> selectionRemoval(SettingsStore& store, qint64 orderId) {
     movedSingleList(store);
     QList<qint64> orders = storedOrders(store);
     const QString key = settings::productsSelectingOf(orderId);
     if (!orders.removeOne(orderId) && !store.contains(key))
+        return {};
+    return {{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}};
+}
+
+// Writes the changes in one transaction, forgetting the order's parsed selection.
+void writeRemoval(SettingsStore& store, qint64 orderId, const QList<SettingsStore::TextChange>& changes) {
+    if (changes.isEmpty())
         return;
-    store.writeTexts({{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}});
-    parsedEntries().remove(key);
+    store.writeTexts(changes);
+    parsedEntries().remove(settings::productsSelectingOf(orderId));
+}
+
+} // namespace
+
+void LocalStorage::deleteOrder(qint64 orderId) {
+    SettingsStore& store = prefs();
+    writeRemoval(store, orderId, selectionRemoval(store, orderId));
 }
 
 void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent) {
     SettingsStore& store = prefs();
-    movedSingleList(store);
-    QList<qint64> orders = storedOrders(store);
-    const QString key = settings::productsSelectingOf(orderId);
-    QList<SettingsStore::TextChange> changes;
-    if (orders.removeOne(orderId) || store.contains(key))
-        changes = {{key, std::nullopt}, {settings::productsSelectingOrders.key, encodeOrders(orders)}};
+    QList<SettingsStore::TextChange> changes = selectionRemoval(store, orderId);
     if (!sent.isEmpty())
         changes.append(checkFoodsAfterSend(orderId, sent));
-    if (changes.isEmpty())
-        return;
-    store.writeTexts(changes);
-    parsedEntries().remove(key);
+    writeRemoval(store, orderId, changes);
 }
 
 void LocalStorage::forgetProductsSelecting() {

@@ -66,6 +66,7 @@ QCoro::Task<KitchenSendOutcome> CartSelection::sendToKitchen(PrintRetryAsk askRe
     const std::optional<OrderModel> order = m_selection->getOrderSelect();
     if (!order)
         co_return KitchenSendOutcome{.kind = Kind::refused, .text = S::current().noOrderSelect()};
+    // Refused before it takes a cover: its end would close the progress of the send that runs.
     if (m_kitchen->isSending())
         co_return KitchenSendOutcome{.kind = Kind::refused, .text = S::current().sendingDishesToKitchen()};
     // The send outlives the screen that started it; the events stay while it runs.

@@ -29,8 +29,6 @@ QString homeEventName(HomeEvent event);
 // What the home page does when the event is set.
 struct HomeEventReaction {
     enum class Kind {
-        // Leaves any dialog as it is.
-        none,
         // Closes the progress dialog.
         closeProgress,
         // Shows the progress dialog with progressText.
@@ -42,7 +40,7 @@ struct HomeEventReaction {
         // Closes the progress dialog and replaces the home page by the login page.
         openLogin,
     };
-    Kind kind = Kind::none;
+    Kind kind = Kind::closeProgress;
     QString progressText;
 
     bool operator==(const HomeEventReaction&) const = default;

@@ -6,6 +6,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "models/printer_codes.h"
@@ -143,8 +144,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
         if (!closed.value_or(false)) {
             if (!flag.isDisposed())
                 updateEvent(CheckoutEvent::normal);
-            co_return paymentFailure(closed ? S::current().request_not_received()
-                                            : S::current().request_outcome_unknown());
+            co_return paymentFailure(reconciledText(closed ? Reconciled::notArrived : Reconciled::stillUnknown));
         }
         logFailure(lcUi, QStringLiteral("The bill post had no answer, yet the order is no longer open: taken as paid"),
                    failure);

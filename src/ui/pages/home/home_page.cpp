@@ -141,11 +141,8 @@ void HomePage::showRequestOrderNotice(const LocalNotificationModel& event) {
 void HomePage::listenEvent(HomeEvent event) {
     using Kind = HomeEventReaction::Kind;
     const HomeEventReaction reaction = homeEventReaction(event);
-    if (reaction.kind == Kind::none)
-        return;
     refreshProgress();
     switch (reaction.kind) {
-    case Kind::none:
     case Kind::closeProgress:
     case Kind::showProgress:
         return;

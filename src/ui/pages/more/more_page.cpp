@@ -63,9 +63,7 @@ std::optional<LoginResponse> storedLogin() {
 }
 
 QString sellModeTitle(SellMode mode) {
-    const S& s = S::current();
-    const QString name = mode == SellMode::online ? s.orderOnline() : s.orderOffline();
-    return s.orderSellType() + QStringLiteral(": ") + name.toUpper();
+    return S::current().orderSellType() + QStringLiteral(": ") + sellModeName(mode).toUpper();
 }
 
 } // namespace

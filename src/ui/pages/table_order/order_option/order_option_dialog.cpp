@@ -372,8 +372,7 @@ QCoro::Task<> OrderOptionDialog::attachReservationCustomer(qint64 orderId, QStri
 void showOrderOptionDialog(QWidget* context) {
     if (!isContextAttached(context))
         return;
-    const QString sellMode =
-        LocalStorage::getSellMode() == SellMode::online ? S::current().orderOnline() : S::current().orderOffline();
+    const QString sellMode = sellModeName(LocalStorage::getSellMode());
     Navigator* navigator = Navigator::of(context);
     auto* dialog = new OrderOptionDialog(navigator->container(), sellMode);
     startDetached(openAppDialog(navigator, dialog));

@@ -14,6 +14,9 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <limits>
+#include <vector>
+
 using namespace zanthor::test;
 
 Q_DECLARE_METATYPE(ProductModel)
@@ -31,6 +34,60 @@ QString ticketBodyOf(const RecordedRequest& request) {
     body.erase("restaurant");
     return dumpJson(body);
 }
+
+// A kitchen that keeps the sends it receives, so that reading the order's lines back tells what arrived. The
+// send's reply and the read-backs can be lost (a bare 500: the outcome of a change is then unknown).
+class KitchenLedger {
+public:
+    // Whether a send is kept, and whether its reply comes back.
+    bool commits = true;
+    bool answers = true;
+    // The reads of the lines from this one on fail.
+    int failedReadsFrom = std::numeric_limits<int>::max();
+
+    explicit KitchenLedger(FakeBackend& backend) {
+        backend.route("POST", kConfirmPath, [this](const RecordedRequest& request) { return receive(request); });
+        backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) { return lines(); });
+    }
+
+    int sends() const { return int(m_sends.size()); }
+
+private:
+    FakeReply receive(const RecordedRequest& request) {
+        const Json body = parseJson(request.body);
+        Json items = Json::array();
+        for (const Json& item : parseJson(QByteArray::fromStdString(body["items"].get<std::string>())))
+            items.push_back({{"item_id", item["menuItem_id"]}, {"name", "x"}, {"quantity", item["quantity"]}});
+        if (commits)
+            m_sends.push_back(items);
+        if (!answers)
+            return FakeReply{.status = 500, .body = "{}"};
+        return FakeReply::json(QByteArray::fromStdString(
+            Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump()));
+    }
+
+    FakeReply lines() {
+        if (++m_reads >= failedReadsFrom)
+            return FakeReply{.status = 500, .body = "{}"};
+        Json history = Json::array();
+        for (std::size_t i = 0; i < m_sends.size(); ++i)
+            history.push_back({{"id", i + 1},
+                               {"created_at", "2026-03-05 11:25:00"},
+                               {"times_order", i + 1},
+                               {"notes", ""},
+                               {"line_items", m_sends[i]}});
+        const Json entry = {{"id", 15},
+                            {"order_item", Json::array()},
+                            {"status_cancel", false},
+                            {"item_cancels", Json::array()},
+                            {"order_history", history}};
+        return FakeReply::json(QByteArray::fromStdString(
+            Json{{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}}.dump()));
+    }
+
+    std::vector<Json> m_sends;
+    int m_reads = 0;
+};
 
 } // namespace
 
@@ -224,6 +281,50 @@ private Q_SLOTS:
         QCOMPARE(m_reports.constFirst().order->id, 15);
         // The lines are with the kitchen whatever the ticket did.
         QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+    }
+
+    // A send whose reply is lost is settled by reading the order's sends back: it counts as sent only when the
+    // read-back finds it, and nothing is said to be missing when the read-back itself fails. Never a second send.
+    void aLostReplyIsSettledByTheReadBack_data() {
+        QTest::addColumn<bool>("commits");
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("kept, read back") << true << false << int(KitchenSendOutcome::Kind::sent) << 1;
+        QTest::newRow("never kept, read back") << false << false << int(KitchenSendOutcome::Kind::notReceived) << 0;
+        QTest::newRow("kept, read-back fails") << true << true << int(KitchenSendOutcome::Kind::unknown) << 1;
+        QTest::newRow("never kept, read-back fails") << false << true << int(KitchenSendOutcome::Kind::unknown) << 0;
+    }
+    void aLostReplyIsSettledByTheReadBack() {
+        QFETCH(bool, commits);
+        QFETCH(bool, readBackFails);
+        QFETCH(int, kind);
+        QFETCH(int, kept);
+        KitchenLedger kitchen(backend());
+        kitchen.commits = commits;
+        kitchen.answers = false;
+        // The first read is the baseline before the send; the second, the read-back.
+        if (readBackFails)
+            kitchen.failedReadsFrom = 2;
+        storeKitchenSelection({kitchenPho(), kitchenCoffee()});
+        QList<KitchenSendStep> steps;
+
+        const auto done =
+            settle(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho(), kitchenCoffee()},
+                                   m_questions.answerAtOnce(), [&steps](KitchenSendStep step) { steps << step; }));
+
+        QVERIFY(done.value);
+        QCOMPARE(int(done.value->kind), kind);
+        QCOMPARE(kitchen.sends(), kept);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        const bool sent = done.value->kind == KitchenSendOutcome::Kind::sent;
+        QCOMPARE(storedSelectionOf(15), sent ? QList<qint64>{} : (QList<qint64>{101, 205}));
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), sent ? 1 : 0);
+        QCOMPARE(steps, (QList<KitchenSendStep>{KitchenSendStep::checkingWithServer, KitchenSendStep::sending}));
+        if (!sent)
+            QCOMPARE(done.value->text, kind == int(KitchenSendOutcome::Kind::notReceived)
+                                           ? S::current().request_not_received()
+                                           : S::current().request_outcome_unknown());
     }
 
     void aSecondSendWhileOneRunsIsRefused() {

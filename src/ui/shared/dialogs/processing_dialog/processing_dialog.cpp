@@ -5,6 +5,7 @@
 #include "ui/kit/app_images.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/platform/window_translucency.h"
 #include "ui/kit/style.h"
 
 #include <QLabel>
@@ -17,13 +18,13 @@ constexpr int kDisc = 120;
 constexpr int kRing = 130;
 constexpr int kMark = 64;
 
-// The disc with the app's mark, and the ring turning around it.
+// The disc with the app's mark, and the ring turning around it in the given colour.
 class ProcessingMark : public QWidget {
 public:
-    explicit ProcessingMark(QWidget* parent) : QWidget(parent) {
+    ProcessingMark(const QColor& ringColor, QWidget* parent) : QWidget(parent) {
         setFixedSize(kRing, kRing);
         auto* ring = new CircularSpinner(kRing, 4, this);
-        ring->setColor(QColor(Qt::white));
+        ring->setColor(ringColor);
         ring->move(0, 0);
     }
 
@@ -52,12 +53,16 @@ ProcessingWidget::ProcessingWidget(const QString& text, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
     column->addStretch(1);
-    column->addWidget(new ProcessingMark(this), 0, Qt::AlignHCenter);
+    // Over the shade the ring and the text are white; without translucency they lie on the window's light
+    // background and take the second colour (apart from the disc) and the text colour.
+    const bool overShade = windowTranslucencyAvailable();
+    column->addWidget(new ProcessingMark(overShade ? QColor(Qt::white) : CustomStyle::secondColor, this), 0,
+                      Qt::AlignHCenter);
     m_text->setObjectName(QStringLiteral("processingText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(
-        QStringLiteral("QLabel { %1 color: white; background: transparent; }").arg(styleConfig().textMedium.css()));
+    const TextStyle textStyle = overShade ? styleConfig().textMedium.withColor(Qt::white) : styleConfig().textMedium;
+    m_text->setStyleSheet(QStringLiteral("QLabel { %1 background: transparent; }").arg(textStyle.css()));
     column->addWidget(m_text);
     column->addStretch(1);
 }
@@ -72,6 +77,12 @@ void ProcessingWidget::setText(const QString& text) {
 
 ProcessingDialog::ProcessingDialog(const QString& text, QWidget* parent) : AppDialog(parent) {
     setObjectName(QStringLiteral("processingDialog"));
+    if (!windowTranslucencyAvailable()) {
+        // The theme's dialog background is white: the view gets a card of its own, as the other dialogs do.
+        DialogFrame* card = addCard(dialog_width::compact);
+        card->column()->addWidget(new ProcessingWidget(text, card));
+        return;
+    }
     setFixedWidth(dialog_width::compact);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -8,8 +8,9 @@
 
 class QLabel;
 
-// The progress view: the app's mark in a disc of the main colour inside a turning ring, over a white text.
-// It is transparent; the shade behind the dialog darkens the screen.
+// The progress view: the app's mark in a disc of the main colour inside a turning ring, over its text.
+// It is transparent: over the shade behind the dialog, ring and text are white; where the display cannot show
+// translucent windows, they take the second colour and the text colour on the light background they lie on.
 class ProcessingWidget : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +22,8 @@ private:
     QLabel* m_text;
 };
 
-// The progress dialog; neither a tap outside nor the back action closes it.
+// The progress dialog; neither a tap outside nor the back action closes it. Without translucency the view sits
+// on a card.
 class ProcessingDialog : public AppDialog {
     Q_OBJECT
 public:

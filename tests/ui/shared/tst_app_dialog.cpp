@@ -2,6 +2,7 @@
 #include "support/window_fixture.h"
 
 #include "base/async/start_detached.h"
+#include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/window_translucency.h"
 #include "ui/kit/text_field_simple_widget.h"
@@ -14,11 +15,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
-enum class Kind { message, messageBackBlocked, confirm, input, error, processing };
+enum class Kind { message, messageBackBlocked, confirm, destructiveConfirm, input, error, processing };
 // The fields an input dialog is opened with.
 enum class InputKind { oneLine, phone, hidden, multiLine };
 
@@ -47,6 +49,44 @@ template <typename T>
 QCoro::Task<> noteAnswer(QCoro::Task<std::optional<T>> shown, std::optional<QString>* answer) {
     const std::optional<T> result = co_await std::move(shown);
     *answer = result ? QVariant::fromValue(*result).toString() : QStringLiteral("none");
+}
+
+QString kindName(Kind kind) {
+    switch (kind) {
+    case Kind::input:
+        return QStringLiteral("input");
+    case Kind::processing:
+        return QStringLiteral("processing");
+    default:
+        return QStringLiteral("message");
+    }
+}
+
+// Whether some pixel of the shot inside the area stands out from the white card.
+bool showsInkIn(const QImage& shot, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::min({pixel.red(), pixel.green(), pixel.blue()}) < 128)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The progress text and the ring around the mark stand out from the card they lie on.
+void verifyProgressReadable(QDialog* dialog, const QImage& shot) {
+    auto* text = dialog->findChild<QLabel*>(QStringLiteral("processingText"));
+    QVERIFY(text);
+    QVERIFY(showsInkIn(shot, QRect(text->mapTo(dialog, QPoint(0, 0)), text->size())));
+    auto* ring = dialog->findChild<CircularSpinner*>();
+    QVERIFY(ring);
+    // The ring's band, outside the disc it turns around: its top and bottom strips.
+    const QRect band(ring->mapTo(dialog, QPoint(0, 0)), ring->size());
+    QVERIFY(showsInkIn(shot, QRect(band.left(), band.top(), band.width(), 4)) ||
+            showsInkIn(shot, QRect(band.left(), band.bottom() - 3, band.width(), 4)) ||
+            showsInkIn(shot, QRect(band.left(), band.top(), 4, band.height())) ||
+            showsInkIn(shot, QRect(band.right() - 3, band.top(), 4, band.height())));
 }
 
 // A key pressed on the keyboard: it goes to the widget with the keyboard focus, else to the active window.
@@ -105,7 +145,11 @@ void TestAppDialog::open(Kind kind) {
             showMessageDialog(context, QStringLiteral("Đã lưu"), {.canPop = kind == Kind::message}), &m_answer));
         break;
     case Kind::confirm:
-        startDetached(noteAnswer(showConfirmAction(context, QStringLiteral("Xác nhận huỷ đơn bàn?")), &m_answer));
+        startDetached(noteAnswer(showConfirmAction(context, QStringLiteral("In lại hoá đơn?")), &m_answer));
+        break;
+    case Kind::destructiveConfirm:
+        startDetached(noteAnswer(
+            showConfirmAction(context, QStringLiteral("Xác nhận huỷ đơn bàn?"), {.destructive = true}), &m_answer));
         break;
     case Kind::input:
         startDetached(noteAnswer(
@@ -169,10 +213,16 @@ void TestAppDialog::keyboardAnswers_data() {
     QTest::newRow("message: Enter") << Kind::message << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("closed");
     QTest::newRow("message, back blocked: keypad Enter")
         << Kind::messageBackBlocked << QList<Qt::Key>{Qt::Key_Enter} << QStringLiteral("closed");
-    QTest::newRow("error: Enter closes, no ticket") << Kind::error << QList<Qt::Key>{Qt::Key_Return}
-                                                    << QStringLiteral("closed");
+    QTest::newRow("error: Enter closes, no ticket")
+        << Kind::error << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("closed");
     QTest::newRow("confirmation: Enter agrees")
         << Kind::confirm << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("true");
+    QTest::newRow("destructive confirmation: Enter keeps")
+        << Kind::destructiveConfirm << QList<Qt::Key>{Qt::Key_Return} << QStringLiteral("false");
+    QTest::newRow("destructive confirmation: keypad Enter keeps")
+        << Kind::destructiveConfirm << QList<Qt::Key>{Qt::Key_Enter} << QStringLiteral("false");
+    QTest::newRow("destructive confirmation: Tab to agree, Enter")
+        << Kind::destructiveConfirm << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << QStringLiteral("true");
     QTest::newRow("confirmation: Tab to cancel, Enter")
         << Kind::confirm << QList<Qt::Key>{Qt::Key_Tab, Qt::Key_Return} << QStringLiteral("false");
     QTest::newRow("confirmation: Tab twice, Space")
@@ -226,8 +276,8 @@ void TestAppDialog::inputTypedWithoutClicking_data() {
         << QStringLiteral("0901234567");
     QTest::newRow("hidden code: Return confirms") << InputKind::hidden << QStringLiteral("4821") << Qt::Key_Return
                                                   << QStringLiteral("4821") << QStringLiteral("4821");
-    QTest::newRow("one line: Escape cancels")
-        << InputKind::oneLine << QStringLiteral("12") << Qt::Key_Escape << QStringLiteral("12") << QStringLiteral("none");
+    QTest::newRow("one line: Escape cancels") << InputKind::oneLine << QStringLiteral("12") << Qt::Key_Escape
+                                              << QStringLiteral("12") << QStringLiteral("none");
     QTest::newRow("multi-line: Return breaks the line, Escape cancels")
         << InputKind::multiLine << QStringLiteral("it cay\rkhong hanh") << Qt::Key_Escape
         << QStringLiteral("it cay\nkhong hanh") << QStringLiteral("none");
@@ -270,6 +320,7 @@ void TestAppDialog::cardWithoutTranslucency_data() {
     QTest::newRow("message, translucent display") << Kind::message << true;
     QTest::newRow("message, X11 without compositor") << Kind::message << false;
     QTest::newRow("input, X11 without compositor") << Kind::input << false;
+    QTest::newRow("processing, X11 without compositor") << Kind::processing << false;
 }
 
 // Where transparent pixels would come out black, the window is the card alone, with no shadow room.
@@ -294,8 +345,9 @@ void TestAppDialog::cardWithoutTranslucency() {
         // The left edge, half-way down, is the card's white, not the shadow's room.
         const QImage shot = dialog->grab().toImage();
         QCOMPARE(shot.pixelColor(1, shot.height() / 2), QColor(Qt::white));
-        m_app->saveShot(QStringLiteral("dialog_without_translucency_") +
-                        (kind == Kind::input ? QStringLiteral("input") : QStringLiteral("message")));
+        if (kind == Kind::processing)
+            verifyProgressReadable(dialog, shot);
+        m_app->saveShot(QStringLiteral("dialog_without_translucency_") + kindName(kind));
     }
 }
 

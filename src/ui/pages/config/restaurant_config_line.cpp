@@ -29,6 +29,7 @@ QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigM
                                   std::shared_ptr<ConfigNotifier> notifier) {
     ConfirmActionOptions options;
     options.title = S::current().infoConfig();
+    options.destructive = true;
     auto asking = showConfirmAction(navigator, RestaurantConfigLine::confirmMessage(config), options);
     const std::optional<bool> confirmed = co_await asking;
     if (!confirmed.value_or(false) || !navigator || notifier->isApplying())

@@ -192,7 +192,8 @@ QCoro::Task<> MorePage::reloadData() {
 
 QCoro::Task<> MorePage::clearCache() {
     const QPointer<MorePage> self(this);
-    auto asking = showConfirmAction(this, S::current().deleteCacheInfo(), {.title = S::current().deleteCache()});
+    auto asking = showConfirmAction(this, S::current().deleteCacheInfo(),
+                                    {.destructive = true, .title = S::current().deleteCache()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || !agreed.value_or(false))
         co_return;
@@ -216,7 +217,8 @@ QCoro::Task<> MorePage::clearCache() {
 
 QCoro::Task<> MorePage::logout() {
     const QPointer<MorePage> self(this);
-    auto asking = showConfirmAction(this, S::current().logoutConfirm(), {.title = S::current().logout()});
+    auto asking =
+        showConfirmAction(this, S::current().logoutConfirm(), {.destructive = true, .title = S::current().logout()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || !agreed.value_or(false))
         co_return;

@@ -171,7 +171,8 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const QString message = amount ? s.paymentAmountShort(formatBillTotal(amount->toJson()), total)
                                    : s.payment_amount_unreadable(total);
     auto* dialog = new ConfirmActionDialog(
-        message, {.textCancel = s.keepWaiting(),
+        message, {.destructive = true,
+                  .textCancel = s.keepWaiting(),
                   .title = amount ? s.amountReceivedShort() : s.payment_amount_unreadable_title()});
     dialog->setObjectName(QStringLiteral("paymentLowAmountDialog"));
     m_openDialog = dialog;
@@ -191,7 +192,7 @@ QCoro::Task<> PaymentWaitPage::closeByHand() {
     const QPointer<PaymentWaitPage> self(this);
     auto* content = new ConfirmCloseGatewayWidget(m_closeTexts.firstLine, m_closeTexts.secondLine,
                                                   [this](bool paid) { m_isPaid = paid; });
-    auto* dialog = new ConfirmActionDialog(content, {});
+    auto* dialog = new ConfirmActionDialog(content, {.destructive = true});
     m_openDialog = dialog;
     auto showing = showDialog<int>(this, dialog, false);
     const std::optional<int> code = co_await std::move(showing);

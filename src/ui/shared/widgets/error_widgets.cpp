@@ -107,8 +107,8 @@ void AppErrorWidget::placeCorners() {
 
 void AppErrorWidget::confirmLogout() {
     const auto logout = m_container.read(logoutActionProvider);
-    startDetached(
-        showConfirmAction(this, S::current().logoutConfirm(), {.action = logout, .title = QStringLiteral("Logout")}));
+    startDetached(showConfirmAction(this, S::current().logoutConfirm(),
+                                    {.action = logout, .destructive = true, .title = QStringLiteral("Logout")}));
 }
 
 void AppErrorWidget::openMorePage() {

@@ -250,8 +250,10 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     QString message = S::current().messageCancelOrder();
     if (!order->reservationCrmId.isNull())
         message += QStringLiteral("\n\n") + S::current().noti_delete_order_with_reservation();
-    auto asking = showConfirmAction(
-        this, message, {.title = S::current().confirm() + QLatin1Char(' ') + S::current().cancelOrder().toUpper()});
+    auto asking =
+        showConfirmAction(this, message,
+                          {.destructive = true,
+                           .title = S::current().confirm() + QLatin1Char(' ') + S::current().cancelOrder().toUpper()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || agreed != true)
         co_return;

@@ -239,10 +239,11 @@ QCoro::Task<> TransferOrderDialog::confirm() {
         co_return;
     }
     const QString orderName = m_order ? m_order->name : QString();
-    auto asking =
-        showConfirmAction(this, QStringLiteral("Chuyển từ bàn [") + orderName + QStringLiteral("] sang ") +
-                                    tableListText(state.tableSelects) + QStringLiteral("\nPhục vụ tiếp nhận: ") +
-                                    state.waiterSelect->name + QLatin1Char('\n') + QString(14, QLatin1Char(' ')));
+    auto asking = showConfirmAction(this,
+                                    QStringLiteral("Chuyển từ bàn [") + orderName + QStringLiteral("] sang ") +
+                                        tableListText(state.tableSelects) + QStringLiteral("\nPhục vụ tiếp nhận: ") +
+                                        state.waiterSelect->name + QLatin1Char('\n') + QString(14, QLatin1Char(' ')),
+                                    {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || agreed != true || !m_order)
         co_return;

@@ -80,6 +80,8 @@ void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool cen
         cancel->setObjectName(QStringLiteral("confirmCancelButton"));
         static_cast<FilledButton*>(cancel)->setMinimumButtonWidth(kButtonWidth);
         setTabOrder(cancel, action);
+        if (m_options.destructive)
+            setEnterButton(static_cast<FilledButton*>(cancel));
     }
     column->addLayout(m_options.notCancel ? spreadEvenly({action}, 0) : spreadEvenly({cancel, action}, 16));
 }

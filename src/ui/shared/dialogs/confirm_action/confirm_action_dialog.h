@@ -16,6 +16,8 @@ struct ConfirmActionOptions {
     std::optional<QString> actionTitle;
     // Leaves the cancel button out.
     bool notCancel = false;
+    // A question whose yes destroys or sends something: the dialog opens on the cancel button, which Enter presses.
+    bool destructive = false;
     // The cancel button's own "Cancel" when absent.
     std::optional<QString> textCancel;
     // "Confirm" when absent.

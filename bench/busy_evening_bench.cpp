@@ -4,6 +4,8 @@
 // the menu, types a search and adds dishes. Figures: the time from an event's publication to the first repaint
 // of the window after the app handled it (median and p99), the time the event loop stayed busy in the stretch
 // that handled each event, and the resident memory while 10 000 notices reach the notification box.
+// With --trace, each cell also prints where the busy stretches of 8 ms and more went.
+#include "busy_trace.h"
 #include "resident_memory.h"
 #include "support/app_update_fakes.h"
 #include "support/redis_fixture.h"
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -56,6 +59,10 @@ constexpr qint64 kRestaurant = 12;
 constexpr qint64 kWaiter = 31;
 constexpr qint64 kFirstOrder = 1001;
 constexpr int kNotices = 10000;
+// A stretch of the event loop longer than this drops a frame.
+constexpr double kFrameMs = 8;
+
+bool tracing = false;
 
 // Milliseconds on the steady clock, the same for the publishing thread and the UI thread.
 double nowMs() {
@@ -407,10 +414,12 @@ private:
 // Follows each received event to the next repaint and the end of the event loop's busy stretch that took it.
 class Measures {
 public:
-    explicit Measures(Evening& evening) {
+    explicit Measures(Evening& evening, BusyTrace* trace = nullptr) {
         m_received = QObject::connect(evening.realtime(), &RedisRealtimeNotifier::eventReceived,
-                                      [this, probe = evening.probe()](const AppRedisEvent& event) {
+                                      [this, trace, probe = evening.probe()](const AppRedisEvent& event) {
                                           ++received;
+                                          if (trace)
+                                              trace->handled(event.channel);
                                           const double sent = sentMsOf(event.message);
                                           if (sent >= 0)
                                               m_waitingPaint.push_back(sent);
@@ -426,12 +435,17 @@ public:
             m_waitingPaint.clear();
         };
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] {
-            if (m_inStretch == 0)
+        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this, trace] {
+            if (m_inStretch == 0) {
                 m_stretchStart = nowMs();
+                if (trace)
+                    trace->wake();
+            }
         });
-        m_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+        m_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this, trace] {
             const double busy = nowMs() - m_stretchStart;
+            if (trace)
+                trace->wait(busy);
             for (; m_inStretch > 0; --m_inStretch)
                 blocks.push_back(busy);
             m_stretchStart = nowMs();
@@ -464,7 +478,10 @@ void BM_BusyEvening(benchmark::State& state) {
     const int events = std::max(8, int(perSecond * 6));
     for (auto _ : state) {
         Evening evening(orders);
-        Measures measures(evening);
+        BusyTrace trace;
+        auto* app = static_cast<TracingApplication*>(qApp);
+        app->trace = tracing ? &trace : nullptr;
+        Measures measures(evening, app->trace);
         QTimer waiter;
         int step = 0;
         QObject::connect(&waiter, &QTimer::timeout, [&] { evening.waiterStep(step++); });
@@ -477,6 +494,9 @@ void BM_BusyEvening(benchmark::State& state) {
         // The repaint of the last event.
         runUntil([&] { return measures.latencies.size() >= size_t(measures.received); }, 2000);
         waiter.stop();
+        app->trace = nullptr;
+        if (tracing)
+            trace.print(qPrintable(QStringLiteral("orders:%1/per_s:%2").arg(orders).arg(perSecond)), kFrameMs);
         state.counters["events"] = double(measures.received);
         state.counters["latency_p50_ms"] = percentile(measures.latencies, 0.5);
         state.counters["latency_p99_ms"] = percentile(measures.latencies, 0.99);
@@ -528,7 +548,14 @@ int main(int argc, char** argv) {
     // The plain dispatcher, which tells when it wakes and when it is about to wait.
     qputenv("QT_NO_GLIB", "1");
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    const auto traceFlag =
+        std::find_if(argv + 1, argv + argc, [](const char* arg) { return !std::strcmp(arg, "--trace"); });
+    if (traceFlag != argv + argc) {
+        tracing = true;
+        std::rotate(traceFlag, traceFlag + 1, argv + argc);
+        --argc;
+    }
+    TracingApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("busy_evening_bench"));
     RepositoryFixture settings;
     settings.initTestCase();

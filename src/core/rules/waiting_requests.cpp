@@ -16,3 +16,16 @@ qint64 waitingRequestCount(const QList<O2OOrderModel>& orders) {
         count += waitingRequestCount(order);
     return count;
 }
+
+QList<O2OOrderModel> withRequestDecided(QList<O2OOrderModel> orders, qint64 orderId, const JsonValue& requestId,
+                                        RequestStatus decision) {
+    for (O2OOrderModel& order : orders) {
+        if (order.orderId != orderId)
+            continue;
+        for (RequestOrderModel& request : order.items) {
+            if (request.id == requestId)
+                request.status = requestStatusCode(decision);
+        }
+    }
+    return orders;
+}

@@ -11,3 +11,7 @@ bool isWaitingRequest(const RequestOrderModel& request);
 qint64 waitingRequestCount(const O2OOrderModel& order);
 // The waiting requests of all the online orders.
 qint64 waitingRequestCount(const QList<O2OOrderModel>& orders);
+
+// The orders with the request of that id of the order decided as given, as the back end now holds it.
+QList<O2OOrderModel> withRequestDecided(QList<O2OOrderModel> orders, qint64 orderId, const JsonValue& requestId,
+                                        RequestStatus decision);

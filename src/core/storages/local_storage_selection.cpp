@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
+#include "core/rules/line_quantity.h"
 #include "core/storages/check_food_marks.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
@@ -165,17 +166,23 @@ std::pair<ProductSelectingModel, qsizetype> requireLine(const std::optional<Prod
     return {*entry, line};
 }
 
-// Adds one unit of the product to the order's selection, creating the selection or the line when missing.
+// Adds one unit of the product to the order's selection, creating the selection or the line when missing; fails
+// on a line that already holds the most a line may.
 ProductSelectingModel addedLine(std::optional<ProductSelectingModel> entry, qint64 orderId, ProductModel product) {
     product.numberSelecting = 1;
     if (!entry)
         return ProductSelectingModel{orderId, {product}};
     auto& lines = entry->products;
     const qsizetype line = lineIndex(lines, product.id);
-    if (line < 0)
+    if (line < 0) {
         lines.append(product);
-    else
+    } else {
+        if (lines[line].numberSelecting >= kMaxLineQuantity)
+            throw StorageError(("selected product " + QString::number(product.id) + " in order " +
+                                QString::number(orderId) + " holds the most a line may")
+                                   .toStdString());
         lines[line].numberSelecting += 1;
+    }
     return *entry;
 }
 
@@ -210,7 +217,7 @@ void LocalStorage::updateProductsSelecting(qint64 orderId, ProductModel product,
     movedSingleList(store);
     std::optional<ProductSelectingModel> entry = storedEntry(store, orderId);
     // A new quantity first makes sure the line is there; the whole change is then written at once.
-    if (quantity)
+    if (quantity && (!entry || lineIndex(entry->products, product.id) < 0))
         entry = addedLine(std::move(entry), orderId, product);
     auto [changed, line] = requireLine(entry, orderId, product.id);
     auto& stored = changed.products[line];

@@ -3,6 +3,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/rules/line_quantity.h"
 #include "core/storages/local_storage.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
@@ -11,14 +12,28 @@
 
 namespace {
 
-// The caller has its answer either way; a store that fails (a line that is gone) is logged.
+// None when the store took the change; a refusal (a line that is gone, a full line) is logged and its text given.
 template <typename Change>
-void changeSelection(Change change) {
+std::optional<QString> changeSelection(Change change) {
     try {
         change();
+        return std::nullopt;
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The local selection was not changed"), std::current_exception());
+        return S::current().an_error_occurred();
     }
+}
+
+// Whether the order's line of the product already holds the most a line may.
+bool lineIsFull(qint64 orderId, const ProductModel& product) {
+    const std::optional<ProductSelectingModel> entry = LocalStorage::getProductsSelectingOf(orderId);
+    if (!entry)
+        return false;
+    for (const ProductModel& line : entry->products) {
+        if (line.id == product.id)
+            return line.numberSelecting >= kMaxLineQuantity;
+    }
+    return false;
 }
 
 } // namespace
@@ -31,24 +46,29 @@ std::optional<QString> CartSelection::addProductToOrder(const ProductModel& prod
     const auto& order = m_selection->state().orderSelect;
     if (!order)
         return S::current().noOrderSelect();
-    changeSelection([&] { LocalStorage::addProductsSelecting(order->id, product); });
-    return std::nullopt;
+    bool full = false;
+    const std::optional<QString> refusal = changeSelection([&] {
+        full = lineIsFull(order->id, product);
+        if (!full)
+            LocalStorage::addProductsSelecting(order->id, product);
+    });
+    if (full)
+        return S::current().quantity_too_large(QString::number(kMaxLineQuantity));
+    return refusal;
 }
 
 std::optional<QString> CartSelection::removeProductInOrder(const ProductModel& product) {
     const auto& order = m_selection->state().orderSelect;
     if (!order)
         return S::current().an_error_occurred();
-    changeSelection([&] { LocalStorage::removeProductsSelecting(order->id, product); });
-    return std::nullopt;
+    return changeSelection([&] { LocalStorage::removeProductsSelecting(order->id, product); });
 }
 
 std::optional<QString> CartSelection::deleteProductInOrder(const ProductModel& product) {
     const auto& order = m_selection->state().orderSelect;
     if (!order)
         return S::current().an_error_occurred();
-    changeSelection([&] { LocalStorage::deleteProductsSelecting(order->id, product); });
-    return std::nullopt;
+    return changeSelection([&] { LocalStorage::deleteProductsSelecting(order->id, product); });
 }
 
 std::optional<QString> CartSelection::updateProductInOrder(const ProductModel& product, std::optional<QString> note,
@@ -56,8 +76,7 @@ std::optional<QString> CartSelection::updateProductInOrder(const ProductModel& p
     const auto& order = m_selection->state().orderSelect;
     if (!order)
         return S::current().an_error_occurred();
-    changeSelection([&] { LocalStorage::updateProductsSelecting(order->id, product, note, quantity); });
-    return std::nullopt;
+    return changeSelection([&] { LocalStorage::updateProductsSelecting(order->id, product, note, quantity); });
 }
 
 QCoro::Task<KitchenSendOutcome> CartSelection::sendToKitchen(PrintRetryAsk askRetry, QString note,

@@ -20,7 +20,7 @@ public:
                   std::shared_ptr<KitchenSend> kitchen);
 
     // Each answers none on success, else the text to show; the stored selection already shows the change when
-    // it returns.
+    // it returns. A change the store refuses (a line that is gone, one more on a full line) leaves it as it was.
     std::optional<QString> addProductToOrder(const ProductModel& product);
     std::optional<QString> removeProductInOrder(const ProductModel& product);
     std::optional<QString> deleteProductInOrder(const ProductModel& product);

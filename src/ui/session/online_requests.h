@@ -62,6 +62,8 @@ public:
     void addOrderToO2OData(qint64 orderId);
     // Whether the order is among this waiter's online orders.
     bool checkWaiter(qint64 orderId) const;
+    // The request of the order was decided on this device: it no longer counts as waiting.
+    void requestDecided(qint64 orderId, const JsonValue& requestId, RequestStatus decision);
 
     // Loads the chat of the selected order into chatMessages; a failure (also without an order or a
     // restaurant) sets the error state and its text and keeps the last messages.

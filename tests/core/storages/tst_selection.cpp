@@ -129,8 +129,13 @@ private Q_SLOTS:
         QTest::newRow("a new line takes the given note")
             << "1: 10x1"
             << "add" << 11LL << note("không hành") << noQuantity << "1: 10x1, 11x1 'không hành'";
-        QTest::newRow("add has no upper limit") << "1: 10x999"
-                                                << "add" << 10LL << noNote << noQuantity << "1: 10x1000";
+        QTest::newRow("add up to the most a line holds") << "1: 10x998"
+                                                         << "add" << 10LL << noNote << noQuantity << "1: 10x999";
+        QTest::newRow("add stops at the most a line holds") << "1: 10x999"
+                                                            << "add" << 10LL << noNote << noQuantity << "fails";
+        QTest::newRow("update of a full line sets its quantity")
+            << "1: 10x999"
+            << "update" << 10LL << noNote << quantity(5) << "1: 10x5";
         // Of two selections of one order in the single list, the first is kept when it is moved: the one every
         // operation touched.
         QTest::newRow("add touches the first entry and line")
@@ -328,7 +333,7 @@ private Q_SLOTS:
         writtenKeys.sort();
         QCOMPARE(written, writtenKeys);
         const QHash<QString, QString> after = storedEntries();
-        for (const QString &key :
+        for (const QString& key :
              {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3")})
             QCOMPARE(after.value(key), before.value(key));
     }

@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
+#include "support/log_capture.h"
 #include "support/screenshot.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -444,6 +445,31 @@ private Q_SLOTS:
         // The old server's notices go with it.
         QCOMPARE(fixture.box->length(), kept ? 1 : 0);
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
+    }
+
+    // The notice box held by another instance of the app: the new server is saved and said so; the notices that
+    // could not be forgotten are logged.
+    void aServerChangeIsSavedWhileTheNoticeBoxIsHeld() {
+        ConfigFixture fixture;
+        fixture.box->close();
+        NotificationBox holder(fixture.boxFolder.path());
+        holder.open();
+        LogCapture log;
+        fixture.press(QStringLiteral("configModeSwitch"));
+        fixture.answerInput(kAccessCode);
+        QTRY_VERIFY(fixture.page->findChild<ManualConfigWidget*>());
+        auto* field = fixture.page->findChild<TextFieldSimpleWidget*>(QStringLiteral("manualConfigAddress"));
+        QTRY_COMPARE(field->text(), QStringLiteral("http://10.0.0.9:8000"));
+        field->setText(QStringLiteral("https://pos.example.vn"));
+        QTest::mouseClick(fixture.page->findChild<ButtonMainWidget*>(QStringLiteral("manualConfigSave"))->button(),
+                          Qt::LeftButton);
+        QTRY_VERIFY(fixture.page.isNull());
+        QVERIFY(fixture.snackBarShows(S::current().saveSuccess()));
+        QCOMPARE(LocalStorage::getApiUrl(), QStringLiteral("https://pos.example.vn"));
+        QCOMPARE(LocalStorage::getToken(), QString());
+        QVERIFY(
+            !log.warnings(QStringLiteral("zanthor.ui")).filter(QStringLiteral("notices were not forgotten")).isEmpty());
+        QCOMPARE(holder.length(), 1);
     }
 
     // Only the configured code opens the form typed by hand; without a configured code it stays closed. The way

@@ -237,8 +237,8 @@ private Q_SLOTS:
 
         QCOMPARE(cart().deleteProductInOrder(dish(10)), std::nullopt);
         QCOMPARE(storedLines(15).size(), 1);
-        // A dish that is not in the selection: the answer is given, the store is left as it was.
-        QCOMPARE(cart().deleteProductInOrder(dish(10)), std::nullopt);
+        // A dish that is not in the selection: the refusal is told, the store is left as it was.
+        QCOMPARE(cart().deleteProductInOrder(dish(10)), std::optional(S::current().an_error_occurred()));
         QCOMPARE(storedLines(15).size(), 1);
         QVERIFY(storedLines(16).isEmpty());
     }

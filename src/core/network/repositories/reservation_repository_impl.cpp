@@ -1,6 +1,7 @@
 #include "core/network/repositories/reservation_repository_impl.h"
 
 #include "base/config/api_config.h"
+#include "base/records/value_codec.h"
 #include "core/network/api_url.h"
 #include "core/network/repository_frame.h"
 
@@ -85,9 +86,7 @@ QCoro::Task<bool> ReservationRepositoryImpl::checkReservationSync(GetReservation
             // No status reads as one outside the table of status texts.
             if (status.is_null())
                 throw AppException::fromStatusCode(0);
-            if (!status.is_number_integer())
-                throw RecordError("type '" + std::string(status.type_name()) + "' is not a subtype of type 'int?'");
-            throw AppException::fromStatusCode(status.get<int>());
+            throw AppException::fromStatusCode(ValueCodec<int>::read(status, "status"));
         });
 }
 

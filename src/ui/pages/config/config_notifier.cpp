@@ -12,23 +12,29 @@
 namespace {
 
 // The old server's token must never reach another host. A failure of the store is logged and given as
-// the text to show.
+// the text to show; notices that cannot be forgotten are logged only, the settings being saved by then.
 QCoro::Task<std::optional<QString>> applyServer(QString address, int styleId, bool enableOrderOnline,
                                                 std::optional<RestaurantConfigModel> entry,
                                                 std::function<void()> forgetServerNotices) {
+    bool otherServer = false;
     try {
-        const bool otherServer = address != LocalStorage::getApiUrl();
+        otherServer = address != LocalStorage::getApiUrl();
         if (otherServer) {
             auto clearing = LocalStorage::clearLogin();
             co_await clearing;
         }
         LocalStorage::changeServerConfig(address, styleId, enableOrderOnline, std::move(entry));
-        // The old server's notices name its orders, which mean nothing on the new one.
-        if (otherServer && forgetServerNotices)
-            forgetServerNotices();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The server settings were not stored"), std::current_exception());
         co_return S::current().settings_not_saved();
+    }
+    // The old server's notices name its orders, which mean nothing on the new one.
+    if (otherServer && forgetServerNotices) {
+        try {
+            forgetServerNotices();
+        } catch (...) {
+            logFailure(lcUi, QStringLiteral("The old server's notices were not forgotten"), std::current_exception());
+        }
     }
     co_return std::nullopt;
 }

@@ -6,7 +6,10 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/rules/waiting_requests.h"
+#include "ui/pages/order_to_online/order_to_online_rules.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/online_requests.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,11 +83,16 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(RequestStatus decision, QString 
         co_await std::move(sending);
         if (flag.isDisposed())
             co_return;
+        // The decided request leaves the waiting list at once, here and in the session's count.
         update([&](OrderToOnlineState& next) {
             next.message.clear();
             next.event = OrderToOnlineEvent::success;
             next.orderItems.clear();
+            next.datas = withRequestDecided(next.datas, asked.selectedOrder->id, *asked.requestOrderId, decision);
+            next.orders = recounted(next.orders, next.datas);
         });
+        m_container.read(onlineRequestsProvider)
+            ->requestDecided(asked.selectedOrder->id, *asked.requestOrderId, decision);
         if (decision == RequestStatus::accepted)
             m_container.invalidate(productCheckoutProvider);
     } catch (...) {

@@ -41,6 +41,19 @@ OrderCountMap pendingCounts(const QList<O2OOrderModel>& reply, std::optional<qin
     return OrderCountMap(std::move(entries));
 }
 
+OrderCountMap recounted(const OrderCountMap& orders, const QList<O2OOrderModel>& datas) {
+    QList<OrderCountMap::Entry> entries;
+    for (const OrderCountMap::Entry& entry : orders.entries()) {
+        qint64 count = 0;
+        for (const O2OOrderModel& online : datas) {
+            if (online.orderId == entry.first.id)
+                count += waitingRequestCount(online);
+        }
+        entries.append({entry.first, count});
+    }
+    return OrderCountMap(std::move(entries));
+}
+
 QList<RequestOrderModel> visibleRequests(const QList<O2OOrderModel>& datas, const std::optional<OrderModel>& order,
                                          RequestProcessingStatus filter, bool newestFirst) {
     if (!order)

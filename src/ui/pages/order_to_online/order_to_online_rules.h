@@ -13,6 +13,9 @@ OrderModel pageOrderOf(const O2OOrderModel& online);
 // the same id, most first (ties in reply order). Without a user id, none.
 OrderCountMap pendingCounts(const QList<O2OOrderModel>& reply, std::optional<qint64> userId);
 
+// The same orders in the same order, their counts of waiting requests taken again from `datas`.
+OrderCountMap recounted(const OrderCountMap& orders, const QList<O2OOrderModel>& datas);
+
 // The requests the request list shows for the order: those of the online orders with its id and table
 // name, in the status of the filter (all: any), with dishes, sorted by request time (newest first when
 // newestFirst); a request without a time keeps its place.

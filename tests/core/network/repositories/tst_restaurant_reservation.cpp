@@ -290,6 +290,13 @@ private slots:
         QTest::newRow("sync status as text")
             << QByteArray(R"({"data":{"status":"200","data":true}})") << FakeReply::json("restaurant/reservations.json")
             << kMalformed << false << twice;
+        // 2^32 + 423: narrowed to 32 bits it would read as "locked".
+        QTest::newRow("sync status beyond 32 bits")
+            << QByteArray(R"({"data":{"status":4294967719,"data":null}})")
+            << FakeReply::json("restaurant/reservations.json") << kMalformed << false << twice;
+        QTest::newRow("sync status with a fraction")
+            << QByteArray(R"({"data":{"status":423.5,"data":null}})") << FakeReply::json("restaurant/reservations.json")
+            << kMalformed << false << twice;
         QTest::newRow("sync without data")
             << QByteArray(R"({"status":200})") << FakeReply::json("restaurant/reservations.json") << kMalformed << false
             << twice;

@@ -188,9 +188,10 @@ private Q_SLOTS:
         QCOMPARE(accepted["notes"], Json("Lên món nhanh"));
         QTRY_VERIFY(state().orderItems.isEmpty() && m_window->top() == m_page);
 
-        // Cancelling asks for the reason; the first one unless another is chosen.
-        QTest::mouseClick(shown(QStringLiteral("requestSelectAll")).first(), Qt::LeftButton);
-        QTRY_COMPARE(state().orderItems.size(), 2);
+        // Cancelling the other request asks for the reason; the first one unless another is chosen.
+        QTRY_COMPARE(turns(), QStringList{S::current().turn() + " #2"});
+        QTest::mouseClick(shown(QStringLiteral("requestOrderItem")).first(), Qt::LeftButton, {}, QPoint(300, 20));
+        QTRY_COMPARE(state().orderItems.size(), 1);
         QTest::mouseClick(shown(QStringLiteral("requestCancelButton")).first(), Qt::LeftButton);
         QTRY_VERIFY(m_window->topAs<PaymentCancelDialog>());
         QCOMPARE(m_window->topAs<PaymentCancelDialog>()->reason(), QStringLiteral("Khách chọn nhầm"));
@@ -202,7 +203,37 @@ private Q_SLOTS:
         const Json cancelled =
             parseJson(QString::fromUtf8(m_backendFixture.backend().requestsTo(kDecisionPath).last().body));
         QCOMPARE(cancelled["status"], Json(2));
+        QCOMPARE(cancelled["item_order_id"], Json("r2"));
         QCOMPARE(cancelled["notes"], Json("Hết món"));
+    }
+
+    // An accepted request leaves the waiting list, its order's badge and the session's count at once, without
+    // waiting for a reload, and shows under "Accepted".
+    void anAcceptedRequestLeavesTheWaitingListAtOnce() {
+        open();
+        waitForRequests();
+        const S& s = S::current();
+        const auto requests = m_window->container().read(onlineRequestsProvider);
+        requests->update([&](OnlineRequestsState& next) {
+            next.o2oDatas = state().datas;
+            next.o2oRequest = 3;
+        });
+        QCOMPARE(turns(), (QStringList{s.turn() + " #2", s.turn() + " #1"}));
+        const qsizetype fetched = onlineFetches();
+        QTest::mouseClick(shown(QStringLiteral("requestSelectAll")).first(), Qt::LeftButton);
+        QTRY_COMPARE(state().orderItems.size(), 2);
+        QTest::mouseClick(shown(QStringLiteral("requestConfirmButton")).first(), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topAs<ConfirmInputDialog>());
+        m_window->click(QStringLiteral("confirmInputAction"));
+        QTRY_COMPARE(m_backendFixture.backend().requestsTo(kDecisionPath).size(), 1);
+
+        QTRY_COMPARE(turns(), QStringList{s.turn() + " #2"});
+        QCOMPARE(shown<QLabel>(QStringLiteral("o2oOrderBadge")).first()->text(), QStringLiteral("1"));
+        QCOMPARE(requests->state().o2oRequest, 2);
+        QCOMPARE(onlineFetches(), fetched);
+        m_window->saveShot(QStringLiteral("order_to_online_page_after_accept"));
+        QTest::mouseClick(shown(QStringLiteral("o2oFilter_accept")).first(), Qt::LeftButton);
+        QTRY_COMPARE(turns(), (QStringList{s.turn() + " #1", s.turn() + " #0"}));
     }
 
     void realtimeEventsReloadAndFollowThePayment() {

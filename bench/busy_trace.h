@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QMetaEnum>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+// Where the event loop's busy time goes. Each stretch between waking and waiting is split by what the loop
+// delivered at its top level (receiver class, with the class of its parent for timers and socket notifiers, and
+// event type) and by the widgets painted inside it (Qt paints a window's widgets one after another).
+// print() sums the stretches that handled an event and took at least a given time, with the kinds of events
+// they handled.
+class BusyTrace {
+public:
+    void wake() {
+        m_parts.clear();
+        m_paints.clear();
+        m_kinds.clear();
+    }
+    void handled(const QString& kind) { m_kinds.append(kind); }
+    // The end of a stretch; kept when it handled an event.
+    void wait(double busyMs) {
+        if (!m_kinds.isEmpty())
+            m_stretches.push_back({busyMs, m_kinds, m_parts, m_paints});
+        wake();
+    }
+    void delivered(const QString& label, double ms) { m_parts[label] += ms; }
+    void painted(const QString& widget, double ms) { m_paints[widget] += ms; }
+
+    void print(const char* title, double atLeastMs) const {
+        QHash<QString, double> parts;
+        QHash<QString, double> paints;
+        QHash<QString, int> kinds;
+        int count = 0;
+        double busy = 0;
+        for (const Stretch& stretch : m_stretches) {
+            if (stretch.busyMs < atLeastMs)
+                continue;
+            ++count;
+            busy += stretch.busyMs;
+            for (auto it = stretch.parts.begin(); it != stretch.parts.end(); ++it)
+                parts[it.key()] += it.value();
+            for (auto it = stretch.paints.begin(); it != stretch.paints.end(); ++it)
+                paints[it.key()] += it.value();
+            for (const QString& kind : stretch.kinds)
+                ++kinds[kind];
+        }
+        std::printf("-- trace %s: %d of %zu stretches that handled an event took >= %.1f ms, %.1f ms in all\n", title,
+                    count, m_stretches.size(), atLeastMs, busy);
+        if (count == 0)
+            return;
+        QStringList kindList;
+        for (auto it = kinds.begin(); it != kinds.end(); ++it)
+            kindList << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        std::printf("   events: %s\n", qPrintable(kindList.join(QStringLiteral(", "))));
+        printTop("   delivered", parts, busy);
+        printTop("   painted  ", paints, busy);
+    }
+
+private:
+    struct Stretch {
+        double busyMs;
+        QStringList kinds;
+        QHash<QString, double> parts;
+        QHash<QString, double> paints;
+    };
+
+    static void printTop(const char* heading, const QHash<QString, double>& totals, double busy) {
+        std::vector<std::pair<double, QString>> sorted;
+        for (auto it = totals.begin(); it != totals.end(); ++it)
+            sorted.emplace_back(it.value(), it.key());
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i)
+            std::printf("%s %5.1f%% %8.1f ms  %s\n", heading, busy > 0 ? 100 * sorted[i].first / busy : 0.0,
+                        sorted[i].first, qPrintable(sorted[i].second));
+    }
+
+    std::vector<Stretch> m_stretches;
+    QHash<QString, double> m_parts;
+    QHash<QString, double> m_paints;
+    QStringList m_kinds;
+};
+
+// The application, telling a trace what it delivers and how long each delivery took.
+class TracingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    BusyTrace* trace = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Only the UI thread's deliveries: the network has a thread of its own.
+        if (!trace || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        // Named before the delivery, which may delete the receiver.
+        const bool paint = event->type() == QEvent::Paint;
+        const QString name = m_depth == 0 ? label(receiver, event->type()) : paint ? className(receiver) : QString();
+        const auto start = std::chrono::steady_clock::now();
+        ++m_depth;
+        const bool result = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (paint)
+            trace->painted(m_depth == 0 ? name.section(QLatin1Char('/'), 0, 0) : name, ms);
+        if (m_depth == 0)
+            trace->delivered(name, ms);
+        return result;
+    }
+
+private:
+    // The class, with its parent's for plain widgets (a scroll area's viewport), timers and socket notifiers.
+    static QString className(QObject* receiver) {
+        QString name = QString::fromLatin1(receiver->metaObject()->className());
+        if ((name == QLatin1String("QWidget") || name == QLatin1String("QTimer") ||
+             name == QLatin1String("QSocketNotifier")) &&
+            receiver->parent())
+            name += QLatin1Char('<') + QString::fromLatin1(receiver->parent()->metaObject()->className()) +
+                    QLatin1Char('>');
+        return name;
+    }
+    static QString label(QObject* receiver, QEvent::Type type) {
+        const QString name = className(receiver);
+        const char* key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+        return name + QLatin1Char('/') + (key ? QString::fromLatin1(key) : QString::number(int(type)));
+    }
+
+    int m_depth = 0;
+};

@@ -94,17 +94,18 @@ void HomePage::resizeEvent(QResizeEvent* event) {
 }
 
 // The menu reads its texts as it builds them: a new one shows the new language everywhere. Its state lives on
-// in the menu notifier.
+// in the menu notifier; the language switch loads the menu again itself. An open progress shows its text anew.
 void HomePage::rebuildSurface() {
     QWidget* previous = m_surface;
     previous->hide();
     previous->setParent(nullptr);
     previous->deleteLater();
-    m_surface = new MenuIdPage(m_ref.container(), this);
+    m_surface = new MenuIdPage(m_ref.container(), this, MenuIdPage::Start::show);
     m_surface->setGeometry(rect());
     m_surface->show();
     m_bubble->raise();
     placeChatBubble();
+    refreshProgress();
 }
 
 void HomePage::build() {

@@ -219,6 +219,27 @@ private Q_SLOTS:
         }
     }
 
+    // A progress open during a language switch shows its text in the new language.
+    void anOpenProgressFollowsALanguageSwitch() {
+        m_fixture.open();
+        ProgressCovers::Hold send = m_fixture.events->coverWith(HomeEvent::processOrder);
+        const auto progressText = [this]() -> QString {
+            QDialog* dialog = m_fixture.window->topDialog();
+            if (!dialog || dialog->objectName() != QLatin1String("processingDialog"))
+                return {};
+            return dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text();
+        };
+        QTRY_COMPARE(progressText(), S::current().processing());
+        const QString vietnamese = progressText();
+        const auto back = qScopeGuard([] { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); });
+        S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QTRY_COMPARE(progressText(), S::current().processing());
+        QVERIFY(progressText() != vietnamese);
+        m_fixture.events->updateEvent();
+        send.release();
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+    }
+
     void theCoverStaysUntilTheLastOperationEnds() {
         m_fixture.open();
         const auto covers = m_fixture.events->progressCovers();

@@ -1,10 +1,12 @@
 #include "support/app_update_fakes.h"
+#include "support/painted_texts.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
+#include "base/config/api_config.h"
 #include "base/l10n/intl/message_tables.h"
 #include "base/l10n/l10n.h"
 #include "core/services/firebase_use.h"
@@ -45,12 +47,15 @@ std::set<QString> vietnameseOnlyTexts() {
     return texts;
 }
 
-// Every text a user reads on the visible widgets of the window and its dialogs.
+// Every text a user reads on the visible widgets of the window and its dialogs: their texts, their tooltips
+// and what painted views draw (tile badges, category lines).
 QStringList shownTexts(QWidget* window) {
-    QStringList texts;
+    QStringList texts = paintedTexts(window);
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (!widget->isVisible())
             continue;
+        if (!widget->toolTip().isEmpty())
+            texts << widget->toolTip();
         if (auto* label = qobject_cast<QLabel*>(widget))
             texts << label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(widget))
@@ -132,6 +137,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app->topDialog());
         shot(QStringLiteral("language_menu_vi"));
 
+        const qsizetype menuLoads = fx.backend().requestsTo(ApiConfig::waiterRestaurantCategory).size();
         links().openRestaurantInfo(app->window());
         QTRY_VERIFY(app->inDialog<QAbstractButton>(QStringLiteral("languageChip_en")));
         QTRY_VERIFY(app->topDialog()->isVisible());
@@ -142,7 +148,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!app->topDialog());
         QTRY_COMPARE(app->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
         QTRY_VERIFY(app->window()->findChild<QWidget*>(QStringLiteral("menuPaymentNow")));
+        // The switch loads the menu once, in the new language.
+        QCOMPARE(fx.backend().requestsTo(ApiConfig::waiterRestaurantCategory).size(), menuLoads + 1);
         verifyNoVietnamese(QStringLiteral("menu"));
+        // The painted views are read too: a tile's badge and the category lines.
+        const QStringList painted = paintedTexts(app->window());
+        QVERIFY(painted.contains(S::current().called() + QStringLiteral(": 2")));
+        QVERIFY(painted.contains(QStringLiteral("Món cuốn")));
         shot(QStringLiteral("language_menu_en"));
 
         links().openCart(app->window());

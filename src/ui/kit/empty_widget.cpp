@@ -47,7 +47,7 @@ EmptyWidget::EmptyWidget(Params params, QWidget* parent) : QWidget(parent) {
     column->addWidget(m_text);
     column->addStretch(1);
     area->setWidget(body);
-    bindTexts(this, [this, text = params.text] { m_text->setText(text.value_or(S::current().noProducts())); });
+    bindTexts(this, [this, text = params.text] { m_text->setText(text ? text->text() : S::current().noProducts()); });
 
     m_refresh = new RefreshDataWidget(area, std::move(params.onRefresh), RefreshEdge::both, this);
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/l10n/local_text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -14,7 +16,7 @@ class EmptyWidget : public QWidget {
     Q_OBJECT
 public:
     struct Params {
-        std::optional<QString> text;
+        std::optional<LocalText> text;
         std::function<void()> onRefresh;
         // The picture; the empty-list illustration, 220 pixels wide, when absent.
         QWidget* picture = nullptr;

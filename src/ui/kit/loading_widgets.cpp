@@ -116,7 +116,7 @@ void ActivityIndicator::hideEvent(QHideEvent* event) {
     m_animation->stop();
 }
 
-AppLoadingSimpleWidget::AppLoadingSimpleWidget(std::optional<QString> text, QWidget* parent)
+AppLoadingSimpleWidget::AppLoadingSimpleWidget(std::optional<LocalText> text, QWidget* parent)
     : QWidget(parent), m_text(textLabel(this, styleConfig().textRegular.css())) {
     setObjectName(QStringLiteral("appLoadingSimple"));
     auto* column = new QVBoxLayout(this);
@@ -125,7 +125,7 @@ AppLoadingSimpleWidget::AppLoadingSimpleWidget(std::optional<QString> text, QWid
     column->addWidget(new CircularSpinner(36, 4, this), 0, Qt::AlignHCenter);
     column->addWidget(m_text);
     column->addStretch(1);
-    bindTexts(this, [this, text] { m_text->setText(text.value_or(S::current().loading_data())); });
+    bindTexts(this, [this, text] { m_text->setText(text ? text->text() : S::current().loading_data()); });
 }
 
 QString AppLoadingSimpleWidget::text() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/l10n/local_text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -48,7 +50,7 @@ private:
 class AppLoadingSimpleWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit AppLoadingSimpleWidget(std::optional<QString> text = std::nullopt, QWidget* parent = nullptr);
+    explicit AppLoadingSimpleWidget(std::optional<LocalText> text = std::nullopt, QWidget* parent = nullptr);
     QString text() const;
 
 private:

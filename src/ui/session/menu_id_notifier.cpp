@@ -28,12 +28,10 @@ const Provider<std::shared_ptr<MenuIdNotifier>> menuIdProvider{
 
 namespace {
 
-// A load that cannot go on, with the text to show.
-AppException loadFailure(QString text) {
-    AppException failure;
-    failure.messageError = std::move(text);
-    return failure;
-}
+// A load that cannot go on, with the catalogue's message to show.
+struct MenuNotLoaded {
+    LocalText::Message reason;
+};
 
 } // namespace
 
@@ -48,14 +46,15 @@ QCoro::Task<void> MenuIdNotifier::init() {
     const Generation::Token run = m_loads.next();
     update([&](MenuIdState& loading) { loading.pageState = MenuIdPageState::loading; });
 
-    std::optional<AppException> failure;
+    std::optional<LocalText> failure;
+    CallOutcome outcome = CallOutcome::refused;
     try {
         auto categoryRequest = m_categories->getCategory();
         CategoryResponse categoryReply = co_await std::move(categoryRequest);
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
         if (categoryReply.data.data.isEmpty())
-            throw loadFailure(S::current().error_category_not_set());
+            throw MenuNotLoaded{&S::error_category_not_set};
 
         auto productRequest = m_products->getProductByCategory(std::nullopt);
         ProductResponse productReply = co_await std::move(productRequest);
@@ -63,7 +62,7 @@ QCoro::Task<void> MenuIdNotifier::init() {
             co_return;
         QList<ProductModel> products = std::move(productReply.data.data).value_or(QList<ProductModel>());
         if (products.isEmpty())
-            throw loadFailure(S::current().error_products_not_set());
+            throw MenuNotLoaded{&S::error_products_not_set};
 
         // The lists and the catalog are made away from the UI thread; only the swap happens here.
         QFuture<MenuBuild> building = runOnWorker(
@@ -75,8 +74,13 @@ QCoro::Task<void> MenuIdNotifier::init() {
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
 
-        // Re-based on the selections as they are now, so a dish added during the load is kept.
-        LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
+        // Re-based on the selections as they are now, so a dish added during the load is kept. The store tells
+        // every failure of it with one message.
+        try {
+            LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
+        } catch (const AppException&) {
+            throw MenuNotLoaded{&S::error_reload_menu_check_product_selecting};
+        }
         LocalStorage::setLastReloadMenu(m_clock->now());
 
         // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
@@ -100,21 +104,24 @@ QCoro::Task<void> MenuIdNotifier::init() {
             setState(std::move(next));
         }
         runOnWorker(m_worker, [former = std::move(former)]() mutable { former = MenuIdState(); });
+    } catch (const MenuNotLoaded& refusal) {
+        failure = LocalText(refusal.reason);
     } catch (const AppException& error) {
-        failure = error;
+        failure = LocalText(error.messageError);
+        outcome = error.outcome;
     } catch (...) {
-        failure = loadFailure(exceptionText(std::current_exception()));
+        failure = LocalText(exceptionText(std::current_exception()));
     }
     if (failure && !flag.isDisposed() && m_loads.isCurrent(run))
-        failLoad(*failure);
+        failLoad(*failure, outcome);
 }
 
-void MenuIdNotifier::failLoad(const AppException& failure) {
+void MenuIdNotifier::failLoad(LocalText text, CallOutcome outcome) {
     update([&](MenuIdState& next) {
         next.pageState = MenuIdPageState::errorLoading;
-        next.errorMessage = failure.messageError;
+        next.errorMessage = std::move(text);
     });
-    if (failure.outcome == CallOutcome::loginExpired)
+    if (outcome == CallOutcome::loginExpired)
         m_logout();
 }
 

@@ -52,7 +52,7 @@ private:
     // The shown lists and their catalog from the raw ones, by the lock.
     static MenuIdState withLockApplied(MenuIdState state);
     // Shows the failure's text; an expired login also logs the user out.
-    void failLoad(const AppException& failure);
+    void failLoad(LocalText text, CallOutcome outcome);
 
     std::shared_ptr<CategoryRepository> m_categories;
     std::shared_ptr<ProductRepository> m_products;

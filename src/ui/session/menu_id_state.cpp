@@ -35,7 +35,7 @@ QString MenuIdState::toString() const {
         QStringLiteral("tags: ") + text(tags),
         QStringLiteral("tagSelect: ") + text(tagSelect),
         QStringLiteral("onlyDishOrderCurrent: ") + text(onlyDishOrderCurrent),
-        QStringLiteral("errorMessage: ") + errorMessage,
+        QStringLiteral("errorMessage: ") + errorMessage.text(),
         QStringLiteral("checkReloadWhenHiddenApp: ") + text(checkReloadWhenHiddenApp),
     };
     return QStringLiteral("MenuIdState(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/l10n/local_text.h"
 #include "core/rules/menu_catalog.h"
 #include "models/category_model.h"
 #include "models/product_model.h"
@@ -37,7 +38,8 @@ struct MenuIdState {
     QList<TagProductModel> tags;
     std::optional<TagProductModel> tagSelect;
     bool onlyDishOrderCurrent = false;
-    QString errorMessage = QStringLiteral("Error");
+    // The failure of the last load, read in the language shown.
+    LocalText errorMessage = QStringLiteral("Error");
     // The menu is reloaded when the application next returns to the foreground.
     bool checkReloadWhenHiddenApp = false;
 

@@ -13,6 +13,7 @@
 #include "ui/session/widget_services.h"
 
 #include <QCoro/QCoroSignal>
+#include <QScopeGuard>
 
 #include <deque>
 #include <functional>
@@ -368,10 +369,46 @@ private Q_SLOTS:
         MenuIdState expected = before;
         expected.pageState = MenuIdPageState::errorLoading;
         QFETCH(QString, message);
-        expected.errorMessage = message;
+        QCOMPARE(fx.state().errorMessage.text(), message);
+        expected.errorMessage = fx.state().errorMessage;
         QCOMPARE(fx.state(), expected);
         QTEST(fx.products.calls, "productCalls");
         QTEST(fx.logouts, "logouts");
+    }
+
+    // The failure kept in the state reads in the language shown: a message of the catalogue follows a switch, the
+    // server's text stays as it came.
+    void aLoadFailureReadsInTheLanguageShown_data() {
+        QTest::addColumn<QString>("categoryText");
+        QTest::addColumn<QString>("serverFailure");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("no categories") << ""
+                                       << "" << true;
+        QTest::newRow("no products") << "1"
+                                     << "" << true;
+        QTest::newRow("server failure") << "1"
+                                        << "Không thể kết nối tới máy chủ" << false;
+    }
+    void aLoadFailureReadsInTheLanguageShown() {
+        QFETCH(QString, categoryText);
+        QFETCH(QString, serverFailure);
+        QFETCH(bool, follows);
+        S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt});
+        Fixture fx;
+        fx.categories.steps.push_back({categoryReply(categories(categoryText)),
+                                       serverFailure.isEmpty() ? std::nullopt : std::optional(serverFailure),
+                                       {},
+                                       CallOutcome::refused});
+        if (!categoryText.isEmpty() && serverFailure.isEmpty())
+            fx.products.steps.push_back({productReply(dishes(QString())), {}, {}});
+        fx.load();
+        QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
+        const QString vietnamese = fx.state().errorMessage.text();
+        const auto back = qScopeGuard([] { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); });
+        S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QCOMPARE(fx.state().errorMessage.text() != vietnamese, follows);
+        if (!follows)
+            QCOMPARE(fx.state().errorMessage.text(), serverFailure);
     }
 
     void rebaseKeepsWhatChangedDuringTheLoad() {
@@ -411,7 +448,7 @@ private Q_SLOTS:
         fx.answer(QStringLiteral("1"), QStringLiteral("10@1"));
         fx.load();
         QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
-        QCOMPARE(fx.state().errorMessage, S::current().error_reload_menu_check_product_selecting());
+        QCOMPARE(fx.state().errorMessage.text(), S::current().error_reload_menu_check_product_selecting());
         QVERIFY(fx.state().rawProducts.isEmpty());
         QCOMPARE(LocalStorage::getLastReloadMenu(DateTime::local(2026, 12, 14, 8, 0)).toText(),
                  QStringLiteral("2026-12-01 08:00:00.000"));

@@ -161,7 +161,7 @@ void ChoseRestaurantWidget::showList() {
     const ConfigState& state = m_notifier->state();
     const QList<RestaurantConfigModel> shown = filterRestaurantConfigs(value.value(), state.tagSelect, state.keyword);
     if (shown.isEmpty()) {
-        m_list = new EmptyWidget({.text = S::current().restaurantEmpty()}, this);
+        m_list = new EmptyWidget({.text = &S::restaurantEmpty}, this);
         m_listColumn->addWidget(m_list, 1);
         return;
     }

@@ -69,6 +69,7 @@ void ChatBubble::mouseReleaseEvent(QMouseEvent* event) {
     setDown(false);
     const bool rightHalf = geometry().center().x() >= parentWidget()->width() / 2;
     move(clampedToParent({rightHalf ? parentWidget()->width() - width() : 0, y()}));
+    Q_EMIT placed();
 }
 
 QPoint ChatBubble::clampedToParent(QPoint topLeft) const {

@@ -23,6 +23,10 @@ public:
     // Whether the user has dragged the bubble to a place of their choice.
     bool placedByUser() const { return m_placedByUser; }
 
+Q_SIGNALS:
+    // The user dropped the bubble where it now stays.
+    void placed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

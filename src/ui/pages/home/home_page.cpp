@@ -39,7 +39,7 @@ bool restaurantTakesOnlineOrders() {
     return restaurant && restaurant->o2oStatus;
 }
 
-// Room between the chat bubble and the menu's logo above it.
+// Room around the chat bubble in its place below the categories.
 constexpr int kBubbleGap = 12;
 
 QString switchedAccountText(const LoginResponse& login) {
@@ -62,6 +62,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_surface = new MenuIdPage(container, this);
     m_bubble = new ChatBubble([this] { openChat(); }, this);
     m_bubble->move(0, 0);
+    connect(m_bubble, &ChatBubble::placed, this, &HomePage::placeChatBubble);
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &HomePage::didChangeAppLifecycleState);
     connect(&S::notifier(), &LanguageNotifier::languageChanged, this, &HomePage::rebuildSurface);
@@ -71,7 +72,7 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_coverListener = m_events->progressCovers()->listen([this](const auto&) { refreshProgress(); });
     m_orderListener =
         m_selection->listen(&OrderSelectionState::orderSelect, [this](const auto&) { updateChatBubble(); });
-    // The logo exists once the menu has loaded; the bubble goes below it then.
+    // The category column exists once the menu has loaded; the bubble goes to its room then.
     m_menuListener = m_menu->listen([this](const auto&) { QTimer::singleShot(0, this, &HomePage::placeChatBubble); });
     QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
 
@@ -93,17 +94,18 @@ void HomePage::resizeEvent(QResizeEvent* event) {
 }
 
 // The menu reads its texts as it builds them: a new one shows the new language everywhere. Its state lives on
-// in the menu notifier.
+// in the menu notifier; the language switch loads the menu again itself. An open progress shows its text anew.
 void HomePage::rebuildSurface() {
     QWidget* previous = m_surface;
     previous->hide();
     previous->setParent(nullptr);
     previous->deleteLater();
-    m_surface = new MenuIdPage(m_ref.container(), this);
+    m_surface = new MenuIdPage(m_ref.container(), this, MenuIdPage::Start::show);
     m_surface->setGeometry(rect());
     m_surface->show();
     m_bubble->raise();
     placeChatBubble();
+    refreshProgress();
 }
 
 void HomePage::build() {
@@ -183,13 +185,17 @@ void HomePage::refreshProgress() {
         m_progress = showProcessingDialog(this, text);
 }
 
+bool HomePage::chatBubbleWanted() const {
+    return m_selection->state().orderSelect.has_value() &&
+           LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant && restaurantTakesOnlineOrders();
+}
+
 void HomePage::updateChatBubble() {
-    const bool shown = m_selection->state().orderSelect.has_value() &&
-                       LocalStorage::getTypeOrderWaiter() == appConfig().typeOrderAtRestaurant &&
-                       restaurantTakesOnlineOrders() && !dialogOpen();
+    const bool shown = chatBubbleWanted() && !dialogOpen();
     m_bubble->setVisible(shown);
     if (shown)
         m_bubble->raise();
+    placeChatBubble();
 }
 
 // A dialog or sheet and its shade cover the whole window; the bubble does not float over them.
@@ -200,24 +206,31 @@ bool HomePage::dialogOpen() const {
 }
 
 bool HomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_logo &&
+    if (watched == m_dock &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         placeChatBubble();
     return QWidget::eventFilter(watched, event);
 }
 
-// Until the user moves it, the bubble waits on the left edge below the menu's logo.
+// Until the user moves it, the bubble waits in the room the category column makes for it below the categories,
+// so that it covers no control; the room is there while the bubble belongs on the page and waits in it.
 void HomePage::placeChatBubble() {
+    auto* dock = m_surface->findChild<QWidget*>(QStringLiteral("menuChatDock"));
+    if (dock != m_dock) {
+        m_dock = dock;
+        if (dock) {
+            dock->setFixedHeight(ChatBubble::kSize + 2 * kBubbleGap);
+            dock->installEventFilter(this);
+        }
+    }
+    if (dock)
+        dock->setVisible(chatBubbleWanted() && !m_bubble->placedByUser());
     if (m_bubble->placedByUser())
         return;
-    auto* logo = m_surface->findChild<QWidget*>(QStringLiteral("menuLogo"));
-    if (logo != m_logo) {
-        m_logo = logo;
-        if (logo)
-            logo->installEventFilter(this);
-    }
-    const int top = logo ? logo->mapTo(this, QPoint(0, logo->height())).y() + kBubbleGap : kBubbleGap;
-    m_bubble->move(0, top);
+    if (dock && !dock->isHidden())
+        m_bubble->move(dock->mapTo(this, QPoint((dock->width() - m_bubble->width()) / 2, kBubbleGap)));
+    else
+        m_bubble->move(0, kBubbleGap);
     m_bubble->keepInside();
 }
 

@@ -50,6 +50,8 @@ private:
     void listenEvent(HomeEvent event);
     // Shows the progress of the latest cover still held, else of the event; closes it when neither asks.
     void refreshProgress();
+    // Whether the selected order's chat bubble belongs on the page, dialogs aside.
+    bool chatBubbleWanted() const;
     void updateChatBubble();
     void placeChatBubble();
     void rebuildSurface();
@@ -66,8 +68,8 @@ private:
     std::shared_ptr<MenuIdNotifier> m_menu;
     QWidget* m_surface;
     ChatBubble* m_bubble;
-    // The menu's logo the bubble sits below; its moves move the bubble.
-    QPointer<QWidget> m_logo;
+    // The category column's room for the bubble, where it waits until the user moves it; its moves move it.
+    QPointer<QWidget> m_dock;
     QPointer<ChatPopup> m_chatPopup;
     ProcessingDialogHandle m_progress;
     QString m_progressText;

@@ -98,6 +98,11 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     m_lines->setAutoFillBackground(false);
     m_controller->attach(m_tree->verticalScrollBar());
     column->addWidget(m_tree, 1);
+    // Room below the categories for the home page's chat bubble; it shows only while the bubble waits in it.
+    auto* chatDock = new QWidget(this);
+    chatDock->setObjectName(QStringLiteral("menuChatDock"));
+    chatDock->hide();
+    column->addWidget(chatDock);
 
     ButtonMainWidget::Params pay;
     pay.widthFactor = 0.85;

@@ -86,8 +86,8 @@ MenuIdLoadingWidget::MenuIdLoadingWidget(QWidget* parent) : QWidget(parent) {
     layout->addWidget(shimmer);
 }
 
-MenuIdPage::MenuIdPage(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_notifier(container.read(menuIdProvider)),
+MenuIdPage::MenuIdPage(ProviderContainer& container, QWidget* parent, Start start)
+    : QWidget(parent), m_container(container), m_notifier(container.read(menuIdProvider)), m_start(start),
       m_keepAlive(container.listen(menuIdProvider, [](const auto&) {})), m_listController(new ScrollController(this)),
       m_scrollToId(std::make_shared<ScrollToId>(m_listController)), m_pages(new QStackedWidget(this)),
       m_loading(new MenuIdLoadingWidget(m_pages)) {
@@ -122,7 +122,7 @@ MenuIdPage::~MenuIdPage() {
 }
 
 void MenuIdPage::checkLoadInit() {
-    if (!LocalStorage::getEnableOrderOnline())
+    if (m_start == Start::load && !LocalStorage::getEnableOrderOnline())
         startDetached(m_notifier->init());
     if (const auto view = m_notifier->categoryIdView())
         m_scrollToId->jumpTo(QString::number(*view));

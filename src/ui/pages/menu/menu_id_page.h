@@ -29,12 +29,16 @@ public:
 
 // The menu as the waiter works with it: the category column, and the search row, tag chips, product list
 // and footer. A placeholder while the menu loads, the error panel when it failed. The page starts a load
-// after its first frame unless online ordering is switched on, keeps the column on the section in view and
-// scrolls the list to a tapped category.
+// after its first frame unless online ordering is switched on or it is built anew on a menu that stands,
+// keeps the column on the section in view and scrolls the list to a tapped category.
 class MenuIdPage : public QWidget {
     Q_OBJECT
 public:
-    explicit MenuIdPage(ProviderContainer& container, QWidget* parent = nullptr);
+    // How the page starts: loading the menu, or showing the menu as it stands (a page built anew in another
+    // language, whose switch loads the menu itself).
+    enum class Start { load, show };
+
+    explicit MenuIdPage(ProviderContainer& container, QWidget* parent = nullptr, Start start = Start::load);
     ~MenuIdPage() override;
 
     std::shared_ptr<MenuIdNotifier> notifier() const { return m_notifier; }
@@ -56,6 +60,7 @@ private:
 
     ProviderContainer& m_container;
     std::shared_ptr<MenuIdNotifier> m_notifier;
+    Start m_start;
     Subscription m_keepAlive;
     Subscription m_pageFollow;
     Subscription m_stateFollow;

@@ -132,7 +132,7 @@ void UpdateAppWindowsPage::showBody(QWidget* body) {
 }
 
 void UpdateAppWindowsPage::showLoading() {
-    showBody(new AppLoadingSimpleWidget(S::current().checkForUpdate()));
+    showBody(new AppLoadingSimpleWidget(&S::checkForUpdate));
 }
 
 void UpdateAppWindowsPage::showError(const QString& errorText) {

@@ -111,8 +111,7 @@ void ChatContent::showMessages(const QList<ChatMessageModel>& messages) {
         return;
     }
     auto* icon = new IconLabel(AppIcon::chat, CustomStyle::bgTitleChatPopup, kEmptyIconSize);
-    auto* empty =
-        new EmptyWidget({.text = S::current().no_messages(), .onRefresh = m_params.onReload, .picture = icon});
+    auto* empty = new EmptyWidget({.text = &S::no_messages, .onRefresh = m_params.onReload, .picture = icon});
     empty->setObjectName(QStringLiteral("chatEmpty"));
     replaceBody(empty);
 }

@@ -64,7 +64,7 @@ AppErrorWidget::AppErrorWidget(Params params, ProviderContainer& container, QWid
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     bindTexts(this, [this, retry, message = params.message] {
-        m_message->setText(message.value_or(S::current().an_error_occurred()));
+        m_message->setText(message ? message->text() : S::current().an_error_occurred());
         retry->setLabel(S::current().tryAgain());
     });
 
@@ -135,7 +135,7 @@ ErrorLineWidget::ErrorLineWidget(std::optional<QString> message, std::function<v
 }
 
 AppErrorSimpleWidget::AppErrorSimpleWidget(std::function<void()> onRetry, const QString& message,
-                                           std::optional<QString> buttonLabel, QWidget* parent)
+                                           std::optional<LocalText> buttonLabel, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("appErrorSimple"));
     auto* column = new QVBoxLayout(this);
@@ -145,7 +145,8 @@ AppErrorSimpleWidget::AppErrorSimpleWidget(std::function<void()> onRetry, const 
     column->addWidget(text);
     auto* retry = new ButtonWithIconWidget({.onTap = std::move(onRetry), .icon = AppIcon::settingsSuggest}, this);
     retry->setObjectName(QStringLiteral("appErrorSimpleRetry"));
-    bindTexts(retry, [retry, buttonLabel] { retry->setLabel(buttonLabel.value_or(S::current().tryAgain())); });
+    bindTexts(retry,
+              [retry, buttonLabel] { retry->setLabel(buttonLabel ? buttonLabel->text() : S::current().tryAgain()); });
     column->addWidget(retry, 0, Qt::AlignHCenter);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/l10n/local_text.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,7 +21,7 @@ public:
         bool showLogout = false;
         bool showPersonal = false;
         // "An error occurred, please try again" when absent.
-        std::optional<QString> message;
+        std::optional<LocalText> message;
     };
     AppErrorWidget(Params params, ProviderContainer& container, QWidget* parent = nullptr);
 
@@ -52,5 +54,5 @@ class AppErrorSimpleWidget : public QWidget {
     Q_OBJECT
 public:
     AppErrorSimpleWidget(std::function<void()> onRetry, const QString& message,
-                         std::optional<QString> buttonLabel = std::nullopt, QWidget* parent = nullptr);
+                         std::optional<LocalText> buttonLabel = std::nullopt, QWidget* parent = nullptr);
 };

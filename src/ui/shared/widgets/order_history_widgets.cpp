@@ -197,7 +197,7 @@ ViewOrderHistoryWidget::ViewOrderHistoryWidget(QList<OrderHistory> turns, Provid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_turns.isEmpty()) {
-        layout->addWidget(new EmptyWidget({.text = S::current().no_data()}, this));
+        layout->addWidget(new EmptyWidget({.text = &S::no_data}, this));
         return;
     }
     const bool useKds = container.read(checkUseKDSProvider);

@@ -20,6 +20,7 @@
 #include "ui/pages/home/chat_popup.h"
 #include "ui/pages/home/home_page.h"
 #include "ui/pages/login/login_page_check_update.h"
+#include "ui/pages/menu/category_tree_view.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/menu_reload.h"
 #include "ui/session/online_requests.h"
@@ -30,6 +31,8 @@
 #include "ui/shared/widgets/chat_content.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTextBrowser>
 
 using namespace zanthor::test;
@@ -216,6 +219,27 @@ private Q_SLOTS:
         }
     }
 
+    // A progress open during a language switch shows its text in the new language.
+    void anOpenProgressFollowsALanguageSwitch() {
+        m_fixture.open();
+        ProgressCovers::Hold send = m_fixture.events->coverWith(HomeEvent::processOrder);
+        const auto progressText = [this]() -> QString {
+            QDialog* dialog = m_fixture.window->topDialog();
+            if (!dialog || dialog->objectName() != QLatin1String("processingDialog"))
+                return {};
+            return dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text();
+        };
+        QTRY_COMPARE(progressText(), S::current().processing());
+        const QString vietnamese = progressText();
+        const auto back = qScopeGuard([] { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); });
+        S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
+        QTRY_COMPARE(progressText(), S::current().processing());
+        QVERIFY(progressText() != vietnamese);
+        m_fixture.events->updateEvent();
+        send.release();
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+    }
+
     void theCoverStaysUntilTheLastOperationEnds() {
         m_fixture.open();
         const auto covers = m_fixture.events->progressCovers();
@@ -358,6 +382,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!bubble->isVisible());
         shown.close();
         QTRY_VERIFY(bubble->isVisible());
+    }
+
+    // The bubble waits in a room of its own below the categories: it covers no line of the category column, nor
+    // its logo or payment button; dragged away, it leaves the room to the categories.
+    void bubbleCoversNoControlOfTheCategoryColumn() {
+        m_fixture.open();
+        m_fixture.window->window()->resize(1280, 800);
+        LocalStorage::setTypeOrderWaiter(2);
+        m_fixture.backendFixture.storeLogin(sampleLogin(m_fixture.backendFixture.backend()));
+        m_fixture.selection->changeOrderSelect(PageFixture::orderNamed());
+        ChatBubble* bubble = m_fixture.bubble();
+        QTRY_VERIFY(bubble->isVisible());
+        QTRY_COMPARE(m_fixture.menu()->state().pageState, MenuIdPageState::normal);
+        QTRY_VERIFY(m_fixture.page->findChild<CategoryTreeView*>());
+        HomePage* page = m_fixture.page;
+        const auto onPage = [page](const QWidget* widget, const QRect& rect) {
+            return QRect(widget->mapTo(page, rect.topLeft()), rect.size());
+        };
+        // The controls of the column the bubble covers, by name.
+        const auto covered = [&] {
+            QStringList names;
+            const auto* lines = page->findChild<CategoryTreeView*>();
+            const auto* tree = page->findChild<QScrollArea*>(QStringLiteral("categoryTree"));
+            const QRect viewport = onPage(tree->viewport(), tree->viewport()->rect());
+            for (const CategoryModel& category : m_fixture.menu()->state().categories) {
+                const std::optional<QRect> line = lines->lineRect(category.id);
+                if (line && bubble->geometry().intersects(onPage(lines, *line) & viewport))
+                    names << category.title;
+            }
+            for (const QString& name : {QStringLiteral("menuLogo"), QStringLiteral("menuPaymentNow")}) {
+                const auto* control = page->findChild<QWidget*>(name);
+                if (control && control->isVisible() && bubble->geometry().intersects(onPage(control, control->rect())))
+                    names << name;
+            }
+            return names;
+        };
+        const auto* dock = page->findChild<QWidget*>(QStringLiteral("menuChatDock"));
+        QTRY_VERIFY(dock && dock->isVisible());
+        QTRY_VERIFY(onPage(dock, dock->rect()).contains(bubble->geometry()));
+        QCOMPARE(covered(), QStringList());
+        saveScreenshot(m_fixture.window->window(), QStringLiteral("home_chat_bubble_below_the_categories"));
+
+        dragTo(bubble, QPoint(820, 300));
+        QTRY_VERIFY(!dock->isVisible());
+        QVERIFY(bubble->isVisible());
     }
 
     // Where the pop-up opens beside a bubble of 80 x 80 on a screen of 1280 x 800.

@@ -247,6 +247,55 @@ private Q_SLOTS:
             QCOMPARE(body["reservation_crm_id"].get<qint64>(), 503);
         }
     }
+
+    // Another device merged table 3 into the order while its reservation was being chosen: the change is written
+    // with the order's tables as the server holds them now, so the merge stays; an order that is no longer this
+    // waiter's is not written at all.
+    void aReservationChangeKeepsWhatAnotherDeviceChanged_data() {
+        QTest::addColumn<bool>("stillListed");
+        QTest::newRow("merged meanwhile") << true;
+        QTest::newRow("transferred meanwhile") << false;
+    }
+    void aReservationChangeKeepsWhatAnotherDeviceChanged() {
+        QFETCH(bool, stillListed);
+        m_fixture.backend().routeJson("GET", kReservationsPath, kWithPhoneBooking);
+        m_fixture.backend().routeJson(
+            "POST", kFindCustomerPath,
+            QByteArray(R"({"data":{"status":200,"customer":{"id":78,"name":"Vũ Lan","phone_number":"0912555666"}}})"));
+        m_fixture.selection->changeOrderSelect(orderWithReservation(501));
+        showOrderOptionDialog(m_fixture.window->navigator());
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionReservation")));
+        m_fixture.selection->changeOrderSelect(orderWithReservation(501));
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionReservation")));
+        m_fixture.click(QStringLiteral("orderOptionReservation"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("reservationDialog"));
+        QTRY_COMPARE(names().size(), 2);
+        QTRY_VERIFY(selection() && selection()->customer);
+
+        Json orders = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        Json& listed = orders["data"]["user_using"];
+        if (stillListed)
+            listed[0]["table_id"] = "1,3";
+        else
+            listed.erase(0);
+        m_fixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(orders.dump()));
+        tap(0);
+        m_fixture.click(QStringLiteral("reservationConfirm"));
+        if (stillListed) {
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+            m_fixture.click(QStringLiteral("confirmActionButton"));
+            QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+            const Json body = parseJson(m_fixture.backend().lastRequest(kCreatePath)->body);
+            QCOMPARE(body["table_id"], Json("[1, 3]"));
+            QCOMPARE(body["reservation_crm_id"].get<qint64>(), 503);
+        } else {
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+            QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), S::current().noOrderSelect());
+            m_fixture.click(QStringLiteral("messageDialogButton"));
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("reservationDialog"));
+            QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+        }
+    }
 };
 
 ZANTHOR_GUI_TEST(ReservationListTest)

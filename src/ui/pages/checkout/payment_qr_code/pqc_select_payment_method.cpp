@@ -101,7 +101,7 @@ void PQCBankSelectAutoWidget::rebuild() {
     } else if (state.bankInfoState == PageStateInitializeCommon::loading) {
         content = new AppLoadingSimpleWidget();
     } else if (state.banks.isEmpty()) {
-        content = new AppErrorSimpleWidget(reload, s.bank_account_not_setup(), s.reload());
+        content = new AppErrorSimpleWidget(reload, s.bank_account_not_setup(), &S::reload);
     } else {
         content = new QWidget;
         auto* column = new QVBoxLayout(content);

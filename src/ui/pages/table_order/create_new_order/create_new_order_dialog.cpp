@@ -206,7 +206,7 @@ void CreateNewOrderDialog::showTables(const AsyncValue<QList<TableModel>>& table
         return;
     }
     if (!tables.hasValue()) {
-        m_content->addWidget(new AppLoadingSimpleWidget(S::current().loading_list(), parent), 1);
+        m_content->addWidget(new AppLoadingSimpleWidget(&S::loading_list, parent), 1);
         return;
     }
     if (tables.value().isEmpty()) {

@@ -1,5 +1,6 @@
 #include "ui/pages/table_order/order_option/order_option_dialog.h"
 
+#include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
@@ -300,15 +301,37 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
                                                                              std::optional<ReservationModel> item,
                                                                              std::optional<ReservationModel> itemInit,
                                                                              QWidget* context) {
+    const QPointer<OrderOptionDialog> self(this);
     const QPointer<QWidget> view(context);
     const auto selection = m_selection;
     const auto changes = m_changes;
-    const QList<qint64> tableIds = order.getTableIds();
     const auto idOf = [](const std::optional<ReservationModel>& one) {
         return one ? std::optional<JsonValue>(one->id) : std::nullopt;
     };
     if (idOf(item) == idOf(itemInit))
         co_return true;
+    // The order is read again right before the change is written: a move or merge made meanwhile on another
+    // device stays.
+    std::optional<QString> unread;
+    try {
+        auto reloading = selection->reloadOrders();
+        co_await std::move(reloading);
+    } catch (...) {
+        unread = exceptionText(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    const std::optional<OrderModel> current = selection->getOrderSelect();
+    if (!unread && (!current || current->id != order.id))
+        unread = S::current().noOrderSelect();
+    if (unread) {
+        if (view) {
+            auto telling = showMessageDialog(view, *unread);
+            co_await std::move(telling);
+        }
+        co_return false;
+    }
+    const QList<qint64> tableIds = current->getTableIds();
     QList<TableModel> tables;
     for (const TableModel& table : selection->state().tables) {
         if (tableIds.contains(table.id))

@@ -68,7 +68,7 @@ void UpdateOrderDialog::showData(const AsyncValue<OrderTableChoices>& data) {
         return;
     }
     if (data.isLoading()) {
-        m_content->addWidget(new AppLoadingSimpleWidget(S::current().loading_list(), parent), 1);
+        m_content->addWidget(new AppLoadingSimpleWidget(&S::loading_list, parent), 1);
         return;
     }
     m_choices = data.value();

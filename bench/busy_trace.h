@@ -32,12 +32,12 @@ public:
             m_stretches.push_back({busyMs, m_kinds, m_parts, m_paints});
         wake();
     }
-    void delivered(const QString& label, double ms) { m_parts[label] += ms; }
-    void painted(const QString& widget, double ms) { m_paints[widget] += ms; }
+    void delivered(const QString& label, double ms) { add(m_parts[label], ms); }
+    void painted(const QString& widget, double ms) { add(m_paints[widget], ms); }
 
     void print(const char* title, double atLeastMs) const {
-        QHash<QString, double> parts;
-        QHash<QString, double> paints;
+        QHash<QString, Total> parts;
+        QHash<QString, Total> paints;
         QHash<QString, int> kinds;
         int count = 0;
         double busy = 0;
@@ -47,9 +47,9 @@ public:
             ++count;
             busy += stretch.busyMs;
             for (auto it = stretch.parts.begin(); it != stretch.parts.end(); ++it)
-                parts[it.key()] += it.value();
+                add(parts[it.key()], it.value());
             for (auto it = stretch.paints.begin(); it != stretch.paints.end(); ++it)
-                paints[it.key()] += it.value();
+                add(paints[it.key()], it.value());
             for (const QString& kind : stretch.kinds)
                 ++kinds[kind];
         }
@@ -66,26 +66,37 @@ public:
     }
 
 private:
+    // Time and number of deliveries.
+    struct Total {
+        double ms = 0;
+        int count = 0;
+    };
     struct Stretch {
         double busyMs;
         QStringList kinds;
-        QHash<QString, double> parts;
-        QHash<QString, double> paints;
+        QHash<QString, Total> parts;
+        QHash<QString, Total> paints;
     };
 
-    static void printTop(const char* heading, const QHash<QString, double>& totals, double busy) {
-        std::vector<std::pair<double, QString>> sorted;
+    static void add(Total& total, double ms) { add(total, Total{ms, 1}); }
+    static void add(Total& total, const Total& more) {
+        total.ms += more.ms;
+        total.count += more.count;
+    }
+
+    static void printTop(const char* heading, const QHash<QString, Total>& totals, double busy) {
+        std::vector<std::pair<Total, QString>> sorted;
         for (auto it = totals.begin(); it != totals.end(); ++it)
             sorted.emplace_back(it.value(), it.key());
-        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.ms > b.first.ms; });
         for (size_t i = 0; i < std::min<size_t>(sorted.size(), 8); ++i)
-            std::printf("%s %5.1f%% %8.1f ms  %s\n", heading, busy > 0 ? 100 * sorted[i].first / busy : 0.0,
-                        sorted[i].first, qPrintable(sorted[i].second));
+            std::printf("%s %5.1f%% %8.1f ms %5d x  %s\n", heading, busy > 0 ? 100 * sorted[i].first.ms / busy : 0.0,
+                        sorted[i].first.ms, sorted[i].first.count, qPrintable(sorted[i].second));
     }
 
     std::vector<Stretch> m_stretches;
-    QHash<QString, double> m_parts;
-    QHash<QString, double> m_paints;
+    QHash<QString, Total> m_parts;
+    QHash<QString, Total> m_paints;
     QStringList m_kinds;
 };
 

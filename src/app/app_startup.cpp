@@ -17,8 +17,10 @@
 StartupServices StartupServices::platform(const DeploymentSettings& deployment) {
     StartupServices services;
     services.firebaseOptions = deployment.firebase;
-    services.initializeStorage = [] {
-        return LocalStorage::initialize();
+    // The settings file is open when this ends; the secrets are read meanwhile (LocalStorage::secretsRead).
+    services.initializeStorage = []() -> QCoro::Task<void> {
+        LocalStorage::open();
+        co_return;
     };
     services.initTokenAndTypeOrder = [](bool refresh) {
         try {

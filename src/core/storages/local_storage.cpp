@@ -1,5 +1,6 @@
 #include "core/storages/local_storage.h"
 
+#include "base/async/start_detached.h"
 #include "base/config/api_config.h"
 #include "base/config/app_config.h"
 #include "base/logging/log_categories.h"
@@ -15,13 +16,21 @@
 #include "core/storages/time_uuid.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
 #include <QStandardPaths>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
 struct Handle {
     std::shared_ptr<SettingsStore> prefs;
+    // None until read from the credential store.
     std::shared_ptr<StoredSecrets> secrets;
+    // Finished once the secrets of prefs are read or have failed to be.
+    QFuture<void> secretsRead;
+    std::exception_ptr secretsFailure;
     SettingsAnnouncer changes;
 };
 
@@ -30,8 +39,11 @@ Handle& handle() {
     return instance;
 }
 
-// Keeps a secret in memory at once and announces it; the task ends when the credential store has it.
+// Keeps a secret in memory at once (once the secrets are read) and announces it; the task ends when the
+// credential store has it.
 QCoro::Task<void> storeSecret(SecretSetting secret, std::optional<QString> value) {
+    auto reading = LocalStorage::secretsRead();
+    co_await reading;
     auto secrets = handle().secrets;
     auto storing = secrets->put(secret, std::move(value));
     handle().changes.announce(secret.shownAs);
@@ -39,7 +51,25 @@ QCoro::Task<void> storeSecret(SecretSetting secret, std::optional<QString> value
 }
 
 std::optional<QString> secret(const SecretSetting& secret) {
+    if (!handle().secrets)
+        throw StorageError("the secrets are not read yet");
     return handle().secrets->value(secret);
+}
+
+// Reads the secrets of the store just opened. They serve the reads unless another file was opened meanwhile.
+QCoro::Task<void> readSecrets(std::shared_ptr<SettingsStore> store, std::shared_ptr<SecretStore> secrets,
+                              std::shared_ptr<QPromise<void>> done) {
+    try {
+        auto opening = StoredSecrets::open(store, std::move(secrets),
+                                           {settings::token, settings::loginToken, settings::paymentPassword});
+        auto opened = co_await opening;
+        if (handle().prefs == store)
+            handle().secrets = std::move(opened);
+    } catch (...) {
+        if (handle().prefs == store)
+            handle().secretsFailure = std::current_exception();
+    }
+    done->finish();
 }
 
 // Every setting and secret that a login writes, as they were before it.
@@ -113,14 +143,12 @@ Subscription LocalStorage::listenChanges(std::function<void(const std::optional<
     return handle().changes.listen(std::move(listener));
 }
 
-QCoro::Task<void> LocalStorage::initialize() {
+void LocalStorage::open() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    // Arguments are made before the co_await: g++ 12 mishandles temporaries inside one.
-    auto opening = initialize(folder + QStringLiteral("/settings.sqlite3"), std::make_shared<KeychainSecretStore>());
-    co_await opening;
+    open(folder + QStringLiteral("/settings.sqlite3"), std::make_shared<KeychainSecretStore>());
 }
 
-QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretStore> secrets) {
+void LocalStorage::open(QString file, std::shared_ptr<SecretStore> secrets) {
     static const bool closesWithTheApp = [] {
         // The SQL driver is gone by the time static objects are destroyed.
         qAddPostRoutine([] {
@@ -132,14 +160,29 @@ QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretS
     Q_UNUSED(closesWithTheApp);
     handle().prefs.reset();
     handle().secrets.reset();
+    handle().secretsFailure = nullptr;
     std::shared_ptr<SettingsStore> store = SettingsStore::open(file);
-    auto opening = StoredSecrets::open(store, std::move(secrets),
-                                       {settings::token, settings::loginToken, settings::paymentPassword});
-    auto opened = co_await opening;
     store->onChange([](const QString& key) { handle().changes.announce(key); });
-    handle().secrets = std::move(opened);
-    handle().prefs = std::move(store);
+    handle().prefs = store;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    handle().secretsRead = done->future();
+    startDetached(readSecrets(std::move(store), std::move(secrets), std::move(done)));
     handle().changes.announce(std::nullopt);
+}
+
+QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretStore> secrets) {
+    open(std::move(file), std::move(secrets));
+    auto reading = secretsRead();
+    co_await reading;
+}
+
+QCoro::Task<void> LocalStorage::secretsRead() {
+    prefs();
+    QFuture<void> reading = handle().secretsRead;
+    co_await reading;
+    if (handle().secretsFailure)
+        std::rethrow_exception(handle().secretsFailure);
 }
 
 void LocalStorage::initializeDeviceConfig() {

@@ -34,12 +34,18 @@ struct Setting;
 // store has them. The login token and the payment server's password live in the OS credential store,
 // never in the settings file. Every change is announced (listenChanges), so that providers follow the
 // settings they read. All operations run on the UI thread; a read-modify-write never pauses in between.
+// The secrets are read from the credential store after the settings file is open, without holding up the
+// first frame: whatever reads one synchronously runs after secretsRead() has ended (before, it fails).
 class LocalStorage {
 public:
-    // Opens the settings file in the app config folder and the OS credential store.
-    static QCoro::Task<void> initialize();
-    // Opens the given settings file with the given credential store (tests, other profiles).
+    // Opens the settings file in the app config folder and starts reading the OS credential store.
+    static void open();
+    // Opens the given settings file and starts reading the given credential store.
+    static void open(QString file, std::shared_ptr<SecretStore> secrets);
+    // Opens the given settings file with the given credential store (tests, other profiles), its secrets read.
     static QCoro::Task<void> initialize(QString file, std::shared_ptr<SecretStore> secrets);
+    // Ends once the secrets of the open settings file are read; fails as their reading failed.
+    static QCoro::Task<void> secretsRead();
     // A new device id when none is stored; the Firebase switch on when it is absent.
     static void initializeDeviceConfig();
 

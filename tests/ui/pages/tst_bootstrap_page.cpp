@@ -131,6 +131,28 @@ QString refusingAddress() {
     return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
 }
 
+// The credential store of a start whose reads are answered once the gate opens; its entries are `entries`.
+class HeldSecretStore : public SecretStore {
+public:
+    HeldSecretStore(std::shared_ptr<SecretStore> entries, std::shared_ptr<Gate> gate)
+        : m_entries(std::move(entries)), m_gate(std::move(gate)) {}
+
+    QCoro::Task<Read> read(QString key) override {
+        if (!m_gate->isOpen()) {
+            auto opening = qCoro(m_gate.get(), &Gate::opened);
+            co_await std::move(opening);
+        }
+        auto reading = m_entries->read(key);
+        co_return co_await std::move(reading);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override { return m_entries->write(key, value); }
+    QCoro::Task<bool> remove(QString key) override { return m_entries->remove(key); }
+
+private:
+    std::shared_ptr<SecretStore> m_entries;
+    std::shared_ptr<Gate> m_gate;
+};
+
 void store(const QString& address, const QString& token) {
     LocalStorage::setApiUrl(address);
     QCoro::waitFor(LocalStorage::setToken(token));
@@ -205,6 +227,29 @@ private Q_SLOTS:
         QTRY_VERIFY(fixture.topAs<HomePage>());
         QVERIFY(paintsAtFirstCheck);
         QVERIFY(*paintsAtFirstCheck > 0);
+    }
+
+    // The settings are open before the credential store answers: the page shows at once, and its checks,
+    // which read the token, wait for the secrets.
+    void checksWaitForTheSecrets() {
+        auto entries = std::make_shared<MemorySecretStore>();
+        wait(LocalStorage::initialize(m_settings.file(), entries));
+        store(refusingAddress(), QStringLiteral("secret-token"));
+        const auto answers = std::make_shared<Gate>();
+        LocalStorage::open(m_settings.file(), std::make_shared<HeldSecretStore>(entries, answers));
+        Fixture fixture;
+        fixture.open();
+        PaintCount paints(fixture.topAs<BootstrapPage>());
+
+        // The checks have started once the realtime connection was asked for, right before them.
+        QTRY_COMPARE(fixture.realtimeReads, 1);
+        QVERIFY(paints.count > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.notifier()->state().pageEvent, BootstrapStatus::loading);
+        QCOMPARE(fixture.reports.calls, 0);
+        answers->open();
+        QTRY_VERIFY(fixture.topAs<HomePage>());
+        QCOMPARE(fixture.reports.calls, 1);
     }
 
     void emptyAddressOpensConfigurationUntilOneIsStored() {

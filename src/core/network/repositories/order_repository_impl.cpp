@@ -180,7 +180,12 @@ QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders() {
                                     const RestReply reply = co_await std::move(fetching);
                                     redactRecordedReply(frame);
                                     RepositoryFrame::expectOk(reply);
-                                    co_return recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+                                    // The tables and every open order, read again at each realtime change: read
+                                    // away from the UI thread.
+                                    QFuture<OrdersResponse> reading = runOnWorker(globalPoolWorker(), [reply] {
+                                        return recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+                                    });
+                                    co_return co_await reading;
                                 });
 }
 

@@ -40,6 +40,11 @@ QCoro::Task<void> BootstrapPageNotifier::initialize() {
         next.pageEvent = BootstrapStatus::loading;
         next.messageLoading = QStringLiteral("Kiểm tra config...");
         setState(next);
+        // Every step after this one may read the token or the login.
+        auto readingSecrets = LocalStorage::secretsRead();
+        co_await readingSecrets;
+        if (overtaken())
+            co_return;
 
         const QString address = LocalStorage::getApiUrl();
         ApiConfig::changeApi(address);

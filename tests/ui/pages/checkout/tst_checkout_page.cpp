@@ -129,6 +129,29 @@ private Q_SLOTS:
         QCOMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
     }
 
+    // A bill paid after the page closed still refreshes the home: its selected order goes.
+    void aBillPaidAfterThePageClosedRefreshesTheHome() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        f.clickOnPage(QStringLiteral("payButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmCancelButton")));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.payments.size(), 1);
+        f.settleDialogs();
+        f.fx.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
+        f.payments.first()(billLines());
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        // The page goes with whatever covers it, as a return to the home screen takes it.
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        QVERIFY(f.app->container().read(orderSelectionProvider)->getOrderSelect());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_VERIFY(!f.app->container().read(orderSelectionProvider)->getOrderSelect());
+    }
+
     void endowTabAsksTheWaiterCode() {
         f.open();
         f.openCheckout();

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <ZXing/BitMatrix.h>
@@ -256,7 +257,6 @@ private slots:
         writeFile(QStringLiteral("receipt.jpg"), encoded(plainPhoto(Qt::darkYellow), "JPG"));
         writeFile(QStringLiteral("empty.png"), {});
         writeFile(QStringLiteral("notes.png"), "not a picture at all");
-        writeFile(QStringLiteral("till slip.png"), encoded(plainPhoto(Qt::darkMagenta), "PNG"));
     }
     void cleanup() {
         m_block = nullptr;
@@ -336,10 +336,13 @@ private slots:
                 QDir(blocked).removeRecursively();
         });
         if (copyFails) {
-            QFile picture(file(name));
-            QVERIFY(picture.open(QIODevice::ReadOnly));
-            // A folder where the copy would go keeps it from being written.
-            blocked = BillPhotoFolder::copyPathFor(kOrderId, picture.readAll(), QFileInfo(name).suffix());
+            // A picture of this run only, whose copy no other run shares; a folder where the copy would go keeps
+            // it from being written.
+            QImage picture = plainPhoto(Qt::darkMagenta);
+            picture.setText(QStringLiteral("run"), QUuid::createUuid().toString());
+            const QByteArray bytes = encoded(picture, "PNG");
+            writeFile(name, bytes);
+            blocked = BillPhotoFolder::copyPathFor(kOrderId, bytes, QFileInfo(name).suffix());
             QVERIFY(QDir().mkpath(blocked));
         }
         pick(name);

@@ -209,9 +209,11 @@ std::optional<PromotionChoice> promotionChoice(const CustomerPolicyModel& coupon
     PromotionChoice choice;
     choice.line = *line;
     choice.chosen = rule.numberSelect >= 1;
-    // Neither more than the coupon still grants nor more than the other coupons left of the line.
+    // Neither more than the coupon still grants nor more than the other coupons left of the line, counted on the
+    // units to be paid for, as the check box is.
     const qint64 leftInCoupon = rule.numberSelect + std::max<qint64>(0, coupon.maxNumberSelected - chosenSoFar);
-    choice.maximum = std::max<qint64>(0, std::min({rule.maxNumber, line->quantity - takenByOthers, leftInCoupon}));
+    const qint64 leftInLine = std::min(line->quantity - takenByOthers, line->getQuantityFinal() + rule.numberSelect);
+    choice.maximum = std::max<qint64>(0, std::min({rule.maxNumber, leftInLine, leftInCoupon}));
     choice.spinEnabled = chosenSoFar < coupon.maxNumberSelected;
     choice.checkEnabled = choice.chosen || (takenByOthers < line->getQuantityFinal() + rule.numberSelect &&
                                             chosenSoFar < coupon.maxNumberSelected);

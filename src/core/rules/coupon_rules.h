@@ -44,7 +44,8 @@ struct PromotionChoice {
     ProductCheckoutModel line;
     bool chosen = false;
     // The most units the spin box offers: within the rule's maximum, the units of the line that other
-    // coupons left, and what the coupon's cap leaves after its other rows.
+    // coupons left (no more than its units to be paid for and this row's own), and what the coupon's cap
+    // leaves after its other rows.
     qint64 maximum = 0;
     bool checkEnabled = false;
     bool spinEnabled = false;

@@ -141,8 +141,8 @@ private Q_SLOTS:
             << qint64(1) << QList<ProductCheckoutModel>{checkoutLine(300, 3)} << qint64(202) << qint64(2);
         QTest::newRow("combo without the combo flag")
             << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(300, 3)} << qint64(202) << qint64(0);
-        QTest::newRow("all given away") << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(101, 2, 2)} << qint64(101)
-                                        << qint64(0);
+        QTest::newRow("all given away") << qint64(0) << QList<ProductCheckoutModel>{checkoutLine(101, 2, 2)}
+                                        << qint64(101) << qint64(0);
     }
     void quantityRule() {
         QFETCH(qint64, isCombo);
@@ -175,9 +175,10 @@ private Q_SLOTS:
         QTest::newRow("unreadable price counts as 0")
             << perGuest({rule(104, 1)}) << QList<CustomerPolicyModel>{}
             << QList<ProductCheckoutModel>{checkoutLine(104, 2)} << qint64(9) << QStringList{};
-        QTest::newRow("one dish on two lines is one entry") << perGuest({rule(101, 0)}) << QList<CustomerPolicyModel>{}
-                                                            << QList<ProductCheckoutModel>{checkoutLine(101, 1), checkoutLine(101, 2)}
-                                                            << qint64(9) << QStringList{QStringLiteral("101:3/0")};
+        QTest::newRow("one dish on two lines is one entry")
+            << perGuest({rule(101, 0)}) << QList<CustomerPolicyModel>{}
+            << QList<ProductCheckoutModel>{checkoutLine(101, 1), checkoutLine(101, 2)} << qint64(9)
+            << QStringList{QStringLiteral("101:3/0")};
         QTest::newRow("two coupons used alone each keep a unit")
             << perGuest({rule(101, 0)})
             << QList<CustomerPolicyModel>{coupon(QStringLiteral("A"), {rule(101)}, std::nullopt, true),
@@ -222,33 +223,38 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("chosenHere");
         QTest::addColumn<qint64>("chosenElsewhere");
         QTest::addColumn<qint64>("maxSelected");
+        QTest::addColumn<qint64>("promotion");
         QTest::addColumn<bool>("checkEnabled");
         QTest::addColumn<bool>("spinEnabled");
         QTest::addColumn<qint64>("maximum");
         QTest::newRow("free to choose, within the cap")
-            << qint64(0) << qint64(0) << qint64(2) << true << true << qint64(2);
+            << qint64(0) << qint64(0) << qint64(2) << qint64(0) << true << true << qint64(2);
         QTest::newRow("free to choose, within the line")
-            << qint64(0) << qint64(0) << qint64(5) << true << true << qint64(3);
+            << qint64(0) << qint64(0) << qint64(5) << qint64(0) << true << true << qint64(3);
         QTest::newRow("coupon full: unchosen row off")
-            << qint64(0) << qint64(0) << qint64(0) << false << false << qint64(0);
+            << qint64(0) << qint64(0) << qint64(0) << qint64(0) << false << false << qint64(0);
         QTest::newRow("coupon full: chosen row can be unchosen")
-            << qint64(2) << qint64(0) << qint64(2) << true << false << qint64(2);
-        QTest::newRow("taken by another coupon") << qint64(0) << qint64(3) << qint64(2) << false << true << qint64(0);
+            << qint64(2) << qint64(0) << qint64(2) << qint64(0) << true << false << qint64(2);
+        QTest::newRow("taken by another coupon")
+            << qint64(0) << qint64(3) << qint64(2) << qint64(0) << false << true << qint64(0);
         QTest::newRow("partly taken by another coupon")
-            << qint64(1) << qint64(1) << qint64(5) << true << true << qint64(2);
+            << qint64(1) << qint64(1) << qint64(5) << qint64(0) << true << true << qint64(2);
+        QTest::newRow("units already free are not offered again")
+            << qint64(0) << qint64(0) << qint64(5) << qint64(2) << true << true << qint64(1);
     }
     void promotionChoice() {
         QFETCH(qint64, chosenHere);
         QFETCH(qint64, chosenElsewhere);
         QFETCH(qint64, maxSelected);
+        QFETCH(qint64, promotion);
         QFETCH(bool, checkEnabled);
         QFETCH(bool, spinEnabled);
         QFETCH(qint64, maximum);
         CustomerPolicyModel here = coupon(QStringLiteral("P1"), {rule(101, 0, chosenHere, 9)}, 5);
         here.maxNumberSelected = maxSelected;
         CustomerPolicyModel other = coupon(QStringLiteral("P2"), {rule(101, 0, chosenElsewhere)}, 5);
-        const std::optional<PromotionChoice> choice =
-            coupon_rules::promotionChoice(here, here.discount.first(), {here, other}, {checkoutLine(101, 3)});
+        const std::optional<PromotionChoice> choice = coupon_rules::promotionChoice(
+            here, here.discount.first(), {here, other}, {checkoutLine(101, 3, promotion)});
         QVERIFY(choice);
         QCOMPARE(choice->chosen, chosenHere > 0);
         QCOMPARE(choice->checkEnabled, checkEnabled);

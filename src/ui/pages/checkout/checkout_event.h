@@ -5,8 +5,8 @@
 
 #include <QString>
 
-// The operation of the checkout that is running; the checkout page shows a progress dialog for each value
-// but normal and the two policy failures.
+// The operation of the checkout that is running; the checkout page shows the progress text of each value
+// but normal and the two policy failures while an operation holds its cover.
 enum class CheckoutEvent {
     normal,
     findingCustomer,

@@ -30,6 +30,11 @@ void CheckoutNotifier::updateEvent(CheckoutEvent event) {
     update([&](CheckoutState& next) { next.event = event; });
 }
 
+CheckoutCovers::Hold CheckoutNotifier::coverWith(CheckoutEvent event) {
+    updateEvent(event);
+    return m_covers->hold(event);
+}
+
 void CheckoutNotifier::changeTabSelect(qint64 tab) {
     update([&](CheckoutState& next) { next.tabSelected = tab; });
 }

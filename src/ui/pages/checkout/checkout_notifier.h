@@ -14,6 +14,7 @@
 #include "models/chat_message_model.h"
 #include "models/user_bank_model.h"
 #include "ui/pages/checkout/checkout_state.h"
+#include "ui/session/operation_covers.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,8 @@
 #include <optional>
 
 class OrderSelection;
+
+using CheckoutCovers = OperationCovers<CheckoutEvent>;
 
 // The outcome of a discount code: error is none when the code was accepted.
 struct AddCouponResult {
@@ -85,12 +88,20 @@ public:
 
     void dispose() override;
 
+    // The covers of the operations under way; the page stays covered while any is held.
+    const std::shared_ptr<CheckoutCovers>& progressCovers() const { return m_covers; }
+
     // Loading the order.
     // Loads the lines, coupons, customer and aids of the order, then applies the policies when the order
     // has lines and a customer or a coupon, else loads the bill amounts.
     QCoro::Task<> init();
     // Loads the bill amounts; the newest load writes them.
     QCoro::Task<> loadPriceDataBill();
+    // Loads the bill again, applying the policies first when the last application failed or the inputs changed.
+    QCoro::Task<> refreshBill();
+    // The whole bill of the load that wrote the amounts (priceDataBill is its price): what the payment dialog
+    // shows, charges and posts.
+    const DataBillResponseData& bill() const { return m_bill; }
     QString getMessageError() const { return state().messageError; }
     QList<CustomerPortrait> getCustomerPortrait() const { return state().customerPortraits; }
     std::optional<CustomerPortrait> getCustomerPortraitSelect() const { return state().customerPortraitSelect; }
@@ -126,13 +137,16 @@ public:
     // Payment.
     // Pings the bill printers, posts the bill and clears the order's checkout aids. None when paid, else the
     // first bill printer that did not answer or the text to show; `bank` is the account chosen in the payment
-    // dialog. Refused once paid, while a payment runs, and while the bill is stale unless the payment server
-    // already reported the payment. After a post of unknown outcome the order is read again: an order that is
-    // no longer open was paid; a refused post says why at once.
+    // dialog. Once the payment server reported the payment, a silent bill printer does not stop the post: it is
+    // named by silentBillPrinter() after it. Refused once paid, while a payment runs, and while the bill is stale
+    // unless the payment server already reported the payment. After a post of unknown outcome the order is read again:
+    // an order that is no longer open was paid; a refused post says why at once.
     QCoro::Task<std::optional<OperationFailure>> postBill(QList<LineItemDataBill> lines,
                                                           std::optional<UserBankModel> bank = std::nullopt);
-    // True once a bill post of this checkout succeeded.
-    bool isPaid() const { return m_paid; }
+    // True once a bill post of this checkout succeeded, also when the page had closed meanwhile.
+    bool isPaid() const { return m_payment->paid; }
+    // The bill printer that did not answer before a bill post that went ahead: the bill may not be printed.
+    std::optional<IpOrderModel> silentBillPrinter() const { return m_payment->silentPrinter; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.
     bool billIsCurrent() const;
     // None when the bill is current; else starts a reload and returns the text that asks to wait for it.
@@ -167,6 +181,8 @@ public:
 
 private:
     void updateEvent(CheckoutEvent event);
+    // Sets the event and holds a cover with its progress text until the returned hold ends.
+    CheckoutCovers::Hold coverWith(CheckoutEvent event);
     // Reads the order's lines again; fails when the back end lists no entry for it.
     QCoro::Task<LoadedOrder> fetchOrder();
     // Shows a loaded order's lines, totals, customer, coupons and cancellations; the policies applied are dropped.
@@ -181,7 +197,7 @@ private:
     // of cancel type 0, and no printer is checked when there are none.
     QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,
                                                           QList<ProductCheckoutModel> lines);
-    // Loads the bill again, applying the policies first when the last application failed or the inputs changed.
+    // Starts refreshBill without waiting for it.
     void reloadBill();
     // Creates the customer once; when the outcome is unknown, the phone is looked up and a customer found
     // counts as created. Fails with the text to show otherwise.
@@ -204,10 +220,17 @@ private:
     Generation m_billLoads;
     // The application that the amounts shown were loaded after.
     quint64 m_billAfterApply = 0;
+    DataBillResponseData m_bill;
     // The inputs of the last successful application (or of the load that needed none).
     DiscountInputs m_appliedInputs;
-    bool m_paid = false;
+    // How the bill post ended; a post that outlives the page still writes it.
+    struct PaymentOutcome {
+        bool paid = false;
+        std::optional<IpOrderModel> silentPrinter;
+    };
+    std::shared_ptr<PaymentOutcome> m_payment = std::make_shared<PaymentOutcome>();
 
+    std::shared_ptr<CheckoutCovers> m_covers = std::make_shared<CheckoutCovers>();
     SingleRun m_userApply;
     SingleRun m_creatingCustomer;
     SingleRun m_paying;

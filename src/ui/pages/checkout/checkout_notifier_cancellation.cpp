@@ -53,11 +53,13 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
                                                                         QList<ProductCheckoutModel> lines) {
     using Kind = KitchenSendOutcome::Kind;
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::cancelDishInOrder);
-    const auto onStep = [flag, this](KitchenSendStep step) {
+    auto cover = coverWith(CheckoutEvent::cancelDishInOrder);
+    const auto onStep = [flag, this, &cover](KitchenSendStep step) {
+        const CheckoutEvent event = step == KitchenSendStep::checkingWithServer ? CheckoutEvent::checkingWithServer
+                                                                                : CheckoutEvent::cancelDishInOrder;
+        cover.change(event);
         if (!flag.isDisposed())
-            updateEvent(step == KitchenSendStep::checkingWithServer ? CheckoutEvent::checkingWithServer
-                                                                    : CheckoutEvent::cancelDishInOrder);
+            updateEvent(event);
     };
     auto cancelling = m_dishCancellation->cancel(state().order, std::move(reason), lines, kitchenDisplay,
                                                  std::move(askRetry), onStep);
@@ -85,7 +87,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancelModel cancelRequest) {
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::recallCancel);
+    const auto cover = coverWith(CheckoutEvent::recallCancel);
     std::optional<QString> failure;
     try {
         auto recalling = m_orderRepository->confirmRecallCancel(cancelRequest.id);

@@ -14,7 +14,7 @@ const QString kUnexpectedReply = QStringLiteral("Có lỗi xảy ra, vui lòng t
 
 QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::findingCustomer);
+    const auto cover = coverWith(CheckoutEvent::findingCustomer);
     QString failure;
     try {
         auto finding = m_customerRepository->findCustomer(state().order, phone);
@@ -55,7 +55,7 @@ QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
 QCoro::Task<O2OCustomerResult> CheckoutNotifier::findCustomerO2O() {
     const auto flag = disposalFlag();
     O2OCustomerResult result;
-    updateEvent(CheckoutEvent::findingCustomerO2O);
+    const auto cover = coverWith(CheckoutEvent::findingCustomerO2O);
     try {
         auto finding = m_orderRepository->getO2OCustomerInfo(state().order.id);
         result.customer = co_await std::move(finding);
@@ -74,7 +74,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
     if (!hold)
         co_return S::current().creatingCustomer();
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::createCustomer);
+    const auto cover = coverWith(CheckoutEvent::createCustomer);
     const bool complete =
         !phone.isEmpty() && !firstName.isEmpty() && !lastName.isEmpty() && (unknownBirthday || !birthday.isEmpty());
     if (!complete) {
@@ -86,7 +86,10 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
         auto creating = createCustomerOnce(phone, firstName, lastName, birthday, gender);
         co_await std::move(creating);
     } catch (...) {
-        failure = QStringLiteral("Không thể tạo khách hàng\n") + exceptionText(std::current_exception());
+        // A creation that may have arrived asks to look the customer up, not the order.
+        const std::exception_ptr error = std::current_exception();
+        failure = S::current().customer_not_created(
+            isUnknownOutcome(error) ? S::current().customer_creation_outcome_unknown() : exceptionText(error));
     }
     if (!flag.isDisposed())
         updateEvent(CheckoutEvent::normal);
@@ -95,7 +98,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::resetCustomer() {
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::removeCustomer);
+    const auto cover = coverWith(CheckoutEvent::removeCustomer);
     try {
         auto checking = m_orderRepository->getStatusLockOrder(state().order.id);
         co_await std::move(checking);

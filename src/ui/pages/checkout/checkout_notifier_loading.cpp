@@ -141,6 +141,7 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
         if (flag.isDisposed() || !m_billLoads.isCurrent(load))
             co_return;
         m_billAfterApply = afterApply;
+        m_bill = reply.data;
         update([&](CheckoutState& next) {
             next.priceDataBill = reply.data.price;
             next.priceDataBillState = PageStateInitializeCommon::success;
@@ -153,6 +154,16 @@ QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {
             failed.priceDataBillMessageError = exceptionText(std::current_exception());
         });
     }
+}
+
+QCoro::Task<> CheckoutNotifier::refreshBill() {
+    if (m_lastApplyFailed || DiscountInputs::of(state()) != m_appliedInputs) {
+        auto applying = runApply(false, false);
+        co_await std::move(applying);
+        co_return;
+    }
+    auto loading = loadPriceDataBill();
+    co_await std::move(loading);
 }
 
 bool CheckoutNotifier::billIsCurrent() const {

@@ -60,7 +60,7 @@ void cleanUpPaidOrder(qint64 orderId) {
 
 QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<LineItemDataBill> lines,
                                                                         std::optional<UserBankModel> bank) {
-    if (m_paid)
+    if (isPaid())
         co_return paymentFailure(S::current().bill_already_paid());
     const auto hold = m_paying.tryStart();
     if (!hold)
@@ -72,8 +72,12 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     }
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
-    updateEvent(CheckoutEvent::paymentProcess);
+    const std::shared_ptr<PaymentOutcome> outcome = m_payment;
+    auto cover = coverWith(CheckoutEvent::paymentProcess);
     const OrderModel order = state().order;
+    // Once the payment server took the money the bill is posted even when a bill printer is silent.
+    const bool moneyTaken = state().statusPaymentGateway;
+    std::optional<IpOrderModel> silentPrinter;
     PaymentParam param;
     try {
         auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
@@ -89,6 +93,10 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
             const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
                 co_return paymentFailure(S::current().paymentPageClosed());
+            if (!answers && moneyTaken) {
+                silentPrinter = printer;
+                break;
+            }
             if (!answers) {
                 updateEvent(CheckoutEvent::normal);
                 co_return OperationFailure{.unreachablePrinter = printer};
@@ -137,6 +145,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
                 updateEvent(CheckoutEvent::normal);
             co_return paymentFailure(exceptionText(failure));
         }
+        cover.change(CheckoutEvent::checkingWithServer);
         if (!flag.isDisposed())
             updateEvent(CheckoutEvent::checkingWithServer);
         auto rereading = orderClosedAfterUnknownPost(orders, order.id);
@@ -150,13 +159,14 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
                    failure);
     }
 
-    // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone.
+    // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone; the
+    // outcome is kept for whoever holds it.
     const qint64 orderId = order.id;
     const bool pageClosed = flag.isDisposed();
-    if (!pageClosed) {
-        m_paid = true;
+    outcome->paid = true;
+    outcome->silentPrinter = silentPrinter;
+    if (!pageClosed)
         updateEvent(CheckoutEvent::normal);
-    }
     cleanUpPaidOrder(orderId);
     if (pageClosed) {
         cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [orderId] {
@@ -192,10 +202,7 @@ std::optional<QString> CheckoutNotifier::refuseStaleBill() {
 }
 
 void CheckoutNotifier::reloadBill() {
-    if (m_lastApplyFailed || DiscountInputs::of(state()) != m_appliedInputs)
-        startDetached(runApply(false, false));
-    else
-        startDetached(loadPriceDataBill());
+    startDetached(refreshBill());
 }
 
 void CheckoutNotifier::updateImageBill(ImageNoteLocal photo) {

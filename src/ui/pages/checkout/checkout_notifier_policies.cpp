@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::applyCustomerPolicy(bool h
 QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, bool retry) {
     const auto flag = disposalFlag();
     const quint64 run = ++m_applies;
-    updateEvent(CheckoutEvent::applyPolicy);
+    const auto cover = coverWith(CheckoutEvent::applyPolicy);
     try {
         if (hotReload) {
             auto fetching = fetchOrder();
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
 
 QCoro::Task<AddCouponResult> CheckoutNotifier::addCoupon(QString code) {
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::checkTicket);
+    const auto cover = coverWith(CheckoutEvent::checkTicket);
     const S& s = S::current();
     const bool applied =
         std::any_of(state().coupons.begin(), state().coupons.end(),
@@ -167,7 +167,7 @@ QCoro::Task<AddCouponResult> CheckoutNotifier::addCoupon(QString code) {
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy) {
     const auto flag = disposalFlag();
-    updateEvent(CheckoutEvent::removeTicket);
+    const auto cover = coverWith(CheckoutEvent::removeTicket);
     try {
         auto releasing = m_couponRepository->unblockCouponCode(coupon.id, state().order);
         co_await std::move(releasing);

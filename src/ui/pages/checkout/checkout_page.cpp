@@ -17,13 +17,13 @@
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
 #include "ui/kit/tab_custom_widget.h"
+#include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/request_cancel_widget.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/checkout/tab_order_payment.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
-#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -207,6 +207,7 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
         m_fields.push_back(m_checkout->listen(select, callback));
     };
     follow(&CheckoutState::event, [this](CheckoutEvent event) { onEvent(event); });
+    m_fields.push_back(m_checkout->progressCovers()->listen([this](const auto&) { refreshProgress(); }));
     follow(
         [](const CheckoutState& state) {
             return std::tuple(state.pageState, state.messageError,
@@ -239,7 +240,7 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
 
 CheckoutPage::~CheckoutPage() {
     m_fields.clear();
-    m_progress.clear();
+    m_progress.show(this, std::nullopt);
 }
 
 QWidget* CheckoutPage::buildColumns() {
@@ -493,36 +494,23 @@ void CheckoutPage::closePaid(const OrderModel& order) {
     while (navigator->topRoute() && navigator->topRoute()->widget() != this && navigator->depth() > 1)
         navigator->pop();
     showDoneSnackBar(this, S::current().payment_success());
-    m_container.invalidate(ordersProvider);
-    m_container.read(orderSelectionProvider)->initialize();
-    const std::shared_ptr<MenuIdNotifier> menu = m_container.read(menuIdProvider);
-    if (menu->getOnlyDishOrderCurrent())
-        menu->changeOnlyDishOrderCurrent();
+    refreshHomeAfterPayment(m_container);
+    const std::optional<QString> notice = afterPaymentNotice(*m_checkout);
     navigator->pop(QVariant::fromValue(order));
+    if (notice)
+        startDetached(showMessageDialog(navigator, *notice));
 }
 
-int CheckoutPage::openProgressDialogs() const {
-    return int(std::count_if(m_progress.begin(), m_progress.end(),
-                             [](const ProcessingDialogHandle& handle) { return handle.isOpen(); }));
+bool CheckoutPage::progressShown() const {
+    return m_progress.isOpen();
 }
 
-void CheckoutPage::closeProgress() {
-    while (!m_progress.empty()) {
-        ProcessingDialogHandle handle = std::move(m_progress.back());
-        m_progress.pop_back();
-        if (handle.isOpen()) {
-            handle.close();
-            return;
-        }
-    }
+void CheckoutPage::refreshProgress() {
+    const std::optional<CheckoutEvent> cover = m_checkout->progressCovers()->top();
+    m_progress.show(this, cover ? progressText(*cover) : std::nullopt);
 }
 
 void CheckoutPage::onEvent(CheckoutEvent event) {
-    if (const std::optional<QString> text = progressText(event)) {
-        m_progress.push_back(showProcessingDialog(this, *text));
-        return;
-    }
-    closeProgress();
     if (event != CheckoutEvent::applyPolicyError)
         return;
     // Started once the failed application has returned, so that the retries are not refused as overlapping.

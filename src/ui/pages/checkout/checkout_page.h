@@ -3,7 +3,7 @@
 #include "base/state/subscription.h"
 #include "models/order_model.h"
 #include "ui/pages/checkout/checkout_event.h"
-#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+#include "ui/shared/dialogs/processing_dialog/progress_cover_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -41,8 +41,8 @@ public:
     QCoro::Task<> onRefreshProductCheckout();
 
     AppTopBar* topBar() const { return m_topBar; }
-    // The progress dialogs open now, oldest first.
-    int openProgressDialogs() const;
+    // Whether the progress dialog of the operations under way is open.
+    bool progressShown() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +54,8 @@ private:
     void showLines();
     void showTab();
     void onEvent(CheckoutEvent event);
-    void closeProgress();
+    // Shows the text of the latest cover of the operations under way, or closes the progress when none is held.
+    void refreshProgress();
     void closePaid(const OrderModel& order);
     QCoro::Task<> showMessageApplyPolicyError();
 
@@ -63,7 +64,7 @@ private:
     std::shared_ptr<CheckoutNotifier> m_checkout;
     Subscription m_menuHold;
     std::vector<Subscription> m_fields;
-    std::vector<ProcessingDialogHandle> m_progress;
+    ProgressCoverDialog m_progress;
 
     AppTopBar* m_topBar;
     QStackedWidget* m_pages;

@@ -9,6 +9,7 @@
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
+#include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
@@ -37,7 +38,10 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     auto paying = checkout->postBill(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
     if (checkout->isPaid()) {
-        links.closePaid(checkout->state().order);
+        if (links.page)
+            links.closePaid(checkout->state().order);
+        else
+            refreshHomeAfterPayment(*container);
         co_return;
     }
     QWidget* host = tab ? tab.data() : links.page.data();

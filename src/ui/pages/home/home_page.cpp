@@ -155,7 +155,7 @@ void HomePage::listenEvent(HomeEvent event) {
         showDoneSnackBar(this, switchedAccountText(m_ref.container().read(userInfoProvider)));
         return;
     case Kind::openLogin:
-        m_progress.close();
+        m_progress.show(this, std::nullopt);
         closeChatPopup();
         startDetached(pushReplacement(this, m_ref.container().read(loginRouteProvider)()));
         return;
@@ -171,18 +171,7 @@ void HomePage::refreshProgress() {
         if (reaction.kind == HomeEventReaction::Kind::showProgress)
             text = reaction.progressText;
     }
-    if (text.isEmpty()) {
-        m_progress.close();
-        return;
-    }
-    if (m_progress.isOpen() && m_progressText == text)
-        return;
-    m_progressText = text;
-    // An open progress only changes its text: a question asked over it stays on top.
-    if (m_progress.isOpen())
-        m_progress.setText(text);
-    else
-        m_progress = showProcessingDialog(this, text);
+    m_progress.show(this, text);
 }
 
 bool HomePage::chatBubbleWanted() const {

@@ -4,7 +4,7 @@
 #include "models/notification_model.h"
 #include "ui/pages/app_check/app_check.h"
 #include "ui/session/home_event.h"
-#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+#include "ui/shared/dialogs/processing_dialog/progress_cover_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -71,8 +71,7 @@ private:
     // The category column's room for the bubble, where it waits until the user moves it; its moves move it.
     QPointer<QWidget> m_dock;
     QPointer<ChatPopup> m_chatPopup;
-    ProcessingDialogHandle m_progress;
-    QString m_progressText;
+    ProgressCoverDialog m_progress;
     // Keeps the menu state alive while the page lives.
     Subscription m_menuHold;
     Subscription m_eventListener;

@@ -1,7 +1,10 @@
 #include "checkout_fixture.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/intl/locale.h"
 #include "base/l10n/l10n.h"
+
+#include <QScopeGuard>
 
 using namespace zanthor::test;
 
@@ -123,8 +126,44 @@ private Q_SLOTS:
                                   FakeReply{.status = 409, .body = R"({"message":"Đã tồn tại"})"});
         const auto created = settle(checkout().createCustomer(QStringLiteral("0912"), QStringLiteral("Hà"),
                                                               QStringLiteral("Lê"), QString(), QString(), true));
-        QCOMPARE(created.value,
-                 std::optional<std::optional<QString>>(QStringLiteral("Không thể tạo khách hàng\nĐã tồn tại")));
+        QCOMPARE(created.value, std::optional<std::optional<QString>>(
+                                    S::current().customer_not_created(QStringLiteral("Đã tồn tại"))));
+    }
+
+    // A failed creation is told in the app's language only, and one whose outcome is unknown speaks of the
+    // customer to look up.
+    void aFailedCreationIsToldInTheAppsLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("unknown");
+        for (const char* language : {"vi", "en", "ja", "zh"}) {
+            QTest::addRow("%s, refused", language) << QString::fromLatin1(language) << false;
+            QTest::addRow("%s, outcome unknown", language) << QString::fromLatin1(language) << true;
+        }
+    }
+    void aFailedCreationIsToldInTheAppsLanguage() {
+        QFETCH(QString, language);
+        QFETCH(bool, unknown);
+        const auto restore = qScopeGuard([] { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); });
+        S::load(Locale{language, std::nullopt, std::nullopt});
+        if (unknown) {
+            m_fixture.backend().route("POST", kCreateCustomerPath, FakeReply{.status = 500, .body = "{}"});
+            m_fixture.backend().route("POST", kFindCustomerPath, FakeReply{.status = 500, .body = "{}"});
+        } else {
+            m_fixture.backend().route("POST", kCreateCustomerPath,
+                                      FakeReply{.status = 409, .body = R"({"message":"Đã tồn tại"})"});
+        }
+        const auto created = settle(checkout().createCustomer(QStringLiteral("0912"), QStringLiteral("Hà"),
+                                                              QStringLiteral("Lê"), QString(), QString(), true));
+        QVERIFY(created.value && *created.value);
+        const QString text = **created.value;
+        const S& s = S::current();
+        QCOMPARE(text, s.customer_not_created(unknown ? s.customer_creation_outcome_unknown()
+                                                      : QStringLiteral("Đã tồn tại")));
+        if (language != QLatin1String("vi"))
+            QVERIFY2(!text.contains(QStringLiteral("Không thể tạo khách hàng")), qPrintable(text));
+        if (language == QLatin1String("en"))
+            QVERIFY2(text.startsWith(QStringLiteral("The customer could not be created\n")), qPrintable(text));
+        QVERIFY(!text.contains(s.request_outcome_unknown()));
     }
 
     void detachingTheCustomer_data() {

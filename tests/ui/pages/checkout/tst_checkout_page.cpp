@@ -45,6 +45,20 @@ class CheckoutPageTest : public QObject {
         f.click(QStringLiteral("paymentCancelConfirm"));
     }
 
+    // Opens the checkout and goes through "Continue" to the payment dialog, which records its payment operation.
+    void openPayment() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        f.clickOnPage(QStringLiteral("payButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmCancelButton")));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.payments.size(), 1);
+        f.settleDialogs();
+    }
+
 private Q_SLOTS:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
@@ -127,6 +141,39 @@ private Q_SLOTS:
         f.payments.first()(billLines());
         QTRY_VERIFY(!f.page());
         QCOMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+    }
+
+    // A bill paid after the page closed still refreshes the home: its selected order goes.
+    void aBillPaidAfterThePageClosedRefreshesTheHome() {
+        openPayment();
+        f.fx.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
+        f.payments.first()(billLines());
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        // The page goes with whatever covers it, as a return to the home screen takes it.
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        QVERIFY(f.app->container().read(orderSelectionProvider)->getOrderSelect());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_VERIFY(!f.app->container().read(orderSelectionProvider)->getOrderSelect());
+    }
+
+    // Once the payment server reported the payment, a silent bill printer does not stop the post; the cashier
+    // is told to print the bill again.
+    void aReportedPaymentIsPostedPastASilentBillPrinter() {
+        openPayment();
+        f.fx.unreachable = {QStringLiteral("192.168.1.52")};
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        f.payments.first()(billLines());
+        QTRY_VERIFY(!f.page());
+        QCOMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        // The guest's rating comes first; the notice waits under it.
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("paymentRatingDialog"));
+        f.click(QStringLiteral("ratingSkip"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
+                     S::current().bill_printer_silent_after_payment(QStringLiteral("Thu ngân (192.168.1.52:9100)")));
+        f.shot(QStringLiteral("checkout_paid_bill_printer_silent"));
     }
 
     void endowTabAsksTheWaiterCode() {

@@ -152,6 +152,23 @@ private Q_SLOTS:
         QCOMPARE(state().event, CheckoutEvent::normal);
     }
 
+    // Once the payment server reported the payment, a silent bill printer does not keep the bill from being
+    // posted: the printer is named for a reprint.
+    void aSilentPrinterDoesNotHoldUpAReportedPayment() {
+        Json printers = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        printers["data"]["ip_order"] = Json::parse(R"([{"ip":"10.0.0.1","port":9100,"type":1,"name":"Thu ngân 1"}])");
+        m_fixture.backend().routeJson("GET", kOrdersPath, dumpJson(printers).toUtf8());
+        m_fixture.unreachable = {QStringLiteral("10.0.0.1")};
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        QVERIFY(checkout().isPaid());
+        const IpOrderModel till{
+            .ip = QStringLiteral("10.0.0.1"), .port = 9100, .type = 1, .name = QStringLiteral("Thu ngân 1")};
+        QCOMPARE(checkout().silentBillPrinter(), std::optional(till));
+        QCOMPARE(state().event, CheckoutEvent::normal);
+    }
+
     void aBillThatIsNotAcceptedKeepsTheAids_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
@@ -340,6 +357,19 @@ private Q_SLOTS:
         QVERIFY(LocalStorage::getCheckFoods().isEmpty());
         QVERIFY(LocalStorage::getImageByOrder(15).isEmpty());
         QVERIFY(!QFile::exists(own));
+    }
+
+    // The payment flow keeps the checkout it pays: a bill paid after the page closed reads as paid there.
+    void aBillPaidAfterThePageClosedReadsAsPaid() {
+        m_fixture.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
+        const std::shared_ptr<CheckoutNotifier> paying = m_fixture.checkout;
+        auto posting = paying->postBill(paymentBillLines());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        m_fixture.closePage();
+        QTRY_VERIFY(paying->isDisposed());
+        m_fixture.backend().releaseHeldReplies();
+        QCOMPARE(settle(std::move(posting)).value, kNoFailure);
+        QVERIFY(paying->isPaid());
     }
 
     void aBillNotLoadedAfterTheLastApplicationIsNotPaid() {

@@ -17,6 +17,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// Runs one choice of the payment method, holding its mark until it ends.
+QCoro::Task<> chooseOnce([[maybe_unused]] SingleRun::Hold hold, QCoro::Task<> choosing) {
+    co_await std::move(choosing);
+}
+
+} // namespace
+
 CheckoutPaymentMethodWidget::CheckoutPaymentMethodWidget(ProviderContainer& container,
                                                          std::function<void()> closePayment, QWidget* parent)
     : QWidget(parent), m_container(container), m_closePayment(std::move(closePayment)),
@@ -88,12 +97,17 @@ void PaymentMethodView::rebuild() {
     }
     column->addWidget(new TitleLineWidget({.text = s.payment_method(), .color = QColor(Qt::black)}, content));
     if (!checkout.statusPaymentGateway) {
-        auto* choose = new ButtonWithIconWidget({.onTap = [this] { startDetached(onSelectPaymentMethod()); },
-                                                 .text = s.select_a_payment_method(),
-                                                 .background = CustomStyle::bgButtonMain,
-                                                 .foreground = CustomStyle::tcButtonMain,
-                                                 .icon = AppIcon::qrCode},
-                                                content);
+        auto* choose =
+            new ButtonWithIconWidget({.onTap =
+                                          [this] {
+                                              if (auto hold = m_notifier->startMethodChoice())
+                                                  startDetached(chooseOnce(std::move(*hold), onSelectPaymentMethod()));
+                                          },
+                                      .text = s.select_a_payment_method(),
+                                      .background = CustomStyle::bgButtonMain,
+                                      .foreground = CustomStyle::tcButtonMain,
+                                      .icon = AppIcon::qrCode},
+                                     content);
         choose->setObjectName(QStringLiteral("selectPaymentMethodButton"));
         column->addWidget(choose);
     }

@@ -51,11 +51,8 @@ PQCPaymentOrderWidget::PQCPaymentOrderWidget(ProviderContainer& container, std::
     setObjectName(QStringLiteral("pqcPaymentOrder"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_state = m_notifier->listen(
-        [](const PaymentQRCodeState& state) {
-            return std::pair{state.pageState, state.dataBill};
-        },
-        [this](const auto&) { rebuild(); });
+    // The bill's own view follows its changes; the columns are built again only when the load state changes.
+    m_state = m_notifier->listen(&PaymentQRCodeState::pageState, [this](const auto&) { rebuild(); });
     m_event = m_notifier->listen(&PaymentQRCodeState::event,
                                  [this](PaymentQRCodeEvent event) { startDetached(onEvent(event)); });
     rebuild();

@@ -1,6 +1,7 @@
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
 
 #include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
 #include "models/restaurant_model.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/session/order_selection.h"
@@ -22,11 +23,54 @@ PaymentQRCodeNotifier::PaymentQRCodeNotifier(std::shared_ptr<OrderSelection> sel
             if (order && (state().order.id == -1 || order->id == state().order.id))
                 update([&](PaymentQRCodeState& next) { next.order = *order; });
         });
+    // One bill: the dialog shows the checkout's, whoever changed it.
+    m_checkoutBill = m_checkout->listen(
+        [](const CheckoutState& checkout) {
+            return std::tuple(checkout.priceDataBillState, checkout.priceDataBill, checkout.priceDataBillMessageError);
+        },
+        [this](const auto&) { followBill(); });
+    followBill();
 }
 
 void PaymentQRCodeNotifier::dispose() {
     m_homeOrder.cancel();
+    m_checkoutBill.cancel();
     Notifier::dispose();
+}
+
+void PaymentQRCodeNotifier::followBill() {
+    const CheckoutState& checkout = m_checkout->state();
+    update([&](PaymentQRCodeState& next) {
+        switch (checkout.priceDataBillState) {
+        case PageStateInitializeCommon::success:
+            next.pageState = PageStateInitializeCommon::success;
+            next.dataBill = m_checkout->bill();
+            break;
+        case PageStateInitializeCommon::loading:
+            // A bill on screen stays there while the next one loads; nothing is charged or posted meanwhile.
+            if (next.pageState != PageStateInitializeCommon::success)
+                next.pageState = PageStateInitializeCommon::loading;
+            break;
+        case PageStateInitializeCommon::error:
+            next.pageState = PageStateInitializeCommon::error;
+            next.messageError = checkout.priceDataBillMessageError;
+            break;
+        }
+    });
+}
+
+std::optional<QString> PaymentQRCodeNotifier::refuseStaleBill() {
+    const bool shown = state().pageState == PageStateInitializeCommon::success &&
+                       m_checkout->state().priceDataBillState == PageStateInitializeCommon::success &&
+                       state().dataBill == m_checkout->bill();
+    if (m_checkout->state().statusPaymentGateway && shown)
+        return std::nullopt;
+    if (std::optional<QString> stale = m_checkout->refuseStaleBill())
+        return stale;
+    if (shown)
+        return std::nullopt;
+    followBill();
+    return S::current().billNotUpdatedForOffer();
 }
 
 std::optional<RestaurantModel> PaymentQRCodeNotifier::restaurant() const {
@@ -52,25 +96,9 @@ qint64 PaymentQRCodeNotifier::paymentMethodKey() const {
 }
 
 QCoro::Task<> PaymentQRCodeNotifier::initialize() {
-    const auto flag = disposalFlag();
-    update([&](PaymentQRCodeState& loading) { loading.pageState = PageStateInitializeCommon::loading; });
-    try {
-        auto fetching = m_orderRepository->getDataBill(state().order.id);
-        const DataBillResponse reply = co_await std::move(fetching);
-        if (flag.isDisposed())
-            co_return;
-        update([&](PaymentQRCodeState& next) {
-            next.dataBill = reply.data;
-            next.pageState = PageStateInitializeCommon::success;
-        });
-    } catch (...) {
-        if (flag.isDisposed())
-            co_return;
-        update([&](PaymentQRCodeState& next) {
-            next.pageState = PageStateInitializeCommon::error;
-            next.messageError = exceptionText(std::current_exception());
-        });
-    }
+    const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
+    auto loading = checkout->refreshBill();
+    co_await std::move(loading);
 }
 
 QCoro::Task<> PaymentQRCodeNotifier::loadOrderInvoice() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/order_repository.h"
@@ -18,17 +19,21 @@ class CheckoutNotifier;
 class OrderSelection;
 
 // A dynamic QR code: the back end's message, the QR text and its "status" as it came; or the failure text.
+// requestedTotal is the bill total the request asked for.
 struct QrDynamicPaymentResult {
     std::optional<QString> error;
     std::optional<QString> qrData;
     std::optional<JsonValue> statusCode;
+    double requestedTotal = 0.0;
 };
 
 // A gateway address: the back end's message, its "status" and the address; or the failure text.
+// requestedTotal is the bill total the request asked for.
 struct PaymentGatewayUrlResult {
     std::optional<QString> error;
     std::optional<qint64> statusCode;
     std::optional<QString> url;
+    double requestedTotal = 0.0;
 };
 
 // A company found by its tax code, or the failure text.
@@ -37,9 +42,9 @@ struct TaxCodeSearchResult {
     std::optional<QString> error;
 };
 
-// The payment dialog of the order being checked out: its bill, e-invoice data, payment methods and bank
-// accounts, the dynamic QR code and gateway address, and the release of the order's payment lock. No
-// operation lets a failure escape.
+// The payment dialog of the order being checked out: the checkout's bill as it changes, e-invoice data, payment
+// methods and bank accounts, the dynamic QR code and gateway address, and the release of the order's payment
+// lock. No operation lets a failure escape.
 class PaymentQRCodeNotifier : public Notifier<PaymentQRCodeState> {
 public:
     // The restaurant of the stored login, read at each use.
@@ -52,6 +57,7 @@ public:
 
     void dispose() override;
 
+    // Has the checkout load its bill again (applying the offers first when they changed); the dialog follows it.
     QCoro::Task<> initialize();
     QCoro::Task<> loadOrderInvoice();
     QCoro::Task<> loadPaymentMethod();
@@ -60,8 +66,13 @@ public:
     // Chooses the account, or clears the choice when it is the chosen one or none.
     void changeBankSelect(std::optional<UserBankModel> bank);
     void resetPaymentAndBank();
+    // Marks a choice of the payment method as running; none while one runs, so a second tap starts nothing.
+    std::optional<SingleRun::Hold> startMethodChoice() { return m_choosingMethod.tryStart(); }
     std::optional<UserBankModel> getBankSelect() const { return state().bankSelect; }
-    // The two payment-server requests are refused, without a request, while the checkout's bill is stale.
+    // None while the dialog shows the checkout's current bill; else starts its reload and returns the text
+    // that asks to wait for it. Once the payment server reported the payment only what is shown counts.
+    std::optional<QString> refuseStaleBill();
+    // The two payment-server requests are refused, without a request, while the bill shown is stale.
     QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
     QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
     // Releases the order's payment lock; true when released.
@@ -79,6 +90,8 @@ public:
 private:
     void updateEvent(PaymentQRCodeEvent event);
     void getOrderFromHome();
+    // Shows the checkout's bill: its load state, its whole bill once loaded, its failure text.
+    void followBill();
     ApiBankParam bankParam() const;
     qint64 paymentMethodKey() const;
 
@@ -89,6 +102,8 @@ private:
     std::shared_ptr<OrderRepository> m_orderRepository;
     FailureReport m_report;
     Subscription m_homeOrder;
+    Subscription m_checkoutBill;
+    SingleRun m_choosingMethod;
 };
 
 // A fresh notifier for every opening of the payment dialog, disposed with it.

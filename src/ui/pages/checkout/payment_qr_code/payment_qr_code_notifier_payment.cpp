@@ -6,39 +6,43 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 
 QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment() {
-    // No money is asked for a bill whose amounts are stale.
-    if (std::optional<QString> stale = m_checkout->refuseStaleBill())
+    // No money is asked for a bill whose amounts are stale or not the ones shown.
+    if (std::optional<QString> stale = refuseStaleBill())
         co_return QrDynamicPaymentResult{stale, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     updateEvent(PaymentQRCodeEvent::getQrDynamicPayment);
     const auto bank = state().bankSelect;
+    const ApiBankParam param = bankParam();
     QrDynamicPaymentResult result;
     try {
         auto fetching = m_restaurantRepository->getQrDynamicPayment(
-            bankParam(), bank ? bank->code.value_or(QString()) : QString(), paymentMethodKey());
+            param, bank ? bank->code.value_or(QString()) : QString(), paymentMethodKey());
         const QrDynamicPaymentResponse reply = co_await std::move(fetching);
         result = {reply.message, reply.qrData, reply.status};
     } catch (...) {
         result = {exceptionText(std::current_exception()), std::nullopt, std::nullopt};
     }
+    result.requestedTotal = param.totalBill;
     if (!flag.isDisposed())
         updateEvent(PaymentQRCodeEvent::processed);
     co_return result;
 }
 
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
-    if (std::optional<QString> stale = m_checkout->refuseStaleBill())
+    if (std::optional<QString> stale = refuseStaleBill())
         co_return PaymentGatewayUrlResult{stale, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     updateEvent(PaymentQRCodeEvent::getPaymentGateway);
+    const ApiBankParam param = bankParam();
     PaymentGatewayUrlResult result;
     try {
-        auto fetching = m_restaurantRepository->getPaymentGateway(bankParam(), paymentMethodKey());
+        auto fetching = m_restaurantRepository->getPaymentGateway(param, paymentMethodKey());
         const PaymentGatewayResponse reply = co_await std::move(fetching);
         result = {reply.message, reply.status, reply.url};
     } catch (...) {
         result = {exceptionText(std::current_exception()), std::nullopt, std::nullopt};
     }
+    result.requestedTotal = param.totalBill;
     if (!flag.isDisposed())
         updateEvent(PaymentQRCodeEvent::processed);
     co_return result;

@@ -181,6 +181,7 @@ QCoro::Task<> PQCImageBillCheckerWidget::pickFromDevice(QList<ImageNoteLocal> at
     std::optional<QString> picked;
     QByteArray content;
     QString code;
+    bool unreadable = false;
     try {
         auto picking = picker(this);
         picked = co_await std::move(picking);
@@ -194,6 +195,13 @@ QCoro::Task<> PQCImageBillCheckerWidget::pickFromDevice(QList<ImageNoteLocal> at
             code = PictureCodeReader::firstCode(content);
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The bill photo was not added"), std::current_exception());
+        unreadable = true;
+    }
+    if (unreadable) {
+        if (!self || !picked)
+            co_return;
+        auto telling = showMessageDialog(this, S::current().bill_photo_unreadable(QFileInfo(*picked).fileName()));
+        co_await std::move(telling);
         co_return;
     }
     if (content.isEmpty()) {
@@ -216,6 +224,8 @@ QCoro::Task<> PQCImageBillCheckerWidget::pickFromDevice(QList<ImageNoteLocal> at
     if (!BillPhotoFolder::keep(path, content)) {
         logFailure(lcUi, QStringLiteral("The bill photo was not added"),
                    std::make_exception_ptr(std::runtime_error("The copy of the picture could not be written")));
+        auto telling = showMessageDialog(this, S::current().bill_photo_not_kept());
+        co_await std::move(telling);
         co_return;
     }
     m_checkout->updateImageBill({code, path});

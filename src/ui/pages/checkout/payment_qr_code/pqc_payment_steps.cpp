@@ -104,7 +104,7 @@ QCoro::Task<> loadQrDynamicPayment(PaymentSteps steps) {
         co_return;
     }
     auto* page = new PaymentQrDynamicGatewayPage(*result.qrData, method.value_or(PaymentMethod{}), *bank, order,
-                                                 notifier->state().dataBill.price.totalPriceFinal.toDouble());
+                                                 result.requestedTotal);
     auto waiting = waitOnPage(steps, page);
     co_await std::move(waiting);
 }
@@ -136,7 +136,7 @@ QCoro::Task<> loadPaymentGateway(PaymentSteps steps) {
     const auto method = notifier->checkout().getPaymentMethodSelected();
     const OrderModel order = notifier->checkout().state().order;
     auto* page = new PaymentGatewayPage(*steps.container, *result.url, method.value_or(PaymentMethod{}), order,
-                                        notifier->state().dataBill.price.totalPriceFinal.toDouble());
+                                        result.requestedTotal);
     auto waiting = waitOnPage(steps, page);
     co_await std::move(waiting);
 }

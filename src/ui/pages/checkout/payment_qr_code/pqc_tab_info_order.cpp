@@ -241,6 +241,12 @@ PQCTabInfoOrder::PQCTabInfoOrder(ProviderContainer& container, const DataBillRes
     column->addLayout(tabs);
     showTab(selected);
     m_tab = m_notifier->listen(&PaymentQRCodeState::tabInfoOrderSelect, [this](qint64 index) { showTab(index); });
+    // A new bill is shown where the bill is shown; the Endow tab and its flows stay.
+    m_bill = m_notifier->listen(&PaymentQRCodeState::dataBill, [this](const DataBillResponseData& bill) {
+        m_dataBill = bill;
+        if (m_notifier->state().tabInfoOrderSelect == 0)
+            showTab(0);
+    });
 }
 
 void PQCTabInfoOrder::showTab(qint64 index) {

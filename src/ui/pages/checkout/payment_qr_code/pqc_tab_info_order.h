@@ -61,4 +61,5 @@ private:
     TabCustomWidget* m_endowTab;
     QWidget* m_body = nullptr;
     Subscription m_tab;
+    Subscription m_bill;
 };

@@ -138,6 +138,12 @@ QCoro::Task<> PQCTitleBar::completePayment() {
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || agreed != true)
         co_return;
+    // The bill posted is the one on screen, and that is the checkout's current one.
+    if (const std::optional<QString> stale = notifier->refuseStaleBill()) {
+        auto telling = showMessageDialog(this, *stale);
+        co_await std::move(telling);
+        co_return;
+    }
     if (m_onPayment)
         m_onPayment(notifier->state().dataBill.orderLineItems);
 }

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
+#include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/bill_photo_folder.h"
@@ -20,12 +21,15 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <ZXing/BitMatrix.h>
@@ -281,7 +285,6 @@ private slots:
         QTest::newRow("two pictures without a code")
             << QStringList{"id card.png", "receipt.jpg"} << QStringList{"", ""} << QStringList{QString(), QString()};
         QTest::newRow("empty file") << QStringList{"empty.png"} << QStringList{} << QStringList{kInvalid};
-        QTest::newRow("file that is no picture") << QStringList{"notes.png"} << QStringList{} << QStringList{QString()};
         QTest::newRow("nothing picked") << QStringList{""} << QStringList{} << QStringList{QString()};
     }
     void addingPhotos() {
@@ -312,6 +315,42 @@ private slots:
             if (!name.isEmpty())
                 QVERIFY(QFile::exists(file(name)));
         }
+    }
+
+    // A picture that cannot be read, or whose copy cannot be written, is not attached and the cashier is told.
+    void aPhotoNotTakenIsTold_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("copyFails");
+        QTest::newRow("file that cannot be read") << QStringLiteral("gone.png") << false;
+        QTest::newRow("file that is no picture") << QStringLiteral("notes.png") << false;
+        QTest::newRow("copy that cannot be written") << QStringLiteral("till slip.png") << true;
+    }
+    void aPhotoNotTakenIsTold() {
+        QFETCH(QString, name);
+        QFETCH(bool, copyFails);
+        start();
+        open(true);
+        QString blocked;
+        const auto unblock = qScopeGuard([&blocked] {
+            if (!blocked.isEmpty())
+                QDir(blocked).removeRecursively();
+        });
+        if (copyFails) {
+            // A picture of this run only, whose copy no other run shares; a folder where the copy would go keeps
+            // it from being written.
+            QImage picture = plainPhoto(Qt::darkMagenta);
+            picture.setText(QStringLiteral("run"), QUuid::createUuid().toString());
+            const QByteArray bytes = encoded(picture, "PNG");
+            writeFile(name, bytes);
+            blocked = BillPhotoFolder::copyPathFor(kOrderId, bytes, QFileInfo(name).suffix());
+            QVERIFY(QDir().mkpath(blocked));
+        }
+        pick(name);
+        QTRY_COMPARE(message(),
+                     copyFails ? S::current().bill_photo_not_kept() : S::current().bill_photo_unreadable(name));
+        closeMessage();
+        QVERIFY(photos().isEmpty());
+        QVERIFY(rows().isEmpty());
     }
 
     // A note typed by hand counts like a code read from a picture.

@@ -1,9 +1,11 @@
 #include "payment_dialog_fixture.h"
+#include "payment_road_backend.h"
 #include "support/fault_proxy.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/rules/pqc_bill_format.h"
 #include "ui/kit/network_image.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/checkout/payment_qr_code/info_bank_qr_widget.h"
@@ -13,6 +15,7 @@
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +40,14 @@ class PaymentDialogTest : public QObject {
     Q_OBJECT
 private:
     PaymentDialogFixture m_fixture;
+
+    // The bill's total as the dialog shows it.
+    QString shownTotal() const {
+        QWidget* totals = m_fixture.find(QStringLiteral("pqcTotals"));
+        const QList<QLabel*> values =
+            totals ? totals->findChildren<QLabel*>(QStringLiteral("pqcTotalValue")) : QList<QLabel*>();
+        return values.isEmpty() ? QString() : values.last()->text();
+    }
 
     QString messageText() const {
         auto* label = m_fixture.window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"));
@@ -192,6 +203,86 @@ private Q_SLOTS:
         m_fixture.window->tapOutside();
         QCoreApplication::processEvents();
         QVERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+    }
+
+    // The dialog shows, charges and posts the checkout's bill: a code added while it is open changes what it
+    // shows and what the dynamic QR asks for, and a bill gone stale is not posted.
+    void aCouponAddedWhileOpenIsShownChargedAndPosted_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << QStringLiteral("vi");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void aCouponAddedWhileOpenIsShownChargedAndPosted() {
+        QFETCH(QString, language);
+        m_fixture.open({.language = language});
+        m_fixture.openPaymentDialog();
+        QCOMPARE(shownTotal(), formatBillTotal(Json(195400)));
+        servePaymentRoad(m_fixture.backendFixture.backend(), kDynamicQrBanks);
+        const auto added = settle(m_fixture.checkout->addCoupon(QStringLiteral("GIAM10")));
+        QVERIFY(added.value);
+        QVERIFY2(!added.value->error, qPrintable(added.value->error.value_or(QString())));
+        QTRY_VERIFY(m_fixture.checkout->billIsCurrent());
+        QCOMPARE(m_fixture.checkout->state().priceDataBill.totalPriceFinal.toDouble(), 176100.0);
+        QTRY_COMPARE(shownTotal(), formatBillTotal(Json(176100)));
+        QCOMPARE(m_fixture.payment->state().dataBill, m_fixture.checkout->bill());
+        m_fixture.shot(QStringLiteral("payment_dialog_after_coupon_") + language);
+
+        PaymentMethod transfer;
+        transfer.key = 2;
+        transfer.isBank = true;
+        m_fixture.checkout->changePaymentMethod(transfer);
+        const auto qr = settle(m_fixture.payment->getQrDynamicPayment());
+        QVERIFY(qr.value);
+        QCOMPARE(qr.value->requestedTotal, 176100.0);
+        QCOMPARE(parseJson(m_fixture.backendFixture.lastBody(QStringLiteral("/v2/generate-qr-code")))["total_bill"]
+                     .get<double>(),
+                 176100.0);
+
+        // A choice that changes the discounts makes the bill on screen stale: it is not posted.
+        CustomerPolicyModel policy;
+        policy.id = QStringLiteral("K1");
+        policy.name = QStringLiteral("VIP");
+        m_fixture.checkout->onToggleCustomerPolicy(policy);
+        m_fixture.checkout->onChangeCustomerPortraitSelect(
+            CustomerPortrait{QStringLiteral("family"), QStringLiteral("Gia đình")});
+        m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        m_fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(messageText(), S::current().billNotUpdatedForOffer());
+        QCOMPARE(m_fixture.paymentCalls, 0);
+        m_fixture.window->click(QStringLiteral("messageDialogButton"));
+        QTRY_VERIFY(m_fixture.checkout->billIsCurrent());
+    }
+
+    // Two taps on the method button before the first has opened anything start one choice only.
+    void aDoubleTapStartsOneMethodChoice() {
+        m_fixture.open({.skipWaiterCode = false});
+        m_fixture.openPaymentDialog();
+        // The button as it stands under whatever the first tap opened.
+        const auto chooseButton = [] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                if (widget->objectName() == QLatin1String("selectPaymentMethodButton"))
+                    return qobject_cast<QAbstractButton*>(widget);
+            }
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        QVERIFY(chooseButton());
+        chooseButton()->click();
+        QVERIFY(chooseButton());
+        chooseButton()->click();
+        QTRY_VERIFY(m_fixture.window->topAs<ConfirmCodeDialog>());
+        int asked = 0;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (qobject_cast<ConfirmCodeDialog*>(widget) && widget->isVisible())
+                ++asked;
+        }
+        QCOMPARE(asked, 1);
+        // Once that choice has ended, the button starts the next one.
+        m_fixture.window->click(QStringLiteral("confirmCodeCancel"));
+        QTRY_VERIFY(!m_fixture.window->topAs<ConfirmCodeDialog>());
+        QTRY_VERIFY(m_fixture.payment->startMethodChoice().has_value());
+        chooseButton()->click();
+        QTRY_VERIFY(m_fixture.window->topAs<ConfirmCodeDialog>());
     }
 
     void reloadClearsTheChoice() {

@@ -1,0 +1,24 @@
+#include "ui/pages/checkout/checkout_paid.h"
+
+#include "base/l10n/l10n.h"
+#include "base/state/provider_container.h"
+#include "ui/pages/checkout/checkout_notifier.h"
+#include "ui/session/home_providers.h"
+#include "ui/session/menu_id_notifier.h"
+#include "ui/session/order_selection.h"
+
+void refreshHomeAfterPayment(ProviderContainer& container) {
+    container.invalidate(ordersProvider);
+    container.read(orderSelectionProvider)->initialize();
+    const std::shared_ptr<MenuIdNotifier> menu = container.read(menuIdProvider);
+    if (menu->getOnlyDishOrderCurrent())
+        menu->changeOnlyDishOrderCurrent();
+}
+
+std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
+    const std::optional<IpOrderModel> printer = checkout.silentBillPrinter();
+    if (!printer)
+        return std::nullopt;
+    return S::current().bill_printer_silent_after_payment(
+        QStringLiteral("%1 (%2:%3)").arg(printer->name, printer->ip, QString::number(printer->port)));
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class CheckoutNotifier;
+class ProviderContainer;
+
+// After a paid bill: the tables and the home's order are read again and the menu's current-order filter goes
+// off, whether or not the checkout page is still open.
+void refreshHomeAfterPayment(ProviderContainer& container);
+
+// What the cashier still has to do after the payment: print the bill again when its printer did not answer.
+std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);

@@ -1,0 +1,119 @@
+#include "checkout_page_fixture.h"
+#include "live_checkout.h"
+#include "support/fault_proxy.h"
+#include "support/test_registry.h"
+
+#include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
+
+#include <chrono>
+
+using namespace zanthor::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kCoveredPhone = QStringLiteral("0912");
+
+QString coveredPath(const QString& operation) {
+    if (operation == QLatin1String("dish cancellation"))
+        return kCheckoutCancelPath;
+    if (operation == QLatin1String("bill post"))
+        return kBillPath;
+    return operation == QLatin1String("customer lookup") ? kFindCustomerPath : kCreateCustomerPath;
+}
+
+} // namespace
+
+// Each operation of the checkout covers the page while it runs and takes its cover away when it ends, whatever
+// steps it went through: no progress is left over the page, and the action can be pressed again.
+class CheckoutCoversTest : public QObject {
+    Q_OBJECT
+    CheckoutPageFixture f;
+    std::unique_ptr<FaultProxy> m_proxy;
+    std::unique_ptr<LiveCheckout> m_restaurant;
+
+    // One press of the operation, run to its end.
+    void press(const QString& operation) {
+        CheckoutNotifier& checkout = *f.checkout();
+        if (operation == QLatin1String("bill post")) {
+            QVERIFY(settle(checkout.postBill(liveBillLines())).done);
+        } else if (operation == QLatin1String("dish cancellation")) {
+            if (!checkout.state().isCancelDish)
+                checkout.changeCancelDish();
+            checkout.removeDish(checkout.state().products.at(0), 1, true);
+            QList<ProductCheckoutModel> marked = checkout.state().products;
+            marked.removeIf([](const ProductCheckoutModel& line) { return line.quantityCancel >= 0; });
+            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
+                co_return;
+            };
+            QVERIFY(settle(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked)).done);
+        } else if (operation == QLatin1String("customer lookup")) {
+            QVERIFY(settle(checkout.findCustomer(kCoveredPhone)).done);
+        } else {
+            QVERIFY(settle(checkout.createCustomer(kCoveredPhone, QStringLiteral("Hà"), QStringLiteral("Lê"), QString(),
+                                                   QString(), true))
+                        .done);
+        }
+    }
+
+    // No cover is held and no progress stands over the page.
+    void verifyUncovered() const {
+        QVERIFY(f.checkout()->progressCovers()->state().isEmpty());
+        QTRY_VERIFY(!f.page()->progressShown());
+        QTRY_VERIFY(!qobject_cast<ProcessingDialog*>(f.dialog()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { f.initTestCase(); }
+
+    void init() {
+        f.init();
+        m_restaurant = std::make_unique<LiveCheckout>(f.fx.backend());
+        m_proxy = std::make_unique<FaultProxy>(f.fx.backend().port());
+        f.fx.loginContext.serverAddress = m_proxy->baseUrl();
+        f.fx.client()->setTimeout(1500ms);
+        f.open();
+        f.openCheckout();
+    }
+
+    void cleanup() {
+        f.cleanup();
+        m_proxy.reset();
+        m_restaurant.reset();
+    }
+
+    void anOperationLeavesNoCover_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<Fault>("fault");
+        const QList<std::pair<const char*, Fault>> faults = {
+            {"success", Fault::none}, {"lost reply", Fault::lostReply}, {"reset", Fault::reset}};
+        for (const char* operation : {"bill post", "dish cancellation", "customer creation", "customer lookup"}) {
+            for (const auto& [name, fault] : faults)
+                QTest::addRow("%s, %s", operation, name) << QString::fromLatin1(operation) << fault;
+        }
+    }
+
+    void anOperationLeavesNoCover() {
+        QFETCH(QString, operation);
+        QFETCH(Fault, fault);
+        const QString path = coveredPath(operation);
+        m_proxy->inject(fault, FaultScope::everyRequest, path);
+        press(operation);
+        QCOMPARE(m_proxy->faulted().isEmpty(), fault == Fault::none);
+        verifyUncovered();
+
+        // Pressed again on a sound network, the action reaches the back end (a paid bill is not posted twice).
+        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        const qsizetype before = f.fx.backend().requestsTo(path).size();
+        const bool paid = f.checkout()->isPaid();
+        press(operation);
+        verifyUncovered();
+        if (operation == QLatin1String("bill post") && paid)
+            QCOMPARE(f.fx.backend().requestsTo(path).size(), before);
+        else
+            QVERIFY(f.fx.backend().requestsTo(path).size() > before);
+    }
+};
+
+ZANTHOR_GUI_TEST(CheckoutCoversTest)
+#include "tst_checkout_covers.moc"

@@ -122,11 +122,11 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
     const Json message = parseJson(event.message);
     const Json& outer = objectMember(message, "data");
     const Json& payload = objectMember(outer, "data");
-    const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
-    if (!login || !login->user)
+    // The stored login as the provider holds it, read once per login rather than once per message.
+    if (!info.user)
         return;
-    const qint64 userId = login->user->id;
-    if (!login->restaurant || !isNumber(payload.value("restaurant_id", Json()), login->restaurant->id))
+    const qint64 userId = info.user->id;
+    if (!isNumber(payload.value("restaurant_id", Json()), info.restaurant->id))
         return;
     const bool forThisWaiter = isNumber(payload.value("waiter_id", Json()), userId);
     const bool atRestaurant = LocalStorage::getSellMode() == SellMode::atRestaurant;

@@ -209,6 +209,14 @@ private Q_SLOTS:
             << QStringList{s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " \n" +
                            s.content() + ": abc|notice|-"}
             << 0;
+        const QString longNote(1500, QLatin1Char('n'));
+        const QString shownNote = QString(1000, QLatin1Char('n')) + QChar(0x2026);
+        QTest::newRow("staff call with a note too long to keep whole")
+            << on << 2 << kCallStaff << message(payload({{"note", longNote.toStdString()}}))
+            << QStringList{s.request_service() + "|" + s.call_staff() + " \n" + shownNote + "|15|call"}
+            << QStringList{s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " \n" +
+                           s.content() + ": " + shownNote + "|notice|-"}
+            << 0;
         QTest::newRow("staff call while selling online")
             << on << 1 << kCallStaff << message(payload()) << QStringList{callStored} << none << 0;
 

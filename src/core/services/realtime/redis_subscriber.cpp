@@ -18,8 +18,9 @@ const QString kClosed = QStringLiteral("Connection closed");
 const QString kConnectFailed = QStringLiteral("Connection failed");
 
 constexpr auto kDefaultStallTimeout = std::chrono::seconds(10);
-// The socket hands the reader at most this much per read, so that a flood is refused before much of it is held.
-constexpr qint64 kReadSlice = 64 * 1024;
+// The socket hands the reader at most this much per turn of the event loop: a flood is refused before much of it
+// is held, and a burst of messages is handled a slice at a time, so the UI thread stays responsive.
+constexpr qint64 kReadSlice = 8 * 1024;
 
 // A dead peer is noticed after about half a minute without an answer to the probes.
 void enableKeepAlive(QTcpSocket& socket) {

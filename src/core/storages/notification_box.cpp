@@ -35,8 +35,9 @@ std::string describe(const QString& what, const QFileDevice& file) {
 
 } // namespace
 
-NotificationBox::NotificationBox(QString folder, int maxNotices, QString name)
-    : m_folder(std::move(folder)), m_name(std::move(name)), m_maxNotices(qMax(1, maxNotices)) {}
+NotificationBox::NotificationBox(QString folder, int maxNotices, QString name, qint64 maxBytes)
+    : m_folder(std::move(folder)), m_name(std::move(name)), m_maxNotices(qMax(1, maxNotices)),
+      m_maxBytes(qMax<qint64>(1, maxBytes)) {}
 
 NotificationBox::~NotificationBox() {
     close();
@@ -83,7 +84,7 @@ void NotificationBox::open() {
         file.close();
     }
 
-    std::map<BoxKey, NotificationModel> live;
+    std::map<BoxKey, std::pair<NotificationModel, qint64>> live;
     quint64 nextKey = 0;
     qint64 frames = 0;
     bool lostBytes = false;
@@ -96,6 +97,7 @@ void NotificationBox::open() {
             position = findBoxFrame(bytes, position + 1);
             continue;
         }
+        const qint64 length = frame.length;
         position += frame.length;
         ++frames;
         if (const auto* number = std::get_if<quint32>(&frame.key))
@@ -105,7 +107,7 @@ void NotificationBox::open() {
             continue;
         }
         try {
-            live.insert_or_assign(frame.key, m_adapter.decode(frame.value));
+            live.insert_or_assign(frame.key, std::pair(m_adapter.decode(frame.value), length));
         } catch (const BoxError&) {
             // A value this box cannot read: the frame is dropped, the file rewritten without it.
             lostBytes = true;
@@ -115,8 +117,11 @@ void NotificationBox::open() {
 
     m_entries.clear();
     m_entries.reserve(qsizetype(live.size()));
-    for (auto& [key, notice] : live)
-        m_entries.append(Entry{key, std::move(notice)});
+    m_liveBytes = 0;
+    for (auto& [key, stored] : live) {
+        m_entries.append(Entry{key, std::move(stored.first), stored.second});
+        m_liveBytes += stored.second;
+    }
     m_nextKey = nextKey;
     m_obsoleteFrames = frames - qint64(live.size());
     m_lock = std::move(lock);
@@ -135,6 +140,7 @@ void NotificationBox::open() {
 void NotificationBox::close() {
     m_file.close();
     m_entries.clear();
+    m_liveBytes = 0;
     m_lock.reset();
 }
 
@@ -150,7 +156,7 @@ void NotificationBox::add(const NotificationModel& notice) {
     requireOpen();
     Put put = preparePut(notice);
     append(put.frame);
-    appendEntry(std::move(put.stored));
+    appendEntry(std::move(put.stored), put.frame.size());
 }
 
 void NotificationBox::deleteAt(int index) {
@@ -158,6 +164,7 @@ void NotificationBox::deleteAt(int index) {
     if (index < 0 || index >= length())
         throw BoxError("no notice at position " + std::to_string(index));
     append(encodeBoxFrame(m_entries.at(index).key));
+    m_liveBytes -= m_entries.at(index).bytes;
     m_entries.removeAt(index);
     m_obsoleteFrames += 2;
     compactIfWasteful();
@@ -173,6 +180,7 @@ void NotificationBox::clear() {
     append(frames);
     m_obsoleteFrames += 2 * m_entries.size();
     m_entries.clear();
+    m_liveBytes = 0;
     compactIfWasteful();
 }
 
@@ -180,16 +188,24 @@ void NotificationBox::addWithinLimit(const NotificationModel& notice) {
     if (!isOpen())
         open();
     // The deletions and the append go to disk together: all of them or none.
+    Put put = preparePut(notice);
+    const qint64 bytes = put.frame.size();
+    if (bytes > m_maxBytes)
+        throw BoxError("a notice of " + std::to_string(bytes) + " bytes is larger than the box " +
+                       m_name.toStdString() + " holds");
     QByteArray frames;
     qsizetype dropped = 0;
-    while (length() - dropped >= m_maxNotices)
+    qint64 droppedBytes = 0;
+    while (length() - dropped >= m_maxNotices || m_liveBytes - droppedBytes + bytes > m_maxBytes) {
+        droppedBytes += m_entries.at(dropped).bytes;
         frames += encodeBoxFrame(m_entries.at(dropped++).key);
-    Put put = preparePut(notice);
+    }
     frames += put.frame;
     append(frames);
     m_entries.remove(0, dropped);
+    m_liveBytes -= droppedBytes;
     m_obsoleteFrames += 2 * dropped;
-    appendEntry(std::move(put.stored));
+    appendEntry(std::move(put.stored), bytes);
     compactIfWasteful();
 }
 
@@ -205,8 +221,9 @@ NotificationBox::Put NotificationBox::preparePut(const NotificationModel& notice
     return {encodeBoxFrame(quint32(m_nextKey), value), m_adapter.decode(value)};
 }
 
-void NotificationBox::appendEntry(NotificationModel stored) {
-    m_entries.append(Entry{quint32(m_nextKey), std::move(stored)});
+void NotificationBox::appendEntry(NotificationModel stored, qint64 bytes) {
+    m_entries.append(Entry{quint32(m_nextKey), std::move(stored), bytes});
+    m_liveBytes += bytes;
     ++m_nextKey;
 }
 

@@ -14,10 +14,12 @@
 class NotificationBox {
 public:
     static constexpr int kMaxNotices = 10000;
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
-    // The box named name in folder, keeping at most maxNotices through addWithinLimit.
+    // The box named name in folder, keeping at most maxNotices, and their frames within maxBytes, through
+    // addWithinLimit.
     explicit NotificationBox(QString folder, int maxNotices = kMaxNotices,
-                             QString name = QStringLiteral("notifications"));
+                             QString name = QStringLiteral("notifications"), qint64 maxBytes = kMaxBytes);
     ~NotificationBox();
     NotificationBox(const NotificationBox&) = delete;
     NotificationBox& operator=(const NotificationBox&) = delete;
@@ -37,6 +39,8 @@ public:
     // The file as it was before it was last rewritten.
     QString backupPath() const;
     int maxNotices() const { return m_maxNotices; }
+    // The bytes of the frames that hold the live notices.
+    qint64 liveBytes() const { return m_liveBytes; }
 
     int length() const { return int(m_entries.size()); }
     QList<NotificationModel> values() const;
@@ -46,7 +50,8 @@ public:
     void add(const NotificationModel& notice);
     // Deletes the notice at index (0 is the oldest).
     void deleteAt(int index);
-    // Deletes the oldest notices until there is room for one more and appends, in one write.
+    // Deletes the oldest notices until there is room for one more, by count and by bytes, and appends, in one
+    // write. Throws BoxError for a notice that alone is larger than the box may hold.
     void addWithinLimit(const NotificationModel& notice);
     // Deletes every notice, in one write.
     void clear();
@@ -55,6 +60,7 @@ private:
     struct Entry {
         BoxKey key;
         NotificationModel notice;
+        qint64 bytes = 0;
     };
 
     void requireOpen() const;
@@ -65,7 +71,7 @@ private:
         NotificationModel stored;
     };
     Put preparePut(const NotificationModel& notice) const;
-    void appendEntry(NotificationModel stored);
+    void appendEntry(NotificationModel stored, qint64 bytes);
     // Writes frames at the end of the file and syncs them; on failure the file is cut back.
     void append(const QByteArray& frames);
     void compactIfWasteful();
@@ -78,6 +84,8 @@ private:
     QString m_folder;
     QString m_name;
     int m_maxNotices;
+    qint64 m_maxBytes;
+    qint64 m_liveBytes = 0;
     NotificationModelAdapter m_adapter;
     std::unique_ptr<BoxLock> m_lock;
     QFile m_file;

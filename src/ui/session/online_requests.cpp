@@ -10,6 +10,7 @@
 #include "core/storages/notification_box_provider.h"
 #include "core/storages/storage_providers.h"
 #include "core/storages/stored_login.h"
+#include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/order_selection.h"
 
@@ -89,11 +90,11 @@ const Provider<std::shared_ptr<OnlineRequests>> onlineRequestsProvider{
         OnlineRequests::Sources sources{
             .userInfo = [&container] { return container.read(userInfoProvider); },
             .notificationBox = [&container] { return container.read(notificationBoxProvider); },
-            .menuChanged =
+            .menuChanged = [&container] { container.read(menuIdProvider)->updateReloadWhenHiddenApp(true); },
+            .reloadMenu = [&container] { return container.read(menuIdProvider)->init(); },
+            .ordersStale =
                 [&container] {
-                    const auto menu = container.read(menuIdProvider);
-                    menu->updateReloadWhenHiddenApp(true);
-                    startDetached(menu->init());
+                    container.invalidate(ordersProvider);
                 }};
         auto requests =
             std::make_shared<OnlineRequests>(ref.read(orderRepositoryProvider), ref.read(orderSelectionProvider),

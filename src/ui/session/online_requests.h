@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/clock.h"
+#include "base/async/coalesced_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/order_repository.h"
@@ -47,8 +48,12 @@ public:
         std::function<LoginResponse()> userInfo;
         // The notification box of the device.
         std::function<std::shared_ptr<NotificationBox>()> notificationBox;
-        // The menu changed on the server: reload it.
+        // The menu changed on the server: mark it for a reload when the app returns to the foreground.
         std::function<void()> menuChanged;
+        // Reloads the menu now.
+        std::function<QCoro::Task<>()> reloadMenu;
+        // The orders list is read anew by whatever shows it.
+        std::function<void()> ordersStale;
     };
 
     OnlineRequests(std::shared_ptr<OrderRepository> orderRepository, std::shared_ptr<OrderSelection> selection,
@@ -69,7 +74,8 @@ public:
     // restaurant) sets the error state and its text and keeps the last messages.
     QCoro::Task<> loadChatMessages();
 
-    // Hands every message of the realtime client to the handler until dispose; without a client nothing comes.
+    // Hands every message of the realtime client to the handler until dispose, and after every subscription
+    // reads anew what the messages missed meanwhile would have told; without a client nothing comes.
     void listenRedisChannel(RedisRealtimeNotifier* realtime);
     // The notices of the online-order channels; none after dispose.
     RequestOrderStream* requestOrderStream() const { return m_requestOrderStream.get(); }
@@ -85,6 +91,10 @@ private:
     void handleRedisEvent(const AppRedisEvent& event);
     // The online-order channels.
     void handleLogicO2O(const AppRedisEvent& event);
+    // One read each of the online orders, the menu and the orders list.
+    void rereadAfterGap();
+    // Selects the selected order anew from a fresh orders load; nothing without one.
+    QCoro::Task<> reselectOrder();
 
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<OrderSelection> m_selection;
@@ -94,6 +104,17 @@ private:
     int m_onlineRetries = 0;
     std::unique_ptr<RequestOrderStream> m_requestOrderStream = std::make_unique<RequestOrderStream>();
     QMetaObject::Connection m_redisSubscription;
+    QMetaObject::Connection m_resubscription;
+    // The fetches that messages start: one running and one queued of each kind, whatever the burst.
+    CoalescedRun m_onlineFetch{[this] {
+        return loadOrderToOnline();
+    }};
+    CoalescedRun m_menuReload{[this] {
+        return m_sources.reloadMenu();
+    }};
+    CoalescedRun m_reselect{[this] {
+        return reselectOrder();
+    }};
 };
 
 extern const Provider<std::shared_ptr<OnlineRequests>> onlineRequestsProvider;

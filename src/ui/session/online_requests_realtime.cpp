@@ -1,6 +1,5 @@
 #include "ui/session/online_requests.h"
 
-#include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
@@ -45,6 +44,17 @@ QString textOf(const Json& payload, const char* key) {
     return dumpJson(*member);
 }
 
+// A guest's note is shown and stored up to this many characters.
+constexpr qsizetype kMaxNoteLength = 1000;
+
+// The note of a staff call, cut to its longest shown form.
+QString noteOf(const Json& payload) {
+    const QString note = textOf(payload, "note");
+    if (note.size() <= kMaxNoteLength)
+        return note;
+    return note.left(kMaxNoteLength) + QChar(0x2026);
+}
+
 bool hasMember(const Json& payload, const char* key) {
     const auto member = payload.find(key);
     return member != payload.end() && !member->is_null();
@@ -62,14 +72,32 @@ void OnlineRequests::listenRedisChannel(RedisRealtimeNotifier* realtime) {
     if (!realtime || !m_requestOrderStream)
         return;
     QObject::disconnect(m_redisSubscription);
+    QObject::disconnect(m_resubscription);
     m_redisSubscription = QObject::connect(realtime, &RedisRealtimeNotifier::eventReceived, m_requestOrderStream.get(),
                                            [this](const AppRedisEvent& event) { handleRedisEvent(event); });
+    m_resubscription = QObject::connect(realtime, &RedisRealtimeNotifier::subscribed, m_requestOrderStream.get(),
+                                        [this] { rereadAfterGap(); });
 }
 
 void OnlineRequests::dispose() {
     m_requestOrderStream.reset();
     QObject::disconnect(m_redisSubscription);
+    QObject::disconnect(m_resubscription);
     Notifier::dispose();
+}
+
+void OnlineRequests::rereadAfterGap() {
+    m_onlineFetch.request();
+    m_menuReload.request();
+    m_sources.ordersStale();
+}
+
+QCoro::Task<> OnlineRequests::reselectOrder() {
+    const auto& order = m_selection->state().orderSelect;
+    if (!order)
+        co_return;
+    auto loading = m_selection->loadingChangeOrderSelect(order->id);
+    co_await std::move(loading);
 }
 
 void OnlineRequests::handleRedisEvent(const AppRedisEvent& event) {
@@ -79,8 +107,9 @@ void OnlineRequests::handleRedisEvent(const AppRedisEvent& event) {
             return;
         }
         m_sources.menuChanged();
-        if (const auto& order = m_selection->state().orderSelect)
-            startDetached(m_selection->loadingChangeOrderSelect(order->id));
+        m_menuReload.request();
+        if (m_selection->state().orderSelect)
+            m_reselect.request();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("A realtime message was dropped"), std::current_exception());
     }
@@ -93,11 +122,11 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
     const Json message = parseJson(event.message);
     const Json& outer = objectMember(message, "data");
     const Json& payload = objectMember(outer, "data");
-    const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
-    if (!login || !login->user)
+    // The stored login as the provider holds it, read once per login rather than once per message.
+    if (!info.user)
         return;
-    const qint64 userId = login->user->id;
-    if (!login->restaurant || !isNumber(payload.value("restaurant_id", Json()), login->restaurant->id))
+    const qint64 userId = info.user->id;
+    if (!isNumber(payload.value("restaurant_id", Json()), info.restaurant->id))
         return;
     const bool forThisWaiter = isNumber(payload.value("waiter_id", Json()), userId);
     const bool atRestaurant = LocalStorage::getSellMode() == SellMode::atRestaurant;
@@ -113,7 +142,7 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
         const qint64 orderId = intMember(payload, "order_id");
         if (!checkWaiter(orderId))
             return;
-        startDetached(loadOrderToOnline());
+        m_onlineFetch.request();
         LocalNotificationModel notice{.isRequestOrder = true};
         if (event.channel == kCreateChannel && outer.value("type", Json()) == Json("created")) {
             notice.title = s.new_order_request();
@@ -137,7 +166,7 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
             stored.title = s.request_service();
             stored.body = s.call_staff() + QLatin1Char(' ');
             if (withNote)
-                stored.body += QLatin1Char('\n') + textOf(payload, "note");
+                stored.body += QLatin1Char('\n') + noteOf(payload);
         }
         storeNotice(stored);
         if (!atRestaurant)
@@ -151,13 +180,13 @@ void OnlineRequests::handleLogicO2O(const AppRedisEvent& event) {
             notice.title = s.request_service();
             notice.body = table + s.call_staff().toLower() + QLatin1Char(' ');
             if (withNote)
-                *notice.body += QLatin1Char('\n') + s.content() + QStringLiteral(": ") + textOf(payload, "note");
+                *notice.body += QLatin1Char('\n') + s.content() + QStringLiteral(": ") + noteOf(payload);
         }
         push(notice);
     } else if (event.channel == kStatusChannel) {
         if (!atRestaurant)
             return;
-        startDetached(loadOrderToOnline());
+        m_onlineFetch.request();
         const ChangeOrderModel change{.orderId = intMember(payload, "order_id"),
                                       .status = intMember(payload, "status")};
         if (hasMember(payload, "table") && !payload["table"].is_string())

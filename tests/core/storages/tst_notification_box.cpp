@@ -313,6 +313,37 @@ private Q_SLOTS:
         QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5}));
     }
 
+    // Large notices are dropped by the bytes they take, the oldest first, also across reopening; one larger than
+    // the whole box is refused and changes nothing.
+    void limitByBytesDropsTheOldest() {
+        QTemporaryDir folder;
+        const auto large = [](qint64 id) {
+            NotificationModel model = notice(id);
+            model.body = QString(3000, QLatin1Char('x'));
+            return model;
+        };
+        {
+            NotificationBox box(folder.path(), 100, QStringLiteral("notifications"), 10000);
+            for (qint64 id = 1; id <= 5; ++id)
+                box.addWithinLimit(large(id));
+            QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5}));
+            QVERIFY(box.liveBytes() <= 10000);
+            box.addWithinLimit(notice(6));
+            QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5, 6}));
+        }
+        NotificationBox box(folder.path(), 100, QStringLiteral("notifications"), 10000);
+        box.open();
+        QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5, 6}));
+        const qint64 bytes = box.liveBytes();
+        NotificationModel huge = notice(7);
+        huge.body = QString(20000, QLatin1Char('x'));
+        QVERIFY_THROWS_EXCEPTION(BoxError, box.addWithinLimit(huge));
+        QCOMPARE(orderIds(box.values()), QList<qint64>({3, 4, 5, 6}));
+        QCOMPARE(box.liveBytes(), bytes);
+        box.addWithinLimit(large(8));
+        QCOMPARE(orderIds(box.values()), QList<qint64>({4, 5, 6, 8}));
+    }
+
     void limitAtTenThousand() {
         QTemporaryDir folder;
         NotificationBox box(folder.path());

@@ -1,6 +1,7 @@
 #include "home_fixture.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
+#include "support/scripted_redis_server.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -11,6 +12,7 @@
 #include "core/storages/storage_providers.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 
 using namespace zanthor::test;
@@ -43,6 +45,15 @@ Json payload(const Json& changes = Json::object()) {
 
 Json without() {
     return Json(Json::value_t::discarded);
+}
+
+// The back end's online orders: order 15 of waiter 31 with `waiting` requests that wait for an answer.
+QByteArray onlineOrdersWaiting(int waiting) {
+    Json requests = Json::array();
+    for (int i = 0; i < waiting; ++i)
+        requests.push_back({{"id", "r"}, {"status", 0}, {"list_item", Json::array({{{"id", 1}, {"quantity", 1}}})}});
+    const Json order = {{"order_id", 15}, {"restaurant_id", 12}, {"user_id", 31}, {"items", requests}};
+    return QByteArray::fromStdString(Json{{"data", Json::array({order})}}.dump());
 }
 
 QString storedText(const NotificationModel& notice) {
@@ -198,6 +209,14 @@ private Q_SLOTS:
             << QStringList{s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " \n" +
                            s.content() + ": abc|notice|-"}
             << 0;
+        const QString longNote(1500, QLatin1Char('n'));
+        const QString shownNote = QString(1000, QLatin1Char('n')) + QChar(0x2026);
+        QTest::newRow("staff call with a note too long to keep whole")
+            << on << 2 << kCallStaff << message(payload({{"note", longNote.toStdString()}}))
+            << QStringList{s.request_service() + "|" + s.call_staff() + " \n" + shownNote + "|15|call"}
+            << QStringList{s.request_service() + "|" + s.table() + " A5 " + s.call_staff().toLower() + " \n" +
+                           s.content() + ": " + shownNote + "|notice|-"}
+            << 0;
         QTest::newRow("staff call while selling online")
             << on << 1 << kCallStaff << message(payload()) << QStringList{callStored} << none << 0;
 
@@ -329,6 +348,104 @@ private Q_SLOTS:
         QCOMPARE(m_box->length(), 2);
         QCOMPARE(m_pushed.size(), 2);
         QCOMPARE(late.size(), 1);
+    }
+
+    // A burst of messages that each would refresh the online orders makes one fetch run and one queued after it:
+    // two fetches, the last started after the last message, so its state is the final one.
+    void aBurstFetchesTheOnlineOrdersAtMostTwice_data() {
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("updated orders") << kUpdate;
+        QTest::newRow("status changes") << kStatus;
+    }
+    void aBurstFetchesTheOnlineOrdersAtMostTwice() {
+        QFETCH(QString, channel);
+        LoginResponse data = sampleLogin(m_fixture.backend());
+        data.restaurant->o2oStatus = true;
+        m_fixture.storeLogin(data);
+        m_fixture.container->invalidate(userInfoProvider);
+        m_fixture.backend().routeJson("GET", kOnlinePath, onlineOrdersWaiting(1));
+        const QString text = message(payload(), "updated");
+        for (int i = 0; i < 10000; ++i)
+            emitEvent(channel, text);
+        // The server's answer changes after the burst: the queued fetch reads it.
+        m_fixture.backend().routeJson("GET", kOnlinePath, onlineOrdersWaiting(3));
+        m_clock->advance(kFetchDelayMicros);
+        QTRY_COMPARE(fetches(), 1);
+        QVERIFY(QTest::qWaitFor([&] {
+            m_clock->advance(kFetchDelayMicros);
+            return fetches() >= 2;
+        }));
+        QTRY_COMPARE(requests().state().o2oRequest, 3);
+        QCOMPARE(startedRefreshes(true), 2);
+    }
+
+    // A burst of menu changes reloads the menu and reselects the order once running and once queued.
+    void aBurstOfMenuChangesReloadsAtMostTwice() {
+        const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        for (int i = 0; i < 1000; ++i)
+            emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 2);
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 2);
+        QTRY_COMPARE(m_fixture.container->read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+        // Handled after the burst's reloads: the count is theirs.
+        emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 3);
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 3);
+    }
+
+    // Messages sent while the link is down are lost; after every subscription the online orders, the menu and
+    // the orders list are read once each, so what the lost messages would have told shows.
+    void afterAGapWhatTheMessagesToldIsReadAgain() {
+        ScriptedRedisServer server;
+        m_fixture.cleanup();
+        auto realtime = std::make_shared<RedisRealtimeNotifier>(
+            [&server] {
+                return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), server.port()};
+            },
+            std::chrono::milliseconds(50));
+        start(realtime);
+        LoginResponse data = sampleLogin(m_fixture.backend());
+        data.restaurant->o2oStatus = true;
+        m_fixture.storeLogin(data);
+        m_fixture.container->invalidate(userInfoProvider);
+        m_fixture.backend().routeJson("GET", kOnlinePath, onlineOrdersWaiting(1));
+        const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
+        const Subscription showingOrders = m_fixture.container->listen(ordersProvider, [](const auto&) {});
+        const auto settled = [this] {
+            return m_realtime->state().connected && !m_fixture.container->read(ordersProvider).isLoading() &&
+                   m_fixture.container->read(menuIdProvider)->state().pageState == MenuIdPageState::normal;
+        };
+        realtime->build();
+        // The first subscription reads once too.
+        QTRY_VERIFY(settled());
+        QVERIFY(QTest::qWaitFor([&] {
+            m_clock->advance(kFetchDelayMicros);
+            return requests().state().o2oRequest == 1;
+        }));
+        const qsizetype menusBefore = m_fixture.backend().requestsTo(kCategoriesPath).size();
+        const qsizetype ordersBefore = m_fixture.backend().requestsTo(kOrdersPath).size();
+        const qsizetype fetchesBefore = fetches();
+        QCOMPARE(menusBefore, 1);
+
+        // A steady stream of messages, cut by the drop; the server's state moves on meanwhile.
+        const QByteArray update = respMessage(kUpdate.toUtf8(), message(payload(), "updated").toUtf8());
+        for (int i = 0; i < 50; ++i)
+            server.sendToSubscribers(update);
+        server.closeAll();
+        m_fixture.backend().routeJson("GET", kOnlinePath, onlineOrdersWaiting(2));
+        QTRY_COMPARE(server.countOf("SUBSCRIBE"), 2);
+        QTRY_VERIFY(settled());
+        QVERIFY(QTest::qWaitFor([&] {
+            m_clock->advance(kFetchDelayMicros);
+            return requests().state().o2oRequest == 2;
+        }));
+        QCOMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), menusBefore + 1);
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), ordersBefore + 1);
+        // The stream's refresh and the re-read: one fetch running and one queued at most.
+        QVERIFY(fetches() - fetchesBefore <= 2);
+        m_realtime->dispose();
     }
 
     void aMessagePublishedOnRedisReachesTheBoxAndTheStream() {

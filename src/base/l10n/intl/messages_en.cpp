@@ -291,6 +291,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {paymentNow, u"Payment now"},
         {payment_amount_unreadable, u"The payment server reports a payment but its amount cannot be read (bill total {0}).\nConfirm that the customer has paid this order?"},
         {payment_amount_unreadable_title, u"The amount received cannot be read"},
+        {payment_link_interrupted, u"The link to the payment verification server was interrupted, so a payment result sent meanwhile was not received. If the customer has paid, close the page and confirm that the customer has paid."},
         {paymentPageClosed, u"The payment page was closed, the order has not been paid"},
         {paymentRunning, u"The order is being paid, please wait!"},
         {payment_method, u"Payment method"},

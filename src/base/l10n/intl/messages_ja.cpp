@@ -291,6 +291,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {paymentNow, u"今すぐ会計"},
         {payment_amount_unreadable, u"決済サーバーから支払い済みの通知がありましたが、受取金額を読み取れません（請求合計 {0}）。\nお客様がこの注文を支払ったことを確認しますか？"},
         {payment_amount_unreadable_title, u"受取金額を読み取れません"},
+        {payment_link_interrupted, u"決済確認サーバーとの接続が途切れたため、その間に送られた決済結果は受信されていません。お客様が支払い済みの場合は、画面を閉じて支払い済みを確認してください。"},
         {paymentPageClosed, u"支払い画面が閉じられました。注文は未払いです"},
         {paymentRunning, u"注文の支払い中です。お待ちください！"},
         {payment_method, u"支払方法"},

@@ -291,6 +291,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {paymentNow, u"Thanh toán ngay"},
         {payment_amount_unreadable, u"Máy chủ thanh toán báo đã thanh toán nhưng không đọc được số tiền đã nhận (tổng hoá đơn {0}).\nXác nhận khách hàng đã thanh toán đơn bàn?"},
         {payment_amount_unreadable_title, u"Không đọc được số tiền nhận được"},
+        {payment_link_interrupted, u"Kết nối tới máy chủ xác minh thanh toán đã bị gián đoạn, kết quả thanh toán gửi đến trong lúc đó không được nhận. Nếu khách hàng đã thanh toán, hãy đóng cổng và xác nhận khách hàng đã thanh toán."},
         {paymentPageClosed, u"Trang thanh toán đã đóng, đơn bàn chưa được thanh toán"},
         {paymentRunning, u"Đơn bàn đang được thanh toán, vui lòng đợi!"},
         {payment_method, u"Phương thức thanh toán"},

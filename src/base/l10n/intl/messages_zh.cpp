@@ -291,6 +291,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {paymentNow, u"立即付款"},
         {payment_amount_unreadable, u"支付服务器报告已付款，但无法读取收到的金额（账单总额 {0}）。\n确认客人已支付该订单？"},
         {payment_amount_unreadable_title, u"无法读取收到的金额"},
+        {payment_link_interrupted, u"与支付验证服务器的连接曾中断，期间发送的支付结果未被收到。如果顾客已付款，请关闭页面并确认顾客已付款。"},
         {paymentPageClosed, u"支付页面已关闭，订单尚未支付"},
         {paymentRunning, u"订单正在结账，请稍候！"},
         {payment_method, u"付款方式"},

@@ -18,8 +18,10 @@ const QStringList RedisRealtimeNotifier::kChannels{QStringLiteral("misc-update-i
                                                    QStringLiteral("block-order")};
 
 RedisRealtimeNotifier::RedisRealtimeNotifier(EndpointSource endpoint, std::chrono::milliseconds reconnectDelay,
-                                             std::chrono::milliseconds connectTimeout)
-    : m_endpoint(std::move(endpoint)), m_reconnectDelay(reconnectDelay), m_connectTimeout(connectTimeout) {
+                                             std::chrono::milliseconds connectTimeout,
+                                             std::chrono::milliseconds stallTimeout)
+    : m_endpoint(std::move(endpoint)), m_reconnectDelay(reconnectDelay), m_connectTimeout(connectTimeout),
+      m_stallTimeout(stallTimeout) {
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, [this] {
         if (m_closed)
@@ -47,9 +49,10 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
     if (!self)
         co_return;
     m_connecting = false;
-    if (ok)
+    if (ok) {
         setState({.connected = true, .reconnecting = false});
-    else if (std::exchange(m_repointed, false))
+        Q_EMIT subscribed();
+    } else if (std::exchange(m_repointed, false))
         startDetached(connectToServer());
     else
         reconnect();
@@ -85,6 +88,7 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
         disposeConnection();
         m_target = endpoint;
         auto* subscriber = new RedisSubscriber(this);
+        subscriber->setStallTimeout(m_stallTimeout);
         m_subscriber = subscriber;
         QPointer<RedisRealtimeNotifier> self(this);
         auto opening = subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
@@ -120,7 +124,8 @@ void RedisRealtimeNotifier::reconnect() {
 }
 
 void RedisRealtimeNotifier::onEvent(const QVariantList& item) {
-    if (item.size() < 3 || item[0].toByteArray() != "message" || item[1].typeId() != QMetaType::QByteArray)
+    // The subscriber has checked the item's shape.
+    if (item[0].toByteArray() != "message")
         return;
     Q_EMIT eventReceived({QString::fromUtf8(item[1].toByteArray()), QString::fromUtf8(item[2].toByteArray())});
 }

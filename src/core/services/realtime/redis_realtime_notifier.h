@@ -49,7 +49,8 @@ public:
 
     explicit RedisRealtimeNotifier(EndpointSource endpoint,
                                    std::chrono::milliseconds reconnectDelay = std::chrono::seconds(5),
-                                   std::chrono::milliseconds connectTimeout = std::chrono::seconds(10));
+                                   std::chrono::milliseconds connectTimeout = std::chrono::seconds(10),
+                                   std::chrono::milliseconds stallTimeout = std::chrono::seconds(10));
     ~RedisRealtimeNotifier() override;
 
     // Starts the first connect without waiting for it.
@@ -66,6 +67,9 @@ public:
 Q_SIGNALS:
     // The broadcast stream: every event published after a listener connected.
     void eventReceived(const AppRedisEvent& event);
+    // The server has confirmed a new subscription: events published while there was none are lost, so what
+    // they would have told is read anew.
+    void subscribed();
 
 private:
     QCoro::Task<> connectToServer();
@@ -78,6 +82,7 @@ private:
     EndpointSource m_endpoint;
     std::chrono::milliseconds m_reconnectDelay;
     std::chrono::milliseconds m_connectTimeout;
+    std::chrono::milliseconds m_stallTimeout;
     RedisSubscriber* m_subscriber = nullptr;
     QTimer m_reconnectTimer;
     // The endpoint of the connection in use or being opened.

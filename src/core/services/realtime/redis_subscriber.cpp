@@ -1,98 +1,69 @@
 #include "core/services/realtime/redis_subscriber.h"
 
+#include "base/logging/log_categories.h"
+
 #include <QHostInfo>
-#include <QSocketNotifier>
+#include <QTcpSocket>
 #include <QTimer>
 
-#include <hiredis/async.h>
-#include <hiredis/hiredis.h>
-
-// Drives a hiredis context from the Qt event loop with two socket notifiers.
-class RedisEventAdapter {
-public:
-    explicit RedisEventAdapter(redisAsyncContext* context) : m_context(context) {
-        const int fd = context->c.fd;
-        m_read = new QSocketNotifier(fd, QSocketNotifier::Read);
-        m_write = new QSocketNotifier(fd, QSocketNotifier::Write);
-        m_read->setEnabled(false);
-        m_write->setEnabled(false);
-        QObject::connect(m_read, &QSocketNotifier::activated, [this] {
-            if (m_context)
-                redisAsyncHandleRead(m_context);
-        });
-        QObject::connect(m_write, &QSocketNotifier::activated, [this] {
-            if (m_context)
-                redisAsyncHandleWrite(m_context);
-        });
-        context->ev.data = this;
-        context->ev.addRead = [](void* self) {
-            static_cast<RedisEventAdapter*>(self)->m_read->setEnabled(true);
-        };
-        context->ev.delRead = [](void* self) {
-            static_cast<RedisEventAdapter*>(self)->m_read->setEnabled(false);
-        };
-        context->ev.addWrite = [](void* self) {
-            static_cast<RedisEventAdapter*>(self)->m_write->setEnabled(true);
-        };
-        context->ev.delWrite = [](void* self) {
-            static_cast<RedisEventAdapter*>(self)->m_write->setEnabled(false);
-        };
-        context->ev.cleanup = [](void* self) {
-            static_cast<RedisEventAdapter*>(self)->cleanup();
-        };
-    }
-
-private:
-    // Called by hiredis when it frees the context, possibly from inside a notifier's handler.
-    void cleanup() {
-        m_context = nullptr;
-        m_read->setEnabled(false);
-        m_write->setEnabled(false);
-        m_read->deleteLater();
-        m_write->deleteLater();
-        delete this;
-    }
-
-    redisAsyncContext* m_context;
-    QSocketNotifier* m_read;
-    QSocketNotifier* m_write;
-};
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
-
-QVariant replyToVariant(const redisReply* reply) {
-    switch (reply->type) {
-    case REDIS_REPLY_STRING:
-    case REDIS_REPLY_STATUS:
-    case REDIS_REPLY_ERROR:
-        return QByteArray(reply->str, int(reply->len));
-    case REDIS_REPLY_INTEGER:
-        return qint64(reply->integer);
-    case REDIS_REPLY_ARRAY: {
-        QVariantList list;
-        for (size_t i = 0; i < reply->elements; ++i)
-            list << replyToVariant(reply->element[i]);
-        return list;
-    }
-    default:
-        return {};
-    }
-}
 
 const QString kLookupFailed = QStringLiteral("Failed host lookup");
 const QString kTimedOut = QStringLiteral("Connection timed out");
 const QString kClosed = QStringLiteral("Connection closed");
 const QString kConnectFailed = QStringLiteral("Connection failed");
 
-RedisSubscriber* ownerOf(const redisAsyncContext* context) {
-    return static_cast<RedisSubscriber*>(context->data);
+constexpr auto kDefaultStallTimeout = std::chrono::seconds(10);
+// The socket hands the reader at most this much per turn of the event loop: a flood is refused before much of it
+// is held, and a burst of messages is handled a slice at a time, so the UI thread stays responsive.
+constexpr qint64 kReadSlice = 8 * 1024;
+
+// A dead peer is noticed after about half a minute without an answer to the probes.
+void enableKeepAlive(QTcpSocket& socket) {
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    const int idle = 15;
+    const int interval = 5;
+    const int count = 3;
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
+// The push item as the signal carries it, or a RespError naming what is wrong with its shape.
+QVariantList pushItem(const RespValue& reply) {
+    const auto wrong = [](const std::string& what) {
+        throw RespError("A push item " + what);
+    };
+    if (reply.items.size() != 3 || !reply.items[0].isBulk() || !reply.items[1].isBulk())
+        wrong("that is not a kind and a channel with one value");
+    const QByteArray& kind = reply.items[0].text;
+    const RespValue& value = reply.items[2];
+    if (kind == "message") {
+        if (!value.isBulk())
+            wrong("whose message is not a text");
+        return {kind, reply.items[1].text, value.text};
+    }
+    if (kind == "subscribe" || kind == "unsubscribe") {
+        if (value.kind != RespValue::Kind::integer)
+            wrong("whose count is not an integer");
+        return {kind, reply.items[1].text, value.integer};
+    }
+    wrong("of an unknown kind: " + kind.left(64).toStdString());
+    return {};
 }
 
 } // namespace
 
 // One lookup or connect that open() waits for. It ends exactly once, through finishStep(): with its outcome, at
 // the deadline, or when the subscriber is closed or destroyed. The waiting coroutine resumes from the event loop,
-// so never inside a hiredis or Qt callback, and also when the subscriber is gone by then.
+// so never inside a socket's signal, and also when the subscriber is gone by then.
 class RedisSubscriber::Step {
 public:
     Step(RedisSubscriber& owner, QDeadlineTimer deadline) : m_owner(owner), m_deadline(deadline) {}
@@ -117,17 +88,21 @@ private:
     bool m_ok = false;
 };
 
-RedisSubscriber::RedisSubscriber(QObject* parent) : QObject(parent) {
+RedisSubscriber::RedisSubscriber(QObject* parent, RespReader::Limits limits) : QObject(parent), m_limits(limits) {
     m_stepTimer.setSingleShot(true);
     connect(&m_stepTimer, &QTimer::timeout, this, [this] {
         m_lastError = kTimedOut;
         finishStep(false);
     });
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(kDefaultStallTimeout);
+    connect(&m_stallTimer, &QTimer::timeout, this,
+            [this] { drop(QStringLiteral("A reply stayed half-read for %1 ms").arg(m_stallTimer.interval())); });
 }
 
 RedisSubscriber::~RedisSubscriber() {
     abortLookup();
-    release({}, false);
+    release();
     finishStep(false);
 }
 
@@ -163,7 +138,6 @@ QCoro::Task<bool> RedisSubscriber::open(QString host, quint16 port, std::chrono:
 }
 
 QCoro::Task<QList<QHostAddress>> RedisSubscriber::resolve(QString host, QDeadlineTimer deadline) {
-    // hiredis would resolve the name itself, blocking the UI thread for as long as the lookup takes.
     m_resolved.clear();
     m_lookupId = QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
         if (info.lookupId() != m_lookupId)
@@ -185,67 +159,68 @@ QCoro::Task<QList<QHostAddress>> RedisSubscriber::resolve(QString host, QDeadlin
 }
 
 QCoro::Task<bool> RedisSubscriber::connectTo(QHostAddress address, quint16 port, QDeadlineTimer deadline) {
-    redisAsyncContext* context = redisAsyncConnect(address.toString().toUtf8().constData(), port);
-    if (!context)
-        co_return false;
-    if (context->err) {
-        m_lastError = QString::fromUtf8(context->errstr);
-        redisAsyncFree(context);
-        co_return false;
-    }
-    m_context = context;
-    context->data = this;
-    new RedisEventAdapter(context);
-    redisAsyncSetConnectCallback(context, &RedisSubscriber::onConnect);
-    redisAsyncSetDisconnectCallback(context, &RedisSubscriber::onDisconnect);
+    release();
+    auto* socket = new QTcpSocket(this);
+    m_socket = socket;
+    m_reader.emplace(m_limits);
+    connect(socket, &QTcpSocket::connected, this, [this] {
+        m_connected = true;
+        finishStep(true);
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (!m_connected) {
+            m_lastError = socket->errorString();
+            finishStep(false);
+            return;
+        }
+        drop(socket->error() == QAbstractSocket::RemoteHostClosedError ? kClosed : socket->errorString());
+    });
+    connect(socket, &QTcpSocket::readyRead, this, &RedisSubscriber::onReadyRead);
+    socket->setReadBufferSize(kReadSlice);
+    socket->connectToHost(address, port);
 
     QPointer<RedisSubscriber> self(this);
     Step connecting(*this, deadline);
     const bool finished = co_await connecting;
     if (!self)
         co_return false;
-    if (finished && isOpen()) {
-        redisEnableKeepAlive(&m_context->c);
+    if (finished && isOpen() && m_socket == socket) {
+        enableKeepAlive(*socket);
         co_return true;
     }
-    release({}, false);
+    if (m_socket == socket)
+        release();
     co_return false;
 }
 
 QCoro::Task<std::optional<QString>> RedisSubscriber::auth(QString password, std::chrono::milliseconds timeout) {
-    const QString notConnected = QStringLiteral("Connection closed");
     if (!isOpen())
-        co_return notConnected;
-    const QByteArray secret = password.toUtf8();
-    const char* argv[] = {"AUTH", secret.constData()};
-    const size_t lengths[] = {4, size_t(secret.size())};
+        co_return kClosed;
     m_authError.reset();
-    if (redisAsyncCommandArgv(m_context, &RedisSubscriber::onAuthReply, nullptr, 2, argv, lengths) != REDIS_OK)
-        co_return notConnected;
+    m_authPending = true;
+    if (!send({QByteArrayLiteral("AUTH"), password.toUtf8()}))
+        co_return kClosed;
     QPointer<RedisSubscriber> self(this);
     Step answer(*this, QDeadlineTimer(timeout));
     const bool answered = co_await answer;
     if (!self || !isOpen())
-        co_return notConnected;
+        co_return kClosed;
     if (!answered)
-        co_return QStringLiteral("Connection timed out");
+        co_return kTimedOut;
     co_return std::exchange(m_authError, std::nullopt);
 }
 
 bool RedisSubscriber::subscribe(const QStringList& channels) {
-    if (!isOpen())
-        return false;
     QList<QByteArray> words{QByteArrayLiteral("SUBSCRIBE")};
     for (const QString& channel : channels)
         words << channel.toUtf8();
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const QByteArray& word : words) {
-        argv.push_back(word.constData());
-        lengths.push_back(size_t(word.size()));
-    }
-    return redisAsyncCommandArgv(m_context, &RedisSubscriber::onReply, nullptr, int(argv.size()), argv.data(),
-                                 lengths.data()) == REDIS_OK;
+    return send(words);
+}
+
+bool RedisSubscriber::send(const QList<QByteArray>& words) {
+    if (!isOpen())
+        return false;
+    return m_socket->write(respCommand(words)) >= 0;
 }
 
 QCoro::Task<std::optional<QString>> RedisSubscriber::subscribeConfirmed(QStringList channels,
@@ -270,7 +245,7 @@ QCoro::Task<std::optional<QString>> RedisSubscriber::subscribeConfirmed(QStringL
 
 void RedisSubscriber::close() {
     abortLookup();
-    release({}, false);
+    release();
     m_opening = false;
     finishStep(false);
 }
@@ -286,79 +261,90 @@ void RedisSubscriber::abortLookup() {
         QHostInfo::abortHostLookup(std::exchange(m_lookupId, -1));
 }
 
-void RedisSubscriber::release(const QString& reason, bool notify) {
-    redisAsyncContext* context = m_context;
-    m_context = nullptr;
+void RedisSubscriber::release() {
+    m_stallTimer.stop();
     m_connected = false;
-    if (context) {
-        context->data = nullptr;
-        redisAsyncFree(context);
+    m_authPending = false;
+    m_reader.reset();
+    if (QTcpSocket* socket = std::exchange(m_socket, nullptr)) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
     }
-    if (notify)
-        Q_EMIT failed(reason);
 }
 
-void RedisSubscriber::onConnect(const redisAsyncContext* context, int status) {
-    RedisSubscriber* self = ownerOf(context);
-    if (!self)
+void RedisSubscriber::drop(const QString& reason) {
+    if (!m_socket)
         return;
-    if (status != REDIS_OK) {
-        // hiredis frees the context after this callback.
-        self->m_context = nullptr;
-        self->m_lastError = QString::fromUtf8(context->errstr);
-        self->finishStep(false);
-        return;
-    }
-    self->m_connected = true;
-    self->finishStep(true);
+    qCWarning(lcCore).noquote() << "The Redis connection is dropped:" << reason;
+    release();
+    m_lastError = reason;
+    finishStep(false);
+    QTimer::singleShot(0, this, [this, reason] { Q_EMIT failed(reason); });
 }
 
-void RedisSubscriber::onDisconnect(const redisAsyncContext* context, int status) {
-    RedisSubscriber* self = ownerOf(context);
-    if (!self)
+void RedisSubscriber::onReadyRead() {
+    QTcpSocket* socket = m_socket;
+    if (!socket || !m_reader)
         return;
-    // hiredis frees the context after this callback.
-    self->m_context = nullptr;
-    self->m_connected = false;
-    QString reason = status == REDIS_OK ? QStringLiteral("connection closed")
-                                        : QString::fromUtf8(context->errstr ? context->errstr : "error");
-    if (self->m_replyError)
-        reason = *std::exchange(self->m_replyError, std::nullopt);
-    self->m_lastError = reason;
-    self->finishStep(false);
-    QTimer::singleShot(0, self, [self, reason] { Q_EMIT self->failed(reason); });
-}
-
-void RedisSubscriber::onAuthReply(redisAsyncContext* context, void* reply, void*) {
-    RedisSubscriber* self = ownerOf(context);
-    if (!self)
-        return;
-    // No reply: the connection went down before the answer.
-    const auto* answer = static_cast<const redisReply*>(reply);
-    if (answer && answer->type == REDIS_REPLY_ERROR)
-        self->m_authError = QString::fromUtf8(answer->str, int(answer->len));
-    self->finishStep(answer != nullptr);
-}
-
-void RedisSubscriber::onReply(redisAsyncContext* context, void* reply, void*) {
-    RedisSubscriber* self = ownerOf(context);
-    if (!self || !reply)
-        return;
-    const auto* answer = static_cast<const redisReply*>(reply);
-    if (answer->type == REDIS_REPLY_ERROR) {
-        // A refused subscription (a server that wants a password, say) ends the connection with its reply.
-        self->m_replyError = QString::fromUtf8(answer->str, int(answer->len));
-        redisAsyncDisconnect(context);
+    const QPointer<RedisSubscriber> self(this);
+    m_reader->feed(socket->read(kReadSlice));
+    try {
+        while (m_socket == socket) {
+            const std::optional<RespValue> reply = m_reader->next();
+            if (!reply)
+                break;
+            onReply(*reply);
+            if (!self)
+                return;
+        }
+    } catch (const RespError& error) {
+        drop(QString::fromUtf8(error.what()));
         return;
     }
-    const QVariant item = replyToVariant(answer);
-    if (item.typeId() != QMetaType::QVariantList)
+    if (m_socket != socket)
         return;
-    const QVariantList list = item.toList();
-    if (list.size() >= 2 && list.at(0).toByteArray() == "subscribe") {
-        self->m_unconfirmed.remove(list.at(1).toByteArray());
-        if (self->m_confirming && self->m_unconfirmed.isEmpty())
-            self->finishStep(true);
+    if (!m_reader->hasPartial())
+        m_stallTimer.stop();
+    else if (!m_stallTimer.isActive())
+        m_stallTimer.start();
+}
+
+void RedisSubscriber::onReply(const RespValue& reply) {
+    // A complete reply is use: a reply left half-read starts the stall timer anew.
+    m_stallTimer.stop();
+    switch (reply.kind) {
+    case RespValue::Kind::array:
+        onPush(reply);
+        return;
+    case RespValue::Kind::status:
+    case RespValue::Kind::error:
+        if (m_authPending) {
+            m_authPending = false;
+            if (reply.kind == RespValue::Kind::error)
+                m_authError = QString::fromUtf8(reply.text);
+            finishStep(true);
+            return;
+        }
+        if (reply.kind == RespValue::Kind::error) {
+            // A refused subscription (a server that wants a password, say) ends the connection with its reply.
+            drop(QString::fromUtf8(reply.text));
+            return;
+        }
+        throw RespError("A status reply to no command: " + reply.text.left(64).toStdString());
+    default:
+        throw RespError("A reply that is not a push item");
     }
-    Q_EMIT self->itemReceived(list);
+}
+
+void RedisSubscriber::onPush(const RespValue& reply) {
+    if (m_authPending)
+        throw RespError("A push item before the reply to AUTH");
+    const QVariantList item = pushItem(reply);
+    if (item[0].toByteArray() == "subscribe") {
+        m_unconfirmed.remove(item[1].toByteArray());
+        if (m_confirming && m_unconfirmed.isEmpty())
+            finishStep(true);
+    }
+    Q_EMIT itemReceived(item);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/realtime/resp_reader.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -16,15 +18,16 @@
 #include <chrono>
 #include <optional>
 
-struct redisAsyncContext;
-class RedisEventAdapter;
+class QTcpSocket;
 
-// One Redis publish/subscribe connection on the Qt event loop (hiredis's asynchronous API).
-// A dead peer is noticed through TCP keep-alive and reported like any other failure.
+// One Redis publish/subscribe connection on the Qt event loop, read by a bounded reader of the wire protocol.
+// Every reply is checked for its shape before anything acts on it; a reply that breaks the reader's limits or
+// has a shape a subscription never gets ends the connection with a logged reason, as does a reply that stops
+// half-read for longer than the stall timeout. A dead peer is noticed through TCP keep-alive.
 class RedisSubscriber : public QObject {
     Q_OBJECT
 public:
-    explicit RedisSubscriber(QObject* parent = nullptr);
+    explicit RedisSubscriber(QObject* parent = nullptr, RespReader::Limits limits = {});
     ~RedisSubscriber() override;
 
     // Once per subscriber: resolves a host name off the UI thread, then connects to its addresses in turn.
@@ -38,15 +41,18 @@ public:
     // Subscribes and waits until the server has confirmed every channel. None when it has; else the server's
     // error reply, the reason the connection ended, or a text for no confirmation before the timeout.
     QCoro::Task<std::optional<QString>> subscribeConfirmed(QStringList channels, std::chrono::milliseconds timeout);
+    // How long a reply may stay half-read before the connection counts as dead.
+    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimer.setInterval(timeout); }
     // Why the last open() gave false, or why the connection ended: a failed name lookup, a time-out, the
-    // system's reason for a failed connect, or the server's error reply.
+    // system's reason for a failed connect, the server's error reply or the reply that could not be read.
     QString lastError() const { return m_lastError; }
     // Closes the connection, or makes a pending open() give false; no failed signal follows.
     void close();
-    bool isOpen() const { return m_context != nullptr && m_connected; }
+    bool isOpen() const { return m_socket != nullptr && m_connected; }
 
 Q_SIGNALS:
-    // Every item of the subscription: ["subscribe", channel, count], ["message", channel, payload], ...
+    // Every push item of the subscription, checked: ["subscribe" or "unsubscribe", channel, count] or
+    // ["message", channel, payload], texts as QByteArray and the count as qint64.
     void itemReceived(const QVariantList& item);
     // The connection failed or ended.
     void failed(const QString& reason);
@@ -56,28 +62,34 @@ private:
 
     QCoro::Task<QList<QHostAddress>> resolve(QString host, QDeadlineTimer deadline);
     QCoro::Task<bool> connectTo(QHostAddress address, quint16 port, QDeadlineTimer deadline);
-    static void onConnect(const redisAsyncContext* context, int status);
-    static void onDisconnect(const redisAsyncContext* context, int status);
-    static void onReply(redisAsyncContext* context, void* reply, void* privdata);
-    static void onAuthReply(redisAsyncContext* context, void* reply, void* privdata);
+    void onReadyRead();
+    // Acts on one reply; throws RespError for one that a subscription never gets.
+    void onReply(const RespValue& reply);
+    void onPush(const RespValue& reply);
+    bool send(const QList<QByteArray>& words);
     void abortLookup();
     // Ends the step that open() waits for, if there is one.
     void finishStep(bool ok);
-    void release(const QString& reason, bool notify);
+    // Ends the connection for the reason and reports it once, from the event loop.
+    void drop(const QString& reason);
+    void release();
 
-    redisAsyncContext* m_context = nullptr;
+    RespReader::Limits m_limits;
+    QTcpSocket* m_socket = nullptr;
+    std::optional<RespReader> m_reader;
     bool m_connected = false;
     bool m_opening = false;
     int m_lookupId = -1;
     QList<QHostAddress> m_resolved;
     Step* m_step = nullptr;
+    // An AUTH has been sent and its reply has not come.
+    bool m_authPending = false;
     // The error reply of the last AUTH, none when it was accepted.
     std::optional<QString> m_authError;
     // The channels whose subscription the server has not confirmed yet.
     QSet<QByteArray> m_unconfirmed;
     bool m_confirming = false;
-    // The error reply that ends the connection, until the end is reported.
-    std::optional<QString> m_replyError;
     QString m_lastError;
     QTimer m_stepTimer;
+    QTimer m_stallTimer;
 };

@@ -132,11 +132,18 @@ void MenuIdPage::showState() {
     const MenuIdState& state = m_notifier->state();
     switch (state.pageState) {
     case MenuIdPageState::loading:
+        // What the waiter is typing when a reload begins filters the menu it brings.
+        if (m_pages->currentWidget() != m_loading) {
+            m_typedSearch.reset();
+            if (m_search && m_search->ctrlSearch()->hasFocus() && !m_search->ctrlSearch()->text().trimmed().isEmpty())
+                m_typedSearch = m_search->ctrlSearch()->text();
+        }
         // Each load starts from an empty list of sections.
         m_scrollToId->scrollContentsList().clear();
         m_pages->setCurrentWidget(m_loading);
         return;
     case MenuIdPageState::errorLoading: {
+        m_typedSearch.reset();
         if (m_error)
             m_error->deleteLater();
         AppErrorWidget::Params params;
@@ -158,9 +165,15 @@ void MenuIdPage::showState() {
             buildSplitView();
         else
             rebuildTags();
-        // A new menu starts at its top, with an empty search box (blanks included).
+        // A new menu starts at its top, with an empty search box (blanks included), unless the waiter was typing.
         m_list->verticalScrollBar()->setValue(0);
-        m_search->ctrlSearch()->clear();
+        if (const std::optional<QString> typed = std::exchange(m_typedSearch, std::nullopt)) {
+            m_search->ctrlSearch()->setText(*typed);
+            m_search->ctrlSearch()->setFocus();
+            m_notifier->changeSearch(typed->trimmed());
+        } else {
+            m_search->ctrlSearch()->clear();
+        }
         m_list->delegate()->setTags(state.tags);
         m_pages->setCurrentWidget(m_split);
         return;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class MenuIdCategoriesWidget;
 class MenuIdNotifier;
@@ -76,6 +77,8 @@ private:
     QVBoxLayout* m_right = nullptr;
     MenuIdCategoriesWidget* m_categories = nullptr;
     SearchInputWidget* m_search = nullptr;
+    // The search text the waiter was typing when the current reload began.
+    std::optional<QString> m_typedSearch;
     TagsSelectWidget* m_tags = nullptr;
     ProductTileDelegate* m_delegate = nullptr;
     MenuProductListView* m_list = nullptr;

@@ -68,6 +68,7 @@ QCoro::Task<> PaymentResultListener::connectToServer() {
     m_channel = paymentResultChannel(login->restaurant->id, m_orderId);
 
     auto* subscriber = new RedisSubscriber(this);
+    subscriber->setStallTimeout(std::min<std::chrono::milliseconds>(m_stepTimeout, 10s));
     m_subscriber = subscriber;
     auto opening = subscriber->open(server.host, *port, m_stepTimeout);
     const bool open = co_await std::move(opening);
@@ -100,6 +101,7 @@ QCoro::Task<> PaymentResultListener::connectToServer() {
     connect(subscriber, &RedisSubscriber::failed, this, [this](const QString& reason) {
         // A dropped subscription never looks connected.
         m_connected = false;
+        m_interrupted = true;
         fail(userText(reason));
     });
     m_connecting = false;

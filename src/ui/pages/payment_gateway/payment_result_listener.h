@@ -33,6 +33,9 @@ public:
     bool isConnected() const { return m_connected; }
     QString errorMessage() const { return m_errorMessage; }
     QString channel() const { return m_channel; }
+    // A subscription stood and dropped: a result sent while there was none is lost, and the back end offers no
+    // read of an order's payment state, so only the cashier can tell.
+    bool wasInterrupted() const { return m_interrupted; }
 
 Q_SIGNALS:
     void stateChanged();
@@ -50,5 +53,6 @@ private:
     bool m_connecting = false;
     bool m_connected = false;
     bool m_closed = false;
+    bool m_interrupted = false;
     QString m_errorMessage;
 };

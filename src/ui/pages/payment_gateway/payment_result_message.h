@@ -20,12 +20,14 @@ struct PaymentReceived {
 Q_DECLARE_METATYPE(PaymentReceived)
 
 // Reads one item of the subscription. Only a "message" on `channel` whose payload is
-// {"data": {"data": {"payment_status": 1, ...}}} with the number 1 (1.0 too) reports a payment; anything
-// else gives none.
+// {"data": {"data": {"payment_status": 1, ...}}} with the whole number 1 (also written 1.0) reports a payment;
+// anything else gives none, and a payload that repeats a key is refused and logged.
 std::optional<PaymentReceived> readPaymentResult(const QVariantList& item, const QString& channel);
 
 // The reported amount as a number: a JSON number, or a text holding one ("195400" is whole, "195400.5" is
-// not); none for anything else.
+// not); none for anything else, also for a text that may group thousands ("195.400", "195,400").
 std::optional<JsonNumber> reportedAmount(const std::optional<JsonValue>& amount);
 // Whether the reported amount reads as a number that covers the bill's total.
 bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal);
+// An amount with every decimal it has, so that one short by a fraction does not read as the bill's total.
+QString formatReportedAmount(double amount);

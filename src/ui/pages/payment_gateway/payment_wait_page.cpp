@@ -73,6 +73,11 @@ PaymentWaitPage::PaymentWaitPage(const QString& title, PaymentWaitCloseTexts clo
     row->addWidget(heading, 1);
     column->addWidget(bar);
 
+    m_gapNotice = centredText(S::current().payment_link_interrupted(),
+                              QStringLiteral("color: #D32F2F; font-style: italic; padding: 8px 24px 0 24px;"), this);
+    m_gapNotice->setObjectName(QStringLiteral("paymentWaitGapNotice"));
+    column->addWidget(m_gapNotice);
+
     m_bodyArea = new QWidget(this);
     auto* grid = new QGridLayout(m_bodyArea);
     grid->setContentsMargins(24, 24, 24, 24);
@@ -140,6 +145,7 @@ void PaymentWaitPage::updateCard() {
     m_failedText->setText(m_listener->errorMessage());
     m_failedText->setVisible(!m_listener->errorMessage().isEmpty());
     m_failedCard->setVisible(failed);
+    m_gapNotice->setVisible(m_listener->wasInterrupted());
 }
 
 void PaymentWaitPage::onPayment(const PaymentReceived& received) {
@@ -168,8 +174,9 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const S& s = S::current();
     const QString total = formatBillTotal(Json(m_billTotal));
     const std::optional<JsonNumber> amount = reportedAmount(received.amount);
-    const QString message = amount ? s.paymentAmountShort(formatBillTotal(amount->toJson()), total)
-                                   : s.payment_amount_unreadable(total);
+    const QString message =
+        amount ? s.paymentAmountShort(formatReportedAmount(amount->toDouble()), formatReportedAmount(m_billTotal))
+               : s.payment_amount_unreadable(total);
     auto* dialog = new ConfirmActionDialog(
         message, {.destructive = true,
                   .textCancel = s.keepWaiting(),

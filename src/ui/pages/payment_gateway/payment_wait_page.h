@@ -66,6 +66,7 @@ private:
     QWidget* m_connectingCard;
     QWidget* m_failedCard;
     QLabel* m_failedText;
+    QLabel* m_gapNotice;
     QPointer<AppDialog> m_openDialog;
     bool m_started = false;
     bool m_finished = false;

@@ -5,6 +5,7 @@
 #include "support/window_fixture.h"
 #include "ui/session/selected_order_providers.h"
 
+#include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
 
     void searchTypingAndTagChips();
     void theOrderFilterStaysReachableWithoutAnOrder();
+    void aReloadKeepsWhatTheWaiterIsTyping_data();
+    void aReloadKeepsWhatTheWaiterIsTyping();
     void splitCellRatio_data();
     void splitCellRatio();
     void aNarrowListDrawsNoCells_data();
@@ -441,6 +444,41 @@ void MenuScreensTest::calledLineAndComboMark() {
     m_app->container().invalidate(productCheckoutProvider);
     QTRY_VERIFY(!at(202).data(MenuSectionsModel::InOrderedComboRole).toBool());
     QVERIFY(!at(103).data(MenuSectionsModel::CalledQuantityRole).isValid());
+}
+
+void MenuScreensTest::aReloadKeepsWhatTheWaiterIsTyping_data() {
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("the box has the focus: the new menu is searched") << true << QStringLiteral("pho");
+    QTest::newRow("the box has no focus: it is emptied") << false << QString();
+}
+
+// A reload that lands while the waiter types (a menu change on the server) keeps the text and filters the new
+// menu with it; the typing goes on where it was.
+void MenuScreensTest::aReloadKeepsWhatTheWaiterIsTyping() {
+    QFETCH(bool, typing);
+    QFETCH(QString, kept);
+    open();
+    auto* field = page()->searchInput()->ctrlSearch();
+    const auto notifier = page()->notifier();
+    m_app->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->window()));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("pho"));
+    if (!typing)
+        field->clearFocus();
+
+    startDetached(notifier->init());
+    QCOMPARE(notifier->state().pageState, MenuIdPageState::loading);
+    QTRY_COMPARE(notifier->state().pageState, MenuIdPageState::normal);
+    QCOMPARE(field->text(), kept);
+    QCOMPARE(notifier->state().keywordSearch, kept);
+    if (!typing)
+        return;
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral(" bo"));
+    QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho bo"));
 }
 
 void MenuScreensTest::searchTypingAndTagChips() {

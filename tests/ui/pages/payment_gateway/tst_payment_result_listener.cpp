@@ -2,6 +2,7 @@
 #include "support/fake_backend.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
+#include "support/scripted_redis_server.h"
 #include "support/test_registry.h"
 #include "ui/pages/payment_gateway/payment_result_listener.h"
 
@@ -94,6 +95,30 @@ private Q_SLOTS:
         QTest::newRow("list payload") << message(channel, "[1]") << std::optional<PaymentReceived>();
         QTest::newRow("data not an object") << message(channel, R"({"data":[1]})") << std::optional<PaymentReceived>();
         QTest::newRow("short item") << QVariantList{QByteArray("message"), channel} << std::optional<PaymentReceived>();
+        QTest::newRow("status 1.00") << message(channel, R"({"data":{"data":{"payment_status":1.00,"amount":250}}})")
+                                     << paid(Json(250));
+        QTest::newRow("fraction above 1 that reads as 1.0")
+            << message(channel, R"({"data":{"data":{"payment_status":1.0000000000000001}}})")
+            << std::optional<PaymentReceived>();
+        QTest::newRow("fraction below 1 that reads as 1.0")
+            << message(channel, R"({"data":{"data":{"payment_status":0.99999999999999999}}})")
+            << std::optional<PaymentReceived>();
+        QTest::newRow("status 1e0") << message(channel, R"({"data":{"data":{"payment_status":1e0}}})")
+                                    << std::optional<PaymentReceived>();
+        QTest::newRow("repeated status, paid last")
+            << message(channel, R"({"data":{"data":{"payment_status":0,"payment_status":1}}})")
+            << std::optional<PaymentReceived>();
+        QTest::newRow("repeated amount") << message(channel,
+                                                    R"({"data":{"data":{"payment_status":1,"amount":1,"amount":250}}})")
+                                         << std::optional<PaymentReceived>();
+        QTest::newRow("repeated key elsewhere")
+            << message(channel, R"({"data":{"data":{"payment_status":1}},"x":{"a":1,"a":2}})")
+            << std::optional<PaymentReceived>();
+        QTest::newRow("same key in two objects")
+            << message(channel, R"({"data":{"data":{"payment_status":1,"amount":5},"amount":7}})") << paid(Json(5));
+        QTest::newRow("status inside a list")
+            << message(channel, R"({"data":{"data":{"list":[{"payment_status":1}]}}})")
+            << std::optional<PaymentReceived>();
     }
     void readsOnlyAPaymentOnItsChannel() {
         QFETCH(QVariantList, item);
@@ -109,6 +134,9 @@ private Q_SLOTS:
         QTest::newRow("less") << paid(Json(195399)) << false;
         QTest::newRow("numeric text") << paid(Json("195400")) << true;
         QTest::newRow("other text") << paid(Json("195.400 đ")) << false;
+        QTest::newRow("text with a thousands point") << paid(Json("195.400")) << false;
+        QTest::newRow("text with a thousands comma") << paid(Json("195,400")) << false;
+        QTest::newRow("text with a decimal comma") << paid(Json("195400,5")) << false;
         QTest::newRow("none") << paid(std::nullopt) << false;
     }
     void anAmountCoversTheBillAsANumber() {
@@ -118,6 +146,23 @@ private Q_SLOTS:
     }
 
     // A whole number the app cannot hold is no amount, never a wrapped one.
+    // A grouped text could be 195400 or 195.4: it is no amount, so the cashier is asked.
+    void aGroupedTextIsNoAmount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<JsonNumber>>("read");
+        QTest::newRow("thousands point") << QStringLiteral("195.400") << std::optional<JsonNumber>();
+        QTest::newRow("millions") << QStringLiteral("1.195.400") << std::optional<JsonNumber>();
+        QTest::newRow("thousands comma") << QStringLiteral("195,400") << std::optional<JsonNumber>();
+        QTest::newRow("whole") << QStringLiteral("195400") << std::optional(JsonNumber(qint64(195400)));
+        QTest::newRow("decimal") << QStringLiteral("195400.5") << std::optional(JsonNumber(195400.5));
+        QTest::newRow("two decimals") << QStringLiteral("1.50") << std::optional(JsonNumber(1.5));
+    }
+    void aGroupedTextIsNoAmount() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<JsonNumber>, read);
+        QCOMPARE(reportedAmount(JsonValue(Json(text.toStdString()))), read);
+    }
+
     void anAmountBeyondSixtyFourBitsIsUnreadable_data() {
         QTest::addColumn<Json>("amount");
         QTest::addColumn<std::optional<JsonNumber>>("read");
@@ -246,6 +291,67 @@ private Q_SLOTS:
         QTRY_VERIFY(listener.isConnected());
         QCOMPARE(redis.publish(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":5}}})"), 1);
         QTRY_COMPARE(received.size(), 1);
+    }
+
+    // A payment server that breaks the protocol, before or after confirming: the link is dropped and shows as
+    // failed, never as connected; the process lives.
+    void aBrokenServerShowsAsFailed_data() {
+        QTest::addColumn<QByteArray>("authAnswer");
+        QTest::addColumn<QByteArray>("afterConfirmation");
+        QTest::newRow("AUTH answered twice") << QByteArray("+OK\r\n+OK\r\n") << QByteArray();
+        QTest::newRow("AUTH answered by a push item")
+            << QByteArray("*3\r\n$7\r\nmessage\r\n$1\r\nx\r\n$1\r\ny\r\n") << QByteArray();
+        QTest::newRow("channel that is not a text")
+            << QByteArray("+OK\r\n") << QByteArray("*3\r\n$7\r\nmessage\r\n:5\r\n$2\r\nhi\r\n");
+        QTest::newRow("unsubscribe of two items")
+            << QByteArray("+OK\r\n") << QByteArray("*2\r\n$11\r\nunsubscribe\r\n$1\r\nx\r\n");
+        QTest::newRow("array of 2^31 - 1 items") << QByteArray("+OK\r\n") << QByteArray("*2147483647\r\n");
+        QTest::newRow("bulk of a gigabyte")
+            << QByteArray("+OK\r\n")
+            << QByteArray("*3\r\n$7\r\nmessage\r\n$20\r\npayment_result_12_15\r\n$1073741824\r\n");
+    }
+    void aBrokenServerShowsAsFailed() {
+        QFETCH(QByteArray, authAnswer);
+        QFETCH(QByteArray, afterConfirmation);
+        ScriptedRedisServer server;
+        server.answer("AUTH", [authAnswer](const QList<QByteArray>&) { return authAnswer; });
+        storePaymentServer(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("pay-secret"));
+        PaymentResultListener listener(15, nullptr, std::chrono::seconds(5));
+        QSignalSpy received(&listener, &PaymentResultListener::paymentReceived);
+        QVERIFY(settle(listener.connectToServer()).done);
+        if (!afterConfirmation.isEmpty()) {
+            QVERIFY(listener.isConnected());
+            QCOMPARE(server.sendToSubscribers(afterConfirmation), 1);
+        }
+        QTRY_VERIFY(!listener.isConnected());
+        QVERIFY(!listener.isConnecting());
+        QVERIFY(!listener.errorMessage().isEmpty());
+        QCOMPARE(listener.wasInterrupted(), !afterConfirmation.isEmpty());
+        QVERIFY(received.isEmpty());
+    }
+
+    // A result that comes before the confirmation, or with it in one read, is not lost.
+    void aResultSentDuringTheSubscriptionIsReceived_data() {
+        QTest::addColumn<bool>("beforeConfirmation");
+        QTest::newRow("before the confirmation") << true;
+        QTest::newRow("right after it") << false;
+    }
+    void aResultSentDuringTheSubscriptionIsReceived() {
+        QFETCH(bool, beforeConfirmation);
+        ScriptedRedisServer server;
+        const QByteArray result =
+            respMessage(kPaymentChannel.toUtf8(), R"({"data":{"data":{"payment_status":1,"amount":7}}})");
+        server.answer("SUBSCRIBE", [&](const QList<QByteArray>& command) {
+            const QByteArray confirmation = ScriptedRedisServer::confirmations(command);
+            return beforeConfirmation ? result + confirmation : confirmation + result;
+        });
+        storePaymentServer(QStringLiteral("127.0.0.1"), server.port(), std::nullopt);
+        PaymentResultListener listener(15);
+        QSignalSpy received(&listener, &PaymentResultListener::paymentReceived);
+        QVERIFY(settle(listener.connectToServer()).done);
+        QVERIFY(listener.isConnected());
+        QTRY_COMPARE(received.size(), 1);
+        QCOMPARE(received.at(0).at(0).value<PaymentReceived>(), *paid(Json(7)));
     }
 
     void closingDropsTheSubscription() {

@@ -278,6 +278,26 @@ private Q_SLOTS:
         QTRY_VERIFY(m_result);
     }
 
+    // A result sent while the link was down is lost and the back end has no read of it: after a drop the page
+    // tells the cashier, also once connected again, and the hand confirmation closes it as paid.
+    void aDropTellsTheCashierAResultMayBeLost() {
+        auto* page = pushQrPage();
+        auto* notice = page->findChild<QWidget*>(QStringLiteral("paymentWaitGapNotice"));
+        QVERIFY(!notice->isVisible());
+        m_redis->stop();
+        QTRY_VERIFY(notice->isVisible());
+        QVERIFY2(m_redis->start(), qPrintable(m_redis->errorString()));
+        QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("paymentWaitReconnect")), Qt::LeftButton);
+        QTRY_VERIFY(page->listener()->isConnected());
+        QVERIFY(notice->isVisible());
+        pageShot(QStringLiteral("payment_wait_after_a_gap"));
+        closeByHand(page);
+        QTest::mouseClick(m_window->inDialog<QRadioButton>(QStringLiteral("closeGatewayPaid")), Qt::LeftButton);
+        m_window->click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(m_result);
+        QCOMPARE(**m_result, (PaymentGatewayResult{std::nullopt, true}));
+    }
+
     void aServerThatRefusesTheLoginShowsTheFailureAtOnce_data() {
         QTest::addColumn<std::optional<QString>>("password");
         QTest::newRow("no password stored") << std::optional<QString>();

@@ -10,9 +10,12 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository_impl.h"
+#include "core/platform/secret_store.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
+
+#include <QProcess>
 
 #include <QCoro/QCoroSignal>
 
@@ -159,6 +162,28 @@ namespace {
 constexpr std::chrono::milliseconds kStep = std::chrono::seconds(1);
 constexpr std::chrono::milliseconds kBound = std::chrono::seconds(20);
 
+// Set in a child: the settings file and the back end of the kitchen send it starts and never sees end.
+constexpr const char* kSenderFile = "ZANTHOR_KITCHEN_SENDER_FILE";
+constexpr const char* kSenderServer = "ZANTHOR_KITCHEN_SENDER_SERVER";
+
+// The child's whole life: the send of the order's two dishes, until it is killed.
+[[noreturn]] void runSender(const QString& file, const QString& server) {
+    wait(LocalStorage::initialize(file, std::make_shared<MemorySecretStore>()));
+    RepositoryFixture fixture;
+    fixture.init();
+    fixture.loginContext.serverAddress = server;
+    const auto repository =
+        std::make_shared<OrderRepositoryImpl>(fixture.client(), fixture.storedData(), fixture.ping());
+    const auto kitchen =
+        std::make_shared<KitchenSend>(repository, std::make_shared<PrintRetryEngine>(repository, [](ErrorLogModel) {}),
+                                      LocalStorage::settleSentSelection, LocalStorage::getDataLogin, Clock::system());
+    PrintQuestions questions;
+    auto sending = kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho(), kitchenCoffee()},
+                                 questions.answerAtOnce());
+    for (;;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 } // namespace
 
 // The kitchen send with and without the kitchen display: what goes, which printers must answer, the tickets the
@@ -228,6 +253,10 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet(kSenderFile))
+            runSender(qEnvironmentVariable(kSenderFile), qEnvironmentVariable(kSenderServer));
+    }
     void init() {
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
@@ -626,6 +655,37 @@ private Q_SLOTS:
         QCOMPARE(first.kind, KitchenSendOutcome::Kind::sent);
         QCOMPARE(ledger.sends(), 1);
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
+    // The app is killed once the back end has its send, before the reply: the app started again on the same
+    // store reads the pending send back and never sends the lines twice.
+    void aSendKilledAfterItArrivedIsNeverSentAgain() {
+        KitchenLedger ledger(backend());
+        FaultProxy proxy(backend().port());
+        proxy.addScript({.fault = Fault::slowReply, .pathPrefix = kConfirmPath.toUtf8()});
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        QProcess sender;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kSenderFile), m_settings->file());
+        environment.insert(QString::fromLatin1(kSenderServer), proxy.baseUrl());
+        sender.setProcessEnvironment(environment);
+        sender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("kitchen_send")});
+        QVERIFY2(sender.waitForStarted(), qPrintable(sender.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(ledger.sends(), 1, 30000);
+        sender.kill();
+        QVERIFY(sender.waitForFinished());
+
+        m_settings->reopen();
+        QVERIFY(KitchenSend::hasPending(15));
+        const KitchenSendOutcome outcome = press(*m_kitchen, products);
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QVERIFY(!KitchenSend::hasPending(15));
     }
 
     void aSecondSendWhileOneRunsIsRefused() {

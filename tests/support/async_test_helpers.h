@@ -5,6 +5,7 @@
 #include "core/storages/settings_store.h"
 #include "support/deployment_override.h"
 #include "support/fake_backend.h"
+#include "support/manual_clock.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -90,5 +91,30 @@ public:
     TemporarySettings settings;
     FakeBackend backend;
 };
+
+// Runs a call on the event loop until it ends, at most timeoutMs; each time something waits on the clock, the
+// clock moves `step` on.
+template <typename T>
+Settled<T> settleMovingClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
+                             int timeoutMs = 10000) {
+    auto settled = std::make_shared<Settled<T>>();
+    auto waiting = [](QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) -> QCoro::Task<> {
+        try {
+            into->value = co_await std::move(call);
+        } catch (...) {
+            into->failure = std::current_exception();
+        }
+        into->done = true;
+    };
+    auto running = waiting(std::move(task), settled);
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            if (clock.hasWaits())
+                clock.advance(std::chrono::microseconds(step).count());
+            return settled->done;
+        },
+        timeoutMs));
+    return *settled;
+}
 
 } // namespace zanthor::test

@@ -14,6 +14,7 @@ struct FaultProxy::Exchange {
     QByteArray reply;
     bool forwarded = false;
     bool held = false;
+    bool late = false;
     Fault fault = Fault::none;
 };
 
@@ -70,9 +71,30 @@ QString FaultProxy::baseUrl() const {
 }
 
 void FaultProxy::inject(Fault fault, FaultScope scope, QString pathPrefix) {
-    m_fault = fault;
-    m_scope = scope;
-    m_prefix = pathPrefix.toUtf8();
+    m_scripts = {FaultScript{.fault = fault,
+                             .times = scope == FaultScope::firstRequest ? 1 : -1,
+                             .methods = FaultMethods::changes,
+                             .pathPrefix = pathPrefix.toUtf8()}};
+}
+
+void FaultProxy::addScript(FaultScript script) {
+    m_scripts.append(std::move(script));
+}
+
+void FaultProxy::deliverLate() {
+    for (auto& exchange : m_exchanges) {
+        if (exchange->late) {
+            exchange->late = false;
+            forward(*exchange, Fault::none);
+        }
+    }
+}
+
+int FaultProxy::lateRequests() const {
+    int count = 0;
+    for (const auto& exchange : m_exchanges)
+        count += exchange->late ? 1 : 0;
+    return count;
 }
 
 void FaultProxy::releaseHeld() {
@@ -85,13 +107,23 @@ void FaultProxy::releaseHeld() {
     }
 }
 
-bool FaultProxy::shouldFault(const QByteArray& method, const QByteArray& path) {
-    if (m_fault == Fault::none || method == "GET" || !path.startsWith(m_prefix))
-        return false;
-    if (m_scope == FaultScope::firstRequest && !m_faulted.isEmpty())
-        return false;
-    m_faulted.append(method + ' ' + path);
-    return true;
+Fault FaultProxy::faultFor(const QByteArray& method, const QByteArray& path) {
+    const bool read = method == "GET";
+    for (FaultScript& script : m_scripts) {
+        const bool methodMatches =
+            script.methods == FaultMethods::all || (script.methods == FaultMethods::reads) == read;
+        if (script.times == 0 || script.fault == Fault::none || !methodMatches || !path.startsWith(script.pathPrefix))
+            continue;
+        if (script.passing > 0) {
+            --script.passing;
+            return Fault::none;
+        }
+        if (script.times > 0)
+            --script.times;
+        m_faulted.append(method + ' ' + path);
+        return script.fault;
+    }
+    return Fault::none;
 }
 
 void FaultProxy::accept() {
@@ -116,15 +148,27 @@ void FaultProxy::readRequest(Exchange& exchange) {
     const QList<QByteArray> requestLine = exchange.request.left(exchange.request.indexOf('\r')).split(' ');
     const QByteArray method = requestLine.value(0);
     const QByteArray path = requestLine.value(1).split('?').value(0);
-    const Fault fault = shouldFault(method, path) ? m_fault : Fault::none;
-    if (fault == Fault::reset) {
+    const Fault fault = faultFor(method, path);
+    switch (fault) {
+    case Fault::reset:
         resetConnection(*exchange.client);
         return;
+    case Fault::drop:
+        exchange.client->disconnectFromHost();
+        return;
+    case Fault::lateDelivery:
+        exchange.late = true;
+        return;
+    default:
+        forward(exchange, fault);
     }
-    forward(exchange, fault);
 }
 
 void FaultProxy::forward(Exchange& exchange, Fault fault) {
+    if (m_onForward) {
+        const QList<QByteArray> requestLine = exchange.request.left(exchange.request.indexOf('\r')).split(' ');
+        m_onForward(requestLine.value(0) + ' ' + requestLine.value(1).split('?').value(0));
+    }
     exchange.fault = fault;
     exchange.upstream = std::make_unique<QTcpSocket>();
     QTcpSocket* const upstream = exchange.upstream.get();
@@ -156,11 +200,18 @@ void FaultProxy::answer(Exchange& exchange, Fault fault) {
                       "Connection: close\r\n\r\nError");
         client->disconnectFromHost();
         return;
+    case Fault::serverErrorWithMessage:
+        client->write("HTTP/1.1 500 Internal Server Error\r\nContent-Type: application/json\r\nContent-Length: 26\r\n"
+                      "Connection: close\r\n\r\n{\"message\":\"Server Error\"}");
+        client->disconnectFromHost();
+        return;
     case Fault::slowReply:
         exchange.held = true;
         return;
     case Fault::none:
     case Fault::reset:
+    case Fault::drop:
+    case Fault::lateDelivery:
         // The client must not send its next request on a connection that is about to close.
         client->write(closingMessage(exchange.reply));
         client->disconnectFromHost();

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -25,9 +26,29 @@ enum class Fault {
     slowReply,
     // Not forwarded: the connection is reset once the request is in.
     reset,
+    // Not forwarded: the request is read whole and the connection closed without a byte.
+    drop,
+    // Held until deliverLate(), past any time limit of the client, then forwarded; its reply goes back to a
+    // client still listening.
+    lateDelivery,
+    // Forwarded; the reply is replaced by a 500 that carries the back end's own form of a message.
+    serverErrorWithMessage,
 };
 
 enum class FaultScope { firstRequest, everyRequest };
+
+// Which requests a script faults, by method.
+enum class FaultMethods { changes, reads, all };
+
+// A fault for `times` matching requests in a row (every matching request when times is negative), after the
+// first `passing` matching requests went through unharmed.
+struct FaultScript {
+    Fault fault = Fault::none;
+    int times = 1;
+    FaultMethods methods = FaultMethods::changes;
+    QByteArray pathPrefix;
+    int passing = 0;
+};
 
 // One row of the once-per-intention tables: a fault, on which requests, and whether the change still reaches
 // the back end over the user's presses (it does unless no request is ever read).
@@ -45,8 +66,9 @@ const QList<FaultRow>& onceFaultRows();
 void addOnceFaultTable(std::initializer_list<const char*> operations);
 
 // An HTTP proxy on 127.0.0.1 and a free port in front of a back end on 127.0.0.1: it reads each request whole,
-// forwards it (one connection each) and hands the reply back, except for the requests it faults. Only
-// requests other than GET are faulted, those whose path starts with the given prefix.
+// forwards it (one connection each) and hands the reply back, except for the requests it faults. inject()
+// faults requests other than GET whose path starts with the given prefix; scripts fault reads too, a number of
+// times in a row, the first script that matches a request taking it.
 class FaultProxy : public QObject {
 public:
     explicit FaultProxy(quint16 targetPort);
@@ -54,9 +76,18 @@ public:
 
     QString baseUrl() const; // "http://127.0.0.1:<port>"
 
+    // Replaces the scripts by one for the changes under the prefix: once, or every time.
     void inject(Fault fault, FaultScope scope, QString pathPrefix = {});
+    // Adds a script after those already there.
+    void addScript(FaultScript script);
     // Sends the held replies of slowReply.
     void releaseHeld();
+    // Forwards the requests held by lateDelivery.
+    void deliverLate();
+    int lateRequests() const;
+    // Called with "METHOD /path" at the instant a request is forwarded, before the back end sees it: another
+    // device acts then.
+    void onForward(std::function<void(const QByteArray& request)> hook) { m_onForward = std::move(hook); }
     // "METHOD /path" of each request faulted so far.
     const QList<QByteArray>& faulted() const { return m_faulted; }
 
@@ -66,14 +97,13 @@ private:
     void readRequest(Exchange& exchange);
     void forward(Exchange& exchange, Fault fault);
     void answer(Exchange& exchange, Fault fault);
-    bool shouldFault(const QByteArray& method, const QByteArray& path);
+    Fault faultFor(const QByteArray& method, const QByteArray& path);
 
     quint16 m_targetPort;
     QTcpServer m_server;
-    Fault m_fault = Fault::none;
-    FaultScope m_scope = FaultScope::everyRequest;
-    QByteArray m_prefix;
+    QList<FaultScript> m_scripts;
     QList<QByteArray> m_faulted;
+    std::function<void(const QByteArray& request)> m_onForward;
     std::vector<std::unique_ptr<Exchange>> m_exchanges;
 };
 
@@ -85,3 +115,4 @@ qsizetype httpMessageLength(const QByteArray& bytes);
 
 Q_DECLARE_METATYPE(zanthor::test::Fault)
 Q_DECLARE_METATYPE(zanthor::test::FaultScope)
+Q_DECLARE_METATYPE(zanthor::test::FaultScript)

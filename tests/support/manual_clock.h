@@ -32,6 +32,8 @@ public:
     // Sets the time and ends every wait that it has reached.
     void set(DateTime moment);
     void advance(qint64 microseconds) { set(m_moment.addMicroseconds(microseconds)); }
+    // Whether something waits on the clock.
+    bool hasWaits() const { return !m_waiters.empty(); }
 
 private:
     struct Wait;

@@ -83,6 +83,7 @@ AppException AppException::fromHttpResponse(const RestReply& reply) {
             if (message != body.end() && message->is_string() && !message->get_ref<const std::string&>().empty()) {
                 AppException exception;
                 exception.messageError = toQString(message->get_ref<const std::string&>());
+                exception.backEndMessage = exception.messageError;
                 exception.outcome = statusOutcome(reply.statusCode);
                 return exception;
             }

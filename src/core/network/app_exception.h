@@ -25,6 +25,8 @@ public:
     static AppException fromStatusCode(int statusCode);
 
     QString messageError;
+    // The back end's own "message" of the reply, when it carried one.
+    std::optional<QString> backEndMessage;
     // Refused unless the status, the repository frame or the caller knows better.
     CallOutcome outcome = CallOutcome::refused;
 

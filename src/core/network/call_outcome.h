@@ -11,8 +11,8 @@ enum class CallOutcome {
     // has expired (or, for a login itself, its credentials were refused).
     loginExpired,
     // The request was written but no complete reply came: the connection closed or reset after writing, the
-    // time limit passed, the reply could not be read, or a 5xx without the back end's own message answered a
-    // request that changes data. The back end may have carried it out: read its state before offering the
+    // time limit passed, the reply could not be read, or a 5xx answered a request that changes data (its own
+    // message says nothing of what was done). The back end may have carried it out: read its state before offering the
     // action again.
     unknown,
 };

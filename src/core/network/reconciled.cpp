@@ -13,8 +13,24 @@ CallOutcome reconciledOutcome(Reconciled reconciled) {
 }
 
 void throwUntold(Reconciled reconciled) {
+    throwUntold(reconciled, reconciledText(reconciled));
+}
+
+void throwUntold(Reconciled reconciled, QString text) {
     AppException untold;
-    untold.messageError = reconciledText(reconciled);
+    untold.messageError = std::move(text);
     untold.outcome = reconciledOutcome(reconciled);
     throw untold;
+}
+
+QString withBackEndMessage(QString text, const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        if (exception.backEndMessage)
+            return text + QLatin1Char('\n') + S::current().server_said(*exception.backEndMessage);
+    } catch (...) {
+    }
+    return text;
 }

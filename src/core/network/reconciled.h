@@ -1,12 +1,26 @@
 #pragma once
 
 #include "core/network/call_outcome.h"
+#include "core/network/rest_client.h"
 
 #include <QString>
+
+#include <chrono>
+#include <exception>
+#include <optional>
 
 // What the server's state, read back, says of a change whose outcome was unknown: it arrived, it is proven
 // not to have arrived, or the read-back could not tell.
 enum class Reconciled { arrived, notArrived, stillUnknown };
+
+// How a change whose outcome is unknown is read back: `reads` times per attempt, `step` apart; it is proven
+// absent only by a read made `bound` or more after it was first sent, so that a request the back end takes
+// after the client's time limit is still seen.
+struct SettleWindow {
+    std::chrono::milliseconds step = std::chrono::seconds(3);
+    int reads = 3;
+    std::chrono::milliseconds bound = 2 * RestClient::kTimeout;
+};
 
 // The text for a change that did not arrive, or whose arrival could not be checked.
 QString reconciledText(Reconciled reconciled);
@@ -14,3 +28,7 @@ QString reconciledText(Reconciled reconciled);
 CallOutcome reconciledOutcome(Reconciled reconciled);
 // Throws the AppException of a change that did not arrive or is still unknown: its text and outcome.
 [[noreturn]] void throwUntold(Reconciled reconciled);
+// The same with this text.
+[[noreturn]] void throwUntold(Reconciled reconciled, QString text);
+// The text, with the back end's own message of the failure beside it when it gave one.
+QString withBackEndMessage(QString text, const std::exception_ptr& failure);

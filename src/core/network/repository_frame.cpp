@@ -66,24 +66,9 @@ Json RepositoryFrame::readJson(const RestReply& reply) {
     return parseJson(reply.text());
 }
 
-namespace {
-
-// A server error that names its reason in the back end's own form is a refusal the back end decided on.
-bool carriesBackEndMessage(const RestReply& reply) {
-    try {
-        const Json body = parseJson(reply.text());
-        return body.is_object() && body.contains("message") && body["message"].is_string() &&
-               !body["message"].get<std::string>().empty();
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 CallOutcome RepositoryFrame::outcomeOf(const std::exception_ptr& failure) const {
-    const bool noAnswer =
-        m_reply && (m_reply->timedOut || (m_reply->statusCode >= 500 && !carriesBackEndMessage(*m_reply)));
+    // A server error says nothing of what became of a change, even one that names its reason.
+    const bool noAnswer = m_reply && (m_reply->timedOut || m_reply->statusCode >= 500);
     try {
         std::rethrow_exception(failure);
     } catch (const NetworkException& exception) {

@@ -31,8 +31,8 @@ QHash<qint64, qint64> cancelledUnits(const ProductCheckoutResponseData& data) {
     return units;
 }
 
-// Sends the cancellation once; when the outcome is unknown, the order's lines are read back and a cancellation
-// of at least the asked units counts as this one. Fails with the text to show otherwise.
+// Sends the cancellation once; when the outcome is unknown, the order's lines are read back and exactly the
+// asked units cancelled since count as this one. Fails with the text to show otherwise.
 QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> repository, QString reason,
                                              OrderModel order, QList<ProductCheckoutModel> lines,
                                              std::function<void(KitchenSendStep)> onStep) {
@@ -62,11 +62,17 @@ QCoro::Task<ProcessOrderResponse> cancelOnce(std::shared_ptr<OrderRepository> re
             QHash<qint64, qint64> asked;
             for (const ProductCheckoutModel& line : lines)
                 asked[line.id] += std::abs(line.quantityCancel);
-            reconciled = Reconciled::arrived;
+            // More units than asked mean another cancellation came too: neither is taken as this one.
+            bool exactlyAsked = true;
+            bool noneSince = true;
             for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
-                if (after.value(it.key()) - before->value(it.key()) < it.value())
-                    reconciled = Reconciled::notArrived;
+                const qint64 since = after.value(it.key()) - before->value(it.key());
+                exactlyAsked = exactlyAsked && since == it.value();
+                noneSince = noneSince && since == 0;
             }
+            reconciled = exactlyAsked ? Reconciled::arrived
+                         : noneSince  ? Reconciled::notArrived
+                                      : Reconciled::stillUnknown;
         } catch (...) {
             logFailure(lcCore, QStringLiteral("The lines after a cancellation were not read"),
                        std::current_exception());

@@ -1,5 +1,6 @@
 #include "core/services/kitchen_send.h"
 
+#include "base/async/clock_provider.h"
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
@@ -10,6 +11,8 @@
 #include "models/printer_codes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <tuple>
 
 namespace {
 
@@ -63,19 +66,22 @@ TicketPlan displayPlan(qint64 areaStatus, const QList<ProductModel>& products, c
     return plan;
 }
 
-// The lines of a kitchen send as (product, quantity) pairs, in one order.
-QList<QPair<qint64, qint64>> sentLines(const QList<ProductModel>& products) {
-    QList<QPair<qint64, qint64>> lines;
+// One line of a kitchen send as the back end keeps it: the dish, its quantity and its note.
+using SentLine = std::tuple<qint64, qint64, QString>;
+
+// The lines of a kitchen send, in one order.
+QList<SentLine> sentLines(const QList<ProductModel>& products) {
+    QList<SentLine> lines;
     for (const ProductModel& product : products)
-        lines.append({product.id, product.numberSelecting});
+        lines.append({product.id, product.numberSelecting, product.noteForProcessOrder.value_or(QString())});
     std::sort(lines.begin(), lines.end());
     return lines;
 }
 
-QList<QPair<qint64, qint64>> historyLines(const OrderHistory& history) {
-    QList<QPair<qint64, qint64>> lines;
+QList<SentLine> historyLines(const OrderHistory& history) {
+    QList<SentLine> lines;
     for (const ProductHistory& product : history.products)
-        lines.append({product.itemId, product.quantity});
+        lines.append({product.itemId, product.quantity, product.notes});
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -104,14 +110,25 @@ KitchenSendOutcome kitchenSendOutcome(const TicketedSendOutcome& sent, QString n
     if (sent.notSent)
         return {.kind = Kind::refused, .text = sent.notSent->text};
     if (!sent.printed)
-        return {.kind = Kind::ticketNotPrinted, .text = std::move(notPrintedText)};
+        return {.kind = Kind::ticketNotPrinted,
+                .text = sent.mayHavePrinted ? S::current().ticket_may_have_printed() : std::move(notPrintedText)};
     return {};
 }
 
 KitchenSend::KitchenSend(std::shared_ptr<OrderRepository> repository, std::shared_ptr<PrintRetryEngine> engine,
-                         SentSelectionWriter writeSent, LoginReader login)
+                         SentSelectionWriter writeSent, LoginReader login, std::shared_ptr<Clock> clock,
+                         SettleWindow window)
     : m_repository(std::move(repository)), m_engine(std::move(engine)), m_writeSent(std::move(writeSent)),
-      m_login(std::move(login)) {}
+      m_login(std::move(login)), m_clock(std::move(clock)), m_window(window) {}
+
+bool KitchenSend::hasPending(qint64 orderId) {
+    try {
+        return LocalStorage::pendingKitchenSend(orderId).has_value();
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
+        return true;
+    }
+}
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note, QList<ProductModel> products,
                                                   PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep) {
@@ -126,6 +143,12 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
     m_sending = true;
     KitchenSendOutcome outcome;
     try {
+        // A pending send is what is settled and printed, whatever the selection holds now.
+        const std::optional<PendingKitchenSend> pending = LocalStorage::pendingKitchenSend(order.id);
+        if (pending) {
+            products = pending->products;
+            note = pending->description;
+        }
         const std::optional<LoginResponse> login = m_login();
         const bool kitchenDisplay = login && login->restaurant && login->restaurant->posStatus;
         TicketPlan plan = kitchenDisplay ? displayPlan(login->restaurant->areaStatus, products, note)
@@ -133,6 +156,9 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
                                                       .printerTypes = distinctPrinterTypes(products),
                                                       .rule = kitchenTicketRule(),
                                                       .content = {.products = products, .orderNote = note}};
+        // Its ticket went after its reply; only the clean-up is left to do.
+        if (pending && m_answered.contains(order.id))
+            plan = TicketPlan{.ticket = false, .rule = kitchenTicketRule()};
         auto sending = sendPlanned(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
                                    std::move(products), std::move(onStep));
         outcome = co_await std::move(sending);
@@ -149,79 +175,126 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
     const double total = totalOf(products);
     const TicketedSend sendLines = [this, order, note, products, total, onStep]() -> QCoro::Task<ProcessOrderResponse> {
         auto sending = sendOnce(order, note, products, total, onStep);
-        const ProcessOrderResponse sent = co_await std::move(sending);
-        try {
-            m_writeSent(order.id, products);
-        } catch (...) {
-            logFailure(lcCore, QStringLiteral("The sent selection was not deleted"), std::current_exception());
-        }
-        co_return sent;
+        co_return co_await std::move(sending);
     };
     auto sending = m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, sendLines);
     const TicketedSendOutcome sent = co_await std::move(sending);
     co_return kitchenSendOutcome(sent, S::current().attention_processed_print());
 }
 
-QCoro::Task<std::optional<qint64>> KitchenSend::lastKitchenSend(OrderModel order) {
+void KitchenSend::writeSent(qint64 orderId, const QList<ProductModel>& sent) {
     try {
-        auto reading = m_repository->getProductCheckout(order);
-        const ProductCheckoutResponse reply = co_await std::move(reading);
-        qint64 last = 0;
-        for (const OrderHistory& history : reply.dataCheckout().orderHistory)
-            last = std::max(last, history.timesOrder);
-        co_return last;
+        m_writeSent(orderId, sent);
+        m_answered.remove(orderId);
     } catch (...) {
-        logFailure(lcCore, QStringLiteral("The kitchen sends before a send were not read"), std::current_exception());
+        // The send stays pending: the next press finds it by its read-back and sends nothing.
+        logFailure(lcCore, QStringLiteral("The sent selection was not deleted"), std::current_exception());
     }
-    co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<qint64>> KitchenSend::findKitchenSend(OrderModel order, qint64 lastBefore,
-                                                                QList<ProductModel> products) {
+QCoro::Task<qint64> KitchenSend::lastKitchenSend(OrderModel order) {
     auto reading = m_repository->getProductCheckout(order);
     const ProductCheckoutResponse reply = co_await std::move(reading);
-    const auto wanted = sentLines(products);
+    qint64 last = 0;
+    for (const OrderHistory& history : reply.dataCheckout().orderHistory)
+        last = std::max(last, history.timesOrder);
+    co_return last;
+}
+
+QCoro::Task<QList<qint64>> KitchenSend::findKitchenSends(OrderModel order, PendingKitchenSend pending) {
+    auto reading = m_repository->getProductCheckout(order);
+    const ProductCheckoutResponse reply = co_await std::move(reading);
+    const auto wanted = sentLines(pending.products);
+    QList<qint64> found;
     for (const OrderHistory& history : reply.dataCheckout().orderHistory) {
-        if (history.timesOrder > lastBefore && historyLines(history) == wanted)
-            co_return history.timesOrder;
+        if (history.timesOrder > pending.lastSendBefore && history.notes == pending.description &&
+            historyLines(history) == wanted)
+            found << history.timesOrder;
     }
-    co_return std::nullopt;
+    co_return found;
 }
 
 QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QString note, QList<ProductModel> products,
                                                         double total, std::function<void(KitchenSendStep)> onStep) {
+    if (const std::optional<PendingKitchenSend> pending = LocalStorage::pendingKitchenSend(order.id)) {
+        auto settling = settlePending(order, *pending, onStep, nullptr);
+        co_return co_await std::move(settling);
+    }
+    // Without the sends from before, a send found later could be an older one: nothing goes.
     auto reading = lastKitchenSend(order);
-    const std::optional<qint64> lastBefore = co_await std::move(reading);
+    const qint64 lastBefore = co_await std::move(reading);
+    const PendingKitchenSend pending{.orderId = order.id,
+                                     .description = note,
+                                     .products = products,
+                                     .lastSendBefore = lastBefore,
+                                     .sentAt = m_clock->now()};
+    LocalStorage::recordPendingKitchenSend(pending);
     std::exception_ptr failure;
     try {
         auto sending = m_repository->processOrder(order, note, products, total);
-        co_return co_await std::move(sending);
+        const ProcessOrderResponse sent = co_await std::move(sending);
+        m_answered.insert(order.id);
+        writeSent(order.id, products);
+        co_return sent;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isUnknownOutcome(failure))
+    if (!isUnknownOutcome(failure)) {
+        LocalStorage::forgetPendingKitchenSend(order.id);
         std::rethrow_exception(failure);
+    }
+    auto settling = settlePending(order, pending, onStep, failure);
+    co_return co_await std::move(settling);
+}
+
+QCoro::Task<ProcessOrderResponse> KitchenSend::settlePending(OrderModel order, PendingKitchenSend pending,
+                                                             std::function<void(KitchenSendStep)> onStep,
+                                                             std::exception_ptr failure) {
+    onStep(KitchenSendStep::checkingWithServer);
+    const std::shared_ptr<Clock> clock = m_clock;
+    const DateTime provenAbsentFrom =
+        pending.sentAt.addMicroseconds(qint64(std::chrono::microseconds(m_window.bound).count()));
     Reconciled reconciled = Reconciled::stillUnknown;
     std::optional<qint64> timesOrder;
-    // Without the sends from before, a send found now could be an older one.
-    if (lastBefore) {
-        onStep(KitchenSendStep::checkingWithServer);
+    for (int read = 0; read < m_window.reads; ++read) {
+        if (read > 0) {
+            auto waiting = clock->sleepFor(m_window.step);
+            co_await std::move(waiting);
+        }
         try {
-            auto checking = findKitchenSend(order, *lastBefore, products);
-            timesOrder = co_await std::move(checking);
-            reconciled = timesOrder ? Reconciled::arrived : Reconciled::notArrived;
+            auto checking = findKitchenSends(order, pending);
+            const QList<qint64> found = co_await std::move(checking);
+            // Two sends that carry the same lines could each be ours: neither is taken.
+            if (found.size() > 1)
+                break;
+            if (found.size() == 1) {
+                reconciled = Reconciled::arrived;
+                timesOrder = found.constFirst();
+                break;
+            }
+            if (clock->now() >= provenAbsentFrom) {
+                reconciled = Reconciled::notArrived;
+                break;
+            }
         } catch (...) {
             logFailure(lcCore, QStringLiteral("The kitchen sends were not read back"), std::current_exception());
         }
     }
     onStep(KitchenSendStep::sending);
-    if (reconciled == Reconciled::arrived)
+    if (reconciled == Reconciled::arrived) {
+        writeSent(order.id, pending.products);
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = timesOrder};
-    throwUntold(reconciled);
+    }
+    if (reconciled == Reconciled::notArrived) {
+        LocalStorage::forgetPendingKitchenSend(order.id);
+        throwUntold(reconciled, withBackEndMessage(S::current().request_not_found(), failure));
+    }
+    throwUntold(reconciled, withBackEndMessage(S::current().request_still_checking(), failure));
 }
 
 const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider{
     QStringLiteral("kitchenSendProvider"), [](Ref& ref) {
         return std::make_shared<KitchenSend>(ref.read(orderRepositoryProvider), ref.read(printRetryEngineProvider),
-                                             LocalStorage::settleSentSelection, LocalStorage::getDataLogin);
+                                             LocalStorage::settleSentSelection, LocalStorage::getDataLogin,
+                                             ref.read(clockProvider));
     }};

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "base/async/clock.h"
 #include "base/state/provider.h"
+#include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/services/print_retry_engine.h"
 #include "models/ip_order_model.h"
 #include "models/order_model.h"
+#include "models/pending_kitchen_send.h"
 #include "models/product_model.h"
 #include "models/responses/login_response.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -29,9 +33,10 @@ struct KitchenSendOutcome {
         ticketNotPrinted,
         // Nothing was sent: refused, or not started.
         refused,
-        // The read-back shows the send did not arrive.
+        // The send did not arrive: the connection proved it never left, or the read-backs proved it absent.
+        // Sending again is safe.
         notReceived,
-        // Whether the send arrived is not known.
+        // Whether the send arrived is not known yet: it stays pending, and the next press reads it back.
         unknown,
     };
     Kind kind = Kind::sent;
@@ -59,41 +64,61 @@ enum class KitchenSendStep {
 // The kitchen send: which lines go, which printer types must answer first (with or without a kitchen display),
 // the send made once per intention with its read-back, the ticket with its retries, and the clean-up of the
 // sent selection. Never fails: every end is an outcome.
+//
+// Before its request goes, a send is recorded in the settings store as pending, with the number of the order's
+// last send read just before. It is settled only by evidence: its reply, or a read-back that finds it (the
+// selection, the check marks and the pending send then go in one transaction), or read-backs that prove it
+// absent once the window's bound has passed since it was sent (it is then forgotten and the selection kept).
+// While it is pending, every send of the order reads it back against that first number and sends nothing.
 class KitchenSend : public std::enable_shared_from_this<KitchenSend> {
 public:
-    // The sent lines of the order: its selection goes and their check marks are written, in one transaction.
+    // The sent lines of the order: its selection and its pending send go and their check marks are written, in
+    // one transaction.
     using SentSelectionWriter = std::function<void(qint64 orderId, QList<ProductModel> sent)>;
     // The stored login, which says whether the restaurant has a kitchen display and for which area.
     using LoginReader = std::function<std::optional<LoginResponse>()>;
 
     KitchenSend(std::shared_ptr<OrderRepository> repository, std::shared_ptr<PrintRetryEngine> engine,
-                SentSelectionWriter writeSent, LoginReader login);
+                SentSelectionWriter writeSent, LoginReader login, std::shared_ptr<Clock> clock,
+                SettleWindow window = {});
 
     // Sends the lines of the order with the note, asking `askRetry` before each new attempt at the ticket and
     // telling `onStep` when it reads the server back. A second call while one runs is refused and sends
-    // nothing.
+    // nothing. When a send of the order is pending, that send is read back instead and nothing new is sent.
     QCoro::Task<KitchenSendOutcome> send(OrderModel order, QString note, QList<ProductModel> products,
                                          PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep = {});
     bool isSending() const { return m_sending; }
+    // Whether a send of the order is pending (also when its record cannot be read): the screen offers to check
+    // again rather than to send.
+    static bool hasPending(qint64 orderId);
 
 private:
     QCoro::Task<KitchenSendOutcome> sendPlanned(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order, QString note,
                                                 QList<ProductModel> products,
                                                 std::function<void(KitchenSendStep)> onStep);
-    // Sends the lines once; when the outcome is unknown, the order's sends are read back and one that carries
-    // them counts as this send. Fails with the text to show otherwise.
+    // Sends the lines once, recorded as pending first; when the outcome is unknown, the order's sends are read
+    // back. Fails with the text to show unless the send is known to have arrived.
     QCoro::Task<ProcessOrderResponse> sendOnce(OrderModel order, QString note, QList<ProductModel> products,
                                                double total, std::function<void(KitchenSendStep)> onStep);
-    // The number of the order's last kitchen send; none when it cannot be read.
-    QCoro::Task<std::optional<qint64>> lastKitchenSend(OrderModel order);
-    // The number of the kitchen send after lastBefore that carries exactly these lines, if any.
-    QCoro::Task<std::optional<qint64>> findKitchenSend(OrderModel order, qint64 lastBefore,
-                                                       QList<ProductModel> products);
+    // Reads the pending send back within the window; settles it as arrived or absent, or fails with the text
+    // of a send still unknown (beside the back end's message of the failure, if any).
+    QCoro::Task<ProcessOrderResponse> settlePending(OrderModel order, PendingKitchenSend pending,
+                                                    std::function<void(KitchenSendStep)> onStep,
+                                                    std::exception_ptr failure);
+    // The number of the order's last kitchen send.
+    QCoro::Task<qint64> lastKitchenSend(OrderModel order);
+    // The sends after the pending one's number that carry exactly its lines, notes and description.
+    QCoro::Task<QList<qint64>> findKitchenSends(OrderModel order, PendingKitchenSend pending);
+    void writeSent(qint64 orderId, const QList<ProductModel>& sent);
 
     std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<PrintRetryEngine> m_engine;
     SentSelectionWriter m_writeSent;
     LoginReader m_login;
+    std::shared_ptr<Clock> m_clock;
+    SettleWindow m_window;
+    // The orders whose send was answered here while their clean-up failed: their ticket was already handled.
+    QSet<qint64> m_answered;
     bool m_sending = false;
 };
 

@@ -11,10 +11,11 @@ QCoro::Task<IpPrinterResult> PrintRetryEngine::checkPrinters(OrderModel order, Q
     co_return co_await std::move(checking);
 }
 
-PrintRetryPrompt PrintRetryEngine::promptFor(const TicketPrintRule& rule, const QString& failure) {
+PrintRetryPrompt PrintRetryEngine::promptFor(const TicketPrintRule& rule, const QString& failure, bool mayHavePrinted) {
     const S& s = S::current();
+    const QString lead = mayHavePrinted ? s.ticket_may_have_printed() : rule.failureText;
     return {.title = rule.promptTitle,
-            .message = rule.failureText + QLatin1Char('\n') + s.ex_problem() + QStringLiteral(": ") + failure,
+            .message = lead + QLatin1Char('\n') + s.ex_problem() + QStringLiteral(": ") + failure,
             .actionTitle = s.try_printing_again()};
 }
 
@@ -32,10 +33,11 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
         const PrintBillResult result = co_await std::move(printing);
         outcome.printed = result.result;
         outcome.lastError = result.result ? std::nullopt : std::optional(result.error.value_or(QString()));
+        outcome.mayHavePrinted = result.mayHavePrinted;
         if (outcome.printed || outcome.attempts == kMaxAttempts)
             break;
         ++outcome.prompts;
-        auto asking = ask(promptFor(rule, *outcome.lastError));
+        auto asking = ask(promptFor(rule, *outcome.lastError, outcome.mayHavePrinted));
         co_await std::move(asking);
     }
     if (outcome.prompts > 0) {
@@ -73,6 +75,7 @@ QCoro::Task<TicketedSendOutcome> PrintRetryEngine::sendWithTicket(TicketPlan pla
                                     sent.timesOrder, std::move(plan.content));
         const TicketPrintOutcome printed = co_await std::move(printing);
         outcome.printed = printed.printed;
+        outcome.mayHavePrinted = printed.mayHavePrinted;
     }
     co_return outcome;
 }

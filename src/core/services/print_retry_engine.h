@@ -48,6 +48,8 @@ struct TicketPrintOutcome {
     int prompts = 0;
     // The failure text of the last attempt; none when it printed.
     std::optional<QString> lastError;
+    // Whether the last attempt may have printed after all (its outcome is unknown).
+    bool mayHavePrinted = false;
 
     bool operator==(const TicketPrintOutcome&) const = default;
 };
@@ -66,6 +68,8 @@ struct TicketedSendOutcome {
     std::optional<OperationFailure> notSent;
     // Whether the ticket printed; true when there was none.
     bool printed = true;
+    // Whether the last attempt that failed may have printed after all.
+    bool mayHavePrinted = false;
 };
 
 // The one request of a send (kitchen send or dish cancellation), made once per intention.
@@ -101,7 +105,9 @@ public:
                                                     TicketedSend send);
 
     // The question after a failed attempt with that failure text.
-    static PrintRetryPrompt promptFor(const TicketPrintRule& rule, const QString& failure);
+    // The question after a failed attempt with that failure text; one whose outcome is unknown asks to check
+    // the printer first, as the ticket may have printed.
+    static PrintRetryPrompt promptFor(const TicketPrintRule& rule, const QString& failure, bool mayHavePrinted = false);
 
 private:
     std::shared_ptr<OrderRepository> m_repository;

@@ -8,6 +8,7 @@
 #include "models/info_policy_checkout_model.h"
 #include "models/order_offline.h"
 #include "models/order_time_model.h"
+#include "models/pending_kitchen_send.h"
 #include "models/product_selecting_model.h"
 #include "models/responses/login_response.h"
 #include "models/restaurant_config_model.h"
@@ -113,9 +114,14 @@ public:
     static void removeProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteOrder(qint64 orderId);
-    // After a kitchen send: the order's selection goes and the sent lines lose their check marks, in one
-    // transaction.
+    // After a kitchen send: the order's selection and its pending send go and the sent lines lose their check
+    // marks, in one transaction.
     static void settleSentSelection(qint64 orderId, QList<ProductModel> sent);
+    // The kitchen send of an order that is not settled yet (settings::pendingKitchenSendOf): recorded before it
+    // is sent, forgotten once it is proven not to have arrived; one that cannot be read fails.
+    static std::optional<PendingKitchenSend> pendingKitchenSend(qint64 orderId);
+    static void recordPendingKitchenSend(PendingKitchenSend pending);
+    static void forgetPendingKitchenSend(qint64 orderId);
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").

@@ -278,7 +278,26 @@ void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent)
     QList<SettingsStore::TextChange> changes = selectionRemoval(store, orderId);
     if (!sent.isEmpty())
         changes.append(checkFoodsAfterSend(orderId, sent));
+    if (store.contains(settings::pendingKitchenSendOf(orderId)))
+        changes.append({settings::pendingKitchenSendOf(orderId), std::nullopt});
     writeRemoval(store, orderId, changes);
+}
+
+std::optional<PendingKitchenSend> LocalStorage::pendingKitchenSend(qint64 orderId) {
+    const std::optional<QByteArray> text = prefs().utf8Text(settings::pendingKitchenSendOf(orderId));
+    if (!text)
+        return std::nullopt;
+    return recordFromJson<PendingKitchenSend>(parseJson(*text));
+}
+
+void LocalStorage::recordPendingKitchenSend(PendingKitchenSend pending) {
+    const QByteArray text =
+        QByteArray::fromStdString(recordToJson(pending).dump(-1, ' ', false, Json::error_handler_t::replace));
+    prefs().writeTexts({{settings::pendingKitchenSendOf(pending.orderId), text}});
+}
+
+void LocalStorage::forgetPendingKitchenSend(qint64 orderId) {
+    prefs().writeTexts({{settings::pendingKitchenSendOf(orderId), std::nullopt}});
 }
 
 void LocalStorage::forgetProductsSelecting() {

@@ -32,6 +32,10 @@ inline QString productsSelectingOf(qint64 orderId) {
 }
 inline const Setting<QString> productsSelectingOrders{QStringLiteral("products_selecting_orders"),
                                                       QStringLiteral("[]")};
+// The kitchen send of an order whose outcome is not settled, as one JSON object.
+inline QString pendingKitchenSendOf(qint64 orderId) {
+    return QStringLiteral("pending_kitchen_send.") + QString::number(orderId);
+}
 // Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
 

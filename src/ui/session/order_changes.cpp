@@ -1,5 +1,6 @@
 #include "ui/session/order_changes.h"
 
+#include "base/async/clock_provider.h"
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
@@ -20,8 +21,12 @@ QString failureText() {
 
 QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tableIds,
                                                                std::optional<ReservationModel> reservation) {
+    const auto hold = m_creating.tryStart();
+    if (!hold)
+        co_return CreateNewOrderResult{.errorCreate = S::current().processing()};
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
+    const DateTime since = m_clock->now();
     QString failure;
     bool unknown = false;
     try {
@@ -38,7 +43,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         unknown = isUnknownOutcome(std::current_exception());
     }
     if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownCreate(tableIds, reservation);
+        auto settling = settleUnknownCreate(tableIds, reservation, since);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
@@ -162,14 +167,16 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
 OrderChanges::OrderChanges(std::shared_ptr<OrderRepository> orderRepository,
                            std::shared_ptr<ReservationRepository> reservationRepository,
                            std::shared_ptr<CustomerRepository> customerRepository,
-                           std::shared_ptr<OrderSelection> selection, std::shared_ptr<SessionEvents> events)
+                           std::shared_ptr<OrderSelection> selection, std::shared_ptr<SessionEvents> events,
+                           std::shared_ptr<Clock> clock)
     : m_orderRepository(std::move(orderRepository)), m_reservationRepository(std::move(reservationRepository)),
       m_customerRepository(std::move(customerRepository)), m_selection(std::move(selection)),
-      m_events(std::move(events)) {}
+      m_events(std::move(events)), m_clock(std::move(clock)) {}
 
 const Provider<std::shared_ptr<OrderChanges>> orderChangesProvider{
     QStringLiteral("orderChangesProvider"), [](Ref& ref) {
-        return std::make_shared<OrderChanges>(
-            ref.read(orderRepositoryProvider), ref.read(reservationRepositoryProvider),
-            ref.read(customerRepositoryProvider), ref.read(orderSelectionProvider), ref.read(sessionEventsProvider));
+        return std::make_shared<OrderChanges>(ref.read(orderRepositoryProvider),
+                                              ref.read(reservationRepositoryProvider),
+                                              ref.read(customerRepositoryProvider), ref.read(orderSelectionProvider),
+                                              ref.read(sessionEventsProvider), ref.read(clockProvider));
     }};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/async/clock.h"
+#include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/customer_repository.h"
@@ -27,10 +29,10 @@ public:
     OrderChanges(std::shared_ptr<OrderRepository> orderRepository,
                  std::shared_ptr<ReservationRepository> reservationRepository,
                  std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<OrderSelection> selection,
-                 std::shared_ptr<SessionEvents> events);
+                 std::shared_ptr<SessionEvents> events, std::shared_ptr<Clock> clock);
 
     // Creates an order for the tables; with a reservation, marks it as the caller prepared it and looks up
-    // its customer by phone number for the order.
+    // its customer by phone number for the order. A second call while one runs is refused and sends nothing.
     QCoro::Task<CreateNewOrderResult> createNewOrder(QList<qint64> tableIds,
                                                      std::optional<ReservationModel> reservation);
     // Looks the customer up by phone number for the order; nothing is sent without a number or an order.
@@ -41,7 +43,7 @@ public:
     QCoro::Task<UpdateOrderResult> updateOrder(QList<qint64> tableIds, bool cancel = false,
                                                QList<TableModel> tableSelect = {});
     // Moves the order to the tables and hands it to the waiter (who may be its own); its reservation follows
-    // the tables. None on success, else the text to show.
+    // the tables. None on success, else the text to show. A second call while one runs is refused.
     QCoro::Task<std::optional<QString>> transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
                                                       QList<TableModel> tables);
     // Moves the selected order from one reservation to another (either may be none): the new one is being
@@ -62,8 +64,9 @@ public:
 private:
     // Reloads the orders and tables into the selection, telling the user it checks with the server.
     QCoro::Task<OrdersResponseData> rereadOrders();
-    // The order of this waiter now open on exactly these tables, if any.
-    QCoro::Task<std::optional<qint64>> reconcileCreatedOrder(QList<qint64> tableIds);
+    // The orders now open on exactly these tables that this waiter opened since `since`: the new order when
+    // there is exactly one.
+    QCoro::Task<QList<qint64>> reconcileCreatedOrder(QList<qint64> tableIds, DateTime since);
     // Whether the order now sits on the tables with the waiter.
     QCoro::Task<bool> reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId);
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.
@@ -71,7 +74,7 @@ private:
                                                          std::optional<ReservationModel> reservation);
     // The end of a new order or a transfer whose outcome was unknown: success when the re-read shows it.
     QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
-                                                          std::optional<ReservationModel> reservation);
+                                                          std::optional<ReservationModel> reservation, DateTime since);
     QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
                                                               WaiterModel waiter, QList<TableModel> tables,
                                                               std::optional<ReservationModel> reservation);
@@ -81,6 +84,9 @@ private:
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<SessionEvents> m_events;
+    std::shared_ptr<Clock> m_clock;
+    SingleRun m_creating;
+    SingleRun m_transferring;
 };
 
 extern const Provider<std::shared_ptr<OrderChanges>> orderChangesProvider;

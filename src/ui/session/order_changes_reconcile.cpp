@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
+#include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
@@ -15,6 +16,8 @@
 // Reading the server's state back after a change whose outcome is unknown, before the action is offered again.
 
 namespace {
+
+constexpr qint64 kClockLeewaySeconds = 120;
 
 bool sameTables(QList<qint64> left, QList<qint64> right) {
     std::sort(left.begin(), left.end());
@@ -30,18 +33,24 @@ QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds) {
-    const auto flag = disposalFlag();
+QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds, DateTime since) {
+    const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
+    const std::optional<qint64> waiterId = login ? login->waiterId : std::nullopt;
     auto reading = rereadOrders();
     const OrdersResponseData data = co_await std::move(reading);
-    if (flag.isDisposed())
-        co_return std::nullopt;
-    // The tables were free when chosen: an order of this waiter on them now is the one asked for.
+    // The back end's clock may be behind the device's by this much.
+    const DateTime earliest = since.addSeconds(-kClockLeewaySeconds);
+    QList<qint64> candidates;
     for (const OrderModel& order : data.userUsing) {
-        if (sameTables(order.getTableIds(), tableIds))
-            co_return order.id;
+        if (!sameTables(order.getTableIds(), tableIds))
+            continue;
+        if (waiterId && order.waiterId && *order.waiterId != *waiterId)
+            continue;
+        if (order.createdAt && *order.createdAt < earliest)
+            continue;
+        candidates << order.id;
     }
-    co_return std::nullopt;
+    co_return candidates;
 }
 
 QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId) {
@@ -55,15 +64,20 @@ QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> 
     co_return found != data.userUsing.end() && sameTables(found->getTableIds(), tableIds);
 }
 
-QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64> tableIds,
-                                                                    std::optional<ReservationModel> reservation) {
+QCoro::Task<CreateNewOrderResult>
+OrderChanges::settleUnknownCreate(QList<qint64> tableIds, std::optional<ReservationModel> reservation, DateTime since) {
     const auto flag = disposalFlag();
     Reconciled reconciled = Reconciled::stillUnknown;
     std::optional<qint64> created;
     try {
-        auto checking = reconcileCreatedOrder(tableIds);
-        created = co_await std::move(checking);
-        reconciled = created ? Reconciled::arrived : Reconciled::notArrived;
+        auto checking = reconcileCreatedOrder(tableIds, since);
+        const QList<qint64> candidates = co_await std::move(checking);
+        // Two new orders on the tables could each be ours: neither is taken.
+        if (candidates.size() == 1)
+            created = candidates.constFirst();
+        reconciled = candidates.size() == 1 ? Reconciled::arrived
+                     : candidates.isEmpty() ? Reconciled::notArrived
+                                            : Reconciled::stillUnknown;
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The orders were not read back after a new order"), std::current_exception());
     }

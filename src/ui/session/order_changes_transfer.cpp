@@ -2,12 +2,16 @@
 
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
 QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order,
                                                                 WaiterModel waiter, QList<TableModel> tables) {
+    const auto hold = m_transferring.tryStart();
+    if (!hold)
+        co_return S::current().processing();
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
     QString failure;

@@ -282,6 +282,12 @@ private slots:
         QTest::newRow("POST, reply lost")
             << QByteArray("POST") << Fault::lostReply << ok << true << CallOutcome::unknown;
         QTest::newRow("POST, 500") << QByteArray("POST") << Fault::serverError << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, 500 with the back end's message")
+            << QByteArray("POST") << Fault::serverErrorWithMessage << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, read whole and dropped")
+            << QByteArray("POST") << Fault::drop << ok << true << CallOutcome::unknown;
+        QTest::newRow("POST, taken after the limit")
+            << QByteArray("POST") << Fault::lateDelivery << ok << true << CallOutcome::unknown;
         QTest::newRow("POST, 503 of the back end")
             << QByteArray("POST") << Fault::none << FakeReply{.status = 503, .body = "{}"} << true
             << CallOutcome::unknown;

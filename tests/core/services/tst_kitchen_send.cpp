@@ -1,6 +1,8 @@
 #include "support/async_test_helpers.h"
+#include "support/fault_proxy.h"
 #include "support/gate.h"
 #include "support/kitchen_send_data.h"
+#include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
@@ -8,9 +10,12 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository_impl.h"
+#include "core/platform/secret_store.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
+
+#include <QProcess>
 
 #include <QCoro/QCoroSignal>
 
@@ -35,13 +40,18 @@ QString ticketBodyOf(const RecordedRequest& request) {
     return dumpJson(body);
 }
 
-// A kitchen that keeps the sends it receives, so that reading the order's lines back tells what arrived. The
-// send's reply and the read-backs can be lost (a bare 500: the outcome of a change is then unknown).
+// A kitchen that keeps the sends it receives (their lines, notes and description), so that reading the order's
+// lines back tells what arrived. The send's reply and the read-backs can fail (a 500: the outcome of a change is
+// then unknown), and another device can send to the same order.
 class KitchenLedger {
 public:
-    // Whether a send is kept, and whether its reply comes back.
+    // Whether a send is kept, and whether its reply comes back; a reply that does not come is a 500 with this
+    // body.
     bool commits = true;
     bool answers = true;
+    QByteArray failedBody = "{}";
+    // The first sends received that are not kept.
+    int lostSends = 0;
     // The reads of the lines from this one on fail.
     int failedReadsFrom = std::numeric_limits<int>::max();
 
@@ -50,18 +60,35 @@ public:
         backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) { return lines(); });
     }
 
-    int sends() const { return int(m_sends.size()); }
+    // The sends of this device that were kept.
+    int sends() const { return m_ours; }
+    // A send of another device to the same order, kept at once.
+    void sendFromAnotherDevice(const QList<ProductModel>& products, const QString& description) {
+        Json items = Json::array();
+        for (const ProductModel& product : products)
+            items.push_back({{"item_id", product.id},
+                             {"name", "x"},
+                             {"quantity", product.numberSelecting},
+                             {"notes", product.noteForProcessOrder.value_or(QString()).toStdString()}});
+        m_sends.push_back({{"items", items}, {"notes", description.toStdString()}});
+    }
 
 private:
     FakeReply receive(const RecordedRequest& request) {
         const Json body = parseJson(request.body);
         Json items = Json::array();
         for (const Json& item : parseJson(QByteArray::fromStdString(body["items"].get<std::string>())))
-            items.push_back({{"item_id", item["menuItem_id"]}, {"name", "x"}, {"quantity", item["quantity"]}});
-        if (commits)
-            m_sends.push_back(items);
+            items.push_back({{"item_id", item["menuItem_id"]},
+                             {"name", "x"},
+                             {"quantity", item["quantity"]},
+                             {"notes", item["note"]}});
+        const bool kept = commits && lostSends-- <= 0;
+        if (kept) {
+            m_sends.push_back({{"items", items}, {"notes", body["description"]}});
+            ++m_ours;
+        }
         if (!answers)
-            return FakeReply{.status = 500, .body = "{}"};
+            return FakeReply{.status = 500, .body = failedBody};
         return FakeReply::json(QByteArray::fromStdString(
             Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump()));
     }
@@ -74,8 +101,8 @@ private:
             history.push_back({{"id", i + 1},
                                {"created_at", "2026-03-05 11:25:00"},
                                {"times_order", i + 1},
-                               {"notes", ""},
-                               {"line_items", m_sends[i]}});
+                               {"notes", m_sends[i]["notes"]},
+                               {"line_items", m_sends[i]["items"]}});
         const Json entry = {{"id", 15},
                             {"order_item", Json::array()},
                             {"status_cancel", false},
@@ -86,8 +113,76 @@ private:
     }
 
     std::vector<Json> m_sends;
+    int m_ours = 0;
     int m_reads = 0;
 };
+
+// The trouble a row of the settling table meets.
+enum class Trouble {
+    // The reply is lost and every read-back fails until the network heals.
+    readBackFails,
+    // The send never reaches the back end and the read-backs fail until the network heals.
+    droppedAndReadBackFails,
+    // The reply is lost three times in a row, and the read-backs after it four times.
+    storm,
+    // The send is dropped twice in a row before one goes through.
+    dropStorm,
+    // The send reaches the back end after the client's time limit.
+    lateCommit,
+    // The back end keeps the send and answers a 500 with a message.
+    serverErrorWithMessage,
+    // The back end does not keep the send and answers a 500 with a message.
+    refusedWithServerError,
+    // Another device sends the same lines with the same notes at the same instant; the reply is lost.
+    anotherDevicesIdenticalSend,
+    // Another device sends the same dishes without their notes at the same instant; the reply is lost.
+    anotherDevicesSimilarSend,
+    // The store refuses the clean-up after the reply.
+    storeRefusesCleanUp,
+};
+
+// One press of the send button and what it must end in.
+struct Press {
+    // The network heals before it.
+    bool heals = false;
+    // The window's bound has passed since the first send.
+    bool pastBound = false;
+    KitchenSendOutcome::Kind kind = KitchenSendOutcome::Kind::sent;
+    // The selection is still stored after it.
+    bool selectionKept = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(QList<Press>)
+
+namespace {
+
+constexpr std::chrono::milliseconds kStep = std::chrono::seconds(1);
+constexpr std::chrono::milliseconds kBound = std::chrono::seconds(20);
+
+// Set in a child: the settings file and the back end of the kitchen send it starts and never sees end.
+constexpr const char* kSenderFile = "ZANTHOR_KITCHEN_SENDER_FILE";
+constexpr const char* kSenderServer = "ZANTHOR_KITCHEN_SENDER_SERVER";
+
+// The child's whole life: the send of the order's two dishes, until it is killed.
+[[noreturn]] void runSender(const QString& file, const QString& server) {
+    wait(LocalStorage::initialize(file, std::make_shared<MemorySecretStore>()));
+    RepositoryFixture fixture;
+    fixture.init();
+    fixture.loginContext.serverAddress = server;
+    const auto repository =
+        std::make_shared<OrderRepositoryImpl>(fixture.client(), fixture.storedData(), fixture.ping());
+    const auto kitchen =
+        std::make_shared<KitchenSend>(repository, std::make_shared<PrintRetryEngine>(repository, [](ErrorLogModel) {}),
+                                      LocalStorage::settleSentSelection, LocalStorage::getDataLogin, Clock::system());
+    PrintQuestions questions;
+    auto sending = kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho(), kitchenCoffee()},
+                                 questions.answerAtOnce());
+    for (;;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 } // namespace
 
@@ -99,9 +194,51 @@ private:
     RepositoryFixture m_fixture;
     std::unique_ptr<TemporarySettings> m_settings;
     std::shared_ptr<KitchenSend> m_kitchen;
+    std::shared_ptr<OrderRepositoryImpl> m_repository;
+    std::shared_ptr<PrintRetryEngine> m_engine;
+    std::shared_ptr<ManualClock> m_clock;
     FakeBackend& backend() { return m_fixture.backend(); }
     QList<ErrorLogModel> m_reports;
     PrintQuestions m_questions;
+
+    std::shared_ptr<KitchenSend> makeKitchen(KitchenSend::SentSelectionWriter writeSent) {
+        return std::make_shared<KitchenSend>(m_repository, m_engine, std::move(writeSent), LocalStorage::getDataLogin,
+                                             m_clock, SettleWindow{.step = kStep, .reads = 3, .bound = kBound});
+    }
+
+    // Presses send on this kitchen send and waits for its end; each time it waits on the clock, `onWait` runs
+    // and the clock moves one step on.
+    // Moves the clock one step when the send waits on it; whether it is done.
+    bool moveClockUntil(const bool& done) {
+        if (m_clock->hasWaits())
+            m_clock->advance(std::chrono::microseconds(kStep).count());
+        return done;
+    }
+
+    KitchenSendOutcome press(KitchenSend& kitchen, const QList<ProductModel>& products,
+                             const std::function<void()>& onWait = {}) {
+        bool done = false;
+        KitchenSendOutcome outcome;
+        auto run = [](QCoro::Task<KitchenSendOutcome> sending, bool& done,
+                      KitchenSendOutcome& outcome) -> QCoro::Task<> {
+            outcome = co_await std::move(sending);
+            done = true;
+        };
+        auto running =
+            run(kitchen.send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products, m_questions.answerAtOnce()), done,
+                outcome);
+        const bool ended = QTest::qWaitFor([&] {
+            if (m_clock->hasWaits()) {
+                if (onWait)
+                    onWait();
+                m_clock->advance(std::chrono::microseconds(kStep).count());
+            }
+            return done;
+        });
+        if (!ended)
+            qFatal("The kitchen send did not end");
+        return outcome;
+    }
 
     void useKitchenDisplay(bool on, qint64 areaStatus) {
         LoginResponse login = sampleLogin(backend());
@@ -116,22 +253,29 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        if (qEnvironmentVariableIsSet(kSenderFile))
+            runSender(qEnvironmentVariable(kSenderFile), qEnvironmentVariable(kSenderServer));
+    }
     void init() {
         m_settings = std::make_unique<TemporarySettings>();
         m_settings->reopen();
         m_fixture.init();
-        const auto repository =
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_repository =
             std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        const auto engine =
-            std::make_shared<PrintRetryEngine>(repository, [this](ErrorLogModel record) { m_reports << record; });
-        m_kitchen = std::make_shared<KitchenSend>(repository, engine, LocalStorage::settleSentSelection,
-                                                  LocalStorage::getDataLogin);
+        m_engine =
+            std::make_shared<PrintRetryEngine>(m_repository, [this](ErrorLogModel record) { m_reports << record; });
+        m_kitchen = makeKitchen(LocalStorage::settleSentSelection);
         m_reports.clear();
         m_questions.asked.clear();
     }
     void cleanup() {
         m_kitchen.reset();
+        m_engine.reset();
+        m_repository.reset();
         m_fixture.cleanup();
+        m_clock.reset();
         m_settings.reset();
     }
 
@@ -214,7 +358,7 @@ private Q_SLOTS:
             << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"}
             << OperationFailure{.text = kLocked} << 1;
         QTest::newRow("send refused") << QStringList{} << samplePrinters
-                                      << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"}
+                                      << FakeReply{.status = 400, .body = R"({"message":"Bếp đóng cửa"})"}
                                       << OperationFailure{.text = QStringLiteral("Bếp đóng cửa")} << 1;
     }
     void failuresBeforeTheSendKeepTheSelection() {
@@ -236,6 +380,7 @@ private Q_SLOTS:
         QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
         QCOMPARE(storedSelectionOf(15), (QList<qint64>{101, 205}));
         QVERIFY(!m_kitchen->isSending());
+        QVERIFY(!KitchenSend::hasPending(15));
     }
 
     void aTicketIsAskedForAgainAtMostThreeTimes_data() {
@@ -284,14 +429,14 @@ private Q_SLOTS:
     }
 
     // A send whose reply is lost is settled by reading the order's sends back: it counts as sent only when the
-    // read-back finds it, and nothing is said to be missing when the read-back itself fails. Never a second send.
+    // read-back finds it; until the window has passed nothing is said to be missing, and the send stays pending.
     void aLostReplyIsSettledByTheReadBack_data() {
         QTest::addColumn<bool>("commits");
         QTest::addColumn<bool>("readBackFails");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("kept");
         QTest::newRow("kept, read back") << true << false << int(KitchenSendOutcome::Kind::sent) << 1;
-        QTest::newRow("never kept, read back") << false << false << int(KitchenSendOutcome::Kind::notReceived) << 0;
+        QTest::newRow("never kept, read back") << false << false << int(KitchenSendOutcome::Kind::unknown) << 0;
         QTest::newRow("kept, read-back fails") << true << true << int(KitchenSendOutcome::Kind::unknown) << 1;
         QTest::newRow("never kept, read-back fails") << false << true << int(KitchenSendOutcome::Kind::unknown) << 0;
     }
@@ -303,28 +448,244 @@ private Q_SLOTS:
         KitchenLedger kitchen(backend());
         kitchen.commits = commits;
         kitchen.answers = false;
-        // The first read is the baseline before the send; the second, the read-back.
+        // The first read is the baseline before the send; the others, the read-backs.
         if (readBackFails)
             kitchen.failedReadsFrom = 2;
         storeKitchenSelection({kitchenPho(), kitchenCoffee()});
         QList<KitchenSendStep> steps;
+        bool done = false;
+        KitchenSendOutcome outcome;
+        auto run = [](QCoro::Task<KitchenSendOutcome> sending, bool& done,
+                      KitchenSendOutcome& outcome) -> QCoro::Task<> {
+            outcome = co_await std::move(sending);
+            done = true;
+        };
+        auto running =
+            run(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho(), kitchenCoffee()},
+                                m_questions.answerAtOnce(), [&steps](KitchenSendStep step) { steps << step; }),
+                done, outcome);
+        QTRY_VERIFY(moveClockUntil(done));
 
-        const auto done =
-            settle(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), {kitchenPho(), kitchenCoffee()},
-                                   m_questions.answerAtOnce(), [&steps](KitchenSendStep step) { steps << step; }));
-
-        QVERIFY(done.value);
-        QCOMPARE(int(done.value->kind), kind);
+        QCOMPARE(int(outcome.kind), kind);
         QCOMPARE(kitchen.sends(), kept);
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
-        const bool sent = done.value->kind == KitchenSendOutcome::Kind::sent;
+        const bool sent = outcome.kind == KitchenSendOutcome::Kind::sent;
         QCOMPARE(storedSelectionOf(15), sent ? QList<qint64>{} : (QList<qint64>{101, 205}));
+        QCOMPARE(KitchenSend::hasPending(15), !sent);
         QCOMPARE(backend().requestsTo(kPrintPath).size(), sent ? 1 : 0);
         QCOMPARE(steps, (QList<KitchenSendStep>{KitchenSendStep::checkingWithServer, KitchenSendStep::sending}));
         if (!sent)
-            QCOMPARE(done.value->text, kind == int(KitchenSendOutcome::Kind::notReceived)
-                                           ? S::current().request_not_received()
-                                           : S::current().request_outcome_unknown());
+            QCOMPARE(outcome.text, S::current().request_still_checking());
+    }
+
+    // Each row is a restaurant's bad moment: the waiter presses send as often as the screen lets them. The lines
+    // reach the kitchen exactly once, success is shown only for what arrived, "did not reach" is never said
+    // without proof, and the selection stays until the send is settled.
+    void aSendIsSettledByEvidence_data() {
+        QTest::addColumn<Trouble>("trouble");
+        QTest::addColumn<QList<Press>>("presses");
+        // The sends of this device that the back end received.
+        QTest::addColumn<int>("received");
+        using Kind = KitchenSendOutcome::Kind;
+        const Press unknown{.kind = Kind::unknown, .selectionKept = true};
+        const Press sent{.kind = Kind::sent};
+        const Press notFound{.pastBound = true, .kind = Kind::notReceived, .selectionKept = true};
+        QTest::newRow("read-back fails") << Trouble::readBackFails << QList<Press>{unknown, unknown, {.heals = true}}
+                                         << 1;
+        QTest::newRow("dropped, read-back fails")
+            << Trouble::droppedAndReadBackFails
+            << QList<Press>{unknown, {.heals = true, .kind = Kind::unknown, .selectionKept = true}, notFound, sent}
+            << 1;
+        QTest::newRow("storm of lost replies and reads") << Trouble::storm << QList<Press>{unknown, sent} << 1;
+        QTest::newRow("storm of drops") << Trouble::dropStorm
+                                        << QList<Press>{unknown, notFound, unknown, notFound, sent} << 1;
+        QTest::newRow("late commit") << Trouble::lateCommit << QList<Press>{sent} << 1;
+        QTest::newRow("500 with a message, kept") << Trouble::serverErrorWithMessage << QList<Press>{sent} << 1;
+        QTest::newRow("500 with a message, not kept")
+            << Trouble::refusedWithServerError << QList<Press>{unknown, notFound, sent} << 2;
+        QTest::newRow("another device's identical send")
+            << Trouble::anotherDevicesIdenticalSend
+            << QList<Press>{unknown, unknown, {.pastBound = true, .kind = Kind::unknown, .selectionKept = true}} << 1;
+        QTest::newRow("another device's similar send") << Trouble::anotherDevicesSimilarSend << QList<Press>{sent} << 1;
+        QTest::newRow("store refuses the clean-up")
+            << Trouble::storeRefusesCleanUp << QList<Press>{{.selectionKept = true}, sent} << 1;
+    }
+    void aSendIsSettledByEvidence() {
+        QFETCH(Trouble, trouble);
+        QFETCH(QList<Press>, presses);
+        QFETCH(int, received);
+        KitchenLedger ledger(backend());
+        FaultProxy proxy(backend().port());
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        const QByteArray confirm = kConfirmPath.toUtf8();
+        const QByteArray readBack = kOrdersForTablePath.toUtf8();
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        auto refusals = std::make_shared<int>(trouble == Trouble::storeRefusesCleanUp ? 1 : 0);
+        const auto kitchen = makeKitchen([refusals](qint64 orderId, QList<ProductModel> sent) {
+            if ((*refusals)-- > 0)
+                throw StorageError("disk full");
+            LocalStorage::settleSentSelection(orderId, std::move(sent));
+        });
+        std::function<void()> onWait;
+        switch (trouble) {
+        case Trouble::readBackFails:
+            proxy.addScript({.fault = Fault::lostReply, .pathPrefix = confirm});
+            proxy.addScript({.fault = Fault::serverError,
+                             .times = -1,
+                             .methods = FaultMethods::reads,
+                             .pathPrefix = readBack,
+                             .passing = 1});
+            break;
+        case Trouble::droppedAndReadBackFails:
+            proxy.addScript({.fault = Fault::drop, .pathPrefix = confirm});
+            proxy.addScript({.fault = Fault::lostReply,
+                             .times = -1,
+                             .methods = FaultMethods::reads,
+                             .pathPrefix = readBack,
+                             .passing = 1});
+            break;
+        case Trouble::storm:
+            proxy.addScript({.fault = Fault::lostReply, .times = 3, .pathPrefix = confirm});
+            proxy.addScript({.fault = Fault::lostReply,
+                             .times = 4,
+                             .methods = FaultMethods::reads,
+                             .pathPrefix = readBack,
+                             .passing = 1});
+            break;
+        case Trouble::dropStorm:
+            proxy.addScript({.fault = Fault::drop, .times = 2, .pathPrefix = confirm});
+            break;
+        case Trouble::lateCommit:
+            m_fixture.client()->setTimeout(std::chrono::milliseconds(300));
+            proxy.addScript({.fault = Fault::lateDelivery, .pathPrefix = confirm});
+            // The back end takes the send while the app reads it back.
+            onWait = [&proxy, &ledger] {
+                if (proxy.lateRequests() == 0)
+                    return;
+                proxy.deliverLate();
+                static_cast<void>(QTest::qWaitFor([&ledger] { return ledger.sends() == 1; }));
+            };
+            break;
+        case Trouble::serverErrorWithMessage:
+            proxy.addScript({.fault = Fault::serverErrorWithMessage, .pathPrefix = confirm});
+            break;
+        case Trouble::refusedWithServerError:
+            ledger.lostSends = 1;
+            ledger.answers = false;
+            ledger.failedBody = R"({"message":"Server Error"})";
+            break;
+        case Trouble::anotherDevicesIdenticalSend:
+        case Trouble::anotherDevicesSimilarSend:
+            proxy.addScript({.fault = Fault::lostReply, .pathPrefix = confirm});
+            proxy.onForward([&ledger, trouble, products](const QByteArray& request) {
+                if (!request.startsWith("POST /v1/confirm-orders"))
+                    return;
+                QList<ProductModel> theirs = products;
+                if (trouble == Trouble::anotherDevicesSimilarSend) {
+                    for (ProductModel& product : theirs)
+                        product.noteForProcessOrder.reset();
+                }
+                ledger.sendFromAnotherDevice(theirs, QStringLiteral("Gọi nhanh"));
+            });
+            break;
+        case Trouble::storeRefusesCleanUp:
+            break;
+        }
+        storeKitchenSelection(products);
+
+        QStringList texts;
+        for (const Press& next : presses) {
+            if (next.heals)
+                proxy.inject(Fault::none, FaultScope::everyRequest);
+            if (next.pastBound)
+                m_clock->advance(std::chrono::microseconds(kBound).count());
+            const KitchenSendOutcome outcome = press(*kitchen, products, onWait);
+            texts << outcome.text;
+            QCOMPARE(outcome.kind, next.kind);
+            QCOMPARE(storedSelectionOf(15), next.selectionKept ? (QList<qint64>{101, 205}) : QList<qint64>{});
+            if (next.kind == KitchenSendOutcome::Kind::unknown)
+                QVERIFY(outcome.text.startsWith(S::current().request_still_checking()));
+            if (next.kind == KitchenSendOutcome::Kind::notReceived)
+                QCOMPARE(outcome.text, S::current().request_not_found());
+        }
+
+        const bool settled = presses.constLast().kind == KitchenSendOutcome::Kind::sent;
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), received);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), settled ? 1 : 0);
+        QCOMPARE(KitchenSend::hasPending(15), !settled);
+        for (const QString& text : std::as_const(texts))
+            QVERIFY2(!text.contains(S::current().request_not_received()), qPrintable(text));
+        if (trouble == Trouble::refusedWithServerError)
+            QVERIFY(texts.constFirst().contains(S::current().server_said(QStringLiteral("Server Error"))));
+    }
+
+    // A second app on the same store, started while the first one's send is with the back end, reads the
+    // pending send back and never sends the lines again.
+    void aSecondAppOnTheSameStoreNeverSendsAgain() {
+        KitchenLedger ledger(backend());
+        FaultProxy proxy(backend().port());
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        proxy.addScript({.fault = Fault::slowReply, .pathPrefix = kConfirmPath.toUtf8()});
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        bool firstDone = false;
+        KitchenSendOutcome first;
+        auto run = [](QCoro::Task<KitchenSendOutcome> sending, bool& done,
+                      KitchenSendOutcome& outcome) -> QCoro::Task<> {
+            outcome = co_await std::move(sending);
+            done = true;
+        };
+        auto running =
+            run(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products, m_questions.answerAtOnce()),
+                firstDone, first);
+        QTRY_COMPARE(ledger.sends(), 1);
+
+        m_settings->reopen();
+        const auto second = makeKitchen(LocalStorage::settleSentSelection);
+        QVERIFY(KitchenSend::hasPending(15));
+        const KitchenSendOutcome outcome = press(*second, products);
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QVERIFY(!KitchenSend::hasPending(15));
+        proxy.releaseHeld();
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(first.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
+    // The app is killed once the back end has its send, before the reply: the app started again on the same
+    // store reads the pending send back and never sends the lines twice.
+    void aSendKilledAfterItArrivedIsNeverSentAgain() {
+        KitchenLedger ledger(backend());
+        FaultProxy proxy(backend().port());
+        proxy.addScript({.fault = Fault::slowReply, .pathPrefix = kConfirmPath.toUtf8()});
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        QProcess sender;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kSenderFile), m_settings->file());
+        environment.insert(QString::fromLatin1(kSenderServer), proxy.baseUrl());
+        sender.setProcessEnvironment(environment);
+        sender.start(QCoreApplication::applicationFilePath(), {QStringLiteral("kitchen_send")});
+        QVERIFY2(sender.waitForStarted(), qPrintable(sender.errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(ledger.sends(), 1, 30000);
+        sender.kill();
+        QVERIFY(sender.waitForFinished());
+
+        m_settings->reopen();
+        QVERIFY(KitchenSend::hasPending(15));
+        const KitchenSendOutcome outcome = press(*m_kitchen, products);
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QVERIFY(!KitchenSend::hasPending(15));
     }
 
     void aSecondSendWhileOneRunsIsRefused() {

@@ -118,21 +118,24 @@ private slots:
         QTest::addColumn<bool>("printed");
         QTest::addColumn<int>("attempts");
         QTest::addColumn<QString>("report");
+        // A failure that is a 500 leaves it unknown whether the ticket printed.
+        QTest::addColumn<bool>("mayHavePrinted");
 
         const FakeReply notOne{.body = "0", .contentType = "text/plain"};
         const FakeReply refused{.status = 500, .body = R"({"message":"Máy in hết giấy"})"};
         const QString notOneText = QStringLiteral("in bill order lỗi");
-        QTest::newRow("first attempt prints") << kitchenRule() << 0 << notOne << notOneText << true << 1 << QString();
+        QTest::newRow("first attempt prints")
+            << kitchenRule() << 0 << notOne << notOneText << true << 1 << QString() << false;
         QTest::newRow("second attempt prints")
-            << kitchenRule() << 1 << notOne << notOneText << true << 2 << QStringLiteral("Lần thứ 1 - true");
+            << kitchenRule() << 1 << notOne << notOneText << true << 2 << QStringLiteral("Lần thứ 1 - true") << false;
         QTest::newRow("fourth attempt prints") << kitchenRule() << 3 << refused << QStringLiteral("Máy in hết giấy")
-                                               << true << 4 << QStringLiteral("Lần thứ 3 - true");
+                                               << true << 4 << QStringLiteral("Lần thứ 3 - true") << true;
         QTest::newRow("never prints") << kitchenRule() << 9 << refused << QStringLiteral("Máy in hết giấy") << false
-                                      << 4 << QStringLiteral("Lần thứ 3 - false");
+                                      << 4 << QStringLiteral("Lần thứ 3 - false") << true;
         QTest::newRow("cancellation never prints")
-            << cancelRule() << 9 << notOne << notOneText << false << 4 << QStringLiteral("Lần thứ 3 - false");
+            << cancelRule() << 9 << notOne << notOneText << false << 4 << QStringLiteral("Lần thứ 3 - false") << false;
         QTest::newRow("cancellation prints at once")
-            << cancelRule() << 0 << notOne << notOneText << true << 1 << QString();
+            << cancelRule() << 0 << notOne << notOneText << true << 1 << QString() << false;
     }
 
     void attemptsQuestionsAndReport() {
@@ -143,6 +146,7 @@ private slots:
         QFETCH(bool, printed);
         QFETCH(int, attempts);
         QFETCH(QString, report);
+        QFETCH(bool, mayHavePrinted);
         failFirst(failures, failure);
         const bool kitchen = rule.kind == TicketKind::kitchen;
         PrintBillContent content;
@@ -169,7 +173,8 @@ private slots:
         const S& s = S::current();
         for (const PrintRetryPrompt& prompt : std::as_const(prompts)) {
             QCOMPARE(prompt.title, rule.promptTitle);
-            QCOMPARE(prompt.message, rule.failureText + "\n" + s.ex_problem() + ": " + failureText);
+            QCOMPARE(prompt.message, (mayHavePrinted ? s.ticket_may_have_printed() : rule.failureText) + "\n" +
+                                         s.ex_problem() + ": " + failureText);
             QCOMPARE(prompt.actionTitle, s.try_printing_again());
         }
 

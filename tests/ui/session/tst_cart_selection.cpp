@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("sendReply");
         QTest::addColumn<bool>("sent");
         QTest::newRow("sent") << FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})") << true;
-        QTest::newRow("refused") << FakeReply{.status = 500, .body = R"({"message":"Bếp đóng cửa"})"} << false;
+        QTest::newRow("refused") << FakeReply{.status = 400, .body = R"({"message":"Bếp đóng cửa"})"} << false;
     }
     void aSendCoversTheHomeUntilItEnds() {
         QFETCH(FakeReply, sendReply);

@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/kitchen_send_data.h"
 #include "support/sample_restaurant.h"
@@ -37,6 +38,8 @@ public:
     struct Order {
         QList<qint64> tables;
         qint64 waiterId = kWaiter;
+        // "2026-03-05 11:25:00"; none when the back end gives no time.
+        QString createdAt;
     };
 
     explicit LiveRestaurant(FakeBackend& backend) {
@@ -55,6 +58,12 @@ public:
         return count;
     }
     const Order& order(qint64 id) const { return m_orders.find(id).value(); }
+    // An order opened on another device.
+    qint64 openOrder(Order order) {
+        const qint64 id = 40 + m_orders.size();
+        m_orders.insert(id, std::move(order));
+        return id;
+    }
     int kitchenSends() const { return int(m_sends.size()); }
 
 private:
@@ -68,14 +77,17 @@ private:
             QStringList tableText;
             for (qint64 table : it->tables)
                 tableText << QString::number(table);
-            mine.push_back({{"id", it.key()},
-                            {"name", "Bàn"},
-                            {"misc", "{}"},
-                            {"is_restore", 0},
-                            {"waiter_id", it->waiterId},
-                            {"qr_o2_o", Json::array()},
-                            {"order_code", "HK"},
-                            {"table_id", tableText.join(QLatin1Char(',')).toStdString()}});
+            Json entry = {{"id", it.key()},
+                          {"name", "Bàn"},
+                          {"misc", "{}"},
+                          {"is_restore", 0},
+                          {"waiter_id", it->waiterId},
+                          {"qr_o2_o", Json::array()},
+                          {"order_code", "HK"},
+                          {"table_id", tableText.join(QLatin1Char(',')).toStdString()}};
+            if (!it->createdAt.isEmpty())
+                entry["created_at"] = it->createdAt.toStdString();
+            mine.push_back(entry);
         }
         for (qint64 table : {1, 2, 3, 4, 7}) {
             const Json entry = {{"id", table}, {"name", "Bàn " + std::to_string(table)}, {"restaurant_id", 12}};
@@ -92,6 +104,8 @@ private:
             id = 40 + m_orders.size();
         Order& order = m_orders[id];
         order.tables = tableIdsOf(body["table_id"]);
+        if (body["order_id"].get<qint64>() == 0)
+            order.createdAt = QStringLiteral("2026-03-05 11:25:00");
         const Json& transfer = body["waiter_id_transfer"];
         order.waiterId = transfer.is_null() ? body["waiter_id"].get<qint64>() : transfer.get<qint64>();
         return FakeReply{.body = QByteArray::fromStdString(
@@ -104,8 +118,8 @@ private:
             history.push_back({{"id", i + 1},
                                {"created_at", "2026-03-05 11:25:00"},
                                {"times_order", i + 1},
-                               {"notes", ""},
-                               {"line_items", m_sends[i]}});
+                               {"notes", m_sends[i]["notes"]},
+                               {"line_items", m_sends[i]["items"]}});
         const Json entry = {{"id", kOrder},
                             {"order_item", Json::array()},
                             {"status_cancel", false},
@@ -119,8 +133,11 @@ private:
         const Json body = Json::parse(request.body.toStdString());
         Json lines = Json::array();
         for (const Json& item : Json::parse(body["items"].get<std::string>()))
-            lines.push_back({{"item_id", item["menuItem_id"]}, {"name", "x"}, {"quantity", item["quantity"]}});
-        m_sends.push_back(lines);
+            lines.push_back({{"item_id", item["menuItem_id"]},
+                             {"name", "x"},
+                             {"quantity", item["quantity"]},
+                             {"notes", item["note"]}});
+        m_sends.push_back({{"items", lines}, {"notes", body["description"]}});
         return FakeReply{.body = QByteArray::fromStdString(
                              Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump())};
     }
@@ -159,6 +176,7 @@ class OncePerIntentionTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
+    std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<LiveRestaurant> m_restaurant;
     SessionEvents& sessionEvents() { return *m_fixture.events; }
@@ -185,10 +203,26 @@ private:
                 settle(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}));
             return result.value ? *result.value : std::optional(result.failureText());
         }
-        const auto result = settle(failureOf(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})));
+        const auto result = settleMovingClock(
+            failureOf(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})), *m_clock, SettleWindow().step);
         if (!result.value)
             return result.failureText();
         return *result.value ? std::optional((*result.value)->text) : std::nullopt;
+    }
+
+    // The first press of a create order or transfer, left running.
+    QCoro::Task<> startPress(QString operation) {
+        if (operation == QLatin1String("create order")) {
+            auto creating = changes().createNewOrder({3}, std::nullopt);
+            co_await std::move(creating);
+            co_return;
+        }
+        WaiterModel waiter;
+        waiter.id = kWaiter;
+        OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        order.tableId = QStringLiteral("1");
+        auto transferring = changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))});
+        co_await std::move(transferring);
     }
 
     // How many times the back end carried the operation out.
@@ -202,7 +236,8 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_fixture.init();
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_fixture.init({clockAt(m_clock)});
         LoginResponse login = sampleLogin(m_fixture.backend());
         // The kitchen display without tickets: the send involves no printer.
         login.restaurant->posStatus = true;
@@ -221,6 +256,7 @@ private Q_SLOTS:
         m_proxy.reset();
         m_restaurant.reset();
         m_fixture.cleanup();
+        m_clock.reset();
     }
 
     void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"create order", "transfer", "kitchen send"}); }
@@ -232,9 +268,13 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, operation == QLatin1String("kitchen send") ? kKitchenPath : kCreatePath);
 
-        // The waiter presses until success is shown, twice at most, as the screen offers.
+        // The waiter presses until success is shown, as the screen offers: twice at most; a kitchen send still
+        // pending is checked again a while later, and sent again once it is proven absent.
+        const bool kitchen = operation == QLatin1String("kitchen send");
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < 2 && shown; ++presses) {
+        for (int presses = 0; presses < (kitchen ? 3 : 2) && shown; ++presses) {
+            if (kitchen && presses > 0)
+                m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = received(operation);
             shown = press(operation);
             if (!shown) {
@@ -251,8 +291,84 @@ private Q_SLOTS:
             QCOMPARE(selectedIds(), arrives ? QList<qint64>{} : QList<qint64>{101});
         if (operation == QLatin1String("transfer") && arrives)
             QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
+        // The kitchen send says it is missing only once its window has passed, and its last press sent it again.
         if (!arrives)
-            QCOMPARE(*shown, S::current().request_not_received());
+            QCOMPARE(*shown, kitchen ? S::current().request_still_checking() : S::current().request_not_received());
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // A new order whose reply is lost is taken as ours only when nothing else could be: on those tables, opened
+    // by this waiter, since the press, and the only one. Another device opens its order at the same instant.
+    void aNewOrderIsOursOnlyWhenNothingElseCouldBe_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<qint64>("theirWaiter");
+        QTest::addColumn<QString>("theirTime");
+        QTest::addColumn<bool>("oursTaken");
+        QTest::addColumn<QString>("shown");
+        const S& s = S::current();
+        QTest::newRow("another waiter's order, ours kept")
+            << Fault::lostReply << qint64(77) << QStringLiteral("2026-03-05 11:25:00") << true << QString();
+        QTest::newRow("another waiter's order, ours dropped")
+            << Fault::drop << qint64(77) << QStringLiteral("2026-03-05 11:25:00") << false << s.request_not_received();
+        QTest::newRow("this waiter's older order, ours kept")
+            << Fault::lostReply << kWaiter << QStringLiteral("2026-03-05 10:40:00") << true << QString();
+        QTest::newRow("this waiter's other tablet at the same instant")
+            << Fault::lostReply << kWaiter << QStringLiteral("2026-03-05 11:25:00") << false
+            << s.request_outcome_unknown();
+    }
+    void aNewOrderIsOursOnlyWhenNothingElseCouldBe() {
+        QFETCH(Fault, fault);
+        QFETCH(qint64, theirWaiter);
+        QFETCH(QString, theirTime);
+        QFETCH(bool, oursTaken);
+        QFETCH(QString, shown);
+        m_proxy->inject(fault, FaultScope::firstRequest, kCreatePath);
+        qint64 theirs = -1;
+        m_proxy->onForward([&](const QByteArray& request) {
+            if (request.startsWith("POST " + kCreatePath.toUtf8()) && theirs < 0)
+                theirs = m_restaurant->openOrder({.tables = {3}, .waiterId = theirWaiter, .createdAt = theirTime});
+        });
+        // A drop never forwards: the other device opens its order all the same.
+        if (fault == Fault::drop)
+            theirs = m_restaurant->openOrder({.tables = {3}, .waiterId = theirWaiter, .createdAt = theirTime});
+
+        const auto result = settle(changes().createNewOrder({3}, std::nullopt));
+
+        QVERIFY(result.value);
+        QCOMPARE(result.value->errorCreate.value_or(QString()), shown);
+        if (oursTaken) {
+            QVERIFY(result.value->orderId);
+            QVERIFY(*result.value->orderId != theirs);
+            QCOMPARE(m_restaurant->order(*result.value->orderId).waiterId, kWaiter);
+        } else {
+            QCOMPARE(result.value->orderId, std::nullopt);
+        }
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // A second press while a change runs is refused by the store itself and sends nothing.
+    void aSecondPressWhileAChangeRunsSendsNothing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("create order") << QStringLiteral("create order");
+        QTest::newRow("transfer") << QStringLiteral("transfer");
+    }
+    void aSecondPressWhileAChangeRunsSendsNothing() {
+        QFETCH(QString, operation);
+        m_proxy->inject(Fault::slowReply, FaultScope::firstRequest, kCreatePath);
+        bool firstDone = false;
+        auto running = [](bool& done, QCoro::Task<> pressing) -> QCoro::Task<> {
+            co_await std::move(pressing);
+            done = true;
+        }(firstDone, startPress(operation));
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+
+        const std::optional<QString> second = press(operation);
+
+        QCOMPARE(second, std::optional(S::current().processing()));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        m_proxy->releaseHeld();
+        QTRY_VERIFY(firstDone);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 };

@@ -132,7 +132,7 @@ private Q_SLOTS:
     }
 
     void aFailedCreationAnswersItsText() {
-        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 500);
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 400);
         const auto created = settle(changes().createNewOrder({3}, reservationWith(501)));
         QCOMPARE(*created.value, (CreateNewOrderResult{.errorCreate = QStringLiteral("Bàn đang được sử dụng")}));
         QCOMPARE(sessionEvents().state().event, HomeEvent::normal);

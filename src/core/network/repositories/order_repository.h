@@ -44,6 +44,8 @@ struct IpPrinterResult {
 struct PrintBillResult {
     std::optional<QString> error;
     bool result = false;
+    // The request was written but no complete answer came: the ticket may have printed.
+    bool mayHavePrinted = false;
     bool operator==(const PrintBillResult&) const = default;
 };
 

@@ -407,7 +407,9 @@ QCoro::Task<PrintBillResult> OrderRepositoryImpl::processOrderPrintBill(QList<Ip
     } catch (...) {
         const QString failure = RepositoryFrame::failureText(std::current_exception());
         frame.report(failure);
-        co_return PrintBillResult{.error = failure, .result = false};
+        co_return PrintBillResult{.error = failure,
+                                  .result = false,
+                                  .mayHavePrinted = frame.outcomeOf(std::current_exception()) == CallOutcome::unknown};
     }
 }
 

@@ -189,6 +189,12 @@ void CartPage::refreshOrderedCount() {
 
 void CartPage::refreshProcessButton() {
     m_process->setVisible(!m_shownProducts.isEmpty() && m_cart->state().tabCartSelect != 1);
+    const std::optional<ProductSelectingModel> selection = readSelection(m_container);
+    const S& s = S::current();
+    // While a send is pending, a press reads it back and sends nothing.
+    m_process->button()->setText(selection && KitchenSend::hasPending(selection->orderId) ? s.check_again()
+                                 : m_notFound                                             ? s.send_again()
+                                                                                          : s.processOrder());
 }
 
 QCoro::Task<> CartPage::processOrder() {
@@ -203,16 +209,21 @@ QCoro::Task<> CartPage::processOrder() {
         co_return;
     }
     m_processing = true;
-    ConfirmInputOptions options;
-    options.message = s.orderConfirm();
-    options.labelInput = s.notes();
-    options.maxLineInput = 3;
-    options.keyboardType = TextInputType::multiline;
-    options.initialValue = m_unsentNote;
-    auto asking = showConfirmInputDialog(this, s.notes(), s.agree(), s.confirm(), options);
-    const std::optional<QString> note = co_await std::move(asking);
-    if (!self)
-        co_return;
+    const std::optional<ProductSelectingModel> shown = readSelection(container);
+    std::optional<QString> note = m_unsentNote.value_or(QString());
+    // A pending send is checked again as it was sent: no note is asked for.
+    if (!shown || !KitchenSend::hasPending(shown->orderId)) {
+        ConfirmInputOptions options;
+        options.message = s.orderConfirm();
+        options.labelInput = s.notes();
+        options.maxLineInput = 3;
+        options.keyboardType = TextInputType::multiline;
+        options.initialValue = m_unsentNote;
+        auto asking = showConfirmInputDialog(this, s.notes(), s.agree(), s.confirm(), options);
+        note = co_await std::move(asking);
+        if (!self)
+            co_return;
+    }
     if (!note) {
         m_processing = false;
         co_return;
@@ -237,6 +248,8 @@ QCoro::Task<> CartPage::processOrder() {
     setSheetDismissible(true);
     m_processing = false;
     using Kind = KitchenSendOutcome::Kind;
+    m_notFound = outcome.kind == Kind::notReceived;
+    refreshProcessButton();
     // Once the lines are with the kitchen, their note goes with them.
     if (outcome.kind == Kind::sent || outcome.kind == Kind::ticketNotPrinted)
         m_unsentNote.reset();

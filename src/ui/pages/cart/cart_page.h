@@ -57,6 +57,8 @@ private:
     bool m_processing = false;
     // The note of a send that did not go through; the next send's note starts with it.
     std::optional<QString> m_unsentNote;
+    // The last send was proven not to have arrived: the button offers to send again.
+    bool m_notFound = false;
     Subscription m_tab;
     Subscription m_selection;
     Subscription m_ordered;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/clock.h"
+#include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 #include "core/network/repositories/order_repository.h"
@@ -74,7 +75,7 @@ private:
     // Whether the back end reports the order locked; fails with the repository's failure.
     QCoro::Task<bool> checkStatusLock(qint64 orderId);
     bool checkBeingPaidOrder() const;
-    // Accept or cancel, with the note or reason.
+    // Accept or cancel, with the note or reason. A second decision while one runs is ignored: nothing is sent.
     QCoro::Task<> decide(RequestStatus decision, QString loadingText, QString note);
     // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that
     // already is the decision counts as sent. Fails with the text to show otherwise.
@@ -84,6 +85,7 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<OrderRepository> m_orderRepository;
     const AppPrinterUtils& m_printer;
+    SingleRun m_deciding;
 };
 
 // A fresh notifier for each opening of the online-orders page, disposed with it.

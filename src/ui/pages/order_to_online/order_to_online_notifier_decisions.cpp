@@ -57,6 +57,9 @@ QCoro::Task<> OrderToOnlinePageNotifier::cancelRequest(QString reason) {
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::decide(RequestStatus decision, QString loadingText, QString note) {
+    const auto hold = m_deciding.tryStart();
+    if (!hold)
+        co_return;
     updateEvent(OrderToOnlineEvent::loading, std::move(loadingText));
     const S& s = S::current();
     // What is decided is what was ticked when the waiter confirmed.

@@ -1,11 +1,13 @@
 #include "cart_fixture.h"
 #include "support/fault_proxy.h"
+#include "support/manual_clock.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/records/json.h"
+#include "core/network/reconciled.h"
 #include "core/storages/local_storage.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/switch_button.h"
@@ -128,8 +130,7 @@ class CartPageTest : public QObject {
 
     // The cart over the given ordered data, or over the sample restaurant's when none is given.
     void openCart(std::optional<ProductCheckoutResponse> orderedData = std::nullopt,
-                  const QString& language = QStringLiteral("vi")) {
-        std::vector<ProviderOverride> extra;
+                  const QString& language = QStringLiteral("vi"), std::vector<ProviderOverride> extra = {}) {
         if (orderedData) {
             m_ordered = *orderedData;
             extra.push_back(override(productCheckoutProvider, [this](Ref&) -> QCoro::Task<ProductCheckoutResponse> {
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void init() {
         m.fx.init();
         LocalStorage::deleteOrder(kOrderId);
+        LocalStorage::forgetPendingKitchenSend(kOrderId);
         LocalStorage::deleteCheckFoodByOrder(kOrderId);
         m_orderedLoads = 0;
     }
@@ -430,7 +432,7 @@ private Q_SLOTS:
         QTest::newRow("kitchen printer down") << QStringList{QStringLiteral("192.168.1.50")} << sent << printed
                                               << "printerConnectFailDialog" << QString() << true << false;
         QTest::newRow("send refused") << QStringList{}
-                                      << FakeReply::json(R"({"status":500,"message":"Máy chủ bận"})", 500) << printed
+                                      << FakeReply::json(R"({"status":400,"message":"Máy chủ bận"})", 400) << printed
                                       << "errorDialog"
                                       << "Máy chủ bận" << true << false;
         QTest::newRow("sent, never printed")
@@ -549,11 +551,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_page->isProcessing());
     }
 
+    // A send whose outcome stays unknown is pending: the button checks it again, without a note and without a
+    // second send, until it is found or proven absent; then it offers to send again.
+    void aPendingSendIsCheckedAgainNotSentAgain() {
+        const auto clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m.fx.backend().route("POST", kConfirmPath, FakeReply::json(R"({"message":"Máy chủ bận"})", 500));
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}), QStringLiteral("vi"), {clockAt(clock)});
+        auto* button = m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton"));
+        const S& s = S::current();
+        QCOMPARE(button->text(), s.processOrder());
+        // Each wait of the read-backs passes at once.
+        const auto shownAfterReadBacks = [&] {
+            if (clock->hasWaits())
+                clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+            return m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("errorDialog");
+        };
+
+        processWith(QString());
+        QTRY_VERIFY(shownAfterReadBacks());
+        const QString checking = m.dialogTexts().join(QLatin1Char('|'));
+        QVERIFY2(checking.contains(s.request_still_checking()), qPrintable(checking));
+        QVERIFY2(checking.contains(s.server_said(QStringLiteral("Máy chủ bận"))), qPrintable(checking));
+        m.app->topDialog()->reject();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QCOMPARE(button->text(), s.check_again());
+        QVERIFY(!stored().isEmpty());
+
+        clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(shownAfterReadBacks());
+        const QString absent = m.dialogTexts().join(QLatin1Char('|'));
+        QVERIFY2(absent.contains(s.request_not_found()), qPrintable(absent));
+        QVERIFY2(!absent.contains(s.request_not_received()), qPrintable(absent));
+        m.app->topDialog()->reject();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QCOMPARE(button->text(), s.send_again());
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+        QVERIFY(!stored().isEmpty());
+    }
+
     void theNoteOfAFailedSendStartsTheNextOne_data() {
         QTest::addColumn<FakeReply>("sendReply");
         QTest::addColumn<QString>("nextNote");
         QTest::newRow("refused: the note waits")
-            << FakeReply::json(R"({"status":500,"message":"Máy chủ bận"})", 500) << QStringLiteral("bàn gấp");
+            << FakeReply::json(R"({"status":400,"message":"Máy chủ bận"})", 400) << QStringLiteral("bàn gấp");
         QTest::newRow("sent: the next note starts empty")
             << FakeReply::json(R"({"status":200,"message":"ok","times_order":2})") << QString();
     }

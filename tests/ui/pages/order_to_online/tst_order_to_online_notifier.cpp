@@ -235,7 +235,7 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << "cancel" << 200 << 200 << "" << true << false << false;
         QTest::newRow("locked order") << "accept" << 423 << 200 << lockText << false << true << true;
         QTest::newRow("lock check fails") << "cancel" << 500 << 200 << "Lỗi khoá" << false << false << true;
-        QTest::newRow("decision refused") << "accept" << 200 << 500 << "Lỗi duyệt" << true << false << true;
+        QTest::newRow("decision refused") << "accept" << 200 << 400 << "Lỗi duyệt" << true << false << true;
     }
     void decisions() {
         QFETCH(QString, decision);

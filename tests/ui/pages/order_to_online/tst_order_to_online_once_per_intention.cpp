@@ -136,6 +136,22 @@ private Q_SLOTS:
         if (!arrives)
             QCOMPARE(*shown, S::current().request_not_received());
     }
+
+    // A second decision while one runs is refused by the notifier itself and sends nothing.
+    void aSecondDecisionWhileOneRunsSendsNothing() {
+        m_proxy->inject(Fault::slowReply, FaultScope::firstRequest, kDecisionPath);
+        auto first = notifier().acceptRequest(QString());
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kDecisionPath).size(), 1);
+
+        QVERIFY(settle(notifier().cancelRequest(QStringLiteral("Hết món"))).done);
+
+        QCOMPARE(m_fixture.backend().requestsTo(kDecisionPath).size(), 1);
+        m_proxy->releaseHeld();
+        QVERIFY(settle(std::move(first)).done);
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+        QCOMPARE(state().event, OrderToOnlineEvent::success);
+    }
 };
 
 ZANTHOR_TEST(OrderToOnlineOncePerIntentionTest)

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << QByteArray(R"({"message":"Bàn đang được sử dụng"})") << 500
+        QTest::newRow("refused") << QByteArray(R"({"message":"Bàn đang được sử dụng"})") << 400
                                  << QStringLiteral("Bàn đang được sử dụng");
         QTest::newRow("no order id, no text") << QByteArray(R"({"status":200})") << 200 << createWithoutOrderIdText();
     }

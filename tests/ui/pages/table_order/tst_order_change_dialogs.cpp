@@ -226,7 +226,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no table") << true << qint64(31) << 200 << S::current().notTableSelected();
         QTest::newRow("unknown waiter") << false << qint64(99) << 200 << S::current().notWaiterSelected();
-        QTest::newRow("refused") << false << qint64(31) << 500 << QStringLiteral("Không chuyển được đơn");
+        QTest::newRow("refused") << false << qint64(31) << 400 << QStringLiteral("Không chuyển được đơn");
     }
     void transferChecksAndFailures() {
         QFETCH(bool, dropTables);

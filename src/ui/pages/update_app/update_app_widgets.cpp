@@ -4,6 +4,7 @@
 #include "base/text/date_time_utils.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/server_config_widgets.h"
 #include "ui/kit/style.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -24,7 +25,7 @@ const QColor kCardColor = QColor::fromRgba(0xFFF2F2F2);
 constexpr int kUpdateIconSize = 50;
 
 QLabel* text(const QString& value, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignCenter) {
-    auto* label = new QLabel(value, parent);
+    auto* label = showingPlainText(new QLabel(value, parent));
     label->setFont(style.font());
     if (style.color)
         label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color->name()));

@@ -104,8 +104,8 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     });
     row->addWidget(ticket);
 
-    auto* refresh = new MenuToolButton(AppIcon::refresh, QStringLiteral("Cập nhật dữ liệu"),
-                                       QStringLiteral("menuRefreshButton"), this);
+    auto* refresh =
+        new MenuToolButton(AppIcon::refresh, S::current().updateData(), QStringLiteral("menuRefreshButton"), this);
     connect(refresh, &QToolButton::clicked, this, [this] { startDetached(m_notifier->init()); });
     row->addWidget(refresh);
 

@@ -1,5 +1,6 @@
 #include "ui/pages/more/more_lines.h"
 
+#include "base/l10n/l10n.h"
 #include "ui/kit/network_image.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
@@ -134,7 +135,7 @@ ProfileLineWidget::ProfileLineWidget(const std::optional<LoginResponse>& login, 
     nameLabel->setObjectName(QStringLiteral("profileName"));
     nameLabel->setFont(styleConfig().textBold.withSize(ScreenUtil::sp(15)).font());
     names->addWidget(nameLabel);
-    auto* email = showingPlainText(new QLabel(user && user->email ? *user->email : QStringLiteral("Email"), this));
+    auto* email = showingPlainText(new QLabel(user && user->email ? *user->email : S::current().email(), this));
     email->setObjectName(QStringLiteral("profileEmail"));
     email->setFont(styleConfig().textRegular.font());
     email->setStyleSheet(QStringLiteral("color: %1;").arg(kSubtitleColor.name(QColor::HexArgb)));

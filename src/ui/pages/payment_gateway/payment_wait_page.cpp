@@ -62,7 +62,7 @@ PaymentWaitPage::PaymentWaitPage(const QString& title, PaymentWaitCloseTexts clo
     close->setAutoRaise(true);
     close->setIcon(appIcon(AppIcon::close, CustomStyle::tcButtonMain, 28));
     close->setIconSize(QSize(28, 28));
-    close->setToolTip(QStringLiteral("Đóng"));
+    close->setToolTip(S::current().close());
     connect(close, &QToolButton::clicked, this, [this] { startDetached(closeByHand()); });
     row->addWidget(close);
     auto* heading = new QLabel(title, bar);
@@ -168,8 +168,8 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const S& s = S::current();
     const QString total = formatBillTotal(Json(m_billTotal));
     const std::optional<JsonNumber> amount = reportedAmount(received.amount);
-    const QString message = amount ? s.paymentAmountShort(formatBillTotal(amount->toJson()), total)
-                                   : s.payment_amount_unreadable(total);
+    const QString message =
+        amount ? s.paymentAmountShort(formatBillTotal(amount->toJson()), total) : s.payment_amount_unreadable(total);
     auto* dialog = new ConfirmActionDialog(
         message, {.destructive = true,
                   .textCancel = s.keepWaiting(),

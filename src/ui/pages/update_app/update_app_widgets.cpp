@@ -1,6 +1,7 @@
 #include "ui/pages/update_app/update_app_widgets.h"
 
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "base/text/date_time_utils.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -136,7 +137,7 @@ BodyUpdateWidget::BodyUpdateWidget(const AppUpdateModel& record, std::function<v
     column->addWidget(thirdWide(new InfoCard(QStringLiteral("Thông tin phiên bản mới"),
                                              {{QStringLiteral("Mã phiên bản"), record.version},
                                               {QStringLiteral("Ngày phát hành"), released},
-                                              {QStringLiteral("Ghi chú"), record.note}},
+                                              {S::current().note(), record.note}},
                                              this),
                                 this));
 

@@ -125,7 +125,7 @@ ErrorLineWidget::ErrorLineWidget(std::optional<QString> message, std::function<v
     auto* row = new QHBoxLayout(this);
     row->setSpacing(8);
     row->addStretch(1);
-    auto* text = centredText(message.value_or(QStringLiteral("Có lỗi xảy ra, vui lòng thử lại")), this);
+    auto* text = centredText(message.value_or(S::current().an_error_occurred()), this);
     text->setObjectName(QStringLiteral("errorLineMessage"));
     row->addWidget(text);
     auto* retry = new ButtonSimpleWidget({.onTap = std::move(onRetry)}, this);

@@ -471,7 +471,7 @@ QCoro::Task<> ProductCheckoutLineWidget::onChangeQuantity() {
     ConfirmInputOptions options;
     options.keyboardType = TextInputType::number;
     options.maxLineInput = 1;
-    auto asking = showConfirmInputDialog(this, QStringLiteral("0"), QStringLiteral("Xác nhận"),
+    auto asking = showConfirmInputDialog(this, QStringLiteral("0"), S::current().confirm(),
                                          QStringLiteral("Nhập số lượng huỷ"), options);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self)

@@ -54,7 +54,7 @@ QCoro::Task<void> askPassword(QPointer<QWidget> list, WaiterModel waiter, std::f
     options.maxLineInput = 1;
     options.obscureText = true;
     auto asking =
-        showConfirmInputDialog(list, S::current().password(), QStringLiteral("Xác nhận"),
+        showConfirmInputDialog(list, S::current().password(), S::current().confirm(),
                                QStringLiteral("Chuyển sang tài khoản của %1? ").arg(waiter.fullName), options);
     const std::optional<QString> password = co_await asking;
     if (!list || !password)

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
+#include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/bill_photo_folder.h"
@@ -460,7 +461,7 @@ private slots:
 
         QTest::mouseClick(rows().constFirst()->findChild<QToolButton*>(QStringLiteral("billPhotoScan")),
                           Qt::LeftButton);
-        QTRY_COMPARE(message(), QStringLiteral("Tính năng chỉ khả dụng trên Tab Order"));
+        QTRY_COMPARE(message(), S::current().only_available_on_the_Order_Tab());
         closeMessage();
 
         QTest::mouseClick(rows().constFirst(), Qt::LeftButton, {}, QPoint(20, 20));

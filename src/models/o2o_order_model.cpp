@@ -82,7 +82,7 @@ RequestProcessingStatus RequestOrderModel::processingStatus() const {
 QString RequestOrderModel::userSender() const {
     const QString trimmed = sender.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String("user"))
-        return QStringLiteral("Khách hàng");
+        return S::current().customers();
     return trimmed;
 }
 

@@ -122,12 +122,9 @@ private Q_SLOTS:
     void senders_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << ""
-                               << "Khách hàng";
-        QTest::newRow("spaces") << "   "
-                                << "Khách hàng";
-        QTest::newRow("user with spaces") << "  user "
-                                          << "Khách hàng";
+        QTest::newRow("empty") << "" << S::current().customers();
+        QTest::newRow("spaces") << "   " << S::current().customers();
+        QTest::newRow("user with spaces") << "  user " << S::current().customers();
         QTest::newRow("User capitalised") << "User"
                                           << "User";
         QTest::newRow("a name, trimmed") << " Bàn 3 "

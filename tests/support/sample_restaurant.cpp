@@ -30,7 +30,10 @@ void serveSampleRestaurant(FakeBackend& backend) {
     backend.routeJson("GET", "/v1/get-information-tax", "restaurant/tax_info.json");
     backend.routeJson("POST", "/v2/generate-qr-code",
                       R"({"status":200,"message":"Thành công","data":"00020101021238570010A000000727"})");
-    backend.routeJson("GET", "/v1/get-payment-gateway", "restaurant/payment_gateway.json");
+    // The gateway's page is the back end's own, at its address.
+    backend.route("GET", "/v1/get-payment-gateway",
+                  FakeReply::json(fixture(QStringLiteral("restaurant/payment_gateway.json"))
+                                      .replace("http://127.0.0.1/", backend.baseUrl().toUtf8() + '/')));
     backend.routeJson("POST", "/v1/reservation/sync", R"({"data":{"status":200,"data":true}})");
     backend.routeJson("GET", "/v1/reservation", "restaurant/reservations.json");
     backend.routeJson("PUT", "/v1/reservation/status/501", R"({"status":200})");

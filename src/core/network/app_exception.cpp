@@ -1,5 +1,6 @@
 #include "core/network/app_exception.h"
 
+#include "base/l10n/l10n.h"
 #include "base/records/json.h"
 
 #include <QRegularExpression>
@@ -112,7 +113,7 @@ QString AppException::statusText(int statusCode) {
     case 403:
         return QStringLiteral("Người dùng không được phép truy cập.");
     case 404:
-        return QStringLiteral("Không có dữ liệu");
+        return S::current().no_data();
     case 408:
         return QStringLiteral("Thời gian yêu cầu quá hạn");
     case 423:

@@ -3,6 +3,7 @@
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/style.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,8 @@ AppTopBar::AppTopBar(const QString& title, QWidget* parent) : QWidget(parent) {
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, [this] { pop(this); });
     m_row->addWidget(m_back);
-    m_title = new QLabel(title, this);
+    // A title may carry a name from outside (the order's on the checkout).
+    m_title = showingPlainText(new QLabel(title, this));
     m_title->setObjectName(QStringLiteral("appTopBarTitle"));
     m_title->setFont(styleConfig().textSemiBold.withSize(18).font());
     m_row->addWidget(m_title, 1);

@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/style.h"
 
 #include <QEvent>
@@ -49,7 +50,7 @@ public:
         row->setSpacing(8);
         if (withCheck)
             row->addWidget(new CheckIcon(this));
-        auto* label = new QLabel(text, this);
+        auto* label = showingPlainText(new QLabel(text, this));
         label->setObjectName(QStringLiteral("doneSnackBarText"));
         label->setWordWrap(true);
         label->setStyleSheet(styleConfig().textRegular.withColor(Qt::white).css());

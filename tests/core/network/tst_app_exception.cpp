@@ -1,6 +1,7 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/network/network_exception.h"
 
@@ -110,7 +111,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("400") << 400 << QStringLiteral("Yêu cầu xấu.");
         QTest::newRow("403") << 403 << QStringLiteral("Người dùng không được phép truy cập.");
-        QTest::newRow("404") << 404 << QStringLiteral("Không có dữ liệu");
+        QTest::newRow("404") << 404 << S::current().no_data();
         QTest::newRow("408") << 408 << QStringLiteral("Thời gian yêu cầu quá hạn");
         QTest::newRow("423") << 423 << QStringLiteral("Tài nguyên đang được truy cập bị khóa.");
         QTest::newRow("429") << 429 << QStringLiteral("Quá nhiều yêu cầu.");

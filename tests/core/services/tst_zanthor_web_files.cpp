@@ -4,6 +4,7 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/network/app_exception.h"
 #include "core/services/zanthor_web_service.h"
@@ -117,7 +118,7 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("text"); // empty: any text
 
-        QTest::newRow("not found") << FakeReply::json(R"({"message":"gone"})", 404) << "Không có dữ liệu";
+        QTest::newRow("not found") << FakeReply::json(R"({"message":"gone"})", 404) << S::current().no_data();
         QTest::newRow("server error") << FakeReply{.status = 502, .body = "<html></html>", .contentType = "text/html"}
                                       << "Sự cố phía máy chủ";
         QTest::newRow("not json") << FakeReply{.body = "<html></html>", .contentType = "text/html"} << "";

@@ -1,4 +1,5 @@
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 
 #include "base/state/provider_container.h"
@@ -66,6 +67,15 @@ private Q_SLOTS:
     }
 
     // A sheet open over the window does not hide the message: the bar is a window above it.
+    // A message that carries a name from outside (a waiter's) shows it as typed.
+    void namesInTheMessageShowAsTyped() {
+        SnackbarShell shell;
+        showDoneSnackBar(shell.navigator, zanthor::test::kMarkupName + QStringLiteral(" đã đăng nhập"));
+        const auto bars = shell.visibleBars();
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(zanthor::test::notShownAsTyped(bars.first(), zanthor::test::kMarkupName), QStringList());
+    }
+
     void showsAboveAnOpenSheet() {
         SnackbarShell shell;
         auto* sheet = new QDialog;

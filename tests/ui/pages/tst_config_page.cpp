@@ -2,6 +2,7 @@
 #include "support/fake_backend.h"
 #include "support/log_capture.h"
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
@@ -19,6 +20,7 @@
 #include "ui/pages/config/config_notifier.h"
 #include "ui/pages/config/config_page.h"
 #include "ui/pages/config/manual_config_widget.h"
+#include "ui/pages/config/restaurant_config_line.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -329,6 +331,14 @@ private Q_SLOTS:
         typeText(search->lineEdit(), QStringLiteral("PHỞ"));
         QTRY_COMPARE(fixture.shownNames(), QStringList{"Phở Hà Nội - Lê Lợi"});
         QCOMPARE(fixture.backend.requestsTo(kTagsPath).size(), 1);
+    }
+
+    // An entry of the remote list named like markup shows its name and address as typed.
+    void listEntriesShowAsTyped() {
+        RestaurantConfigModel config = model(kMarkupName, QStringLiteral("hn-hk"));
+        config.address = kMarkupName;
+        RestaurantConfigLine line(config, nullptr);
+        QCOMPARE(notShownAsTyped(&line, kMarkupName), QStringList());
     }
 
     // A confirmed entry is stored and applied, the per-order data cleared, and the page returns to the first

@@ -1,5 +1,6 @@
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -129,8 +130,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("byEnter");
         QTest::newRow("token") << fixture(QStringLiteral("restaurant/login.json"))
                                << QStringLiteral("sample-access-token") << false;
-        QTest::newRow("Enter in the password, twice") << fixture(QStringLiteral("restaurant/login.json"))
-                                                      << QStringLiteral("sample-access-token") << true;
+        QTest::newRow("Enter in the password, twice")
+            << fixture(QStringLiteral("restaurant/login.json")) << QStringLiteral("sample-access-token") << true;
     }
     void loginSignsInAndOpensHome() {
         QFETCH(QByteArray, reply);
@@ -292,6 +293,17 @@ private Q_SLOTS:
         QTRY_COMPARE(label(route, QStringLiteral("brandRestaurantName"))->text(),
                      QStringLiteral("Phở Hà Nội - Lê Lợi"));
         QCOMPARE(label(route, QStringLiteral("brandRestaurantAddress"))->text(), QStringLiteral("12 Lê Lợi, Quận 1"));
+    }
+
+    // The restaurant's name and address from its configuration show as typed.
+    void bannerShowsTheRestaurantAsTyped() {
+        LocalStorage::setRestaurantConfig(
+            RestaurantConfigModel{.address = kMarkupName, .ip = m_repository.backend().baseUrl(), .name = kMarkupName});
+        auto window = openLogin(m_repository);
+        auto* banner = window->top()->findChild<BrandRestaurantWidget*>();
+        QVERIFY(banner);
+        QTRY_COMPARE(label(window->top(), QStringLiteral("brandRestaurantName"))->text(), kMarkupName);
+        QCOMPARE(notShownAsTyped(banner, kMarkupName), QStringList());
     }
 
     // Closing the configuration page, even unchanged, puts the start page in the login route's place; with no

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -221,7 +222,8 @@ private Q_SLOTS:
     void aFailedCacheClearingIsShown() {
         MorePageFixture fixture;
         fixture.actions = MoreSheetActions::notAvailableYet();
-        fixture.actions->afterCacheCleared = [] {};
+        fixture.actions->afterCacheCleared = [] {
+        };
         fixture.settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[{\"order_id\":5}]"));
         QVERIFY(fixture.settings.refuseWritesOf(QStringLiteral("order_time")));
         fixture.open();
@@ -233,6 +235,30 @@ private Q_SLOTS:
         QCOMPARE(fixture.window->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))->text(),
                  S::current().cache_not_cleared());
         QVERIFY(fixture.snackBar().isEmpty());
+    }
+
+    // Enter on the question of a line that destroys something answers with its cancel button.
+    void destructiveQuestionsKeepOnEnter_data() {
+        QTest::addColumn<QString>("tile");
+        QTest::newRow("clear the cache") << QStringLiteral("moreClearCache");
+        QTest::newRow("log out") << QStringLiteral("moreLogout");
+    }
+    void destructiveQuestionsKeepOnEnter() {
+        QFETCH(QString, tile);
+        MorePageFixture fixture;
+        int dropped = 0;
+        fixture.actions = MoreSheetActions::notAvailableYet();
+        fixture.actions->afterCacheCleared = [&] {
+            ++dropped;
+        };
+        fixture.open();
+        fixture.tile(tile)->click();
+        QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("confirmActionDialog"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), fixture.window->topDialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(fixture.sheetOpen());
+        QCOMPARE(dropped, 0);
+        QVERIFY(fixture.logoutsWithSheetOpen.isEmpty());
     }
 
     void logoutClosesTheSheetFirst() {

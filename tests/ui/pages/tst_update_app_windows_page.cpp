@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTest::newRow("no check on this platform")
             << InstallerSignature::unsupported << true << QString() << false << true;
         QTest::newRow("no publisher set up")
-            << InstallerSignature::unconfigured << true << UpdateAppWindowsNotifier::kNoSignerText << false << false;
+            << InstallerSignature::unconfigured << true << S::current().installerSignerMissing() << false << false;
     }
     void installerHandOver() {
         QFETCH(InstallerSignature, signature);

@@ -1,5 +1,6 @@
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -224,6 +225,25 @@ private Q_SLOTS:
         show(lineOf(3, 0), false, false, true);
         QTRY_VERIFY(m_line->latestRequest().contains(QStringLiteral("(không hành)")));
         QVERIFY(m_line->latestRequest().contains(S::current().callMore() + QStringLiteral(" 1")));
+    }
+
+    // A dish and a send note named like markup show as typed: the line, its request and the request's tooltip.
+    void namesAndNotesShowAsTyped() {
+        ProductCheckoutModel line = lineOf(3, 0);
+        line.name = kMarkupName;
+        OrderHistory sending;
+        sending.timesOrder = 1;
+        sending.products = {historyEntry(false, 3, kMarkupName, std::nullopt)};
+        sending.products.first().timesOrder = 1;
+        ProductCheckoutResponseData data;
+        data.id = kOrderId;
+        data.orderItem = {line};
+        data.orderHistory = {sending};
+        m_ordered.data = {data};
+        show(line, false, false, true);
+        QTRY_VERIFY(m_line->latestRequest().contains(kMarkupName));
+        QCOMPARE(notShownAsTyped(m_line, kMarkupName), QStringList());
+        QVERIFY(shownToolTip(label(QStringLiteral("productCheckoutLineRequest"))).contains(kMarkupName));
     }
 
     void noHistoryShowsNoRequest() {

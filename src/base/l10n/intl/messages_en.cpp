@@ -199,6 +199,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {installerNotVerified, u"This device cannot check the installer's signature, so the app does not run it. Downloaded file: {0}\nPlease check it and run the installer yourself from this folder."},
         {installerOpened, u"The installer is open, please follow its steps to finish the update"},
         {installerSignatureRejected, u"The installer does not carry a valid signature of the publisher, so it is not run. Please download and install it with a browser"},
+        {installerSignerMissing, u"No publisher is set up to check the signature of this installer, so it is not run by itself. Please contact support, or download and install it with a browser"},
         {invalidServerAddress, u"Invalid server address. Please enter an http:// or https:// address with a host name, for example http://192.168.1.10:8000"},
         {invoice, u"Invoice"},
         {invoiceDetail, u"Invoice detail"},

@@ -199,6 +199,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {installerNotVerified, u"この端末ではインストーラーの署名を確認できないため、アプリは自動で実行しません。ダウンロードしたファイル: {0}\n確認のうえ、このフォルダーからインストーラーを実行してください。"},
         {installerOpened, u"インストーラーを開きました。案内に従って更新を完了してください"},
         {installerSignatureRejected, u"インストーラーに発行元の有効な署名がないため実行しません。ブラウザでダウンロードしてインストールしてください"},
+        {installerSignerMissing, u"このインストーラーの署名を確認する発行元が設定されていないため、自動では実行しません。サポートにお問い合わせいただくか、ブラウザでダウンロードしてインストールしてください"},
         {invalidServerAddress, u"サーバーアドレスが無効です。ホスト名を含む http:// または https:// のアドレスを入力してください（例: http://192.168.1.10:8000）"},
         {invoice, u"伝票"},
         {invoiceDetail, u"伝票明細"},

@@ -199,6 +199,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {installerNotVerified, u"Thiết bị này không kiểm tra được chữ ký của trình cài đặt nên ứng dụng không tự chạy nó. Tệp đã tải về: {0}\nHãy kiểm tra và tự chạy trình cài đặt từ thư mục này."},
         {installerOpened, u"Đã mở trình cài đặt, vui lòng làm theo hướng dẫn để hoàn tất cập nhật"},
         {installerSignatureRejected, u"Trình cài đặt không mang chữ ký hợp lệ của nhà phát hành nên không được chạy. Vui lòng tải về và cài đặt bằng trình duyệt"},
+        {installerSignerMissing, u"Bản cài đặt này chưa được thiết lập nhà phát hành để kiểm tra chữ ký, nên trình cài đặt không được tự chạy. Vui lòng liên hệ bộ phận hỗ trợ hoặc tải về và cài đặt bằng trình duyệt"},
         {invalidServerAddress, u"Địa chỉ máy chủ không hợp lệ. Vui lòng nhập địa chỉ http:// hoặc https:// có tên máy chủ, ví dụ http://192.168.1.10:8000"},
         {invoice, u"Hoá đơn"},
         {invoiceDetail, u"Chi tiết hoá đơn"},

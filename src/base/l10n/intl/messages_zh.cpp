@@ -199,6 +199,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {installerNotVerified, u"此设备无法验证安装程序的签名，因此应用不会自动运行它。已下载的文件：{0}\n请检查后从此文件夹自行运行安装程序。"},
         {installerOpened, u"安装程序已打开，请按照指引完成更新"},
         {installerSignatureRejected, u"安装程序没有发布者的有效签名，因此不会运行。请使用浏览器下载并安装"},
+        {installerSignerMissing, u"未设置用于验证此安装程序签名的发布者，因此不会自动运行。请联系支持人员，或使用浏览器下载并安装"},
         {invalidServerAddress, u"服务器地址无效。请输入带主机名的 http:// 或 https:// 地址，例如 http://192.168.1.10:8000"},
         {invoice, u"账单"},
         {invoiceDetail, u"账单明细"},

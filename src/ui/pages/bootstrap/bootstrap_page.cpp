@@ -10,6 +10,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/start_routes.h"
 #include "ui/kit/style.h"
 #include "ui/pages/bootstrap/bootstrap_logo_widget.h"
@@ -119,7 +120,7 @@ BootstrapPage::BootstrapPage(ProviderContainer& container, QWidget* parent)
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(8, 0, 8, 4);
-    m_footerLeft = new QLabel(this);
+    m_footerLeft = showingPlainText(new QLabel(this));
     m_footerLeft->setObjectName(QStringLiteral("bootstrapFooterLeft"));
     m_footerLeft->setFont(styleConfig().textSemiBold.font());
     auto* footerRight = new QLabel(QStringLiteral("%1 %2").arg(appConfig().name, appConfig().version.toLower()), this);

@@ -6,6 +6,7 @@
 #include "ui/kit/input_formatting.h"
 #include "ui/kit/menu_buttons.h"
 #include "ui/kit/network_image.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/shared/dialogs/detail_product/detail_product_dialog.h"
@@ -79,10 +80,10 @@ ProductSelectingLineWidget::ProductSelectingLineWidget(ProviderContainer& contai
     auto* middle = new QVBoxLayout;
     middle->setContentsMargins(0, 14, 0, 14);
     middle->setSpacing(6);
-    auto* name = new ElidedLabel(m_product.getNameView(), this);
+    auto* name = showingPlainText(new ElidedLabel(m_product.getNameView(), this));
     name->setObjectName(QStringLiteral("productSelectingLineName"));
     name->setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(16)).font());
-    name->setToolTip(m_product.getNameView());
+    setPlainToolTip(name, m_product.getNameView());
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(name);
     m_price = plain(QString(),

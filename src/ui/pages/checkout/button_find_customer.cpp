@@ -30,8 +30,6 @@ namespace {
 const QString kOnlineGuestFailed = QStringLiteral("Lỗi lấy thông tin O2O.\n");
 const QString kNoOnlineGuest = QStringLiteral("Không có thông tin khách hàng nào!");
 const QString kChooseOnlineGuest = QStringLiteral("Có nhiều kết quả, vui lòng chọn một thông tin");
-const QString kChoose = QStringLiteral("Chọn");
-const QString kClose = QStringLiteral("Đóng");
 const QColor kOnlineColor = QColor::fromRgba(0xFFEF6C00);
 const QColor kEntryColor = QColor::fromRgba(0xFFF5F5F5);
 
@@ -115,7 +113,7 @@ public:
             texts->setTextFormat(Qt::PlainText);
             row->addWidget(texts, 1);
             auto* choose = new ButtonSimpleWidget(
-                {.onTap = [this, index] { done(kFirstGuestCode + int(index)); }, .text = kChoose}, list);
+                {.onTap = [this, index] { done(kFirstGuestCode + int(index)); }, .text = S::current().chose()}, list);
             choose->setObjectName(QStringLiteral("onlineGuestChoose"));
             row->addWidget(choose);
             rows->addLayout(row);
@@ -126,7 +124,7 @@ public:
         scroll->setWidget(list);
         column->addWidget(scroll, 1);
         column->addSpacing(36);
-        auto* close = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = kClose}, frame);
+        auto* close = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = S::current().close()}, frame);
         close->setObjectName(QStringLiteral("onlineGuestClose"));
         column->addWidget(close, 0, Qt::AlignHCenter);
     }

@@ -154,7 +154,7 @@ void ChoseRestaurantWidget::showList() {
         return;
     }
     if (!value.hasValue()) {
-        m_list = new AppSimpleLoadingWidget(QStringLiteral("Đang tải dữ liệu"), this);
+        m_list = new AppSimpleLoadingWidget(S::current().loading_data(), this);
         m_listColumn->addWidget(m_list, 1, Qt::AlignCenter);
         return;
     }

@@ -4,6 +4,7 @@
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
 #include "ui/pages/config/config_notifier.h"
@@ -65,10 +66,10 @@ RestaurantConfigLine::RestaurantConfigLine(RestaurantConfigModel config, std::sh
         new IconLabel(AppIcon::home, m_config.orderOnline ? styleConfig().accentGreen : kIconColor, 28, this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(m_config.name, this);
+    auto* name = showingPlainText(new QLabel(m_config.name, this));
     name->setObjectName(QStringLiteral("restaurantConfigName"));
     name->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(styleConfig().textSemiBold.css()));
-    auto* address = new QLabel(m_config.address, this);
+    auto* address = showingPlainText(new QLabel(m_config.address, this));
     address->setObjectName(QStringLiteral("restaurantConfigAddress"));
     address->setWordWrap(true);
     address->setStyleSheet(QStringLiteral("QLabel { %1 color: %2; }")

@@ -4,6 +4,7 @@
 #include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_images.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 
@@ -47,7 +48,7 @@ protected:
 };
 
 QLabel* centredLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = showingPlainText(new QLabel(parent));
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

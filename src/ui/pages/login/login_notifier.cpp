@@ -1,14 +1,13 @@
 #include "ui/pages/login/login_notifier.h"
 
 #include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
 
 namespace {
 
-const QString kNotBeEmpty = QStringLiteral("Không được bỏ trống");
-
 std::optional<QString> requiredError(const QString& value) {
-    return value.isEmpty() ? std::optional<QString>(kNotBeEmpty) : std::nullopt;
+    return value.isEmpty() ? std::optional<QString>(S::current().not_be_empty()) : std::nullopt;
 }
 
 } // namespace

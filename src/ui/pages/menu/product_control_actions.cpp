@@ -1,4 +1,5 @@
 #include "ui/pages/menu/product_control_actions.h"
+#include "base/l10n/l10n.h"
 #include "ui/session/selected_order_providers.h"
 
 #include "base/logging/log_categories.h"
@@ -48,8 +49,8 @@ QCoro::Task<void> onChangeQuantity(QWidget* context, ProviderContainer& containe
     ConfirmInputOptions options;
     options.keyboardType = TextInputType::number;
     options.maxLineInput = 1;
-    auto asking = showConfirmInputDialog(context, QStringLiteral("0"), QStringLiteral("Xác nhận"),
-                                         QStringLiteral("Nhập số lượng"), options);
+    auto asking = showConfirmInputDialog(context, QStringLiteral("0"), S::current().confirm(),
+                                         S::current().enter_quantity(), options);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!typed || !guard)
         co_return;

@@ -1,6 +1,8 @@
 #include "ui/pages/more/more_lines.h"
 
+#include "base/l10n/l10n.h"
 #include "ui/kit/network_image.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 
@@ -29,7 +31,8 @@ QLabel* passiveLabel(const QString& text, const TextStyle& style, QWidget* paren
 class ElidedLabel : public QLabel {
 public:
     ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), m_full(text) {
-        setToolTip(text);
+        setTextFormat(Qt::PlainText);
+        setPlainToolTip(this, text);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         QLabel::setText(text);
     }
@@ -132,7 +135,7 @@ ProfileLineWidget::ProfileLineWidget(const std::optional<LoginResponse>& login, 
     nameLabel->setObjectName(QStringLiteral("profileName"));
     nameLabel->setFont(styleConfig().textBold.withSize(ScreenUtil::sp(15)).font());
     names->addWidget(nameLabel);
-    auto* email = new QLabel(user && user->email ? *user->email : QStringLiteral("Email"), this);
+    auto* email = showingPlainText(new QLabel(user && user->email ? *user->email : S::current().email(), this));
     email->setObjectName(QStringLiteral("profileEmail"));
     email->setFont(styleConfig().textRegular.font());
     email->setStyleSheet(QStringLiteral("color: %1;").arg(kSubtitleColor.name(QColor::HexArgb)));

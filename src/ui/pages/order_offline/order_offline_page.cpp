@@ -275,7 +275,8 @@ void OrderOfflineDetailOrderWidget::showSnapshot() {
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(0);
     m_lineTab = new TabCustomWidget(
-        m_tab == 0, code ? QStringLiteral("Hoá đơn (") + *code + QLatin1Char(')') : QStringLiteral("Hoá đơn"), this);
+        m_tab == 0,
+        code ? S::current().invoice() + QStringLiteral(" (") + *code + QLatin1Char(')') : S::current().invoice(), this);
     m_lineTab->setObjectName(QStringLiteral("orderOfflineTabLines"));
     m_customerTab = new TabCustomWidget(m_tab == 1, QStringLiteral("Khách hàng & Ưu đãi"), this);
     m_customerTab->setObjectName(QStringLiteral("orderOfflineTabCustomer"));

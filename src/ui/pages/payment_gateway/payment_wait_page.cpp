@@ -62,7 +62,7 @@ PaymentWaitPage::PaymentWaitPage(const QString& title, PaymentWaitCloseTexts clo
     close->setAutoRaise(true);
     close->setIcon(appIcon(AppIcon::close, CustomStyle::tcButtonMain, 28));
     close->setIconSize(QSize(28, 28));
-    close->setToolTip(QStringLiteral("Đóng"));
+    close->setToolTip(S::current().close());
     connect(close, &QToolButton::clicked, this, [this] { startDetached(closeByHand()); });
     row->addWidget(close);
     auto* heading = new QLabel(title, bar);

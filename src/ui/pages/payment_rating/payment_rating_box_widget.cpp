@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/style.h"
 #include "ui/kit/text_field_simple_widget.h"
 
@@ -28,7 +29,7 @@ PaymentRatingBoxWidget::PaymentRatingBoxWidget(const CustomerRating& rating, Act
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto* name = new QLabel(rating.getNameView(), this);
+    auto* name = showingPlainText(new QLabel(rating.getNameView(), this));
     name->setObjectName(QStringLiteral("ratingQuestionName"));
     name->setWordWrap(true);
     name->setFont(styleConfig().textSemiBold.font());

@@ -1,9 +1,11 @@
 #include "ui/pages/update_app/update_app_widgets.h"
 
 #include "base/config/app_config.h"
+#include "base/l10n/l10n.h"
 #include "base/text/date_time_utils.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/server_config_widgets.h"
 #include "ui/kit/style.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -24,7 +26,7 @@ const QColor kCardColor = QColor::fromRgba(0xFFF2F2F2);
 constexpr int kUpdateIconSize = 50;
 
 QLabel* text(const QString& value, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignCenter) {
-    auto* label = new QLabel(value, parent);
+    auto* label = showingPlainText(new QLabel(value, parent));
     label->setFont(style.font());
     if (style.color)
         label->setStyleSheet(QStringLiteral("color: %1;").arg(style.color->name()));
@@ -135,7 +137,7 @@ BodyUpdateWidget::BodyUpdateWidget(const AppUpdateModel& record, std::function<v
     column->addWidget(thirdWide(new InfoCard(QStringLiteral("Thông tin phiên bản mới"),
                                              {{QStringLiteral("Mã phiên bản"), record.version},
                                               {QStringLiteral("Ngày phát hành"), released},
-                                              {QStringLiteral("Ghi chú"), record.note}},
+                                              {S::current().note(), record.note}},
                                              this),
                                 this));
 

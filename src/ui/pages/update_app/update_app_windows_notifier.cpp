@@ -62,10 +62,6 @@ const QString UpdateAppWindowsNotifier::kFileFailedText = QStringLiteral("Khởi
 const QString UpdateAppWindowsNotifier::kOpenFailedText =
     QStringLiteral("Không thể mở trình cài đặt, vui lòng tải về và cài đặt bằng trình duyệt");
 
-const QString UpdateAppWindowsNotifier::kNoSignerText =
-    QStringLiteral("Bản cài đặt này chưa được thiết lập nhà phát hành để kiểm tra chữ ký, nên trình cài đặt không "
-                   "được tự chạy. Vui lòng liên hệ bộ phận hỗ trợ hoặc tải về và cài đặt bằng trình duyệt");
-
 UpdateAppServices UpdateAppServices::standard(std::function<bool(const QUrl&)> openUrl, QString installerSigner) {
     UpdateAppServices services;
     services.tempFolder = QDir::tempPath();
@@ -171,7 +167,7 @@ void UpdateAppWindowsNotifier::openInstaller() {
         setEvent(UpdateAppWindowsEvent::openInstallerError, S::current().installerSignatureRejected());
         return;
     case InstallerSignature::unconfigured:
-        setEvent(UpdateAppWindowsEvent::openInstallerError, kNoSignerText);
+        setEvent(UpdateAppWindowsEvent::openInstallerError, S::current().installerSignerMissing());
         return;
     case InstallerSignature::unsupported:
         m_services.openUrl(QUrl::fromLocalFile(updateFolder()));

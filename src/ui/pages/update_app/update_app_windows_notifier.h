@@ -38,7 +38,6 @@ class UpdateAppWindowsNotifier : public Notifier<UpdateAppWindowsState> {
 public:
     static const QString kFileFailedText;
     static const QString kOpenFailedText;
-    static const QString kNoSignerText;
 
     UpdateAppWindowsNotifier(bool useFirebase, UpdateAppServices services);
 

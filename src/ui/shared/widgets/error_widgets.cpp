@@ -6,6 +6,7 @@
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_images.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/style.h"
 #include "ui/kit/translated.h"
 #include "ui/session/widget_services.h"
@@ -22,7 +23,7 @@ constexpr int kPictureWidth = 220;
 constexpr int kPadding = 16;
 
 QLabel* centredText(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = showingPlainText(new QLabel(text, parent));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(styleConfig().textRegular.css()));
@@ -124,7 +125,7 @@ ErrorLineWidget::ErrorLineWidget(std::optional<QString> message, std::function<v
     auto* row = new QHBoxLayout(this);
     row->setSpacing(8);
     row->addStretch(1);
-    auto* text = centredText(message.value_or(QStringLiteral("Có lỗi xảy ra, vui lòng thử lại")), this);
+    auto* text = centredText(message.value_or(S::current().an_error_occurred()), this);
     text->setObjectName(QStringLiteral("errorLineMessage"));
     row->addWidget(text);
     auto* retry = new ButtonSimpleWidget({.onTap = std::move(onRetry)}, this);

@@ -14,6 +14,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/menu_buttons.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/session/home_providers.h"
@@ -449,7 +450,7 @@ void ProductCheckoutLineWidget::showLatestRequest() {
             text = requestText(history.first());
     }
     m_request->setText(text);
-    m_request->setToolTip(text);
+    setPlainToolTip(m_request, text);
     m_request->setVisible(!text.isEmpty());
 }
 
@@ -470,7 +471,7 @@ QCoro::Task<> ProductCheckoutLineWidget::onChangeQuantity() {
     ConfirmInputOptions options;
     options.keyboardType = TextInputType::number;
     options.maxLineInput = 1;
-    auto asking = showConfirmInputDialog(this, QStringLiteral("0"), QStringLiteral("Xác nhận"),
+    auto asking = showConfirmInputDialog(this, QStringLiteral("0"), S::current().confirm(),
                                          QStringLiteral("Nhập số lượng huỷ"), options);
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self)

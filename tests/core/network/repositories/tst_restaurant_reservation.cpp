@@ -101,7 +101,8 @@ private slots:
         QCOMPARE(queryOf("/v1/get-payment-gateway", fx), (QueryPairs{{"payment_method", "5"}} + bill));
         QCOMPARE(gateway.value->status, std::optional<qint64>(200));
         QCOMPARE(gateway.value->message, std::optional<QString>(QStringLiteral("Thành công")));
-        QVERIFY(gateway.value->url->endsWith(QStringLiteral("vnp_TxnRef=HN-0017")));
+        QCOMPARE(gateway.value->url,
+                 std::optional<QString>(fx.backend().baseUrl() + QStringLiteral("/pay?order_id=17")));
 
         const auto qr = settle(restaurant.getQrDynamicPayment(sampleBill(), QStringLiteral("VCB01"), 2));
         QVERIFY2(!qr.failure, qPrintable(appExceptionText(qr.failure)));

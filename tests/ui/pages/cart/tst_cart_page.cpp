@@ -1,6 +1,7 @@
 #include "cart_fixture.h"
 #include "support/fault_proxy.h"
 #include "support/manual_clock.h"
+#include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -282,6 +283,17 @@ private Q_SLOTS:
         auto* total = m_page->findChild<LinePaymentResultWidget*>(QStringLiteral("cartTotalSelecting"));
         QVERIFY(total);
         QCOMPARE(total->amount(), appConfig().currencyFormat.format(90000));
+    }
+
+    // A dish named like markup shows as typed on its line and in the line's tooltip.
+    void dishNamesShowAsTyped() {
+        select(dish(101, kMarkupName, QStringLiteral("45000")), 1);
+        openCart(reply({}));
+        ProductSelectingLineWidget* line = nullptr;
+        QTRY_VERIFY((line = lineOf(101)));
+        QCOMPARE(notShownAsTyped(line, kMarkupName), QStringList());
+        QVERIFY(
+            shownToolTip(line->findChild<QLabel*>(QStringLiteral("productSelectingLineName"))).contains(kMarkupName));
     }
 
     void lineActions_data() {

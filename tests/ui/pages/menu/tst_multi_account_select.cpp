@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/repository_fixture.h"
+#include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
@@ -94,6 +95,18 @@ private Q_SLOTS:
                  QStringLiteral("Đây là tài khoản hiện đang đăng nhập, vui lòng chọn tài khoản khác"));
         fixture.closeMessage();
         QVERIFY(!fixture.closed);
+    }
+
+    // A waiter named like markup shows as typed in the list.
+    void accountNamesShowAsTyped() {
+        const QByteArray markup = markupNameAsJson();
+        QByteArray list = fixture(QStringLiteral("restaurant/list_table_using.json"));
+        list.replace(QByteArrayLiteral("\"Trần Văn Minh\""), markup);
+        QVERIFY(list.contains(markup));
+        m_repository.backend().route("GET", kOrdersPath, FakeReply::json(list));
+        SwitchFixture fixture(m_repository);
+        QTRY_VERIFY(fixture.line(32));
+        QCOMPARE(notShownAsTyped(fixture.line(32), kMarkupName), QStringList());
     }
 
     void withoutStoredLoginNoAccountIsMarked() {

@@ -339,7 +339,7 @@ private Q_SLOTS:
     void theGatewayPageOpensOnlyWebAddresses_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("https") << QStringLiteral("https://sandbox.vnpayment.vn/pay?ref=HK-0015") << true;
+        QTest::newRow("https") << QStringLiteral("https://pay.example.vn/pay?ref=HK-0015") << true;
         QTest::newRow("http") << QStringLiteral("http://pay.example.vn/x") << true;
         QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
         QTest::newRow("javascript") << QStringLiteral("javascript:alert(1)") << false;
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, opens);
         PaymentMethod method;
-        method.name = QStringLiteral("Cổng thanh toán VNPay");
+        method.name = QStringLiteral("Cổng thanh toán trực tuyến");
         auto* page = new PaymentGatewayPage(m_window->container(), url, method, order(), kBillTotal);
         startDetached(await(page));
         QTRY_VERIFY(page->listener()->isConnected());

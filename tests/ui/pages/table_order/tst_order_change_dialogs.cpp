@@ -1,4 +1,5 @@
 #include "order_dialog_fixture.h"
+#include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -252,6 +253,24 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), status != 200 ? 1 : 0);
         QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
         QVERIFY(!m_closed);
+    }
+
+    // An order named like markup shows as typed in the titles of both dialogs.
+    void orderNamesShowAsTyped() {
+        const QByteArray markup = markupNameAsJson();
+        QByteArray tables = fixture(QStringLiteral("restaurant/list_table_using.json"));
+        tables.replace(QByteArrayLiteral("\"Bàn 1\", \"capacity\""), markup + QByteArrayLiteral(", \"capacity\""));
+        QVERIFY(tables.contains(markup));
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(tables));
+        m_fixture.selection->changeOrderSelect(sampleOrder(15, kMarkupName));
+        openTransfer();
+        QTRY_VERIFY(m_fixture.text(QStringLiteral("transferOrderTablesTitle")).contains(kMarkupName));
+        QCOMPARE(notShownAsTyped(m_fixture.window->topDialog(), kMarkupName), QStringList());
+        m_fixture.window->topDialog()->reject();
+        QTRY_VERIFY(m_closed);
+        openUpdate();
+        QTRY_VERIFY(m_fixture.text(QStringLiteral("updateOrderSummary")).contains(kMarkupName));
+        QCOMPARE(notShownAsTyped(m_fixture.window->topDialog(), kMarkupName), QStringList());
     }
 
     void updateMovesTheOrder() {

@@ -26,7 +26,6 @@
 namespace {
 
 const QString kBadBirthday = QStringLiteral("Ngày sinh không đúng định dạng");
-const QString kCustomerScanNotHere = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
 const QString kBigIndicator = QStringLiteral("::indicator { width: 24px; height: 24px; }");
 
 // Keeps the digits of what is typed.
@@ -87,12 +86,12 @@ CreateCustomerDialog::CreateCustomerDialog(ProviderContainer& container, std::op
     m_phone->setObjectName(QStringLiteral("createCustomerPhone"));
     column->addWidget(m_phone);
 
-    auto* scan =
-        new ButtonWithIconWidget({.onTap = [this] { startDetached(showMessageDialog(this, kCustomerScanNotHere)); },
-                                  .text = s.scan_information_from_cccd(),
-                                  .background = CustomStyle::secondColor,
-                                  .icon = AppIcon::verifiedUser},
-                                 frame);
+    auto* scan = new ButtonWithIconWidget(
+        {.onTap = [this] { startDetached(showMessageDialog(this, S::current().only_available_on_the_Order_Tab())); },
+         .text = s.scan_information_from_cccd(),
+         .background = CustomStyle::secondColor,
+         .icon = AppIcon::verifiedUser},
+        frame);
     scan->setObjectName(QStringLiteral("createCustomerScanCard"));
     column->addWidget(scan, 0, Qt::AlignLeft);
 

@@ -34,7 +34,6 @@ namespace {
 
 const QString kInvalidPicture = QStringLiteral("Hình ảnh không hợp lệ, vui lòng chọn lại");
 const QString kDuplicate = QStringLiteral("Ảnh bị trùng lặp hoặc Mã QR trong ảnh đã tồn tại. Vui lòng chọn ảnh khác");
-const QString kScanOnlyOnOrderTab = QStringLiteral("Tính năng chỉ khả dụng trên Tab Order");
 const QColor kDescriptionColor = QColor::fromRgba(0xFF757575);
 
 } // namespace
@@ -152,7 +151,7 @@ BoxImageBillWidget* PQCImageBillCheckerWidget::newRow(const ImageNoteLocal& phot
          .onView = [this](const QImage& image) { showImageWidget(this, {.imageProvider = image}); },
          .onScan =
              [this] {
-                 startDetached(showMessageDialog(this, kScanOnlyOnOrderTab));
+                 startDetached(showMessageDialog(this, S::current().only_available_on_the_Order_Tab()));
              }},
         this);
 }

@@ -85,8 +85,8 @@ QCoro::Task<> loadQrDynamicPayment(PaymentSteps steps) {
     }
     if (!result.qrData) {
         auto asking = showConfirmAction(steps.host, result.error.value_or(QString()),
-                                        {.actionTitle = QStringLiteral("Thử lại"),
-                                         .textCancel = QStringLiteral("Đóng"),
+                                        {.actionTitle = S::current().tryAgain(),
+                                         .textCancel = S::current().close(),
                                          .title = QStringLiteral("Tải QR thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
         if (steps.host && retry == true) {
@@ -124,7 +124,7 @@ QCoro::Task<> loadPaymentGateway(PaymentSteps steps) {
         auto asking = showConfirmAction(steps.host, result.error.value_or(QString()),
                                         {.action = {},
                                          .actionCancel = [notifier] { notifier->resetPaymentAndBank(); },
-                                         .actionTitle = QStringLiteral("Thử lại"),
+                                         .actionTitle = S::current().tryAgain(),
                                          .title = QStringLiteral("Tải URL cổng thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
         if (steps.host && retry == true) {

@@ -8,6 +8,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/style.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -53,7 +54,7 @@ QCoro::Task<void> askPassword(QPointer<QWidget> list, WaiterModel waiter, std::f
     options.maxLineInput = 1;
     options.obscureText = true;
     auto asking =
-        showConfirmInputDialog(list, S::current().password(), QStringLiteral("Xác nhận"),
+        showConfirmInputDialog(list, S::current().password(), S::current().confirm(),
                                QStringLiteral("Chuyển sang tài khoản của %1? ").arg(waiter.fullName), options);
     const std::optional<QString> password = co_await asking;
     if (!list || !password)
@@ -160,7 +161,7 @@ QWidget* MultiAccountSelectWidget::accountLine(const WaiterModel& waiter, bool c
     row->addWidget(new IconLabel(AppIcon::accountCircle, kAccountIconColor, 32, line));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("%1 (%2)").arg(waiter.fullName, waiter.username), line);
+    auto* title = showingPlainText(new QLabel(QStringLiteral("%1 (%2)").arg(waiter.fullName, waiter.username), line));
     title->setObjectName(QStringLiteral("accountTitle"));
     title->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(styleConfig().textSemiBold.css()));
     texts->addWidget(title);

@@ -9,6 +9,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
@@ -120,7 +121,7 @@ void TransferOrderDialog::showData(const AsyncValue<OrderTableChoices>& data) {
 
     auto* tables = new QVBoxLayout;
     auto* tablesHead = new QHBoxLayout;
-    m_tablesTitle = new QLabel(parent);
+    m_tablesTitle = showingPlainText(new QLabel(parent));
     m_tablesTitle->setObjectName(QStringLiteral("transferOrderTablesTitle"));
     m_tablesTitle->setWordWrap(true);
     tablesHead->addWidget(m_tablesTitle, 1);
@@ -139,7 +140,7 @@ void TransferOrderDialog::showData(const AsyncValue<OrderTableChoices>& data) {
 
     auto* waiters = new QVBoxLayout;
     auto* waitersHead = new QHBoxLayout;
-    m_waiterTitle = new QLabel(parent);
+    m_waiterTitle = showingPlainText(new QLabel(parent));
     m_waiterTitle->setObjectName(QStringLiteral("transferOrderWaiterTitle"));
     waitersHead->addWidget(m_waiterTitle, 1);
     waitersHead->addWidget(

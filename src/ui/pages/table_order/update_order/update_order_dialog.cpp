@@ -8,6 +8,7 @@
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/navigator.h"
+#include "ui/kit/plain_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
@@ -83,7 +84,7 @@ void UpdateOrderDialog::showData(const AsyncValue<OrderTableChoices>& data) {
         m_chosen += m_choices.orderTables;
         m_filled = true;
     }
-    m_summary = new QLabel(parent);
+    m_summary = showingPlainText(new QLabel(parent));
     m_summary->setObjectName(QStringLiteral("updateOrderSummary"));
     m_summary->setWordWrap(true);
     m_content->addWidget(m_summary);

@@ -22,8 +22,6 @@
 namespace {
 
 const QString kAllMethodsAllowed = QStringLiteral("Tất cả PTTT đều được sử dụng");
-const QString kComboYes = QStringLiteral("Có");
-const QString kComboNo = QStringLiteral("Không");
 const QString kComboSuffix = QStringLiteral(" áp dụng với món thành phần trong Set/Combo");
 const QColor kChipColor = QColor::fromRgba(0xFFEEEEEE);
 const QColor kSubtitleColor = QColor::fromRgba(0xFF757575);
@@ -101,7 +99,8 @@ CouponDetailDialog::CouponDetailDialog(const CustomerPolicyModel& coupon, QWidge
     section->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     section->setIcon(appIcon(AppIcon::expandMore, Qt::black));
     section->setText(s.applyProducts() + QStringLiteral(" (") + QString::number(coupon.discount.size()) +
-                     QStringLiteral(")\n") + (coupon.isCombo == 1 ? kComboYes : kComboNo) + kComboSuffix);
+                     QStringLiteral(")\n") + (coupon.isCombo == 1 ? S::current().yes() : S::current().no()) +
+                     kComboSuffix);
     section->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     section->setMinimumHeight(52);
     section->setAutoRaise(true);

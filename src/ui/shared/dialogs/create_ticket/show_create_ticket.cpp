@@ -2,6 +2,7 @@
 
 #include "base/async/clock_provider.h"
 #include "base/async/start_detached.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
@@ -64,7 +65,7 @@ CreateTicketDialog::CreateTicketDialog(ProviderContainer& container, const Creat
     close->setAutoRaise(true);
     close->setIcon(appIcon(AppIcon::close, Qt::black, 24));
     close->setIconSize(QSize(24, 24));
-    close->setToolTip(QStringLiteral("Đóng"));
+    close->setToolTip(S::current().close());
     close->setFocusPolicy(Qt::TabFocus);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(close);
@@ -207,7 +208,7 @@ QCoro::Task<> CreateTicketDialog::onEvent(TicketCreateEvent event) {
         m_progress.close();
         auto confirming = showConfirmAction(
             this, QStringLiteral("Ticket của bạn đã được ghi nhận!\nXem và kiểm  tra trạng thái ở dưới Thu Ngân."),
-            {.actionTitle = QStringLiteral("Đóng"), .notCancel = true, .title = QStringLiteral("Thành công")});
+            {.actionTitle = S::current().close(), .notCancel = true, .title = QStringLiteral("Thành công")});
         co_await std::move(confirming);
         if (self)
             reject();

@@ -126,7 +126,7 @@ DateOfWishPickerDialog::DateOfWishPickerDialog(QDate today, QWidget* parent) : A
     m_calendar->setCurrentPage(today.year(), today.month());
     connect(m_calendar, &QCalendarWidget::clicked, this, &QDialog::accept);
     frame->column()->addWidget(m_calendar);
-    auto* cancel = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = QStringLiteral("Huỷ")}, frame);
+    auto* cancel = new ButtonCancelWidget({.onTap = [this] { reject(); }, .text = S::current().cancel()}, frame);
     cancel->setObjectName(QStringLiteral("dateOfWishCancel"));
     frame->column()->addWidget(cancel, 0, Qt::AlignRight);
 }

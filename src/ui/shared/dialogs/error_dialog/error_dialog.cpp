@@ -23,7 +23,7 @@ ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, con
     if (!options.isNotifier)
         titleStyle = titleStyle.withColor(CustomStyle::redColor);
     addNoticeHead(container, frame, options.isNotifier ? NoticeKind::information : NoticeKind::error,
-                  options.isNotifier ? QStringLiteral("Thông báo") : QStringLiteral("Lỗi"), titleStyle.css(),
+                  options.isNotifier ? S::current().notification() : QStringLiteral("Lỗi"), titleStyle.css(),
                   options.titleMessage, QStringLiteral("errorDialog"));
     auto* message = dialogText(error, style.textRegular.css(), frame);
     message->setObjectName(QStringLiteral("errorDialogMessage"));

@@ -499,7 +499,7 @@ private slots:
 
         QTest::mouseClick(rows().constFirst()->findChild<QToolButton*>(QStringLiteral("billPhotoScan")),
                           Qt::LeftButton);
-        QTRY_COMPARE(message(), QStringLiteral("Tính năng chỉ khả dụng trên Tab Order"));
+        QTRY_COMPARE(message(), S::current().only_available_on_the_Order_Tab());
         closeMessage();
 
         QTest::mouseClick(rows().constFirst(), Qt::LeftButton, {}, QPoint(20, 20));

@@ -299,8 +299,8 @@ private Q_SLOTS:
         run(payment().initialize());
         checkout().changePaymentMethod(method(5, false));
         const PaymentGatewayUrlResult result = run(payment().getPaymentGateway());
-        QCOMPARE(result.url, std::optional<QString>(QStringLiteral(
-                                 "https://sandbox.vnpayment.vn/paymentv2/vpcpay.html?vnp_TxnRef=HN-0017")));
+        QCOMPARE(result.url,
+                 std::optional<QString>(m_fixture.backend().baseUrl() + QStringLiteral("/pay?order_id=17")));
         QCOMPARE(result.statusCode, std::optional<qint64>(200));
         QCOMPARE(m_fixture.backend().requestsTo(kGatewayPath).last().query.queryItemValue("payment_method"),
                  QStringLiteral("5"));

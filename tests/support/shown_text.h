@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QWidget;
+
+namespace zanthor::test {
+
+// A name from outside that, taken for markup, would draw a picture of the device and a bold word.
+inline const QString kMarkupName = QStringLiteral("<img src=\"file:///usr/share/pixmaps/debian-logo.png\"><b>Phở</b>");
+// That name as a JSON string, quotes included, to put into a reply of the back end.
+QByteArray markupNameAsJson();
+
+// The text a label draws: its markup rendered when Qt takes it for rich text, else the string itself.
+QString shownText(const QLabel* label);
+// The text a widget's tooltip draws, by the rule of a tooltip: rich text when it looks like markup.
+QString shownToolTip(const QWidget* widget);
+// The labels and tooltips under the root (itself included) that carry the text but do not draw it as typed,
+// by object name; "nothing carries it" when none carries it at all.
+QStringList notShownAsTyped(const QWidget* root, const QString& text);
+
+} // namespace zanthor::test

@@ -24,8 +24,10 @@ namespace {
 QCoro::Task<> recall(ProviderContainer* container, QPointer<QWidget> context, QPointer<QWidget> button,
                      ProductCancelModel request) {
     const S& s = S::current();
-    auto asking = showConfirmAction(context, s.revoke_the_order_cancellation_request() + QStringLiteral(" \"") +
-                                                 request.getNameView() + QStringLiteral("\"?"));
+    auto asking = showConfirmAction(context,
+                                    s.revoke_the_order_cancellation_request() + QStringLiteral(" \"") +
+                                        request.getNameView() + QStringLiteral("\"?"),
+                                    {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (agreed != true)
         co_return;

@@ -93,7 +93,7 @@ QCoro::Task<> addCode(ProviderContainer* container, QPointer<QWidget> tab, QPoin
 }
 
 QCoro::Task<> removeCode(ProviderContainer* container, QPointer<QWidget> tab, CustomerPolicyModel coupon) {
-    auto asking = showConfirmAction(tab, S::current().deleteDiscountCode());
+    auto asking = showConfirmAction(tab, S::current().deleteDiscountCode(), {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!tab || agreed != true)
         co_return;
@@ -108,7 +108,7 @@ QCoro::Task<> removeCode(ProviderContainer* container, QPointer<QWidget> tab, Cu
 }
 
 QCoro::Task<> removeCustomer(ProviderContainer* container, QPointer<QWidget> tab) {
-    auto asking = showConfirmAction(tab, S::current().removeCustomer());
+    auto asking = showConfirmAction(tab, S::current().removeCustomer(), {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!tab || agreed != true)
         co_return;

@@ -77,6 +77,7 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
     checkout->resetComment();
     auto confirming = showConfirmActionWithChild(tab, new ConfirmRatingToPaymentWidget,
                                                  ConfirmActionOptions{.actionTitle = s.create_bill_payment(),
+                                                                      .destructive = true,
                                                                       .textCancel = s.come_back(),
                                                                       .title = s.confirm_creation_of_bill_payment()});
     const std::optional<bool> confirmed = co_await std::move(confirming);

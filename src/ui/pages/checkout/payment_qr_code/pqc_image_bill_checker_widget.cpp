@@ -236,7 +236,7 @@ QCoro::Task<> PQCImageBillCheckerWidget::removePhoto(ImageNoteLocal photo) {
     const bool passed = co_await std::move(unlocking);
     if (!self || !passed)
         co_return;
-    auto confirming = showConfirmAction(this, QStringLiteral("Bạn chắc chắn muốn xoá bỏ ảnh?"));
+    auto confirming = showConfirmAction(this, QStringLiteral("Bạn chắc chắn muốn xoá bỏ ảnh?"), {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(confirming);
     if (!self || agreed != true)
         co_return;

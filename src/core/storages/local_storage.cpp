@@ -171,6 +171,12 @@ void LocalStorage::open(QString file, std::shared_ptr<SecretStore> secrets) {
     handle().changes.announce(std::nullopt);
 }
 
+QCoro::Task<void> LocalStorage::initialize() {
+    open();
+    auto reading = secretsRead();
+    co_await reading;
+}
+
 QCoro::Task<void> LocalStorage::initialize(QString file, std::shared_ptr<SecretStore> secrets) {
     open(std::move(file), std::move(secrets));
     auto reading = secretsRead();

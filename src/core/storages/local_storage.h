@@ -43,6 +43,8 @@ public:
     static void open();
     // Opens the given settings file and starts reading the given credential store.
     static void open(QString file, std::shared_ptr<SecretStore> secrets);
+    // Opens the settings file in the app config folder and the OS credential store, its secrets read.
+    static QCoro::Task<void> initialize();
     // Opens the given settings file with the given credential store (tests, other profiles), its secrets read.
     static QCoro::Task<void> initialize(QString file, std::shared_ptr<SecretStore> secrets);
     // Ends once the secrets of the open settings file are read; fails as their reading failed.

@@ -45,15 +45,21 @@ MenuProductListView::MenuProductListView(MenuSectionsModel* model, ProductTileDe
         const QRectF cell = cellRect(m_pressed);
         Q_EMIT tileLongPressed(*product, ProductTileDelegate::hitTest(cell, m_pressed, m_pressPoint));
     });
-    const auto repaint = [this] {
-        viewport()->update();
-    };
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         updateScrollRange();
         registerSections();
         viewport()->update();
     });
-    connect(m_model, &QAbstractItemModel::dataChanged, this, repaint);
+    // A changed dish repaints its own tile, and only when it is in view; a change of the sections, the list.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+        if (first != last || !first.parent().isValid()) {
+            viewport()->update();
+            return;
+        }
+        const QRect tile = cellRect(first).toAlignedRect() & viewport()->rect();
+        if (!tile.isEmpty())
+            viewport()->update(tile);
+    });
     registerSections();
 }
 

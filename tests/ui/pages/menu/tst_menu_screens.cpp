@@ -118,6 +118,7 @@ private Q_SLOTS:
     void quantityTaps_data();
     void quantityTaps();
     void plusWithoutOrderShowsNoOrder();
+    void aChangedDishRepaintsOnlyItsTile();
     void typedQuantity_data();
     void typedQuantity();
     void typedQuantityDialog_data();
@@ -324,6 +325,46 @@ void MenuScreensTest::plusWithoutOrderShowsNoOrder() {
     QVERIFY(std::any_of(labels.cbegin(), labels.cend(),
                         [](const QLabel* label) { return label->text() == QStringLiteral("Chưa chọn đơn bàn"); }));
     QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
+}
+
+namespace {
+
+// The regions painted on one widget.
+class PaintRegions : public QObject {
+public:
+    explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+    QList<QRect> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+};
+
+} // namespace
+
+// A new quantity of one dish in view repaints that dish's tile, not the whole list.
+void MenuScreensTest::aChangedDishRepaintsOnlyItsTile() {
+    open();
+    MenuProductListView* list = page()->productList();
+    const QModelIndex dish = list->productAt(partOf(list, 101, TileHit::card));
+    QVERIFY(dish.isValid());
+    const QRect tile = list->cellRect(dish).toAlignedRect();
+    PaintRegions regions(list->viewport());
+
+    LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 2);
+    QTRY_COMPARE(dish.data(MenuSectionsModel::SelectedQuantityRole).toLongLong(), 2);
+    QTRY_VERIFY(std::any_of(regions.painted.cbegin(), regions.painted.cend(),
+                            [&](const QRect& painted) { return painted.contains(tile.center()); }));
+    const QRect first = *std::find_if(regions.painted.cbegin(), regions.painted.cend(),
+                                      [&](const QRect& painted) { return painted.contains(tile.center()); });
+    QVERIFY2(tile.contains(first), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                                  .arg(first.x())
+                                                  .arg(first.y())
+                                                  .arg(first.width())
+                                                  .arg(first.height())));
 }
 
 void MenuScreensTest::typedQuantity_data() {

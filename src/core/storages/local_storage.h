@@ -116,8 +116,8 @@ public:
     static void removeProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteOrder(qint64 orderId);
-    // After a kitchen send: the order's selection and its pending send go and the sent lines lose their check
-    // marks, in one transaction.
+    // After a kitchen send: the sent lines of the order's selection (those added or changed since stay) and its
+    // pending send go and the sent lines lose their check marks, in one transaction.
     static void settleSentSelection(qint64 orderId, QList<ProductModel> sent);
     // The kitchen send of an order that is not settled yet (settings::pendingKitchenSendOf): recorded before it
     // is sent, forgotten once it is proven not to have arrived; one that cannot be read fails.

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 // The local selection of each order: one line per product id, the first match counting. Each order's
 // selection is kept under its own key and the ids of the orders in a list of their own, so a change of
 // one order writes that order alone. Every change is one transaction of the store, so a crash leaves the
@@ -275,7 +277,19 @@ void LocalStorage::deleteOrder(qint64 orderId) {
 
 void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent) {
     SettingsStore& store = prefs();
-    QList<SettingsStore::TextChange> changes = selectionRemoval(store, orderId);
+    movedSingleList(store);
+    std::optional<ProductSelectingModel> entry = storedEntry(store, orderId);
+    // Lines added or changed since the send stay for the next one.
+    if (entry) {
+        entry->products.removeIf([&sent](const ProductModel& line) {
+            return std::any_of(sent.cbegin(), sent.cend(), [&line](const ProductModel& gone) {
+                return gone.id == line.id && gone.numberSelecting == line.numberSelecting &&
+                       gone.noteForProcessOrder.value_or(QString()) == line.noteForProcessOrder.value_or(QString());
+            });
+        });
+    }
+    const bool kept = entry && !entry->products.isEmpty();
+    QList<SettingsStore::TextChange> changes = kept ? entryWrites(store, {*entry}) : selectionRemoval(store, orderId);
     if (!sent.isEmpty())
         changes.append(checkFoodsAfterSend(orderId, sent));
     if (store.contains(settings::pendingKitchenSendOf(orderId)))

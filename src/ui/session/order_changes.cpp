@@ -28,7 +28,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
     const DateTime since = m_clock->now();
     QString failure;
-    bool unknown = false;
+    std::exception_ptr unknown;
     try {
         OrderModel placeholder;
         placeholder.id = 0;
@@ -40,10 +40,11 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         co_return co_await std::move(finishing);
     } catch (...) {
         failure = failureText();
-        unknown = isUnknownOutcome(std::current_exception());
+        if (isUnknownOutcome(std::current_exception()))
+            unknown = std::current_exception();
     }
     if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownCreate(tableIds, reservation, since);
+        auto settling = settleUnknownCreate(tableIds, reservation, since, unknown);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -72,12 +73,15 @@ private:
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.
     QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
                                                          std::optional<ReservationModel> reservation);
-    // The end of a new order or a transfer whose outcome was unknown: success when the re-read shows it.
+    // The end of a new order or a transfer whose outcome was unknown (the failure): success when the re-read
+    // shows it, else the text with the back end's message of the failure beside it.
     QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
-                                                          std::optional<ReservationModel> reservation, DateTime since);
+                                                          std::optional<ReservationModel> reservation, DateTime since,
+                                                          std::exception_ptr failure);
     QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
                                                               WaiterModel waiter, QList<TableModel> tables,
-                                                              std::optional<ReservationModel> reservation);
+                                                              std::optional<ReservationModel> reservation,
+                                                              std::exception_ptr failure);
 
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<ReservationRepository> m_reservationRepository;

@@ -64,8 +64,9 @@ QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> 
     co_return found != data.userUsing.end() && sameTables(found->getTableIds(), tableIds);
 }
 
-QCoro::Task<CreateNewOrderResult>
-OrderChanges::settleUnknownCreate(QList<qint64> tableIds, std::optional<ReservationModel> reservation, DateTime since) {
+QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64> tableIds,
+                                                                    std::optional<ReservationModel> reservation,
+                                                                    DateTime since, std::exception_ptr failure) {
     const auto flag = disposalFlag();
     Reconciled reconciled = Reconciled::stillUnknown;
     std::optional<qint64> created;
@@ -84,7 +85,7 @@ OrderChanges::settleUnknownCreate(QList<qint64> tableIds, std::optional<Reservat
     if (!created) {
         if (!flag.isDisposed())
             m_events->updateEvent();
-        co_return CreateNewOrderResult{.errorCreate = reconciledText(reconciled)};
+        co_return CreateNewOrderResult{.errorCreate = withBackEndMessage(reconciledText(reconciled), failure)};
     }
     auto finishing = finishCreatedOrder(created, reservation);
     co_return co_await std::move(finishing);
@@ -92,7 +93,8 @@ OrderChanges::settleUnknownCreate(QList<qint64> tableIds, std::optional<Reservat
 
 QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
                                                                         WaiterModel waiter, QList<TableModel> tables,
-                                                                        std::optional<ReservationModel> reservation) {
+                                                                        std::optional<ReservationModel> reservation,
+                                                                        std::exception_ptr failure) {
     const auto flag = disposalFlag();
     Reconciled reconciled = Reconciled::stillUnknown;
     try {
@@ -105,7 +107,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qi
         co_return std::nullopt;
     m_events->updateEvent();
     if (reconciled != Reconciled::arrived)
-        co_return reconciledText(reconciled);
+        co_return withBackEndMessage(reconciledText(reconciled), failure);
     if (reservation) {
         const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
         startDetached(updateReservationStatus(reservation->id.toText(), status, tables));

@@ -15,7 +15,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
     QString failure;
-    bool unknown = false;
+    std::exception_ptr unknown;
     std::optional<ReservationModel> reservation;
     try {
         if (m_selection->state().orderSelect && !m_selection->state().orderSelect->reservationCrmId.isNull()) {
@@ -34,10 +34,11 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
         co_return std::nullopt;
     } catch (...) {
         failure = exceptionText(std::current_exception());
-        unknown = isUnknownOutcome(std::current_exception());
+        if (isUnknownOutcome(std::current_exception()))
+            unknown = std::current_exception();
     }
     if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation);
+        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation, unknown);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())

@@ -620,6 +620,25 @@ private Q_SLOTS:
             QVERIFY(texts.constFirst().contains(S::current().server_said(QStringLiteral("Server Error"))));
     }
 
+    // Dishes added while a send is pending are no part of it: settling the send leaves them for the next one.
+    void dishesAddedWhileASendIsPendingStay() {
+        KitchenLedger ledger(backend());
+        ledger.answers = false;
+        ledger.failedReadsFrom = 2;
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        QCOMPARE(press(*m_kitchen, products).kind, KitchenSendOutcome::Kind::unknown);
+        storeKitchenSelection({kitchenWater()});
+
+        ledger.failedReadsFrom = std::numeric_limits<int>::max();
+        const KitchenSendOutcome outcome = press(*m_kitchen, {kitchenPho(), kitchenCoffee(), kitchenWater()});
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(ledger.sends(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{310});
+        QVERIFY(!KitchenSend::hasPending(15));
+    }
+
     // A second app on the same store, started while the first one's send is with the back end, reads the
     // pending send back and never sends the lines again.
     void aSecondAppOnTheSameStoreNeverSendsAgain() {

@@ -131,6 +131,19 @@ private Q_SLOTS:
         QTRY_COMPARE(sentTo(501).size(), 1);
     }
 
+    // A 500 leaves the creation unknown: the orders are read back, and the back end's own message is shown
+    // beside what the read-back says.
+    void aServerErrorIsReadBackAndItsMessageShown() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Máy chủ bận"})", 500);
+        const auto created = settle(changes().createNewOrder({3}, std::nullopt));
+        const S& s = S::current();
+        QCOMPARE(created.value->errorCreate,
+                 std::optional(s.request_not_received() + "\n" + s.server_said(QStringLiteral("Máy chủ bận"))));
+        QCOMPARE(created.value->orderId, std::nullopt);
+        QVERIFY(!m_fixture.backend().requestsTo(kOrdersPath).isEmpty());
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
     void aFailedCreationAnswersItsText() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 400);
         const auto created = settle(changes().createNewOrder({3}, reservationWith(501)));

@@ -54,5 +54,5 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
         logFailure(lcUi, QStringLiteral("The online requests were not read back"), std::current_exception());
     }
     if (reconciled != Reconciled::arrived)
-        throwUntold(reconciled);
+        throwUntold(reconciled, withBackEndMessage(reconciledText(reconciled), failure));
 }

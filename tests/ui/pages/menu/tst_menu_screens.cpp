@@ -345,14 +345,20 @@ protected:
 
 } // namespace
 
-// A new quantity of one dish in view repaints that dish's tile, not the whole list.
+// A new quantity of one dish in view repaints that dish's tile, not the whole list. The dish is already in the
+// cart, so the page around the list keeps its layout.
 void MenuScreensTest::aChangedDishRepaintsOnlyItsTile() {
+    LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 1);
     open();
     MenuProductListView* list = page()->productList();
     const QModelIndex dish = list->productAt(partOf(list, 101, TileHit::card));
     QVERIFY(dish.isValid());
     const QRect tile = list->cellRect(dish).toAlignedRect();
     PaintRegions regions(list->viewport());
+    // Whatever opening left to paint is painted first.
+    list->viewport()->update();
+    QTRY_VERIFY(!regions.painted.isEmpty());
+    regions.painted.clear();
 
     LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 2);
     QTRY_COMPARE(dish.data(MenuSectionsModel::SelectedQuantityRole).toLongLong(), 2);

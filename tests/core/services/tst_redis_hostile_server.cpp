@@ -88,9 +88,13 @@ private Q_SLOTS:
         auto notifier = makeNotifier(server.port());
         QSignalSpy events(notifier.get(), &RedisRealtimeNotifier::eventReceived);
         QTRY_VERIFY(notifier->state().connected);
+        // The drop is seen as it happens: the link may connect again before a poll would look.
+        QList<RedisRealtimeState> states;
+        const Subscription following =
+            notifier->listen([&states](const RedisRealtimeState& state) { states << state; });
         QCOMPARE(server.sendToSubscribers(bytes), 1);
 
-        QTRY_VERIFY(!notifier->state().connected);
+        QTRY_VERIFY(!states.isEmpty() && !states.first().connected);
         QTRY_VERIFY(loggedADrop(log));
         // The next attempt subscribes again, and what comes then reaches the listeners.
         QTRY_COMPARE(server.countOf("SUBSCRIBE"), 2);

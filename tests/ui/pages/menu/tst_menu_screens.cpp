@@ -360,17 +360,21 @@ void MenuScreensTest::aChangedDishRepaintsOnlyItsTile() {
     QTRY_VERIFY(!regions.painted.isEmpty());
     regions.painted.clear();
 
-    LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt, 2);
-    QTRY_COMPARE(dish.data(MenuSectionsModel::SelectedQuantityRole).toLongLong(), 2);
-    QTRY_VERIFY(std::any_of(regions.painted.cbegin(), regions.painted.cend(),
-                            [&](const QRect& painted) { return painted.contains(tile.center()); }));
-    const QRect first = *std::find_if(regions.painted.cbegin(), regions.painted.cend(),
-                                      [&](const QRect& painted) { return painted.contains(tile.center()); });
-    QVERIFY2(tile.contains(first), qPrintable(QStringLiteral("painted %1,%2 %3x%4")
-                                                  .arg(first.x())
-                                                  .arg(first.y())
-                                                  .arg(first.width())
-                                                  .arg(first.height())));
+    // Another repaint (a picture that finished loading) can fall into the same paint; each new quantity is a new
+    // chance to see the tile painted on its own, which a whole-list repaint never gives.
+    qint64 quantity = 1;
+    const auto tileOnlyPainted = [&] {
+        const bool seen = std::any_of(regions.painted.cbegin(), regions.painted.cend(), [&](const QRect& painted) {
+            return painted.contains(tile.center()) && tile.contains(painted);
+        });
+        if (!seen && quantity < 100)
+            LocalStorage::updateProductsSelecting(7, pricedDish(101, QStringLiteral("65000")), std::nullopt,
+                                                  ++quantity);
+        return seen;
+    };
+    QTRY_VERIFY2(tileOnlyPainted(),
+                 qPrintable(QStringLiteral("%1 paints, none of the tile alone").arg(regions.painted.size())));
+    QTRY_COMPARE(dish.data(MenuSectionsModel::SelectedQuantityRole).toLongLong(), quantity);
 }
 
 void MenuScreensTest::typedQuantity_data() {

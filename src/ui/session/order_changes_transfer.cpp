@@ -14,6 +14,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
         co_return S::current().processing();
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
+    const DateTime since = m_clock->now();
     QString failure;
     std::exception_ptr unknown;
     std::optional<ReservationModel> reservation;
@@ -38,7 +39,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
             unknown = std::current_exception();
     }
     if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation, unknown);
+        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation, since, unknown);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())

@@ -96,6 +96,15 @@ private:
     std::shared_ptr<SessionEvents> m_events;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;
+    // A new order or transfer still unknown after its window's reads: the next press of the same change reads it
+    // back against this first baseline instead of sending it again.
+    struct UnsettledChange {
+        QList<qint64> tables;
+        qint64 orderId = 0;
+        DateTime since;
+    };
+    std::optional<UnsettledChange> m_unsettledCreate;
+    std::optional<UnsettledChange> m_unsettledTransfer;
     SingleRun m_creating;
     SingleRun m_transferring;
 };

@@ -105,6 +105,10 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64
         },
         m_window, m_clock, since);
     const Reconciled reconciled = co_await std::move(settling);
+    if (!flag.isDisposed())
+        m_unsettledCreate = reconciled == Reconciled::stillUnknown
+                                ? std::optional(UnsettledChange{.tables = tableIds, .since = since})
+                                : std::nullopt;
     if (reconciled != Reconciled::arrived || !*created) {
         if (!flag.isDisposed())
             m_events->updateEvent();
@@ -131,6 +135,9 @@ QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qi
     const Reconciled reconciled = co_await std::move(settling);
     if (flag.isDisposed())
         co_return std::nullopt;
+    m_unsettledTransfer = reconciled == Reconciled::stillUnknown
+                              ? std::optional(UnsettledChange{.tables = tableIds, .orderId = orderId, .since = since})
+                              : std::nullopt;
     m_events->updateEvent();
     if (reconciled != Reconciled::arrived)
         co_return withBackEndMessage(settledText(reconciled), failure);

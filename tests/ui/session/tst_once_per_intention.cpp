@@ -270,12 +270,11 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, operation == QLatin1String("kitchen send") ? kKitchenPath : kCreatePath);
 
-        // The waiter presses until success is shown, as the screen offers: twice at most; a kitchen send still
-        // pending is checked again a while later, and sent again once it is proven absent.
-        const bool kitchen = operation == QLatin1String("kitchen send");
+        // The waiter presses until success is shown, as the screen offers: a change still unknown is checked
+        // again a while later, and sent again once it is proven absent.
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < (kitchen ? 3 : 2) && shown; ++presses) {
-            if (kitchen && presses > 0)
+        for (int presses = 0; presses < 3 && shown; ++presses) {
+            if (presses > 0)
                 m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = received(operation);
             shown = press(operation);
@@ -351,7 +350,8 @@ private Q_SLOTS:
     }
 
     // A change whose outcome stays unknown is read back over its window, and only "still checking" is said:
-    // the back end takes it after the client's limit, or every read-back fails. It arrives once, by the first press.
+    // the back end takes it after the client's limit, or every read-back fails. The next press reads it back
+    // against the first baseline and shows it arrived: it arrives once, by the first press.
     void anUnknownChangeIsStillCheckedNotSaidMissing_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("lateCommit");
@@ -384,7 +384,11 @@ private Q_SLOTS:
         } else {
             QCOMPARE(received(operation), 1);
             QVERIFY(m_proxy->faulted().size() > SettleWindow().reads);
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
         }
+
+        QCOMPARE(press(operation), std::nullopt);
+        QCOMPARE(received(operation), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 

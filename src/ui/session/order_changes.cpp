@@ -26,6 +26,10 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         co_return CreateNewOrderResult{.errorCreate = S::current().processing()};
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
+    if (m_unsettledCreate && m_unsettledCreate->tables == tableIds) {
+        auto settling = settleUnknownCreate(tableIds, reservation, m_unsettledCreate->since, nullptr);
+        co_return co_await std::move(settling);
+    }
     const DateTime since = m_clock->now();
     QString failure;
     std::exception_ptr unknown;

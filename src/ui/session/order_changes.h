@@ -4,6 +4,7 @@
 #include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
+#include "core/network/reconciled.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/network/repositories/reservation_repository.h"
@@ -70,18 +71,23 @@ private:
     QCoro::Task<QList<qint64>> reconcileCreatedOrder(QList<qint64> tableIds, DateTime since);
     // Whether the order now sits on the tables with the waiter.
     QCoro::Task<bool> reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId);
+    // One read of the window for a new order (the order, when it is found, goes to `created`) or a transfer.
+    QCoro::Task<Reconciled> readBackCreatedOrder(QList<qint64> tableIds, DateTime since,
+                                                 std::shared_ptr<std::optional<qint64>> created);
+    QCoro::Task<Reconciled> readBackTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId);
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.
     QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
                                                          std::optional<ReservationModel> reservation);
-    // The end of a new order or a transfer whose outcome was unknown (the failure): success when the re-read
-    // shows it, else the text with the back end's message of the failure beside it.
+    // The end of a new order or a transfer sent at `since` whose outcome was unknown (the failure), read back
+    // over the settle window: success when a read shows it, else the text (still checking, or not found once
+    // the window has passed) with the back end's message of the failure beside it.
     QCoro::Task<CreateNewOrderResult> settleUnknownCreate(QList<qint64> tableIds,
                                                           std::optional<ReservationModel> reservation, DateTime since,
                                                           std::exception_ptr failure);
     QCoro::Task<std::optional<QString>> settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
                                                               WaiterModel waiter, QList<TableModel> tables,
                                                               std::optional<ReservationModel> reservation,
-                                                              std::exception_ptr failure);
+                                                              DateTime since, std::exception_ptr failure);
 
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<ReservationRepository> m_reservationRepository;
@@ -89,6 +95,16 @@ private:
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<SessionEvents> m_events;
     std::shared_ptr<Clock> m_clock;
+    SettleWindow m_window;
+    // A new order or transfer still unknown after its window's reads: the next press of the same change reads it
+    // back against this first baseline instead of sending it again.
+    struct UnsettledChange {
+        QList<qint64> tables;
+        qint64 orderId = 0;
+        DateTime since;
+    };
+    std::optional<UnsettledChange> m_unsettledCreate;
+    std::optional<UnsettledChange> m_unsettledTransfer;
     SingleRun m_creating;
     SingleRun m_transferring;
 };

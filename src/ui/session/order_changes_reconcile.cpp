@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
+#include "core/network/settle_reads.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
@@ -18,6 +19,11 @@
 namespace {
 
 constexpr qint64 kClockLeewaySeconds = 120;
+
+// A read that cannot be made: its owner is gone.
+QCoro::Task<Reconciled> ownerGone() {
+    co_return Reconciled::stillUnknown;
+}
 
 bool sameTables(QList<qint64> left, QList<qint64> right) {
     std::sort(left.begin(), left.end());
@@ -64,50 +70,77 @@ QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> 
     co_return found != data.userUsing.end() && sameTables(found->getTableIds(), tableIds);
 }
 
+QCoro::Task<Reconciled> OrderChanges::readBackCreatedOrder(QList<qint64> tableIds, DateTime since,
+                                                           std::shared_ptr<std::optional<qint64>> created) {
+    const auto flag = disposalFlag();
+    auto checking = reconcileCreatedOrder(tableIds, since);
+    const QList<qint64> candidates = co_await std::move(checking);
+    if (flag.isDisposed())
+        co_return Reconciled::stillUnknown;
+    // Two new orders on the tables could each be ours: neither is taken.
+    if (candidates.size() == 1)
+        *created = candidates.constFirst();
+    co_return candidates.size() == 1 ? Reconciled::arrived
+    : candidates.isEmpty()           ? Reconciled::notArrived
+                                     : Reconciled::stillUnknown;
+}
+
+QCoro::Task<Reconciled> OrderChanges::readBackTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId) {
+    const auto flag = disposalFlag();
+    auto checking = reconcileTransfer(orderId, tableIds, waiterId);
+    const bool arrived = co_await std::move(checking);
+    if (flag.isDisposed())
+        co_return Reconciled::stillUnknown;
+    co_return arrived ? Reconciled::arrived : Reconciled::notArrived;
+}
+
 QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64> tableIds,
                                                                     std::optional<ReservationModel> reservation,
                                                                     DateTime since, std::exception_ptr failure) {
     const auto flag = disposalFlag();
-    Reconciled reconciled = Reconciled::stillUnknown;
-    std::optional<qint64> created;
-    try {
-        auto checking = reconcileCreatedOrder(tableIds, since);
-        const QList<qint64> candidates = co_await std::move(checking);
-        // Two new orders on the tables could each be ours: neither is taken.
-        if (candidates.size() == 1)
-            created = candidates.constFirst();
-        reconciled = candidates.size() == 1 ? Reconciled::arrived
-                     : candidates.isEmpty() ? Reconciled::notArrived
-                                            : Reconciled::stillUnknown;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The orders were not read back after a new order"), std::current_exception());
-    }
-    if (!created) {
+    const auto created = std::make_shared<std::optional<qint64>>();
+    auto settling = readBackWithin(
+        [this, flag, tableIds, since, created] {
+            return flag.isDisposed() ? ownerGone() : readBackCreatedOrder(tableIds, since, created);
+        },
+        m_window, m_clock, since);
+    const Reconciled reconciled = co_await std::move(settling);
+    if (!flag.isDisposed())
+        m_unsettledCreate = reconciled == Reconciled::stillUnknown
+                                ? std::optional(UnsettledChange{.tables = tableIds, .since = since})
+                                : std::nullopt;
+    if (reconciled != Reconciled::arrived || !*created) {
         if (!flag.isDisposed())
             m_events->updateEvent();
-        co_return CreateNewOrderResult{.errorCreate = withBackEndMessage(reconciledText(reconciled), failure)};
+        co_return CreateNewOrderResult{.errorCreate = withBackEndMessage(settledText(reconciled), failure)};
     }
-    auto finishing = finishCreatedOrder(created, reservation);
+    if (flag.isDisposed())
+        co_return CreateNewOrderResult{.orderId = *created};
+    auto finishing = finishCreatedOrder(*created, reservation);
     co_return co_await std::move(finishing);
 }
 
 QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
                                                                         WaiterModel waiter, QList<TableModel> tables,
                                                                         std::optional<ReservationModel> reservation,
-                                                                        std::exception_ptr failure) {
+                                                                        DateTime since, std::exception_ptr failure) {
     const auto flag = disposalFlag();
-    Reconciled reconciled = Reconciled::stillUnknown;
-    try {
-        auto checking = reconcileTransfer(order.id, tableIds, waiter.id);
-        reconciled = co_await std::move(checking) ? Reconciled::arrived : Reconciled::notArrived;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The orders were not read back after a transfer"), std::current_exception());
-    }
+    const qint64 orderId = order.id;
+    const qint64 waiterId = waiter.id;
+    auto settling = readBackWithin(
+        [this, flag, orderId, tableIds, waiterId] {
+            return flag.isDisposed() ? ownerGone() : readBackTransfer(orderId, tableIds, waiterId);
+        },
+        m_window, m_clock, since);
+    const Reconciled reconciled = co_await std::move(settling);
     if (flag.isDisposed())
         co_return std::nullopt;
+    m_unsettledTransfer = reconciled == Reconciled::stillUnknown
+                              ? std::optional(UnsettledChange{.tables = tableIds, .orderId = orderId, .since = since})
+                              : std::nullopt;
     m_events->updateEvent();
     if (reconciled != Reconciled::arrived)
-        co_return withBackEndMessage(reconciledText(reconciled), failure);
+        co_return withBackEndMessage(settledText(reconciled), failure);
     if (reservation) {
         const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
         startDetached(updateReservationStatus(reservation->id.toText(), status, tables));

@@ -14,6 +14,12 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
         co_return S::current().processing();
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
+    if (m_unsettledTransfer && m_unsettledTransfer->orderId == order.id && m_unsettledTransfer->tables == tableIds) {
+        auto settling =
+            settleUnknownTransfer(tableIds, order, waiter, tables, std::nullopt, m_unsettledTransfer->since, nullptr);
+        co_return co_await std::move(settling);
+    }
+    const DateTime since = m_clock->now();
     QString failure;
     std::exception_ptr unknown;
     std::optional<ReservationModel> reservation;
@@ -38,7 +44,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
             unknown = std::current_exception();
     }
     if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation, unknown);
+        auto settling = settleUnknownTransfer(tableIds, order, waiter, tables, reservation, since, unknown);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())

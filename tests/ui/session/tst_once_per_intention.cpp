@@ -187,7 +187,8 @@ private:
     // One press of the operation: none on success, else the text shown.
     std::optional<QString> press(const QString& operation) {
         if (operation == QLatin1String("create order")) {
-            const auto result = settle(changes().createNewOrder({3}, std::nullopt));
+            const auto result =
+                settleMovingClock(changes().createNewOrder({3}, std::nullopt), *m_clock, SettleWindow().step);
             if (!result.value)
                 return result.failureText();
             if (result.value->errorCreate)
@@ -200,7 +201,8 @@ private:
             OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
             order.tableId = QStringLiteral("1");
             const auto result =
-                settle(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}));
+                settleMovingClock(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}),
+                                  *m_clock, SettleWindow().step);
             return result.value ? *result.value : std::optional(result.failureText());
         }
         const auto result = settleMovingClock(
@@ -268,12 +270,11 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, operation == QLatin1String("kitchen send") ? kKitchenPath : kCreatePath);
 
-        // The waiter presses until success is shown, as the screen offers: twice at most; a kitchen send still
-        // pending is checked again a while later, and sent again once it is proven absent.
-        const bool kitchen = operation == QLatin1String("kitchen send");
+        // The waiter presses until success is shown, as the screen offers: a change still unknown is checked
+        // again a while later, and sent again once it is proven absent.
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < (kitchen ? 3 : 2) && shown; ++presses) {
-            if (kitchen && presses > 0)
+        for (int presses = 0; presses < 3 && shown; ++presses) {
+            if (presses > 0)
                 m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = received(operation);
             shown = press(operation);
@@ -291,9 +292,9 @@ private Q_SLOTS:
             QCOMPARE(selectedIds(), arrives ? QList<qint64>{} : QList<qint64>{101});
         if (operation == QLatin1String("transfer") && arrives)
             QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
-        // The kitchen send says it is missing only once its window has passed, and its last press sent it again.
+        // Nothing says the change is missing before its window has passed.
         if (!arrives)
-            QCOMPARE(*shown, kitchen ? S::current().request_still_checking() : S::current().request_not_received());
+            QCOMPARE(*shown, S::current().request_still_checking());
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
@@ -309,12 +310,13 @@ private Q_SLOTS:
         QTest::newRow("another waiter's order, ours kept")
             << Fault::lostReply << qint64(77) << QStringLiteral("2026-03-05 11:25:00") << true << QString();
         QTest::newRow("another waiter's order, ours dropped")
-            << Fault::drop << qint64(77) << QStringLiteral("2026-03-05 11:25:00") << false << s.request_not_received();
+            << Fault::drop << qint64(77) << QStringLiteral("2026-03-05 11:25:00") << false
+            << s.request_still_checking();
         QTest::newRow("this waiter's older order, ours kept")
             << Fault::lostReply << kWaiter << QStringLiteral("2026-03-05 10:40:00") << true << QString();
         QTest::newRow("this waiter's other tablet at the same instant")
             << Fault::lostReply << kWaiter << QStringLiteral("2026-03-05 11:25:00") << false
-            << s.request_outcome_unknown();
+            << s.request_still_checking();
     }
     void aNewOrderIsOursOnlyWhenNothingElseCouldBe() {
         QFETCH(Fault, fault);
@@ -332,7 +334,8 @@ private Q_SLOTS:
         if (fault == Fault::drop)
             theirs = m_restaurant->openOrder({.tables = {3}, .waiterId = theirWaiter, .createdAt = theirTime});
 
-        const auto result = settle(changes().createNewOrder({3}, std::nullopt));
+        const auto result =
+            settleMovingClock(changes().createNewOrder({3}, std::nullopt), *m_clock, SettleWindow().step);
 
         QVERIFY(result.value);
         QCOMPARE(result.value->errorCreate.value_or(QString()), shown);
@@ -343,6 +346,49 @@ private Q_SLOTS:
         } else {
             QCOMPARE(result.value->orderId, std::nullopt);
         }
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // A change whose outcome stays unknown is read back over its window, and only "still checking" is said:
+    // the back end takes it after the client's limit, or every read-back fails. The next press reads it back
+    // against the first baseline and shows it arrived: it arrives once, by the first press.
+    void anUnknownChangeIsStillCheckedNotSaidMissing_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("lateCommit");
+        for (const char* operation : {"create order", "transfer"}) {
+            QTest::addRow("%s, late commit", operation) << QString::fromLatin1(operation) << true;
+            QTest::addRow("%s, read-back fails", operation) << QString::fromLatin1(operation) << false;
+        }
+    }
+    void anUnknownChangeIsStillCheckedNotSaidMissing() {
+        QFETCH(QString, operation);
+        QFETCH(bool, lateCommit);
+        if (lateCommit) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        } else {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+            m_proxy->addScript({.fault = Fault::reset,
+                                .times = -1,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = QByteArrayLiteral("/v2/list-table-using")});
+        }
+
+        const std::optional<QString> shown = press(operation);
+
+        QCOMPARE(shown, std::optional(S::current().request_still_checking()));
+        if (lateCommit) {
+            QCOMPARE(received(operation), 0);
+            QCOMPARE(m_proxy->lateRequests(), 1);
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+        } else {
+            QCOMPARE(received(operation), 1);
+            QVERIFY(m_proxy->faulted().size() > SettleWindow().reads);
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        }
+
+        QCOMPARE(press(operation), std::nullopt);
+        QCOMPARE(received(operation), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 

@@ -1,8 +1,10 @@
 #include "home_fixture.h"
+#include "support/async_test_helpers.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/network/reconciled.h"
 
 using namespace zanthor::test;
 
@@ -41,6 +43,7 @@ class OrderChangesTest : public QObject {
     Q_OBJECT
 private:
     HomeFixture m_fixture;
+    std::shared_ptr<ManualClock> m_clock;
     SessionEvents& sessionEvents() { return *m_fixture.events; }
     OrderSelection& selection() { return *m_fixture.selection; }
     OrderChanges& changes() { return *m_fixture.changes; }
@@ -68,7 +71,8 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_fixture.init();
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_fixture.init({clockAt(m_clock)});
         for (const qint64 id : {501, 502})
             m_fixture.backend().routeJson("PUT", reservationPath(id), R"({"status":200})");
         m_fixture.backend().routeJson("GET", QStringLiteral("/v1/reservation/detail/502"),
@@ -135,10 +139,11 @@ private Q_SLOTS:
     // beside what the read-back says.
     void aServerErrorIsReadBackAndItsMessageShown() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Máy chủ bận"})", 500);
-        const auto created = settle(changes().createNewOrder({3}, std::nullopt));
+        const auto created =
+            settleMovingClock(changes().createNewOrder({3}, std::nullopt), *m_clock, SettleWindow().step);
         const S& s = S::current();
         QCOMPARE(created.value->errorCreate,
-                 std::optional(s.request_not_received() + "\n" + s.server_said(QStringLiteral("Máy chủ bận"))));
+                 std::optional(s.request_still_checking() + "\n" + s.server_said(QStringLiteral("Máy chủ bận"))));
         QCOMPARE(created.value->orderId, std::nullopt);
         QVERIFY(!m_fixture.backend().requestsTo(kOrdersPath).isEmpty());
         QCOMPARE(sessionEvents().state().event, HomeEvent::normal);

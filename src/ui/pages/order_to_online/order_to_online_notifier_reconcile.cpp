@@ -1,10 +1,9 @@
 #include "ui/pages/order_to_online/order_to_online_notifier.h"
 
 #include "base/l10n/l10n.h"
-#include "base/logging/log_categories.h"
-#include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
+#include "core/network/settle_reads.h"
 
 namespace {
 
@@ -27,6 +26,14 @@ Reconciled decisionOf(const QList<O2OOrderModel>& orders, qint64 orderId, const 
     return Reconciled::stillUnknown;
 }
 
+// One read of the request's status.
+QCoro::Task<Reconciled> readDecision(std::shared_ptr<OrderRepository> repository, qint64 orderId, JsonValue requestId,
+                                     RequestStatus decision) {
+    auto reading = repository->getOrderToOnline();
+    const QList<O2OOrderModel> orders = co_await std::move(reading);
+    co_return decisionOf(orders, orderId, requestId, decision);
+}
+
 } // namespace
 
 QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
@@ -34,6 +41,8 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
                                                               RequestStatus decision) {
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> repository = m_orderRepository;
+    const std::shared_ptr<Clock> clockNow = clock();
+    const DateTime since = clockNow->now();
     std::exception_ptr failure;
     try {
         auto sending =
@@ -46,13 +55,11 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     if (!isUnknownOutcome(failure) || flag.isDisposed())
         std::rethrow_exception(failure);
     updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
-    Reconciled reconciled = Reconciled::stillUnknown;
-    try {
-        auto reading = repository->getOrderToOnline();
-        reconciled = decisionOf(co_await std::move(reading), orderId, requestId, decision);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The online requests were not read back"), std::current_exception());
-    }
+    const auto readBack = [repository, orderId, requestId, decision] {
+        return readDecision(repository, orderId, requestId, decision);
+    };
+    auto settling = readBackWithin(readBack, SettleWindow{}, clockNow, since);
+    const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::arrived)
-        throwUntold(reconciled, withBackEndMessage(reconciledText(reconciled), failure));
+        throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
 }

@@ -1,8 +1,10 @@
 #include "order_to_online_fixture.h"
+#include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/network/reconciled.h"
 
 #include <QHash>
 
@@ -65,8 +67,11 @@ private:
 
     // One press: none on success, else the text shown.
     std::optional<QString> press(bool accept) {
-        if (!settle(accept ? notifier().acceptRequest(QString()) : notifier().cancelRequest(QStringLiteral("Hết món")))
-                 .done)
+        auto deciding = [](QCoro::Task<> decision) -> QCoro::Task<bool> {
+            co_await std::move(decision);
+            co_return true;
+        }(accept ? notifier().acceptRequest(QString()) : notifier().cancelRequest(QStringLiteral("Hết món")));
+        if (!settleMovingClock(std::move(deciding), *m_fixture.clock, SettleWindow().step).done)
             return QStringLiteral("did not end");
         if (state().event == OrderToOnlineEvent::success)
             return std::nullopt;
@@ -134,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->faulted().isEmpty(), fault == Fault::none);
         QCOMPARE(online_once::tickedIds(state().orderItems), arrives ? QList<qint64>() : (QList<qint64>{3, 4}));
         if (!arrives)
-            QCOMPARE(*shown, S::current().request_not_received());
+            QCOMPARE(*shown, S::current().request_still_checking());
     }
 
     // A second decision while one runs is refused by the notifier itself and sends nothing.

@@ -33,6 +33,24 @@ struct MenuNotLoaded {
     LocalText::Message reason;
 };
 
+bool hasSection(const QList<CategoryModel>& categories, qint64 id) {
+    return std::any_of(categories.cbegin(), categories.cend(), [id](const CategoryModel& category) {
+        return category.id == id || std::any_of(category.children.cbegin(), category.children.cend(),
+                                                [id](const SubCategoryModel& child) { return child.id == id; });
+    });
+}
+
+// The selected tag as the new menu has it; none when the tag left.
+std::optional<TagProductModel> tagIn(const QList<TagProductModel>& tags, const std::optional<TagProductModel>& tag) {
+    if (!tag)
+        return std::nullopt;
+    const auto found =
+        std::find_if(tags.cbegin(), tags.cend(), [&tag](const TagProductModel& each) { return each.id == tag->id; });
+    if (found == tags.cend())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace
 
 MenuIdNotifier::MenuIdNotifier(std::shared_ptr<CategoryRepository> categories,
@@ -42,9 +60,18 @@ MenuIdNotifier::MenuIdNotifier(std::shared_ptr<CategoryRepository> categories,
       m_clock(std::move(clock)), m_logout(std::move(logout)) {}
 
 QCoro::Task<void> MenuIdNotifier::init() {
+    return load(false);
+}
+
+QCoro::Task<void> MenuIdNotifier::reloadInBackground() {
+    return load(state().pageState == MenuIdPageState::normal);
+}
+
+QCoro::Task<void> MenuIdNotifier::load(bool behind) {
     const auto flag = disposalFlag();
     const Generation::Token run = m_loads.next();
-    update([&](MenuIdState& loading) { loading.pageState = MenuIdPageState::loading; });
+    if (!behind)
+        update([&](MenuIdState& loading) { loading.pageState = MenuIdPageState::loading; });
 
     std::optional<LocalText> failure;
     CallOutcome outcome = CallOutcome::refused;
@@ -86,14 +113,21 @@ QCoro::Task<void> MenuIdNotifier::init() {
         // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
         MenuIdState former = state();
         MenuIdState next = former;
-        next.categoryIdView = build.firstSection;
         next.pageState = MenuIdPageState::normal;
-        next.keywordSearch.clear();
-        next.tagSelect.reset();
         next.rawCategories = build.rawCategories;
         next.rawProducts = build.rawProducts;
         next.subCategories = build.subCategories;
         next.tags = categoryReply.data.tags.value_or(QList<TagProductModel>());
+        if (behind) {
+            // The waiter stays where they were in the menu, as far as the new one allows.
+            if (!next.categoryIdView || !hasSection(build.rawCategories, *next.categoryIdView))
+                next.categoryIdView = build.firstSection;
+            next.tagSelect = tagIn(next.tags, next.tagSelect);
+        } else {
+            next.categoryIdView = build.firstSection;
+            next.keywordSearch.clear();
+            next.tagSelect.reset();
+        }
         // The lock changed while the menu was made: the shown lists follow it now.
         if (next.ignoreCheckCodeWaiter != build.unlocked) {
             setState(withLockApplied(std::move(next)));

@@ -29,6 +29,10 @@ public:
     // the login as expired). When runs overlap, only the newest one writes the state and the stored values; a result
     // that comes back after the notifier is gone is dropped.
     QCoro::Task<void> init();
+    // A reload nobody at this screen asked for: while a menu is shown it stays shown (no loading state) and
+    // the new one replaces it when it arrives, keeping the visible section, the search text and the tag where
+    // the new menu still has them. Without a shown menu, as init. Failures as init.
+    QCoro::Task<void> reloadInBackground();
 
     // The first shown product with that id.
     std::optional<ProductModel> getProductById(qint64 id) const;
@@ -49,6 +53,8 @@ public:
     void changeIgnoreCheckCodeWaiter();
 
 private:
+    // init, or with `behind` the reload behind the shown menu.
+    QCoro::Task<void> load(bool behind);
     // The shown lists and their catalog from the raw ones, by the lock.
     static MenuIdState withLockApplied(MenuIdState state);
     // Shows the failure's text; an expired login also logs the user out.

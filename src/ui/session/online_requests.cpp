@@ -91,7 +91,7 @@ const Provider<std::shared_ptr<OnlineRequests>> onlineRequestsProvider{
             .userInfo = [&container] { return container.read(userInfoProvider); },
             .notificationBox = [&container] { return container.read(notificationBoxProvider); },
             .menuChanged = [&container] { container.read(menuIdProvider)->updateReloadWhenHiddenApp(true); },
-            .reloadMenu = [&container] { return container.read(menuIdProvider)->init(); },
+            .reloadMenu = [&container] { return container.read(menuIdProvider)->reloadInBackground(); },
             .ordersStale =
                 [&container] {
                     container.invalidate(ordersProvider);

@@ -96,7 +96,7 @@ QCoro::Task<> OnlineRequests::reselectOrder() {
     const auto& order = m_selection->state().orderSelect;
     if (!order)
         co_return;
-    auto loading = m_selection->loadingChangeOrderSelect(order->id);
+    auto loading = m_selection->loadingChangeOrderSelect(order->id, OrderSelection::LoadCover::none);
     co_await std::move(loading);
 }
 

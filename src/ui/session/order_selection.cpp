@@ -62,10 +62,12 @@ void OrderSelection::setReservationOf(qint64 orderId, JsonValue reservationCrmId
     update([&](OrderSelectionState& next) { next.orderSelect->reservationCrmId = std::move(reservationCrmId); });
 }
 
-QCoro::Task<> OrderSelection::loadingChangeOrderSelect(qint64 orderId) {
+QCoro::Task<> OrderSelection::loadingChangeOrderSelect(qint64 orderId, LoadCover look) {
     const auto flag = disposalFlag();
     const std::shared_ptr<SessionEvents> events = m_events;
-    const ProgressCovers::Hold cover = events->coverWith(HomeEvent::loadingChangeOrderCurrent);
+    ProgressCovers::Hold cover;
+    if (look == LoadCover::shown)
+        cover = events->coverWith(HomeEvent::loadingChangeOrderCurrent);
     const quint64 choice = ++m_selectionChanges;
     ++m_runningOrderLoads;
     std::optional<OrderModel> found;
@@ -91,12 +93,15 @@ QCoro::Task<> OrderSelection::loadingChangeOrderSelect(qint64 orderId) {
         co_return;
     }
     update([&](OrderSelectionState& next) { next.orderSelect = found; });
-    if (found)
-        events->updateEvent();
-    else
+    if (found) {
+        // An unseen load leaves the event alone, unless it is the progress of a load it overtook.
+        if (look == LoadCover::shown || events->state().event == HomeEvent::loadingChangeOrderCurrent)
+            events->updateEvent();
+    } else {
         events->showError(QStringLiteral("Tự động chuyển/cập nhật đơn bàn thao tác thất bại.\nVui lòng chọn lại "
                                          "đơn bàn thao tác!\n---\nSự cố: ") +
                           failure);
+    }
 }
 
 OrderSelection::SelectionReload OrderSelection::beginSelectionReload() {

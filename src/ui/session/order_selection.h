@@ -39,7 +39,9 @@ public:
     void changeOrderSelect(std::optional<OrderModel> order);
     // Selects the order with that id from a fresh orders load; on failure clears the selection and shows the
     // error. A choice made while it loads wins over it.
-    QCoro::Task<> loadingChangeOrderSelect(qint64 orderId);
+    // Without a cover the load shows nothing while it runs (a refresh of the shown order nobody asked for).
+    enum class LoadCover { shown, none };
+    QCoro::Task<> loadingChangeOrderSelect(qint64 orderId, LoadCover look = LoadCover::shown);
     std::optional<OrderModel> getOrderSelect() const { return state().orderSelect; }
     // Gives the selected order, when it is still that order, the reservation it now serves.
     void setReservationOf(qint64 orderId, JsonValue reservationCrmId);

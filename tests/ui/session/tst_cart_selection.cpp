@@ -150,25 +150,25 @@ private Q_SLOTS:
                 FakeReply{.body = fixture(QStringLiteral("restaurant/list_table_using.json")), .held = true});
 
         Q_EMIT m_realtime->eventReceived({QStringLiteral("misc-update-item-channel"), QStringLiteral("{}")});
-        QCOMPARE(sessionEvents().state().event, HomeEvent::loadingChangeOrderCurrent);
+        // The reselection runs unseen: the send's progress stays the one shown.
+        QCOMPARE(sessionEvents().state().event, HomeEvent::processOrder);
         QTRY_COMPARE(backend().requestsTo(kOrdersPath).size(), ordersLoads + 1);
 
         if (!reselectOutlastsTheSend) {
-            QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+            QTRY_VERIFY(selection().state().orderSelect != kitchenOrder15());
+            QCOMPARE(sessionEvents().state().event, HomeEvent::processOrder);
             gate.open();
             QCOMPARE(*settle(std::move(sending)).value, std::optional<OperationFailure>());
-            QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
-                                                 HomeEvent::normal}));
         } else {
             gate.open();
             QCOMPARE(*settle(std::move(sending)).value, std::optional<OperationFailure>());
-            // The reselection still runs: its progress stays until it ends.
-            QCOMPARE(sessionEvents().state().event, HomeEvent::loadingChangeOrderCurrent);
+            QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
             backend().releaseHeldReplies();
-            QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
-            QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::loadingChangeOrderCurrent,
-                                                 HomeEvent::normal}));
+            QTRY_VERIFY(selection().state().orderSelect != kitchenOrder15());
         }
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
+        QVERIFY(sessionEvents().progressCovers()->state().isEmpty());
+        QCOMPARE(m_events, (QList<HomeEvent>{HomeEvent::processOrder, HomeEvent::normal}));
         QCOMPARE(selection().state().orderSelect->id, 15);
     }
 };

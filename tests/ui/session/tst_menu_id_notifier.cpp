@@ -301,6 +301,87 @@ private Q_SLOTS:
         QCOMPARE(fx.state().onlyDishOrderCurrent, true);
     }
 
+    void aReloadBehindTheMenuKeepsThePlace_data() {
+        QTest::addColumn<QString>("newCategories");
+        QTest::addColumn<bool>("tagStays");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<qint64>("section");
+        QTest::newRow("section and tag still there") << QStringLiteral("1:2,3;4") << true << QString() << 3LL;
+        QTest::newRow("section and tag gone") << QStringLiteral("1:2;4") << false << QString() << 2LL;
+        QTest::newRow("a search") << QStringLiteral("1:2,3;4") << true << QStringLiteral("pho") << 3LL;
+    }
+    // A reload behind the shown menu never leaves it; the new menu replaces it with the waiter's section, search
+    // and tag kept where the new menu still has them.
+    void aReloadBehindTheMenuKeepsThePlace() {
+        QFETCH(QString, newCategories);
+        QFETCH(bool, tagStays);
+        QFETCH(QString, search);
+        QFETCH(qint64, section);
+        Fixture fx;
+        fx.categories.steps.push_back({categoryReply(categories(QStringLiteral("1:2,3;4")),
+                                                     QList<TagProductModel>{tag(5, QStringLiteral("Cay"))}),
+                                       {},
+                                       {}});
+        fx.products.steps.push_back({productReply(dishes(QStringLiteral("10@2;11@3;12@4"))), {}, {}});
+        fx.load();
+        fx.notifier->updateCategoryViewId(3);
+        if (search.isEmpty())
+            fx.notifier->changeTagSelect(tag(5, QStringLiteral("Cay")));
+        else
+            fx.notifier->changeSearch(search);
+
+        QList<TagProductModel> newTags;
+        if (tagStays)
+            newTags << tag(5, QStringLiteral("Cay nhiều"));
+        const auto gate = std::make_shared<Gate>();
+        fx.categories.steps.push_back({categoryReply(categories(newCategories), newTags), {}, {}});
+        fx.products.steps.push_back({productReply(dishes(QStringLiteral("10@2;12@4;13@1"))), {}, gate});
+        int pageChanges = 0;
+        const Subscription following =
+            fx.notifier->listen(&MenuIdState::pageState, [&pageChanges](MenuIdPageState) { ++pageChanges; });
+        auto loading = settleLater(fx.notifier->reloadInBackground());
+        QCOMPARE(idsText(fx.state().products), QStringLiteral("10,11,12"));
+        gate->open();
+        QTRY_VERIFY(loading->done);
+
+        QCOMPARE(pageChanges, 0);
+        QCOMPARE(fx.state().pageState, MenuIdPageState::normal);
+        QCOMPARE(idsText(fx.state().products), QStringLiteral("10,12,13"));
+        QCOMPARE(fx.notifier->categoryIdView(), std::optional<qint64>(section));
+        QCOMPARE(fx.state().keywordSearch, search);
+        const bool tagSelected = tagStays && search.isEmpty();
+        QCOMPARE(bool(fx.state().tagSelect), tagSelected);
+        if (tagSelected)
+            QCOMPARE(fx.state().tagSelect->name, QStringLiteral("Cay nhiều"));
+    }
+
+    // Without a menu on screen (the first load, or after a failure) the reload shows that it loads, and its
+    // failure shows as any load's.
+    void aReloadBehindNoMenuOrFailingShowsItself() {
+        Fixture fx;
+        const auto unreachable = std::make_shared<Gate>();
+        fx.categories.steps.push_back({{}, QStringLiteral("Mất mạng"), unreachable});
+        auto first = settleLater(fx.notifier->reloadInBackground());
+        QCOMPARE(fx.state().pageState, MenuIdPageState::loading);
+        unreachable->open();
+        QTRY_VERIFY(first->done);
+        QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
+
+        const auto gate = std::make_shared<Gate>();
+        fx.answer(QStringLiteral("1"), QStringLiteral("10@1"), gate);
+        auto again = settleLater(fx.notifier->reloadInBackground());
+        QCOMPARE(fx.state().pageState, MenuIdPageState::loading);
+        gate->open();
+        QTRY_VERIFY(again->done);
+        QCOMPARE(fx.state().pageState, MenuIdPageState::normal);
+
+        fx.categories.steps.push_back({{}, QStringLiteral("Máy chủ lỗi"), {}});
+        wait(fx.notifier->reloadInBackground());
+        QCOMPARE(fx.state().pageState, MenuIdPageState::errorLoading);
+        QCOMPARE(fx.state().errorMessage.text(), QStringLiteral("Máy chủ lỗi"));
+        QCOMPARE(idsText(fx.state().products), QStringLiteral("10"));
+    }
+
     void tagsOfTheReply() {
         Fixture fx;
         fx.categories.steps.push_back(

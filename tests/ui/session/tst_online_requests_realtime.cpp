@@ -5,6 +5,7 @@
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
+#include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
@@ -278,20 +279,43 @@ private Q_SLOTS:
         QList<HomeEvent> events;
         const Subscription following =
             sessionEvents().listen(&SessionEventState::event, [&events](HomeEvent event) { events << event; });
+        int covered = 0;
+        const Subscription covering = sessionEvents().progressCovers()->listen(
+            [&covered](const QList<OperationCover<HomeEvent>>& held) { covered += held.isEmpty() ? 0 : 1; });
 
         emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
 
         QVERIFY(m_fixture.container->read(menuIdProvider)->getCheckReloadWhenHiddenApp());
         QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
         if (orderSelected) {
-            QTRY_COMPARE(events, (QList<HomeEvent>{HomeEvent::loadingChangeOrderCurrent, HomeEvent::normal}));
+            // The order is reselected from the fresh reply behind the screen.
+            QTRY_VERIFY(*selection().state().orderSelect != orderNamed(15, QStringLiteral("Bàn 1")));
             QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 1);
             QCOMPARE(selection().state().orderSelect->id, 15);
         } else {
-            QVERIFY(events.isEmpty());
             QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 0);
         }
+        QVERIFY(events.isEmpty());
+        QCOMPARE(covered, 0);
         QVERIFY(m_pushed.isEmpty());
+    }
+
+    // With the menu on screen, a menu change reloads it behind the shown one: it never shows its loading state.
+    void aMenuChangeKeepsTheShownMenuOnScreen() {
+        const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
+        const auto menu = m_fixture.container->read(menuIdProvider);
+        startDetached(menu->init());
+        QTRY_COMPARE(menu->state().pageState, MenuIdPageState::normal);
+        int pageChanges = 0;
+        const Subscription following =
+            menu->listen(&MenuIdState::pageState, [&pageChanges](MenuIdPageState) { ++pageChanges; });
+        const auto before = menu->state().catalog;
+
+        emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
+
+        QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 2);
+        QTRY_VERIFY(menu->state().catalog != before);
+        QCOMPARE(pageChanges, 0);
     }
 
     void aFullBoxDropsItsOldestNotice() {

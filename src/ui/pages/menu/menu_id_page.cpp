@@ -104,6 +104,13 @@ MenuIdPage::MenuIdPage(ProviderContainer& container, QWidget* parent, Start star
             followSectionInView(m_notifier, m_scrollToId, m_categories ? m_categories->scrollController() : nullptr));
     });
     m_stateFollow = m_notifier->listen([this](const MenuIdState& state) { m_model.applyState(state); });
+    // A menu swapped in behind the shown one brings its tags without a change of the page's state.
+    m_tagsFollow = m_notifier->listen(&MenuIdState::tags, [this](const QList<TagProductModel>& tags) {
+        if (!m_split || m_pages->currentWidget() != m_split)
+            return;
+        rebuildTags();
+        m_list->delegate()->setTags(tags);
+    });
     m_pageFollow =
         m_notifier->listen([](const MenuIdState& state) { return std::pair(state.pageState, state.errorMessage); },
                            [this](const auto&) { showState(); });

@@ -65,6 +65,7 @@ private:
     Subscription m_keepAlive;
     Subscription m_pageFollow;
     Subscription m_stateFollow;
+    Subscription m_tagsFollow;
     std::vector<Subscription> m_orderFeed;
     ScrollController* m_listController;
     std::shared_ptr<ScrollToId> m_scrollToId;

@@ -14,6 +14,26 @@ bool sameList(const QList<T>& a, const QList<T>& b) {
     return a.size() == b.size() && a.constData() == b.constData();
 }
 
+// The same dishes in the same sections under the same titles: only the dishes themselves may differ.
+bool sameLayout(const MenuCatalog& a, const MenuCatalog& b) {
+    const auto& aSections = a.sections();
+    const auto& bSections = b.sections();
+    const auto& aProducts = a.products();
+    const auto& bProducts = b.products();
+    if (aSections.size() != bSections.size() || aProducts.size() != bProducts.size())
+        return false;
+    for (qsizetype i = 0; i < aSections.size(); ++i) {
+        if (aSections[i].id != bSections[i].id || aSections[i].title != bSections[i].title ||
+            aSections[i].products != bSections[i].products)
+            return false;
+    }
+    for (qsizetype i = 0; i < aProducts.size(); ++i) {
+        if (aProducts[i].id != bProducts[i].id)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MenuSectionsModel::MenuSectionsModel(QObject* parent) : QAbstractItemModel(parent) {
@@ -36,13 +56,26 @@ void MenuSectionsModel::applyState(const MenuIdState& state) {
 
 void MenuSectionsModel::setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
                                 MenuCatalog catalog) {
+    const bool sameDishes = sameLayout(m_catalog, catalog);
+    QSet<qint64> changed;
+    if (sameDishes) {
+        for (qsizetype i = 0; i < catalog.products().size(); ++i)
+            if (catalog.products()[i] != m_catalog.products()[i])
+                changed.insert(catalog.products()[i].id);
+    }
     m_categories = categories;
     m_products = products;
     m_catalog = std::move(catalog);
     m_search = MenuSearch();
+    const OrderedDishes before = m_ordered.value_or(OrderedDishes());
     if (m_orderedLines)
         m_ordered = OrderedDishes::from(*m_orderedLines, m_catalog);
-    showRows(filtered(), true);
+    // A changed combo marks other dishes as its components.
+    const OrderedDishes after = m_ordered.value_or(OrderedDishes());
+    changed += (before.inOrderedCombo - after.inOrderedCombo) + (after.inOrderedCombo - before.inOrderedCombo);
+    // A menu of the same layout redraws only its changed dishes, unless the filters now show other ones.
+    if (!showRows(filtered(), !sameDishes))
+        announce(changed, {});
 }
 
 void MenuSectionsModel::setFilter(const MenuFilter& filter) {

@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 
 using namespace zanthor::test;
 
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void theOrderFilterStaysReachableWithoutAnOrder();
     void aReloadKeepsWhatTheWaiterIsTyping_data();
     void aReloadKeepsWhatTheWaiterIsTyping();
+    void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked_data();
+    void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked();
     void splitCellRatio_data();
     void splitCellRatio();
     void aNarrowListDrawsNoCells_data();
@@ -530,6 +533,46 @@ void MenuScreensTest::aReloadKeepsWhatTheWaiterIsTyping() {
     QTRY_VERIFY(field->hasFocus());
     QTest::keyClicks(field, QStringLiteral(" bo"));
     QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho bo"));
+}
+
+void MenuScreensTest::aReloadShowsItsLoadingOnlyWhenTheWaiterAsked_data() {
+    QTest::addColumn<bool>("waiterAsked");
+    QTest::newRow("a change on the server: the grid stays where it was") << false;
+    QTest::newRow("the waiter's refresh: the placeholder shows") << true;
+}
+
+// A menu change on the server swaps the new menu in under the waiter's eyes: no placeholder, the list stays
+// scrolled where it was. The waiter's own refresh still shows that it loads.
+void MenuScreensTest::aReloadShowsItsLoadingOnlyWhenTheWaiterAsked() {
+    QFETCH(bool, waiterAsked);
+    open();
+    const auto notifier = page()->notifier();
+    auto* pages = page()->findChild<QStackedWidget*>();
+    QWidget* grid = pages->currentWidget();
+    QCOMPARE(grid->objectName(), QStringLiteral("menuSplitView"));
+    QScrollBar* scroll = page()->productList()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+    QVERIFY(scrolled > 0);
+    QStringList shown;
+    connect(pages, &QStackedWidget::currentChanged, this,
+            [&shown, pages] { shown << pages->currentWidget()->objectName(); });
+    fx.backend().routeJson("GET", QStringLiteral("/v1/make-menu-search"),
+                           fixture(QStringLiteral("restaurant/products.json")).replace("Phở gà", "Phở gà ta"));
+    const qsizetype loads = fx.backend().requestsTo(QStringLiteral("/v1/make-menu-search")).size();
+
+    startDetached(waiterAsked ? notifier->init() : notifier->reloadInBackground());
+    QCOMPARE(pages->currentWidget() == grid, !waiterAsked);
+    QTRY_COMPARE(fx.backend().requestsTo(QStringLiteral("/v1/make-menu-search")).size(), loads + 1);
+    QTRY_COMPARE(notifier->getProductById(102)->name, QStringLiteral("Phở gà ta"));
+    QTRY_COMPARE(pages->currentWidget(), grid);
+    if (waiterAsked) {
+        QCOMPARE(shown, QStringList({QStringLiteral("menuIdLoading"), QStringLiteral("menuSplitView")}));
+        return;
+    }
+    QCOMPARE(shown, QStringList());
+    QCOMPARE(scroll->value(), scrolled);
+    QCOMPARE(notifier->state().pageState, MenuIdPageState::normal);
 }
 
 void MenuScreensTest::searchTypingAndTagChips() {

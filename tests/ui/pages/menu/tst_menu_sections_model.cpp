@@ -152,6 +152,45 @@ private Q_SLOTS:
         QCOMPARE(shown(model), QStringLiteral("1[] 3[301] more[]"));
     }
 
+    void aNewMenuResetsOnlyWhenItsLayoutChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<QList<qint64>>("redrawn");
+        QTest::newRow("the same menu anew") << QString() << 0 << QList<qint64>();
+        QTest::newRow("a dish with a new price") << QStringLiteral("price") << 0 << QList<qint64>{102};
+        QTest::newRow("a dish more") << QStringLiteral("added") << 1 << QList<qint64>();
+        QTest::newRow("a renamed dish the search no longer finds") << QStringLiteral("renamed") << 1 << QList<qint64>();
+    }
+    // A menu loaded again with the same dishes in the same sections redraws only the dishes that changed.
+    void aNewMenuResetsOnlyWhenItsLayoutChanges() {
+        QFETCH(QString, change);
+        QFETCH(int, resets);
+        QFETCH(QList<qint64>, redrawn);
+        MenuIdState state = menuOf(QStringLiteral("1;3"), sampleDishes());
+        state.keywordSearch = QStringLiteral("pho");
+        MenuSectionsModel model;
+        model.applyState(state);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        state.products = sampleDishes();
+        if (change == QStringLiteral("price"))
+            state.products[1].unitPrice = QStringLiteral("70000");
+        else if (change == QStringLiteral("added"))
+            state.products << dish(303, 3, QStringLiteral("Nước cam"));
+        else if (change == QStringLiteral("renamed"))
+            state.products[1].name = QStringLiteral("Bún gà");
+        model.applyState(state);
+
+        QCOMPARE(reset.size(), resets);
+        QList<qint64> ids;
+        for (const QList<QVariant>& signal : changed)
+            ids << signal[0].toModelIndex().data(MenuSectionsModel::ProductIdRole).toLongLong();
+        QCOMPARE(ids, redrawn);
+        if (!redrawn.isEmpty())
+            QCOMPARE(model.product(productIndex(model, 102))->unitPrice, QStringLiteral("70000"));
+    }
+
     void tagFilterKeepsTaggedDishesOnly() {
         MenuIdState state = menuOf(QStringLiteral("1;3"), sampleDishes());
         state.tagSelect = tag(2, QStringLiteral("Cay"));

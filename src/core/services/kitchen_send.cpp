@@ -7,11 +7,11 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
+#include "core/network/settle_reads.h"
 #include "core/storages/local_storage.h"
 #include "models/printer_codes.h"
 
 #include <algorithm>
-#include <chrono>
 #include <tuple>
 
 namespace {
@@ -201,7 +201,8 @@ QCoro::Task<qint64> KitchenSend::lastKitchenSend(OrderModel order) {
     co_return last;
 }
 
-QCoro::Task<QList<qint64>> KitchenSend::findKitchenSends(OrderModel order, PendingKitchenSend pending) {
+QCoro::Task<Reconciled> KitchenSend::findKitchenSend(OrderModel order, PendingKitchenSend pending,
+                                                     std::shared_ptr<std::optional<qint64>> timesOrder) {
     auto reading = m_repository->getProductCheckout(order);
     const ProductCheckoutResponse reply = co_await std::move(reading);
     const auto wanted = sentLines(pending.products);
@@ -211,7 +212,13 @@ QCoro::Task<QList<qint64>> KitchenSend::findKitchenSends(OrderModel order, Pendi
             historyLines(history) == wanted)
             found << history.timesOrder;
     }
-    co_return found;
+    if (found.isEmpty())
+        co_return Reconciled::notArrived;
+    // Two sends that carry the same lines could each be ours: neither is taken.
+    if (found.size() > 1)
+        co_return Reconciled::stillUnknown;
+    *timesOrder = found.constFirst();
+    co_return Reconciled::arrived;
 }
 
 QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QString note, QList<ProductModel> products,
@@ -251,45 +258,19 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::settlePending(OrderModel order, P
                                                              std::function<void(KitchenSendStep)> onStep,
                                                              std::exception_ptr failure) {
     onStep(KitchenSendStep::checkingWithServer);
-    const std::shared_ptr<Clock> clock = m_clock;
-    const DateTime provenAbsentFrom =
-        pending.sentAt.addMicroseconds(qint64(std::chrono::microseconds(m_window.bound).count()));
-    Reconciled reconciled = Reconciled::stillUnknown;
-    std::optional<qint64> timesOrder;
-    for (int read = 0; read < m_window.reads; ++read) {
-        if (read > 0) {
-            auto waiting = clock->sleepFor(m_window.step);
-            co_await std::move(waiting);
-        }
-        try {
-            auto checking = findKitchenSends(order, pending);
-            const QList<qint64> found = co_await std::move(checking);
-            // Two sends that carry the same lines could each be ours: neither is taken.
-            if (found.size() > 1)
-                break;
-            if (found.size() == 1) {
-                reconciled = Reconciled::arrived;
-                timesOrder = found.constFirst();
-                break;
-            }
-            if (clock->now() >= provenAbsentFrom) {
-                reconciled = Reconciled::notArrived;
-                break;
-            }
-        } catch (...) {
-            logFailure(lcCore, QStringLiteral("The kitchen sends were not read back"), std::current_exception());
-        }
-    }
+    const auto timesOrder = std::make_shared<std::optional<qint64>>();
+    auto settling =
+        readBackWithin([this, order, pending, timesOrder] { return findKitchenSend(order, pending, timesOrder); },
+                       m_window, m_clock, pending.sentAt);
+    const Reconciled reconciled = co_await std::move(settling);
     onStep(KitchenSendStep::sending);
     if (reconciled == Reconciled::arrived) {
         writeSent(order.id, pending.products);
-        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = timesOrder};
+        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = *timesOrder};
     }
-    if (reconciled == Reconciled::notArrived) {
+    if (reconciled == Reconciled::notArrived)
         LocalStorage::forgetPendingKitchenSend(order.id);
-        throwUntold(reconciled, withBackEndMessage(S::current().request_not_found(), failure));
-    }
-    throwUntold(reconciled, withBackEndMessage(S::current().request_still_checking(), failure));
+    throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
 }
 
 const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider{

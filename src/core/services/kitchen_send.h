@@ -107,8 +107,10 @@ private:
                                                     std::exception_ptr failure);
     // The number of the order's last kitchen send.
     QCoro::Task<qint64> lastKitchenSend(OrderModel order);
-    // The sends after the pending one's number that carry exactly its lines, notes and description.
-    QCoro::Task<QList<qint64>> findKitchenSends(OrderModel order, PendingKitchenSend pending);
+    // Arrived, with its number in `timesOrder`, when exactly one send after the pending one's number carries its
+    // lines, notes and description.
+    QCoro::Task<Reconciled> findKitchenSend(OrderModel order, PendingKitchenSend pending,
+                                            std::shared_ptr<std::optional<qint64>> timesOrder);
     void writeSent(qint64 orderId, const QList<ProductModel>& sent);
 
     std::shared_ptr<OrderRepository> m_repository;

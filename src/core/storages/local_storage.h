@@ -124,6 +124,11 @@ public:
     static std::optional<PendingKitchenSend> pendingKitchenSend(qint64 orderId);
     static void recordPendingKitchenSend(PendingKitchenSend pending);
     static void forgetPendingKitchenSend(qint64 orderId);
+    // Any other change whose outcome is not settled (settings::pendingChangeOf), as JSON text: recorded before
+    // it is sent, forgotten once evidence settles it. Reading fails when the store cannot be read.
+    static std::optional<QByteArray> pendingChange(const QString& kind, const QString& subject);
+    static void recordPendingChange(const QString& kind, const QString& subject, const QByteArray& json);
+    static void forgetPendingChange(const QString& kind, const QString& subject);
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").

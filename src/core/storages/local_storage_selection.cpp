@@ -314,6 +314,18 @@ void LocalStorage::forgetPendingKitchenSend(qint64 orderId) {
     prefs().writeTexts({{settings::pendingKitchenSendOf(orderId), std::nullopt}});
 }
 
+std::optional<QByteArray> LocalStorage::pendingChange(const QString& kind, const QString& subject) {
+    return prefs().utf8Text(settings::pendingChangeOf(kind, subject));
+}
+
+void LocalStorage::recordPendingChange(const QString& kind, const QString& subject, const QByteArray& json) {
+    prefs().writeTexts({{settings::pendingChangeOf(kind, subject), json}});
+}
+
+void LocalStorage::forgetPendingChange(const QString& kind, const QString& subject) {
+    prefs().writeTexts({{settings::pendingChangeOf(kind, subject), std::nullopt}});
+}
+
 void LocalStorage::forgetProductsSelecting() {
     SettingsStore& store = prefs();
     QList<SettingsStore::TextChange> changes;

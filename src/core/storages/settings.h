@@ -36,6 +36,11 @@ inline const Setting<QString> productsSelectingOrders{QStringLiteral("products_s
 inline QString pendingKitchenSendOf(qint64 orderId) {
     return QStringLiteral("pending_kitchen_send.") + QString::number(orderId);
 }
+// Any other change sent to the back end whose outcome is not settled, under its kind and subject (the order,
+// the tables, the request), as one JSON object.
+inline QString pendingChangeOf(const QString& kind, const QString& subject) {
+    return QStringLiteral("pending_change.") + kind + QLatin1Char('.') + subject;
+}
 // Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
 

@@ -173,3 +173,14 @@ bool isUnknownOutcome(const std::exception_ptr& failure) {
     }
     return false;
 }
+
+std::shared_ptr<LateReply> lateReplyOf(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        return exception.lateReply;
+    } catch (...) {
+    }
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,8 @@ public:
     std::optional<QString> backEndMessage;
     // Refused unless the status, the repository frame or the caller knows better.
     CallOutcome outcome = CallOutcome::refused;
+    // With an unknown outcome after the time limit: the change's reply, which may still come and settle it.
+    std::shared_ptr<LateReply> lateReply;
 
     bool outcomeUnknown() const { return outcome == CallOutcome::unknown; }
 
@@ -50,3 +53,5 @@ private:
 
 // Whether the failure is an AppException whose outcome is unknown.
 bool isUnknownOutcome(const std::exception_ptr& failure);
+// The late reply that the failure, an AppException, carries; none for any other.
+std::shared_ptr<LateReply> lateReplyOf(const std::exception_ptr& failure);

@@ -21,7 +21,8 @@
 // The frame of every repository method. The error record is filled before the request; the reply goes into
 // it as [status, text], with the request when the method names one; a status other than 200 fails; any
 // failure completes the record with its text and time, is reported through the client without waiting and is
-// thrown on as AppException, whose outcome the frame sets from what its last request came to (see outcomeOf).
+// thrown on as AppException, whose outcome the frame sets from what its last request came to (see outcomeOf);
+// an unknown one carries the late reply of that request, when the client still listens for it.
 // A method is a few lines on top of it:
 //
 //     return RepositoryFrame::getRecord<CategoryResponse>(
@@ -59,6 +60,8 @@ public:
     // itself; a 5xx or the time limit after a request that changes data, or a reply to it that cannot be read,
     // is unknown; a failure before any reply came without a connection failure sent nothing.
     CallOutcome outcomeOf(const std::exception_ptr& failure) const;
+    // The late reply of the frame's last request, when the client still listens for one.
+    std::shared_ptr<LateReply> lateReply() const { return m_reply ? m_reply->lateReply : nullptr; }
     // The text form of a failure.
     static QString failureText(const std::exception_ptr& failure);
     // A status other than 200 fails with AppException::fromHttpResponse.
@@ -113,6 +116,8 @@ std::invoke_result_t<Body, RepositoryFrame&> RepositoryFrame::run(std::shared_pt
     frame.report(failureText(failure));
     AppException thrown = toAppException(failure);
     thrown.outcome = frame.outcomeOf(failure);
+    if (thrown.outcomeUnknown() && !thrown.lateReply)
+        thrown.lateReply = frame.lateReply();
     throw thrown;
 }
 

@@ -1,6 +1,9 @@
 #include "core/network/rest_client.h"
 
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/network/api_url.h"
+#include "core/network/late_reply.h"
 #include "core/network/network_exception.h"
 #include "core/network/owned_reply.h"
 #include "core/network/rest_client_body.h"
@@ -8,8 +11,11 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +46,28 @@ RestReply readReply(QNetworkReply& reply, bool written) {
     return RestReply{status.toInt(), reply.rawHeaderPairs(), reply.readAll()};
 }
 
+// Listens on for the reply of a change that passed the time limit: it goes to the handle when it comes within
+// `remaining`; after that the request is aborted and the handle ends without an answer, as it does when the reply
+// goes with its client.
+std::shared_ptr<LateReply> listenLate(QNetworkReply* reply, RestClientBody* body, std::chrono::milliseconds remaining) {
+    auto late = std::make_shared<LateReply>();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, late] {
+        try {
+            late->arrive(readReply(*reply, body == nullptr || body->taken()));
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("The late reply of a change did not come"), std::current_exception());
+            late->end();
+        }
+        reply->deleteLater();
+    });
+    QObject::connect(reply, &QObject::destroyed, [late] { late->end(); });
+    auto* bound = new QTimer(reply);
+    bound->setSingleShot(true);
+    QObject::connect(bound, &QTimer::timeout, reply, &QNetworkReply::abort);
+    bound->start(std::max(remaining, std::chrono::milliseconds(0)));
+    return late;
+}
+
 QUrl resolved(const QUrl& url, const LoginContext& context) {
     return url.isRelative() ? endpointUrl(context.serverAddress.value_or(QString()), url) : url;
 }
@@ -68,7 +96,7 @@ QCoro::Task<RestReply> RestClient::post(QUrl url, QString body) {
     auto preparing = prepare(QNetworkRequest(url), kJsonUtf8);
     const QNetworkRequest request = co_await std::move(preparing);
     auto* sent = new RestClientBody(body.toUtf8());
-    auto finishing = finish(m_inner->post(request, sent), m_timeout, sent);
+    auto finishing = finish(m_inner->post(request, sent), m_timeout, sent, m_lateReplyBound);
     co_return co_await std::move(finishing);
 }
 
@@ -122,7 +150,7 @@ QCoro::Task<void> RestClient::checkLocalServer(const LoginContext& context) {
 }
 
 QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std::chrono::milliseconds> limit,
-                                          RestClientBody* body) {
+                                          RestClientBody* body, std::optional<std::chrono::milliseconds> lateBound) {
     OwnedReply reply(sent);
     // The body lives as long as the reply that reads it, late replies included.
     if (body)
@@ -131,9 +159,12 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
         auto watched = qCoro(reply.get());
         auto finishing = watched.waitForFinished(*limit);
         if (!co_await std::move(finishing)) {
+            reply.release();
+            if (lateBound)
+                co_return RestReply{
+                    408, {}, QByteArrayLiteral("Request Timeout"), true, listenLate(sent, body, *lateBound - *limit)};
             // The request is not cancelled; its reply is dropped when it comes.
             QObject::connect(sent, &QNetworkReply::finished, sent, &QObject::deleteLater);
-            reply.release();
             co_return RestReply{408, {}, QByteArrayLiteral("Request Timeout"), true};
         }
     } else {

@@ -5,6 +5,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class LateReply;
+
 // What an HTTP exchange gave back: the status, the headers in the order received and the body bytes.
 struct RestReply {
     int statusCode = 0;
@@ -12,6 +16,8 @@ struct RestReply {
     QByteArray body;
     // The client's own 408: the time limit passed before any reply came.
     bool timedOut = false;
+    // With the 408 of a change: its reply, which the client still listens for.
+    std::shared_ptr<LateReply> lateReply;
 
     // The first header of that name, any letter case; empty when absent.
     QByteArray header(const QByteArray& name) const;

@@ -6,6 +6,7 @@
 
 #include "base/config/deployment_settings.h"
 #include "core/network/api_url.h"
+#include "core/network/late_reply.h"
 #include "core/network/network_exception.h"
 #include "core/network/repository_frame.h"
 #include "core/network/rest_client.h"
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 using zanthor::test::FakeBackend;
 using zanthor::test::FakeReply;
 using zanthor::test::Fault;
+using zanthor::test::FaultMethods;
 using zanthor::test::FaultProxy;
 using zanthor::test::FaultScope;
 using zanthor::test::FormFields;
@@ -339,6 +341,43 @@ private slots:
         } catch (const AppException& failure) {
             QCOMPARE(failure.outcome, outcome);
             QCOMPARE(isUnknownOutcome(done.failure), outcome == CallOutcome::unknown);
+        }
+    }
+
+    // A change past the time limit fails as unknown with its late reply, which the back end's answer fills when
+    // it comes; a read past the limit carries none.
+    void aTimedOutChangeCarriesItsLateReply_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::newRow("POST") << QByteArray("POST");
+        QTest::newRow("GET") << QByteArray("GET");
+    }
+    void aTimedOutChangeCarriesItsLateReply() {
+        QFETCH(QByteArray, verb);
+        backend->route(verb, "/v1/change", FakeReply{.body = R"({"data":{"checkCode":true,"appCheck":"ok"}})"});
+        FaultProxy proxy(backend->port());
+        proxy.addScript({.fault = Fault::lateDelivery, .methods = FaultMethods::all});
+        client->setTimeout(300ms);
+        const QUrl url(proxy.baseUrl() + "/v1/change");
+
+        const auto done = settle(
+            RepositoryFrame::run(client, checkCodeRecord(), [verb, url](RepositoryFrame& frame) -> QCoro::Task<void> {
+                auto sending = verb == "GET" ? frame.get(url) : frame.post(url, "{}");
+                const RestReply answer = co_await std::move(sending);
+                RepositoryFrame::expectOk(answer);
+            }));
+
+        const bool change = verb == "POST";
+        QCOMPARE(isUnknownOutcome(done.failure), change);
+        const std::shared_ptr<LateReply> late = lateReplyOf(done.failure);
+        QCOMPARE(bool(late), change);
+        QCOMPARE(proxy.lateRequests(), 1);
+        if (change)
+            QCOMPARE(late->state(), LateReply::State::pending);
+        proxy.deliverLate();
+        QTRY_COMPARE(backend->requestsTo(QStringLiteral("/v1/change")).size(), 1);
+        if (change) {
+            QTRY_COMPARE(late->state(), LateReply::State::arrived);
+            QCOMPARE(late->reply().statusCode, 200);
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "base/state/provider_container.h"
 #include "core/network/api_url.h"
 #include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/network/network_exception.h"
 #include "core/network/rest_client.h"
 #include "core/network/rest_client_provider.h"
@@ -272,11 +273,50 @@ private slots:
         QCOMPARE(reply.body, QByteArray("Request Timeout"));
         QCOMPARE(reply.text(), QStringLiteral("Request Timeout"));
         QCOMPARE(AppException::fromHttpResponse(reply).messageError, QStringLiteral("Thời gian yêu cầu quá hạn"));
+        QVERIFY(!reply.lateReply);
         // Not cancelled: the late reply still arrives, and is dropped.
         QCOMPARE(finished.count(), 0);
         QTRY_COMPARE(backend->heldCount(), 1);
         backend->releaseHeldReplies();
         QTRY_COMPARE(finished.count(), 1);
+    }
+
+    // A POST past the time limit is still listened for until its late bound: its reply, when it comes, goes to
+    // the handle its 408 carries; at the bound the request is aborted and the handle ends without an answer.
+    // Either way the reply object goes.
+    void aTimedOutPostIsListenedForUntilItsBound_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the reply comes") << true;
+        QTest::newRow("no reply within the bound") << false;
+    }
+    void aTimedOutPostIsListenedForUntilItsBound() {
+        QFETCH(bool, answered);
+        backend->route("POST", "/v1/slow", FakeReply{.status = 201, .body = R"({"late":true})", .held = true});
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        QNetworkAccessManager* const inner = manager.get();
+        client = makeClient(std::move(manager));
+        client->setTimeout(200ms);
+        client->setLateReplyBound(answered ? std::chrono::milliseconds(10min) : 400ms);
+
+        const RestReply reply = QCoro::waitFor(client->post(url("/v1/slow"), QStringLiteral("{}")));
+
+        QCOMPARE(reply.statusCode, 408);
+        QVERIFY(reply.timedOut);
+        const std::shared_ptr<LateReply> late = reply.lateReply;
+        QVERIFY(late);
+        QTRY_COMPARE(backend->heldCount(), 1);
+        if (answered) {
+            QCOMPARE(late->state(), LateReply::State::pending);
+            backend->releaseHeldReplies();
+        }
+        QTRY_COMPARE(late->state(), answered ? LateReply::State::arrived : LateReply::State::ended);
+        if (answered) {
+            QCOMPARE(late->reply().statusCode, 201);
+            QCOMPARE(late->reply().body, QByteArray(R"({"late":true})"));
+        }
+        QTRY_VERIFY(inner->findChildren<QNetworkReply*>().isEmpty());
+        QCOMPARE(backend->requestsTo(QStringLiteral("/v1/slow")).size(), 1);
+        backend->releaseHeldReplies();
     }
 
     void putHasNoTimeLimit() {

@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 
 QString reconciledText(Reconciled reconciled) {
     return reconciled == Reconciled::notArrived ? S::current().request_not_received()
@@ -28,8 +29,11 @@ QString withBackEndMessage(QString text, const std::exception_ptr& failure) {
         if (failure)
             std::rethrow_exception(failure);
     } catch (const AppException& exception) {
-        if (exception.backEndMessage)
-            return text + QLatin1Char('\n') + S::current().server_said(*exception.backEndMessage);
+        std::optional<QString> message = exception.backEndMessage;
+        if (!message && exception.lateReply && exception.lateReply->state() == LateReply::State::arrived)
+            message = AppException::fromHttpResponse(exception.lateReply->reply()).backEndMessage;
+        if (message)
+            return text + QLatin1Char('\n') + S::current().server_said(*message);
     } catch (...) {
     }
     return text;

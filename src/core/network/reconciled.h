@@ -19,7 +19,7 @@ enum class Reconciled { arrived, notArrived, stillUnknown };
 struct SettleWindow {
     std::chrono::milliseconds step = std::chrono::seconds(3);
     int reads = 3;
-    std::chrono::milliseconds bound = 2 * RestClient::kTimeout;
+    std::chrono::milliseconds bound = RestClient::kLateReplyBound;
 };
 
 // The text for a change that did not arrive, or whose arrival could not be checked.
@@ -30,5 +30,6 @@ CallOutcome reconciledOutcome(Reconciled reconciled);
 [[noreturn]] void throwUntold(Reconciled reconciled);
 // The same with this text.
 [[noreturn]] void throwUntold(Reconciled reconciled, QString text);
-// The text, with the back end's own message of the failure beside it when it gave one.
+// The text, with the back end's own message of the failure beside it when it gave one, or else that of the
+// failure's late reply.
 QString withBackEndMessage(QString text, const std::exception_ptr& failure);

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -14,9 +15,11 @@
 using ReadBack = std::function<QCoro::Task<Reconciled>()>;
 
 // Reads the change back on the window's schedule. Absent counts only from a read made `window.bound` or more
-// after `sentAt`; before that, and after reads that fail, the change is still unknown.
+// after `sentAt`; before that, and after reads that fail, the change is still unknown. The late reply that the
+// failure of the change carries settles it before any read and ends the wait between reads when it comes: a
+// 2xx as arrived, a refusal (4xx) as not arrived; a 5xx or no answer leaves the reads to decide.
 QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, std::shared_ptr<Clock> clock,
-                                       DateTime sentAt);
+                                       DateTime sentAt, std::exception_ptr failure = {});
 
 // The text for a change settled as absent ("not found", sent again by an explicit press) or still unknown.
 QString settledText(Reconciled reconciled);

@@ -5,7 +5,10 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "base/records/json.h"
+#include "base/records/record.h"
 #include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
 #include "core/storages/local_storage.h"
@@ -84,6 +87,19 @@ QList<SentLine> historyLines(const OrderHistory& history) {
         lines.append({product.itemId, product.quantity, product.notes});
     std::sort(lines.begin(), lines.end());
     return lines;
+}
+
+// The number that the late reply of a send gives it, when that reply came and reads.
+std::optional<qint64> lateTimesOrder(const std::exception_ptr& failure) {
+    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
+    if (!late || late->state() != LateReply::State::arrived)
+        return std::nullopt;
+    try {
+        return recordFromJson<ProcessOrderResponse>(parseJson(late->reply().text())).timesOrder;
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The late reply of a kitchen send was not read"), std::current_exception());
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -261,12 +277,14 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::settlePending(OrderModel order, P
     const auto timesOrder = std::make_shared<std::optional<qint64>>();
     auto settling =
         readBackWithin([this, order, pending, timesOrder] { return findKitchenSend(order, pending, timesOrder); },
-                       m_window, m_clock, pending.sentAt);
+                       m_window, m_clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     onStep(KitchenSendStep::sending);
     if (reconciled == Reconciled::arrived) {
         writeSent(order.id, pending.products);
-        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = *timesOrder};
+        // Found by a read, or told by its late reply.
+        const std::optional<qint64> number = *timesOrder ? *timesOrder : lateTimesOrder(failure);
+        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = number};
     }
     if (reconciled == Reconciled::notArrived)
         LocalStorage::forgetPendingKitchenSend(order.id);

@@ -141,6 +141,18 @@ enum class Trouble {
     storeRefusesCleanUp,
 };
 
+// What becomes of a send held past the client's time limit once the back end has it.
+enum class LateAnswer {
+    // Kept and answered 200.
+    kept,
+    // Refused with the back end's message.
+    refused,
+    // Kept and answered with a 500.
+    keptWithServerError,
+    // It never reaches the back end.
+    never,
+};
+
 // One press of the send button and what it must end in.
 struct Press {
     // The network heals before it.
@@ -155,6 +167,7 @@ struct Press {
 } // namespace
 
 Q_DECLARE_METATYPE(Trouble)
+Q_DECLARE_METATYPE(LateAnswer)
 Q_DECLARE_METATYPE(QList<Press>)
 
 namespace {
@@ -618,6 +631,82 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(S::current().request_not_received()), qPrintable(text));
         if (trouble == Trouble::refusedWithServerError)
             QVERIFY(texts.constFirst().contains(S::current().server_said(QStringLiteral("Server Error"))));
+    }
+
+    // A send that the back end takes after the client's time limit is still listened for: its late reply settles
+    // it within the window, a 2xx or a refusal at once, without another request; a 500 or no reply leaves it to
+    // the reads. A second press meanwhile sends nothing.
+    void aLateReplySettlesTheSend_data() {
+        QTest::addColumn<LateAnswer>("answer");
+        QTest::addColumn<int>("kindValue");
+        QTest::addColumn<int>("kept");
+        using Kind = KitchenSendOutcome::Kind;
+        QTest::newRow("kept and answered") << LateAnswer::kept << int(Kind::sent) << 1;
+        QTest::newRow("refused") << LateAnswer::refused << int(Kind::notReceived) << 0;
+        QTest::newRow("kept, answered with a 500") << LateAnswer::keptWithServerError << int(Kind::sent) << 1;
+        QTest::newRow("never delivered") << LateAnswer::never << int(Kind::unknown) << 0;
+    }
+    void aLateReplySettlesTheSend() {
+        QFETCH(LateAnswer, answer);
+        QFETCH(int, kindValue);
+        const auto kind = KitchenSendOutcome::Kind(kindValue);
+        QFETCH(int, kept);
+        KitchenLedger ledger(backend());
+        ledger.answers = answer != LateAnswer::keptWithServerError;
+        if (answer == LateAnswer::refused)
+            backend().route("POST", kConfirmPath, FakeReply{.status = 400, .body = R"({"message":"Bếp đóng cửa"})"});
+        FaultProxy proxy(backend().port());
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        m_fixture.client()->setTimeout(std::chrono::seconds(1));
+        proxy.addScript({.fault = Fault::lateDelivery, .pathPrefix = kConfirmPath.toUtf8()});
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        bool done = false;
+        KitchenSendOutcome outcome;
+        auto run = [](QCoro::Task<KitchenSendOutcome> sending, bool& done,
+                      KitchenSendOutcome& outcome) -> QCoro::Task<> {
+            outcome = co_await std::move(sending);
+            done = true;
+        };
+        auto running =
+            run(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products, m_questions.answerAtOnce()),
+                done, outcome);
+        // Past the time limit and the first read-back, waiting for the next.
+        QTRY_VERIFY(m_clock->hasWaits());
+        const DateTime waitingSince = m_clock->now();
+
+        const auto second = send(products);
+        QVERIFY(second.value && second.value->has_value());
+        QCOMPARE(proxy.lateRequests(), 1);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 0);
+
+        if (answer != LateAnswer::never) {
+            proxy.deliverLate();
+            QTRY_COMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        }
+        const bool atOnce = answer == LateAnswer::kept || answer == LateAnswer::refused;
+        if (atOnce) {
+            QTRY_VERIFY(done);
+            // Not one read more, and no wait on the clock.
+            QCOMPARE(m_clock->now(), waitingSince);
+            QCOMPARE(backend().requestsTo(kOrdersForTablePath).size(), 2);
+        } else {
+            QTRY_VERIFY(moveClockUntil(done));
+        }
+
+        QCOMPARE(outcome.kind, kind);
+        QCOMPARE(ledger.sends(), kept);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), answer == LateAnswer::never ? 0 : 1);
+        const bool sent = kind == KitchenSendOutcome::Kind::sent;
+        QCOMPARE(storedSelectionOf(15), sent ? QList<qint64>{} : (QList<qint64>{101, 205}));
+        QCOMPARE(KitchenSend::hasPending(15), kind == KitchenSendOutcome::Kind::unknown);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), sent ? 1 : 0);
+        if (answer == LateAnswer::refused) {
+            QVERIFY(outcome.text.startsWith(S::current().request_not_found()));
+            QVERIFY(outcome.text.contains(S::current().server_said(QStringLiteral("Bếp đóng cửa"))));
+        }
+        if (answer == LateAnswer::never)
+            QCOMPARE(outcome.text, S::current().request_still_checking());
     }
 
     // Dishes added while a send is pending are no part of it: settling the send leaves them for the next one.

@@ -67,16 +67,20 @@ QCoro::Task<> sleepStep(Clock* clock, std::chrono::milliseconds step, std::share
         end->reach();
 }
 
-// Waits the step between reads, or less when the late reply proves something first. The clock's wait runs on
-// its own, so that a clock stopping under it does not keep the reads.
+// Waits the step between reads, or less when the late reply proves something first; the clock's wait then runs
+// on by itself to its end.
 QCoro::Task<> waitBetweenReads(std::shared_ptr<Clock> clock, std::chrono::milliseconds step,
                                std::shared_ptr<LateReply> late) {
+    if (!late) {
+        auto sleeping = clock->sleepFor(step);
+        co_await std::move(sleeping);
+        co_return;
+    }
     if (lateVerdict(late.get()))
         co_return;
     auto end = std::make_shared<StepEnd>();
-    QMetaObject::Connection proving;
-    if (late)
-        proving = QObject::connect(late.get(), &LateReply::settled, late.get(), [raw = late.get(), end] {
+    const QMetaObject::Connection proving =
+        QObject::connect(late.get(), &LateReply::settled, late.get(), [raw = late.get(), end] {
             if (lateVerdict(raw) && !end->reached)
                 end->reach();
         });

@@ -8,6 +8,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 
 #include <QMap>
 
@@ -227,6 +228,15 @@ private:
         co_await std::move(transferring);
     }
 
+    // The app starts again over the same settings: what was in memory is gone.
+    void restart() {
+        m_fixture.settings().reopen();
+        m_fixture.changes = std::make_shared<OrderChanges>(m_fixture.container->read(orderRepositoryProvider),
+                                                           m_fixture.container->read(reservationRepositoryProvider),
+                                                           m_fixture.container->read(customerRepositoryProvider),
+                                                           m_fixture.selection, m_fixture.events, m_clock);
+    }
+
     // How many times the back end carried the operation out.
     int received(const QString& operation) {
         if (operation == QLatin1String("create order"))
@@ -389,6 +399,75 @@ private Q_SLOTS:
 
         QCOMPARE(press(operation), std::nullopt);
         QCOMPARE(received(operation), 1);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // The app restarts (a new store of order changes over the settings opened again) while a new order or a
+    // transfer is unknown: every later press reads the recorded change back against its first baseline, never
+    // sends it while it may have arrived, and sends it again only after it was proven absent and asked for.
+    void aRestartNeverSendsAnUnknownChangeTwice_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("trouble");
+        for (const char* operation : {"create order", "transfer"}) {
+            for (const char* trouble : {"late commit", "read-back fails", "dropped"})
+                QTest::addRow("%s, %s", operation, trouble)
+                    << QString::fromLatin1(operation) << QString::fromLatin1(trouble);
+        }
+    }
+    void aRestartNeverSendsAnUnknownChangeTwice() {
+        QFETCH(QString, operation);
+        QFETCH(QString, trouble);
+        const S& s = S::current();
+        if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("dropped")) {
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, kCreatePath);
+        } else {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+            m_proxy->addScript({.fault = Fault::reset,
+                                .times = -1,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = QByteArrayLiteral("/v2/list-table-using")});
+        }
+        QCOMPARE(press(operation), std::optional(s.request_still_checking()));
+
+        restart();
+        if (trouble == QLatin1String("late commit")) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+        } else if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        }
+
+        if (trouble == QLatin1String("dropped")) {
+            // Not found only once the window has passed; nothing goes until the waiter sends it again.
+            QCOMPARE(press(operation), std::optional(s.request_still_checking()));
+            m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            QCOMPARE(press(operation), std::optional(s.request_not_found()));
+            QCOMPARE(received(operation), 0);
+        }
+        QCOMPARE(press(operation), std::nullopt);
+        QCOMPARE(received(operation), 1);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // A change that cannot be recorded as pending first is not sent.
+    void aChangeNotRecordedIsNotSent_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("create order") << QStringLiteral("create order")
+                                      << settings::pendingChangeOf(QStringLiteral("new_order"), QStringLiteral("3"));
+        QTest::newRow("transfer") << QStringLiteral("transfer")
+                                  << settings::pendingChangeOf(QStringLiteral("order_change"), QString::number(kOrder));
+    }
+    void aChangeNotRecordedIsNotSent() {
+        QFETCH(QString, operation);
+        QFETCH(QString, key);
+        QVERIFY(m_fixture.settings().refuseWritesOf(key));
+
+        QVERIFY(press(operation).has_value());
+
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 

@@ -9,6 +9,7 @@
 #include "base/text/app_util.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
@@ -130,35 +131,25 @@ QCoro::Task<AddCustomerToOrderResult> OrderChanges::addCustomerToOrder(std::opti
 
 QCoro::Task<UpdateOrderResult> OrderChanges::updateOrder(QList<qint64> tableIds, bool cancel,
                                                          QList<TableModel> tableSelect) {
-    const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
-    QString failure;
-    try {
-        const std::optional<OrderModel> order = m_selection->state().orderSelect;
-        if (!order)
-            throw std::runtime_error(S::current().noOrderSelect().toStdString());
-        std::optional<ReservationModel> reservation;
-        if (!order->reservationCrmId.isNull()) {
-            reservation.emplace();
-            reservation->id = order->reservationCrmId;
-        }
-        auto updating = m_orderRepository->createAndUpdateOrder(tableIds, *order, reservation, false, std::nullopt);
-        const CreateOrderResponse reply = co_await std::move(updating);
-        const UpdateOrderResult result{std::nullopt, reply.orderId};
-        if (flag.isDisposed())
-            co_return result;
-        if (reservation) {
-            const auto status = tableSelect.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
-            startDetached(updateReservationStatus(reservation->id.toText(), status, tableSelect));
-        }
+    const std::optional<OrderModel> order = m_selection->state().orderSelect;
+    if (!order) {
         m_events->updateEvent();
-        co_return result;
-    } catch (...) {
-        failure = failureText();
+        co_return UpdateOrderResult{S::current().noOrderSelect(), -1};
     }
-    if (!flag.isDisposed())
-        m_events->updateEvent();
-    co_return UpdateOrderResult{failure, -1};
+    std::optional<ReservationModel> reservation;
+    if (!order->reservationCrmId.isNull()) {
+        reservation.emplace();
+        reservation->id = order->reservationCrmId;
+    }
+    // The waiter keeps the order.
+    const PendingOrderChange change{.tables = tableIds,
+                                    .previousTables = order->getTableIds(),
+                                    .orderId = order->id,
+                                    .waiterId = storedUserId().value_or(-1),
+                                    .cancel = cancel};
+    auto changing = changeOrderOnce(change, *order, reservation, std::nullopt, tableSelect);
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64> tableIds,

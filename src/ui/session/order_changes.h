@@ -45,7 +45,8 @@ public:
     QCoro::Task<AddCustomerToOrderResult> addCustomerToOrder(std::optional<qint64> orderId,
                                                              std::optional<QString> phone);
     // Moves the selected order to the tables or, with cancel, cancels it; its reservation follows (cancelled
-    // without tables, else being processed at tableSelect).
+    // without tables, else being processed at tableSelect). Sent once per intention like a transfer: an unknown
+    // outcome is read back over the settle window and stays pending until evidence settles it.
     QCoro::Task<UpdateOrderResult> updateOrder(QList<qint64> tableIds, bool cancel = false,
                                                QList<TableModel> tableSelect = {});
     // Moves the order to the tables and hands it to the waiter (who may be its own); its reservation follows

@@ -206,6 +206,14 @@ private:
                                   *m_clock, SettleWindow().step);
             return result.value ? *result.value : std::optional(result.failureText());
         }
+        if (operation == QLatin1String("move") || operation == QLatin1String("cancel")) {
+            const bool cancel = operation == QLatin1String("cancel");
+            const auto result = settleMovingClock(
+                changes().updateOrder(cancel ? QList<qint64>{} : QList<qint64>{4}, cancel,
+                                      cancel ? QList<TableModel>{} : QList<TableModel>{tableNamed(4, "Bàn 4")}),
+                *m_clock, SettleWindow().step);
+            return result.value ? result.value->error : std::optional(result.failureText());
+        }
         const auto result = settleMovingClock(
             failureOf(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})), *m_clock, SettleWindow().step);
         if (!result.value)
@@ -241,9 +249,9 @@ private:
     int received(const QString& operation) {
         if (operation == QLatin1String("create order"))
             return m_restaurant->ordersOn({3});
-        if (operation == QLatin1String("transfer"))
-            return int(m_fixture.backend().requestsTo(kCreatePath).size());
-        return m_restaurant->kitchenSends();
+        if (operation == QLatin1String("kitchen send"))
+            return m_restaurant->kitchenSends();
+        return int(m_fixture.backend().requestsTo(kCreatePath).size());
     }
 
 private Q_SLOTS:
@@ -271,7 +279,9 @@ private Q_SLOTS:
         m_clock.reset();
     }
 
-    void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"create order", "transfer", "kitchen send"}); }
+    void eachChangeArrivesOnceOverThePresses_data() {
+        addOnceFaultTable({"create order", "transfer", "move", "cancel", "kitchen send"});
+    }
 
     void eachChangeArrivesOnceOverThePresses() {
         QFETCH(QString, operation);
@@ -300,8 +310,10 @@ private Q_SLOTS:
         QCOMPARE(!shown, arrives);
         if (operation == QLatin1String("kitchen send"))
             QCOMPARE(selectedIds(), arrives ? QList<qint64>{} : QList<qint64>{101});
-        if (operation == QLatin1String("transfer") && arrives)
+        if ((operation == QLatin1String("transfer") || operation == QLatin1String("move")) && arrives)
             QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
+        if (operation == QLatin1String("cancel"))
+            QCOMPARE(m_restaurant->order(kOrder).tables, arrives ? QList<qint64>{} : QList<qint64>{1});
         // Nothing says the change is missing before its window has passed.
         if (!arrives)
             QCOMPARE(*shown, S::current().request_still_checking());
@@ -365,7 +377,7 @@ private Q_SLOTS:
     void anUnknownChangeIsStillCheckedNotSaidMissing_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("lateCommit");
-        for (const char* operation : {"create order", "transfer"}) {
+        for (const char* operation : {"create order", "transfer", "move", "cancel"}) {
             QTest::addRow("%s, late commit", operation) << QString::fromLatin1(operation) << true;
             QTest::addRow("%s, read-back fails", operation) << QString::fromLatin1(operation) << false;
         }
@@ -408,7 +420,7 @@ private Q_SLOTS:
     void aRestartNeverSendsAnUnknownChangeTwice_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("trouble");
-        for (const char* operation : {"create order", "transfer"}) {
+        for (const char* operation : {"create order", "transfer", "move", "cancel"}) {
             for (const char* trouble : {"late commit", "read-back fails", "dropped"})
                 QTest::addRow("%s, %s", operation, trouble)
                     << QString::fromLatin1(operation) << QString::fromLatin1(trouble);

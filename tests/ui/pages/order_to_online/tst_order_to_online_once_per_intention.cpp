@@ -78,6 +78,25 @@ private:
         return state().event == OrderToOnlineEvent::error ? state().message : QStringLiteral("still running");
     }
 
+    // The page of order 15 with the dishes of request r2 ticked.
+    void openWithRequestTicked() {
+        QVERIFY(settle(notifier().getOrderToOnline(15)).done);
+        QTRY_COMPARE(state().chatMessages.size(), 2);
+        for (const O2OOrderModel& online : state().datas)
+            for (const RequestOrderModel& request : online.items)
+                if (request.id.json() == Json("r2"))
+                    notifier().selectAll(request, true);
+        QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+    }
+
+    // The app starts again over the same settings: a new page, the same dishes ticked.
+    void restart() {
+        m_fixture.settings().reopen();
+        m_fixture.container->invalidate(orderToOnlinePageNotifier);
+        m_fixture.notifier = m_fixture.container->read(orderToOnlinePageNotifier);
+        openWithRequestTicked();
+    }
+
 private Q_SLOTS:
     void init() {
         m_fixture.init();
@@ -87,13 +106,7 @@ private Q_SLOTS:
         // Longer than any local reply; the slow fault holds its reply beyond it.
         m_fixture.client()->setTimeout(1500ms);
         m_fixture.serveChat(15);
-        QVERIFY(settle(notifier().getOrderToOnline(15)).done);
-        QTRY_COMPARE(state().chatMessages.size(), 2);
-        for (const O2OOrderModel& online : state().datas)
-            for (const RequestOrderModel& request : online.items)
-                if (request.id.json() == Json("r2"))
-                    notifier().selectAll(request, true);
-        QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+        openWithRequestTicked();
     }
 
     void cleanup() {
@@ -120,9 +133,12 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, kDecisionPath);
 
-        // The waiter presses until success is shown, twice at most, as the screen offers.
+        // The waiter presses until success is shown, as the screen offers: a decision still unknown is checked
+        // again a while later, and sent again once it is proven absent.
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < 2 && shown; ++presses) {
+        for (int presses = 0; presses < 3 && shown; ++presses) {
+            if (presses > 0)
+                m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = m_requests->decisions();
             shown = press(accept);
             if (!shown) {
@@ -140,6 +156,42 @@ private Q_SLOTS:
         QCOMPARE(online_once::tickedIds(state().orderItems), arrives ? QList<qint64>() : (QList<qint64>{3, 4}));
         if (!arrives)
             QCOMPARE(*shown, S::current().request_still_checking());
+    }
+
+    // A decision still unknown when its window's reads end (taken by the back end after the client's limit, or
+    // never arriving) is read back by the next press, also after a restart, from its first send: it is decided
+    // again only once proven absent and asked for.
+    void aLaterPressReadsAnUnknownDecisionBack_data() {
+        QTest::addColumn<bool>("lateCommit");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("late commit") << true << false;
+        QTest::newRow("late commit, restart") << true << true;
+        QTest::newRow("never arrives") << false << false;
+        QTest::newRow("never arrives, restart") << false << true;
+    }
+    void aLaterPressReadsAnUnknownDecisionBack() {
+        QFETCH(bool, lateCommit);
+        QFETCH(bool, restarts);
+        const S& s = S::current();
+        m_proxy->inject(lateCommit ? Fault::lateDelivery : Fault::drop, FaultScope::firstRequest, kDecisionPath);
+        QCOMPARE(press(true), std::optional(s.request_still_checking()));
+        if (restarts)
+            restart();
+
+        if (lateCommit) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(m_requests->decisions(), 1);
+        } else {
+            QCOMPARE(press(true), std::optional(s.request_still_checking()));
+            m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            QCOMPARE(press(true), std::optional(s.request_not_found()));
+            QCOMPARE(m_requests->decisions(), 0);
+            QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+        }
+        QCOMPARE(press(true), std::nullopt);
+
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
     }
 
     // A second decision while one runs is refused by the notifier itself and sends nothing.

@@ -66,6 +66,8 @@ public:
         return id;
     }
     int kitchenSends() const { return int(m_sends.size()); }
+    // The order moved (no tables: cancelled) on another device.
+    void moveOrder(qint64 id, QList<qint64> tables) { m_orders[id].tables = std::move(tables); }
 
 private:
     FakeReply tablesReply() const {
@@ -480,6 +482,89 @@ private Q_SLOTS:
         QVERIFY(press(operation).has_value());
 
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // Each change meets one trouble; the waiter presses as the screen offers, a while after each text. Asserted:
+    // the change reaches the back end exactly once, success is shown only once it has, and "not found" is said
+    // only of a change that did not arrive. An empty text is success.
+    void eachTroubleEndsWithTheChangeOnce_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("shown");
+        const QString checking = S::current().request_still_checking();
+        const QString notFound = S::current().request_not_found();
+        for (const char* name : {"create order", "transfer", "move", "cancel"}) {
+            const QString operation = QString::fromLatin1(name);
+            QTest::addRow("%s, read-back fails", name) << operation << "read-back fails" << QStringList{checking, {}};
+            QTest::addRow("%s, storm", name) << operation << "storm" << QStringList{checking, notFound, {}};
+            QTest::addRow("%s, late commit", name) << operation << "late commit" << QStringList{checking, {}};
+            QTest::addRow("%s, 500 with a message", name)
+                << operation << "500 with a message" << QStringList{QString()};
+            // Two new orders on the tables could each be ours: neither is ever taken, nor is one sent again.
+            QTest::addRow("%s, another device's identical change", name)
+                << operation << "another device's identical change"
+                << (operation == QLatin1String("create order") ? QStringList{checking, checking}
+                                                               : QStringList{QString()});
+            QTest::addRow("%s, store refuses the clean-up", name)
+                << operation << "store refuses the clean-up" << QStringList{QString(), QString()};
+        }
+    }
+    void eachTroubleEndsWithTheChangeOnce() {
+        QFETCH(QString, operation);
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, shown);
+        const QByteArray changePath = kCreatePath.toUtf8();
+        if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = changePath});
+            m_proxy->addScript(
+                {.fault = Fault::serverError, .times = SettleWindow().reads, .methods = FaultMethods::reads});
+        } else if (trouble == QLatin1String("storm")) {
+            m_proxy->addScript(
+                {.fault = Fault::reset, .times = 1 + SettleWindow().reads, .methods = FaultMethods::all});
+        } else if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("500 with a message")) {
+            m_proxy->inject(Fault::serverErrorWithMessage, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("another device's identical change")) {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+            m_proxy->onForward([this, operation](const QByteArray& request) {
+                if (!request.startsWith("POST " + kCreatePath.toUtf8()))
+                    return;
+                if (operation == QLatin1String("create order"))
+                    m_restaurant->openOrder({.tables = {3}, .createdAt = QStringLiteral("2026-03-05 11:25:00")});
+                else
+                    m_restaurant->moveOrder(kOrder,
+                                            operation == QLatin1String("cancel") ? QList<qint64>{} : QList<qint64>{4});
+            });
+        } else {
+            const QString subject =
+                operation == QLatin1String("create order") ? QStringLiteral("3") : QString::number(kOrder);
+            const QString kind = operation == QLatin1String("create order") ? QStringLiteral("new_order")
+                                                                            : QStringLiteral("order_change");
+            QVERIFY(m_fixture.settings().refuseRemovalsOf(settings::pendingChangeOf(kind, subject)));
+        }
+        const auto ours = [this] {
+            return m_fixture.backend().requestsTo(kCreatePath).size();
+        };
+
+        QStringList texts;
+        for (qsizetype presses = 0; presses < shown.size(); ++presses) {
+            if (presses > 0)
+                m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            const std::optional<QString> text = press(operation);
+            texts << text.value_or(QString());
+            QVERIFY2(text || ours() == 1, "success shown without the back end having the change");
+            QVERIFY2(text != S::current().request_not_found() || ours() == 0,
+                     "not found said of a change that arrived");
+            if (trouble == QLatin1String("late commit") && presses == 0) {
+                m_proxy->deliverLate();
+                QTRY_COMPARE(ours(), 1);
+            }
+        }
+
+        QCOMPARE(texts, shown);
+        QCOMPARE(ours(), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 

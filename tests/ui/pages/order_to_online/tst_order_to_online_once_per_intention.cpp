@@ -5,6 +5,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/reconciled.h"
+#include "core/storages/settings.h"
 
 #include <QHash>
 
@@ -30,6 +31,8 @@ public:
     }
 
     int decisions() const { return m_decisions; }
+    // The request decided on another device.
+    void decideElsewhere(const QString& request, qint64 status) { m_status[request] = status; }
     qint64 status(const QString& request) const { return m_status.value(request); }
 
 private:
@@ -190,6 +193,76 @@ private Q_SLOTS:
         }
         QCOMPARE(press(true), std::nullopt);
 
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+    }
+
+    // A decision meets one trouble; the waiter presses as the screen offers, a while after each text. Asserted:
+    // it reaches the back end exactly once, success is shown only once it has, "not found" is said only of a
+    // decision that did not arrive, and the ticked dishes stay until it is settled. An empty text is success.
+    void eachTroubleEndsWithTheDecisionOnce_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("shown");
+        const QString checking = S::current().request_still_checking();
+        QTest::newRow("read-back fails") << "read-back fails" << QStringList{checking, {}};
+        QTest::newRow("storm") << "storm" << QStringList{checking, S::current().request_not_found(), {}};
+        QTest::newRow("late commit") << "late commit" << QStringList{checking, {}};
+        QTest::newRow("500 with a message") << "500 with a message" << QStringList{QString()};
+        QTest::newRow("another device's identical decision")
+            << "another device's identical decision" << QStringList{QString()};
+        // Decided, the request leaves the ticks: nothing is pressed again.
+        QTest::newRow("store refuses the clean-up") << "store refuses the clean-up" << QStringList{QString()};
+    }
+    void eachTroubleEndsWithTheDecisionOnce() {
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, shown);
+        const QByteArray decisionPath = kDecisionPath.toUtf8();
+        const QByteArray readPath = kOnlinePath.toUtf8();
+        if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = decisionPath});
+            m_proxy->addScript({.fault = Fault::serverError,
+                                .times = SettleWindow().reads,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = readPath});
+        } else if (trouble == QLatin1String("storm")) {
+            m_proxy->addScript({.fault = Fault::reset, .pathPrefix = decisionPath});
+            m_proxy->addScript({.fault = Fault::reset,
+                                .times = SettleWindow().reads,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = readPath});
+        } else if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kDecisionPath);
+        } else if (trouble == QLatin1String("500 with a message")) {
+            m_proxy->inject(Fault::serverErrorWithMessage, FaultScope::firstRequest, kDecisionPath);
+        } else if (trouble == QLatin1String("another device's identical decision")) {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kDecisionPath);
+            m_proxy->onForward([this, decisionPath](const QByteArray& request) {
+                if (request.startsWith("POST " + decisionPath))
+                    m_requests->decideElsewhere(QStringLiteral("r2"), 1);
+            });
+        } else {
+            QVERIFY(m_fixture.settings().refuseRemovalsOf(
+                settings::pendingChangeOf(QStringLiteral("online_decision"), QStringLiteral("15.r2"))));
+        }
+
+        QStringList texts;
+        for (qsizetype presses = 0; presses < shown.size(); ++presses) {
+            if (presses > 0)
+                m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            const std::optional<QString> text = press(true);
+            texts << text.value_or(QString());
+            QVERIFY2(text || m_requests->decisions() == 1, "success shown without the back end having it");
+            QVERIFY2(text != S::current().request_not_found() || m_requests->decisions() == 0,
+                     "not found said of a decision that arrived");
+            if (text)
+                QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+            if (trouble == QLatin1String("late commit") && presses == 0) {
+                m_proxy->deliverLate();
+                QTRY_COMPARE(m_requests->decisions(), 1);
+            }
+        }
+
+        QCOMPARE(texts, shown);
         QCOMPARE(m_requests->decisions(), 1);
         QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
     }

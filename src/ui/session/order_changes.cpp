@@ -13,8 +13,6 @@
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
-#include <stdexcept>
-
 namespace {
 
 QString failureText() {

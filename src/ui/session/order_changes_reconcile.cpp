@@ -4,7 +4,6 @@
 #include "base/logging/log_failure.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
-#include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"

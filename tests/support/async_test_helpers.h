@@ -69,6 +69,23 @@ public:
         return created;
     }
 
+    // Makes every later removal of the key fail, through a trigger of the file.
+    bool refuseRemovalsOf(const QString& key) const {
+        const QString connection = QStringLiteral("refusing-removal-") + key;
+        bool created = false;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(file());
+            QSqlQuery query(db);
+            created =
+                db.open() && query.exec(QStringLiteral("CREATE TRIGGER \"keep %1\" BEFORE DELETE ON settings WHEN "
+                                                       "OLD.key = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                            .arg(key));
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return created;
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -4,12 +4,14 @@
 #include "base/async/exception_text.h"
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/text/app_util.h"
 #include "core/network/app_exception.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
-
-#include <stdexcept>
 
 namespace {
 
@@ -26,34 +28,55 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         co_return CreateNewOrderResult{.errorCreate = S::current().processing()};
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
-    if (m_unsettledCreate && m_unsettledCreate->tables == tableIds) {
-        auto settling = settleUnknownCreate(tableIds, reservation, m_unsettledCreate->since, nullptr);
+    // The store outlives this owner: a change is settled in it even when the screen's session is gone.
+    const PendingChanges<PendingOrderChange> pendingCreates = m_pendingCreates;
+    const QString subject = newOrderSubject(tableIds);
+    std::optional<PendingOrderChange> pending;
+    PendingOrderChange change;
+    try {
+        // A record that cannot be read may be a pending order: nothing is sent.
+        pending = pendingCreates.find(subject);
+        if (!pending) {
+            const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
+            change = {.tables = tableIds,
+                      .waiterId = login && login->waiterId ? *login->waiterId : -1,
+                      .sentAt = m_clock->now()};
+            pendingCreates.record(subject, change);
+        }
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A new order was not recorded as pending"), std::current_exception());
+        m_events->updateEvent();
+        co_return CreateNewOrderResult{.errorCreate = failureText()};
+    }
+    if (pending) {
+        auto settling = settleUnknownCreate(*pending, reservation, nullptr);
         co_return co_await std::move(settling);
     }
-    const DateTime since = m_clock->now();
-    QString failure;
-    std::exception_ptr unknown;
+    std::optional<CreateOrderResponse> reply;
+    std::exception_ptr failure;
     try {
         OrderModel placeholder;
         placeholder.id = 0;
         placeholder.name = QStringLiteral("name");
         placeholder.misc = QStringLiteral("misc");
         auto creating = m_orderRepository->createAndUpdateOrder(tableIds, placeholder, reservation, true, std::nullopt);
-        const CreateOrderResponse reply = co_await std::move(creating);
-        auto finishing = finishCreatedOrder(reply.orderId, reservation);
-        co_return co_await std::move(finishing);
+        reply = co_await std::move(creating);
     } catch (...) {
-        failure = failureText();
-        if (isUnknownOutcome(std::current_exception()))
-            unknown = std::current_exception();
+        failure = std::current_exception();
     }
-    if (unknown && !flag.isDisposed()) {
-        auto settling = settleUnknownCreate(tableIds, reservation, since, unknown);
+    if (reply || !isUnknownOutcome(failure))
+        forgetSettled(pendingCreates, subject);
+    if (reply) {
+        auto finishing = finishCreatedOrder(reply->orderId, reservation);
+        co_return co_await std::move(finishing);
+    }
+    if (isUnknownOutcome(failure) && !flag.isDisposed()) {
+        auto settling = settleUnknownCreate(change, reservation, failure);
         co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
         m_events->updateEvent();
-    co_return CreateNewOrderResult{.errorCreate = failure};
+    co_return CreateNewOrderResult{.errorCreate = exceptionText(failure)};
 }
 
 QCoro::Task<CreateNewOrderResult> OrderChanges::finishCreatedOrder(std::optional<qint64> orderId,
@@ -106,35 +129,25 @@ QCoro::Task<AddCustomerToOrderResult> OrderChanges::addCustomerToOrder(std::opti
 
 QCoro::Task<UpdateOrderResult> OrderChanges::updateOrder(QList<qint64> tableIds, bool cancel,
                                                          QList<TableModel> tableSelect) {
-    const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(cancel ? HomeEvent::cancelOrder : HomeEvent::updateOrder);
-    QString failure;
-    try {
-        const std::optional<OrderModel> order = m_selection->state().orderSelect;
-        if (!order)
-            throw std::runtime_error(S::current().noOrderSelect().toStdString());
-        std::optional<ReservationModel> reservation;
-        if (!order->reservationCrmId.isNull()) {
-            reservation.emplace();
-            reservation->id = order->reservationCrmId;
-        }
-        auto updating = m_orderRepository->createAndUpdateOrder(tableIds, *order, reservation, false, std::nullopt);
-        const CreateOrderResponse reply = co_await std::move(updating);
-        const UpdateOrderResult result{std::nullopt, reply.orderId};
-        if (flag.isDisposed())
-            co_return result;
-        if (reservation) {
-            const auto status = tableSelect.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
-            startDetached(updateReservationStatus(reservation->id.toText(), status, tableSelect));
-        }
+    const std::optional<OrderModel> order = m_selection->state().orderSelect;
+    if (!order) {
         m_events->updateEvent();
-        co_return result;
-    } catch (...) {
-        failure = failureText();
+        co_return UpdateOrderResult{S::current().noOrderSelect(), -1};
     }
-    if (!flag.isDisposed())
-        m_events->updateEvent();
-    co_return UpdateOrderResult{failure, -1};
+    std::optional<ReservationModel> reservation;
+    if (!order->reservationCrmId.isNull()) {
+        reservation.emplace();
+        reservation->id = order->reservationCrmId;
+    }
+    // The waiter keeps the order.
+    const PendingOrderChange change{.tables = tableIds,
+                                    .previousTables = order->getTableIds(),
+                                    .orderId = order->id,
+                                    .waiterId = storedUserId().value_or(-1),
+                                    .cancel = cancel};
+    auto changing = changeOrderOnce(change, *order, reservation, std::nullopt, tableSelect);
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64> tableIds,

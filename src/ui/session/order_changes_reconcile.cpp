@@ -1,13 +1,9 @@
 #include "ui/session/order_changes.h"
 
-#include "base/async/start_detached.h"
-#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
-#include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
@@ -31,6 +27,29 @@ bool sameTables(QList<qint64> left, QList<qint64> right) {
     return left == right;
 }
 
+// What this waiter's orders say of a change of one of them (`me` is the waiter's user id). Moved: the order sits
+// on the tables. Handed to another waiter: it left this waiter's orders. Cancelled: it holds no table, or it left
+// them and the tables it held are free. An order gone from this waiter's orders otherwise cannot tell.
+Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me) {
+    const auto found = std::find_if(data.userUsing.begin(), data.userUsing.end(),
+                                    [&change](const OrderModel& order) { return order.id == change.orderId; });
+    const bool listed = found != data.userUsing.end();
+    if (change.cancel) {
+        if (listed)
+            return found->getTableIds().isEmpty() ? Reconciled::arrived : Reconciled::notArrived;
+        const bool tablesFree = std::all_of(change.previousTables.begin(), change.previousTables.end(), [&](qint64 id) {
+            return std::any_of(data.notUse.begin(), data.notUse.end(),
+                               [id](const TableModel& t) { return t.id == id; });
+        });
+        return tablesFree ? Reconciled::arrived : Reconciled::stillUnknown;
+    }
+    if (change.waiterId != me)
+        return listed ? Reconciled::notArrived : Reconciled::arrived;
+    if (!listed)
+        return Reconciled::stillUnknown;
+    return sameTables(found->getTableIds(), change.tables) ? Reconciled::arrived : Reconciled::notArrived;
+}
+
 } // namespace
 
 QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
@@ -39,9 +58,24 @@ QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds, DateTime since) {
-    const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
-    const std::optional<qint64> waiterId = login ? login->waiterId : std::nullopt;
+QString OrderChanges::newOrderSubject(QList<qint64> tables) {
+    std::sort(tables.begin(), tables.end());
+    QStringList ids;
+    for (qint64 table : tables)
+        ids << QString::number(table);
+    return ids.join(QLatin1Char(','));
+}
+
+void OrderChanges::forgetSettled(const PendingChanges<PendingOrderChange>& store, const QString& subject) {
+    try {
+        store.forget(subject);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A settled order change was not forgotten"), std::current_exception());
+    }
+}
+
+QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds, qint64 waiterId,
+                                                               DateTime since) {
     auto reading = rereadOrders();
     const OrdersResponseData data = co_await std::move(reading);
     // The back end's clock may be behind the device's by this much.
@@ -50,7 +84,7 @@ QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tab
     for (const OrderModel& order : data.userUsing) {
         if (!sameTables(order.getTableIds(), tableIds))
             continue;
-        if (waiterId && order.waiterId && *order.waiterId != *waiterId)
+        if (waiterId >= 0 && order.waiterId && *order.waiterId != waiterId)
             continue;
         if (order.createdAt && *order.createdAt < earliest)
             continue;
@@ -59,21 +93,10 @@ QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tab
     co_return candidates;
 }
 
-QCoro::Task<bool> OrderChanges::reconcileTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId) {
-    auto reading = rereadOrders();
-    const OrdersResponseData data = co_await std::move(reading);
-    const auto found = std::find_if(data.userUsing.begin(), data.userUsing.end(),
-                                    [orderId](const OrderModel& order) { return order.id == orderId; });
-    // Handed to another waiter, the order leaves this waiter's list.
-    if (waiterId != storedUserId().value_or(-1))
-        co_return found == data.userUsing.end();
-    co_return found != data.userUsing.end() && sameTables(found->getTableIds(), tableIds);
-}
-
-QCoro::Task<Reconciled> OrderChanges::readBackCreatedOrder(QList<qint64> tableIds, DateTime since,
+QCoro::Task<Reconciled> OrderChanges::readBackCreatedOrder(PendingOrderChange pending,
                                                            std::shared_ptr<std::optional<qint64>> created) {
     const auto flag = disposalFlag();
-    auto checking = reconcileCreatedOrder(tableIds, since);
+    auto checking = reconcileCreatedOrder(pending.tables, pending.waiterId, pending.sentAt);
     const QList<qint64> candidates = co_await std::move(checking);
     if (flag.isDisposed())
         co_return Reconciled::stillUnknown;
@@ -85,30 +108,28 @@ QCoro::Task<Reconciled> OrderChanges::readBackCreatedOrder(QList<qint64> tableId
                                      : Reconciled::stillUnknown;
 }
 
-QCoro::Task<Reconciled> OrderChanges::readBackTransfer(qint64 orderId, QList<qint64> tableIds, qint64 waiterId) {
+QCoro::Task<Reconciled> OrderChanges::readBackOrderChange(PendingOrderChange pending) {
     const auto flag = disposalFlag();
-    auto checking = reconcileTransfer(orderId, tableIds, waiterId);
-    const bool arrived = co_await std::move(checking);
+    auto reading = rereadOrders();
+    const OrdersResponseData data = co_await std::move(reading);
     if (flag.isDisposed())
         co_return Reconciled::stillUnknown;
-    co_return arrived ? Reconciled::arrived : Reconciled::notArrived;
+    co_return orderChangeIn(data, pending, storedUserId().value_or(-1));
 }
 
-QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64> tableIds,
+QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrderChange pending,
                                                                     std::optional<ReservationModel> reservation,
-                                                                    DateTime since, std::exception_ptr failure) {
+                                                                    std::exception_ptr failure) {
     const auto flag = disposalFlag();
+    const PendingChanges<PendingOrderChange> pendingCreates = m_pendingCreates;
     const auto created = std::make_shared<std::optional<qint64>>();
-    auto settling = readBackWithin(
-        [this, flag, tableIds, since, created] {
-            return flag.isDisposed() ? ownerGone() : readBackCreatedOrder(tableIds, since, created);
-        },
-        m_window, m_clock, since);
+    auto settling =
+        readBackWithin([this, flag, pending,
+                        created] { return flag.isDisposed() ? ownerGone() : readBackCreatedOrder(pending, created); },
+                       m_window, m_clock, pending.sentAt);
     const Reconciled reconciled = co_await std::move(settling);
-    if (!flag.isDisposed())
-        m_unsettledCreate = reconciled == Reconciled::stillUnknown
-                                ? std::optional(UnsettledChange{.tables = tableIds, .since = since})
-                                : std::nullopt;
+    if (reconciled != Reconciled::stillUnknown)
+        forgetSettled(pendingCreates, newOrderSubject(pending.tables));
     if (reconciled != Reconciled::arrived || !*created) {
         if (!flag.isDisposed())
             m_events->updateEvent();
@@ -120,30 +141,14 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(QList<qint64
     co_return co_await std::move(finishing);
 }
 
-QCoro::Task<std::optional<QString>> OrderChanges::settleUnknownTransfer(QList<qint64> tableIds, OrderModel order,
-                                                                        WaiterModel waiter, QList<TableModel> tables,
-                                                                        std::optional<ReservationModel> reservation,
-                                                                        DateTime since, std::exception_ptr failure) {
+QCoro::Task<Reconciled> OrderChanges::settleUnknownChange(PendingOrderChange pending) {
     const auto flag = disposalFlag();
-    const qint64 orderId = order.id;
-    const qint64 waiterId = waiter.id;
-    auto settling = readBackWithin(
-        [this, flag, orderId, tableIds, waiterId] {
-            return flag.isDisposed() ? ownerGone() : readBackTransfer(orderId, tableIds, waiterId);
-        },
-        m_window, m_clock, since);
+    const PendingChanges<PendingOrderChange> pendingChanges = m_pendingOrderChanges;
+    auto settling =
+        readBackWithin([this, flag, pending] { return flag.isDisposed() ? ownerGone() : readBackOrderChange(pending); },
+                       m_window, m_clock, pending.sentAt);
     const Reconciled reconciled = co_await std::move(settling);
-    if (flag.isDisposed())
-        co_return std::nullopt;
-    m_unsettledTransfer = reconciled == Reconciled::stillUnknown
-                              ? std::optional(UnsettledChange{.tables = tableIds, .orderId = orderId, .since = since})
-                              : std::nullopt;
-    m_events->updateEvent();
-    if (reconciled != Reconciled::arrived)
-        co_return withBackEndMessage(settledText(reconciled), failure);
-    if (reservation) {
-        const auto status = tables.isEmpty() ? ReservationStatus::cancel : ReservationStatus::process;
-        startDetached(updateReservationStatus(reservation->id.toText(), status, tables));
-    }
-    co_return std::nullopt;
+    if (reconciled != Reconciled::stillUnknown)
+        forgetSettled(pendingChanges, QString::number(pending.orderId));
+    co_return reconciled;
 }

@@ -8,6 +8,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 
 #include <QMap>
 
@@ -65,6 +66,8 @@ public:
         return id;
     }
     int kitchenSends() const { return int(m_sends.size()); }
+    // The order moved (no tables: cancelled) on another device.
+    void moveOrder(qint64 id, QList<qint64> tables) { m_orders[id].tables = std::move(tables); }
 
 private:
     FakeReply tablesReply() const {
@@ -205,6 +208,14 @@ private:
                                   *m_clock, SettleWindow().step);
             return result.value ? *result.value : std::optional(result.failureText());
         }
+        if (operation == QLatin1String("move") || operation == QLatin1String("cancel")) {
+            const bool cancel = operation == QLatin1String("cancel");
+            const auto result = settleMovingClock(
+                changes().updateOrder(cancel ? QList<qint64>{} : QList<qint64>{4}, cancel,
+                                      cancel ? QList<TableModel>{} : QList<TableModel>{tableNamed(4, "Bàn 4")}),
+                *m_clock, SettleWindow().step);
+            return result.value ? result.value->error : std::optional(result.failureText());
+        }
         const auto result = settleMovingClock(
             failureOf(cart().sendToKitchen({}, QStringLiteral("Gọi nhanh"), {soup()})), *m_clock, SettleWindow().step);
         if (!result.value)
@@ -227,13 +238,22 @@ private:
         co_await std::move(transferring);
     }
 
+    // The app starts again over the same settings: what was in memory is gone.
+    void restart() {
+        m_fixture.settings().reopen();
+        m_fixture.changes = std::make_shared<OrderChanges>(m_fixture.container->read(orderRepositoryProvider),
+                                                           m_fixture.container->read(reservationRepositoryProvider),
+                                                           m_fixture.container->read(customerRepositoryProvider),
+                                                           m_fixture.selection, m_fixture.events, m_clock);
+    }
+
     // How many times the back end carried the operation out.
     int received(const QString& operation) {
         if (operation == QLatin1String("create order"))
             return m_restaurant->ordersOn({3});
-        if (operation == QLatin1String("transfer"))
-            return int(m_fixture.backend().requestsTo(kCreatePath).size());
-        return m_restaurant->kitchenSends();
+        if (operation == QLatin1String("kitchen send"))
+            return m_restaurant->kitchenSends();
+        return int(m_fixture.backend().requestsTo(kCreatePath).size());
     }
 
 private Q_SLOTS:
@@ -261,7 +281,9 @@ private Q_SLOTS:
         m_clock.reset();
     }
 
-    void eachChangeArrivesOnceOverThePresses_data() { addOnceFaultTable({"create order", "transfer", "kitchen send"}); }
+    void eachChangeArrivesOnceOverThePresses_data() {
+        addOnceFaultTable({"create order", "transfer", "move", "cancel", "kitchen send"});
+    }
 
     void eachChangeArrivesOnceOverThePresses() {
         QFETCH(QString, operation);
@@ -290,8 +312,10 @@ private Q_SLOTS:
         QCOMPARE(!shown, arrives);
         if (operation == QLatin1String("kitchen send"))
             QCOMPARE(selectedIds(), arrives ? QList<qint64>{} : QList<qint64>{101});
-        if (operation == QLatin1String("transfer") && arrives)
+        if ((operation == QLatin1String("transfer") || operation == QLatin1String("move")) && arrives)
             QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
+        if (operation == QLatin1String("cancel"))
+            QCOMPARE(m_restaurant->order(kOrder).tables, arrives ? QList<qint64>{} : QList<qint64>{1});
         // Nothing says the change is missing before its window has passed.
         if (!arrives)
             QCOMPARE(*shown, S::current().request_still_checking());
@@ -355,7 +379,7 @@ private Q_SLOTS:
     void anUnknownChangeIsStillCheckedNotSaidMissing_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("lateCommit");
-        for (const char* operation : {"create order", "transfer"}) {
+        for (const char* operation : {"create order", "transfer", "move", "cancel"}) {
             QTest::addRow("%s, late commit", operation) << QString::fromLatin1(operation) << true;
             QTest::addRow("%s, read-back fails", operation) << QString::fromLatin1(operation) << false;
         }
@@ -389,6 +413,158 @@ private Q_SLOTS:
 
         QCOMPARE(press(operation), std::nullopt);
         QCOMPARE(received(operation), 1);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // The app restarts (a new store of order changes over the settings opened again) while a new order or a
+    // transfer is unknown: every later press reads the recorded change back against its first baseline, never
+    // sends it while it may have arrived, and sends it again only after it was proven absent and asked for.
+    void aRestartNeverSendsAnUnknownChangeTwice_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("trouble");
+        for (const char* operation : {"create order", "transfer", "move", "cancel"}) {
+            for (const char* trouble : {"late commit", "read-back fails", "dropped"})
+                QTest::addRow("%s, %s", operation, trouble)
+                    << QString::fromLatin1(operation) << QString::fromLatin1(trouble);
+        }
+    }
+    void aRestartNeverSendsAnUnknownChangeTwice() {
+        QFETCH(QString, operation);
+        QFETCH(QString, trouble);
+        const S& s = S::current();
+        if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("dropped")) {
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, kCreatePath);
+        } else {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+            m_proxy->addScript({.fault = Fault::reset,
+                                .times = -1,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = QByteArrayLiteral("/v2/list-table-using")});
+        }
+        QCOMPARE(press(operation), std::optional(s.request_still_checking()));
+
+        restart();
+        if (trouble == QLatin1String("late commit")) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+        } else if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        }
+
+        if (trouble == QLatin1String("dropped")) {
+            // Not found only once the window has passed; nothing goes until the waiter sends it again.
+            QCOMPARE(press(operation), std::optional(s.request_still_checking()));
+            m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            QCOMPARE(press(operation), std::optional(s.request_not_found()));
+            QCOMPARE(received(operation), 0);
+        }
+        QCOMPARE(press(operation), std::nullopt);
+        QCOMPARE(received(operation), 1);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // A change that cannot be recorded as pending first is not sent.
+    void aChangeNotRecordedIsNotSent_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("create order") << QStringLiteral("create order")
+                                      << settings::pendingChangeOf(QStringLiteral("new_order"), QStringLiteral("3"));
+        QTest::newRow("transfer") << QStringLiteral("transfer")
+                                  << settings::pendingChangeOf(QStringLiteral("order_change"), QString::number(kOrder));
+    }
+    void aChangeNotRecordedIsNotSent() {
+        QFETCH(QString, operation);
+        QFETCH(QString, key);
+        QVERIFY(m_fixture.settings().refuseWritesOf(key));
+
+        QVERIFY(press(operation).has_value());
+
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // Each change meets one trouble; the waiter presses as the screen offers, a while after each text. Asserted:
+    // the change reaches the back end exactly once, success is shown only once it has, and "not found" is said
+    // only of a change that did not arrive. An empty text is success.
+    void eachTroubleEndsWithTheChangeOnce_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("shown");
+        const QString checking = S::current().request_still_checking();
+        const QString notFound = S::current().request_not_found();
+        for (const char* name : {"create order", "transfer", "move", "cancel"}) {
+            const QString operation = QString::fromLatin1(name);
+            QTest::addRow("%s, read-back fails", name) << operation << "read-back fails" << QStringList{checking, {}};
+            QTest::addRow("%s, storm", name) << operation << "storm" << QStringList{checking, notFound, {}};
+            QTest::addRow("%s, late commit", name) << operation << "late commit" << QStringList{checking, {}};
+            QTest::addRow("%s, 500 with a message", name)
+                << operation << "500 with a message" << QStringList{QString()};
+            // Two new orders on the tables could each be ours: neither is ever taken, nor is one sent again.
+            QTest::addRow("%s, another device's identical change", name)
+                << operation << "another device's identical change"
+                << (operation == QLatin1String("create order") ? QStringList{checking, checking}
+                                                               : QStringList{QString()});
+            QTest::addRow("%s, store refuses the clean-up", name)
+                << operation << "store refuses the clean-up" << QStringList{QString(), QString()};
+        }
+    }
+    void eachTroubleEndsWithTheChangeOnce() {
+        QFETCH(QString, operation);
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, shown);
+        const QByteArray changePath = kCreatePath.toUtf8();
+        if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = changePath});
+            m_proxy->addScript(
+                {.fault = Fault::serverError, .times = SettleWindow().reads, .methods = FaultMethods::reads});
+        } else if (trouble == QLatin1String("storm")) {
+            m_proxy->addScript(
+                {.fault = Fault::reset, .times = 1 + SettleWindow().reads, .methods = FaultMethods::all});
+        } else if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("500 with a message")) {
+            m_proxy->inject(Fault::serverErrorWithMessage, FaultScope::firstRequest, kCreatePath);
+        } else if (trouble == QLatin1String("another device's identical change")) {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+            m_proxy->onForward([this, operation](const QByteArray& request) {
+                if (!request.startsWith("POST " + kCreatePath.toUtf8()))
+                    return;
+                if (operation == QLatin1String("create order"))
+                    m_restaurant->openOrder({.tables = {3}, .createdAt = QStringLiteral("2026-03-05 11:25:00")});
+                else
+                    m_restaurant->moveOrder(kOrder,
+                                            operation == QLatin1String("cancel") ? QList<qint64>{} : QList<qint64>{4});
+            });
+        } else {
+            const QString subject =
+                operation == QLatin1String("create order") ? QStringLiteral("3") : QString::number(kOrder);
+            const QString kind = operation == QLatin1String("create order") ? QStringLiteral("new_order")
+                                                                            : QStringLiteral("order_change");
+            QVERIFY(m_fixture.settings().refuseRemovalsOf(settings::pendingChangeOf(kind, subject)));
+        }
+        const auto ours = [this] {
+            return m_fixture.backend().requestsTo(kCreatePath).size();
+        };
+
+        QStringList texts;
+        for (qsizetype presses = 0; presses < shown.size(); ++presses) {
+            if (presses > 0)
+                m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            const std::optional<QString> text = press(operation);
+            texts << text.value_or(QString());
+            QVERIFY2(text || ours() == 1, "success shown without the back end having the change");
+            QVERIFY2(text != S::current().request_not_found() || ours() == 0,
+                     "not found said of a change that arrived");
+            if (trouble == QLatin1String("late commit") && presses == 0) {
+                m_proxy->deliverLate();
+                QTRY_COMPARE(ours(), 1);
+            }
+        }
+
+        QCOMPARE(texts, shown);
+        QCOMPARE(ours(), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 

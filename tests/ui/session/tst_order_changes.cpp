@@ -149,6 +149,28 @@ private Q_SLOTS:
         QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
+    // A 500 on a move or a cancellation leaves it unknown as well.
+    void aServerErrorOnAChangeOfAnOrderIsReadBack_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("move") << false;
+        QTest::newRow("cancel") << true;
+    }
+    void aServerErrorOnAChangeOfAnOrderIsReadBack() {
+        QFETCH(bool, cancel);
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Máy chủ bận"})", 500);
+        selection().changeOrderSelect(orderNamed(15, QStringLiteral("Bàn 1")));
+        const QList<TableModel> tables = cancel ? QList<TableModel>{} : QList<TableModel>{tableNamed(3, "Bàn 3")};
+        const auto updated =
+            settleMovingClock(changes().updateOrder(idsOf(tables), cancel, tables), *m_clock, SettleWindow().step);
+        const S& s = S::current();
+        QCOMPARE(
+            *updated.value,
+            (UpdateOrderResult{s.request_still_checking() + "\n" + s.server_said(QStringLiteral("Máy chủ bận")), -1}));
+        QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), SettleWindow().reads);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
     void aFailedCreationAnswersItsText() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 400);
         const auto created = settle(changes().createNewOrder({3}, reservationWith(501)));

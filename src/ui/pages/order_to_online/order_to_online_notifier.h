@@ -78,7 +78,9 @@ private:
     // Accept or cancel, with the note or reason. A second decision while one runs is ignored: nothing is sent.
     QCoro::Task<> decide(RequestStatus decision, QString loadingText, QString note);
     // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that
-    // already is the decision counts as sent. Fails with the text to show otherwise.
+    // already is the decision counts as sent. Fails with the text to show otherwise. The decision is recorded as
+    // pending in the settings store before it is sent, until evidence settles it: while it is pending (also after
+    // a restart), a decision on the request reads it back from its first send and sends nothing.
     QCoro::Task<void> sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
                                        QList<RequestOrderItemModel> items, RequestStatus decision);
 

@@ -1,9 +1,13 @@
 #include "ui/pages/order_to_online/order_to_online_notifier.h"
 
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
+#include "core/storages/pending_changes.h"
+#include "models/pending_online_decision.h"
 
 namespace {
 
@@ -34,6 +38,33 @@ QCoro::Task<Reconciled> readDecision(std::shared_ptr<OrderRepository> repository
     co_return decisionOf(orders, orderId, requestId, decision);
 }
 
+// Forgets a settled decision; a store that refuses leaves it pending, and its next press reads it back.
+void forgetDecision(const PendingChanges<PendingOnlineDecision>& decisions, const QString& subject) {
+    try {
+        decisions.forget(subject);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A settled online decision was not forgotten"), std::current_exception());
+    }
+}
+
+// Reads the pending decision back over the settle window from when it was first sent; settled either way, it is
+// forgotten.
+QCoro::Task<Reconciled> settleDecision(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock,
+                                       PendingChanges<PendingOnlineDecision> decisions, QString subject,
+                                       PendingOnlineDecision pending) {
+    const RequestStatus decision = pending.status == requestStatusCode(RequestStatus::accepted)
+                                       ? RequestStatus::accepted
+                                       : RequestStatus::cancelled;
+    const auto readBack = [repository, pending, decision] {
+        return readDecision(repository, pending.orderId, pending.requestId, decision);
+    };
+    auto settling = readBackWithin(readBack, SettleWindow{}, clock, pending.sentAt);
+    const Reconciled reconciled = co_await std::move(settling);
+    if (reconciled != Reconciled::stillUnknown)
+        forgetDecision(decisions, subject);
+    co_return reconciled;
+}
+
 } // namespace
 
 QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
@@ -42,23 +73,49 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> repository = m_orderRepository;
     const std::shared_ptr<Clock> clockNow = clock();
-    const DateTime since = clockNow->now();
+    const PendingChanges<PendingOnlineDecision> decisions(QStringLiteral("online_decision"));
+    const QString subject = QString::number(orderId) + QLatin1Char('.') + requestId.toText();
+    const auto settle = [repository, clockNow, decisions, subject](PendingOnlineDecision pending) {
+        return settleDecision(repository, clockNow, decisions, subject, std::move(pending));
+    };
+    // A record that cannot be read may be a pending decision: this fails and nothing is sent.
+    if (const std::optional<PendingOnlineDecision> pending = decisions.find(subject)) {
+        updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
+        auto settling = settle(*pending);
+        const Reconciled reconciled = co_await std::move(settling);
+        // The same decision is answered by its read-back; another goes once the pending one is settled.
+        const bool same = pending->status == requestStatusCode(decision);
+        if (same && reconciled == Reconciled::arrived)
+            co_return;
+        if (same || reconciled == Reconciled::stillUnknown)
+            throwUntold(reconciled, settledText(reconciled));
+        if (flag.isDisposed())
+            throwUntold(Reconciled::stillUnknown);
+    }
+    const PendingOnlineDecision sent{.orderId = orderId,
+                                     .requestId = requestId,
+                                     .status = requestStatusCode(decision),
+                                     .note = note,
+                                     .sentAt = clockNow->now()};
+    decisions.record(subject, sent);
     std::exception_ptr failure;
     try {
         auto sending =
             repository->updateStatusRequestOrderO2O(note, orderId, requestId, items, requestStatusCode(decision));
         co_await std::move(sending);
-        co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!isUnknownOutcome(failure) || flag.isDisposed())
+    if (!failure || !isUnknownOutcome(failure)) {
+        forgetDecision(decisions, subject);
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (flag.isDisposed())
         std::rethrow_exception(failure);
     updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
-    const auto readBack = [repository, orderId, requestId, decision] {
-        return readDecision(repository, orderId, requestId, decision);
-    };
-    auto settling = readBackWithin(readBack, SettleWindow{}, clockNow, since);
+    auto settling = settle(sent);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::arrived)
         throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));

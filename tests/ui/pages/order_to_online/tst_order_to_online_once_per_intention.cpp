@@ -5,6 +5,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/network/reconciled.h"
+#include "core/storages/settings.h"
 
 #include <QHash>
 
@@ -30,6 +31,8 @@ public:
     }
 
     int decisions() const { return m_decisions; }
+    // The request decided on another device.
+    void decideElsewhere(const QString& request, qint64 status) { m_status[request] = status; }
     qint64 status(const QString& request) const { return m_status.value(request); }
 
 private:
@@ -78,6 +81,25 @@ private:
         return state().event == OrderToOnlineEvent::error ? state().message : QStringLiteral("still running");
     }
 
+    // The page of order 15 with the dishes of request r2 ticked.
+    void openWithRequestTicked() {
+        QVERIFY(settle(notifier().getOrderToOnline(15)).done);
+        QTRY_COMPARE(state().chatMessages.size(), 2);
+        for (const O2OOrderModel& online : state().datas)
+            for (const RequestOrderModel& request : online.items)
+                if (request.id.json() == Json("r2"))
+                    notifier().selectAll(request, true);
+        QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+    }
+
+    // The app starts again over the same settings: a new page, the same dishes ticked.
+    void restart() {
+        m_fixture.settings().reopen();
+        m_fixture.container->invalidate(orderToOnlinePageNotifier);
+        m_fixture.notifier = m_fixture.container->read(orderToOnlinePageNotifier);
+        openWithRequestTicked();
+    }
+
 private Q_SLOTS:
     void init() {
         m_fixture.init();
@@ -87,13 +109,7 @@ private Q_SLOTS:
         // Longer than any local reply; the slow fault holds its reply beyond it.
         m_fixture.client()->setTimeout(1500ms);
         m_fixture.serveChat(15);
-        QVERIFY(settle(notifier().getOrderToOnline(15)).done);
-        QTRY_COMPARE(state().chatMessages.size(), 2);
-        for (const O2OOrderModel& online : state().datas)
-            for (const RequestOrderModel& request : online.items)
-                if (request.id.json() == Json("r2"))
-                    notifier().selectAll(request, true);
-        QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+        openWithRequestTicked();
     }
 
     void cleanup() {
@@ -120,9 +136,12 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, kDecisionPath);
 
-        // The waiter presses until success is shown, twice at most, as the screen offers.
+        // The waiter presses until success is shown, as the screen offers: a decision still unknown is checked
+        // again a while later, and sent again once it is proven absent.
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < 2 && shown; ++presses) {
+        for (int presses = 0; presses < 3 && shown; ++presses) {
+            if (presses > 0)
+                m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = m_requests->decisions();
             shown = press(accept);
             if (!shown) {
@@ -140,6 +159,112 @@ private Q_SLOTS:
         QCOMPARE(online_once::tickedIds(state().orderItems), arrives ? QList<qint64>() : (QList<qint64>{3, 4}));
         if (!arrives)
             QCOMPARE(*shown, S::current().request_still_checking());
+    }
+
+    // A decision still unknown when its window's reads end (taken by the back end after the client's limit, or
+    // never arriving) is read back by the next press, also after a restart, from its first send: it is decided
+    // again only once proven absent and asked for.
+    void aLaterPressReadsAnUnknownDecisionBack_data() {
+        QTest::addColumn<bool>("lateCommit");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("late commit") << true << false;
+        QTest::newRow("late commit, restart") << true << true;
+        QTest::newRow("never arrives") << false << false;
+        QTest::newRow("never arrives, restart") << false << true;
+    }
+    void aLaterPressReadsAnUnknownDecisionBack() {
+        QFETCH(bool, lateCommit);
+        QFETCH(bool, restarts);
+        const S& s = S::current();
+        m_proxy->inject(lateCommit ? Fault::lateDelivery : Fault::drop, FaultScope::firstRequest, kDecisionPath);
+        QCOMPARE(press(true), std::optional(s.request_still_checking()));
+        if (restarts)
+            restart();
+
+        if (lateCommit) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(m_requests->decisions(), 1);
+        } else {
+            QCOMPARE(press(true), std::optional(s.request_still_checking()));
+            m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            QCOMPARE(press(true), std::optional(s.request_not_found()));
+            QCOMPARE(m_requests->decisions(), 0);
+            QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+        }
+        QCOMPARE(press(true), std::nullopt);
+
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+    }
+
+    // A decision meets one trouble; the waiter presses as the screen offers, a while after each text. Asserted:
+    // it reaches the back end exactly once, success is shown only once it has, "not found" is said only of a
+    // decision that did not arrive, and the ticked dishes stay until it is settled. An empty text is success.
+    void eachTroubleEndsWithTheDecisionOnce_data() {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("shown");
+        const QString checking = S::current().request_still_checking();
+        QTest::newRow("read-back fails") << "read-back fails" << QStringList{checking, {}};
+        QTest::newRow("storm") << "storm" << QStringList{checking, S::current().request_not_found(), {}};
+        QTest::newRow("late commit") << "late commit" << QStringList{checking, {}};
+        QTest::newRow("500 with a message") << "500 with a message" << QStringList{QString()};
+        QTest::newRow("another device's identical decision")
+            << "another device's identical decision" << QStringList{QString()};
+        // Decided, the request leaves the ticks: nothing is pressed again.
+        QTest::newRow("store refuses the clean-up") << "store refuses the clean-up" << QStringList{QString()};
+    }
+    void eachTroubleEndsWithTheDecisionOnce() {
+        QFETCH(QString, trouble);
+        QFETCH(QStringList, shown);
+        const QByteArray decisionPath = kDecisionPath.toUtf8();
+        const QByteArray readPath = kOnlinePath.toUtf8();
+        if (trouble == QLatin1String("read-back fails")) {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = decisionPath});
+            m_proxy->addScript({.fault = Fault::serverError,
+                                .times = SettleWindow().reads,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = readPath});
+        } else if (trouble == QLatin1String("storm")) {
+            m_proxy->addScript({.fault = Fault::reset, .pathPrefix = decisionPath});
+            m_proxy->addScript({.fault = Fault::reset,
+                                .times = SettleWindow().reads,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = readPath});
+        } else if (trouble == QLatin1String("late commit")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kDecisionPath);
+        } else if (trouble == QLatin1String("500 with a message")) {
+            m_proxy->inject(Fault::serverErrorWithMessage, FaultScope::firstRequest, kDecisionPath);
+        } else if (trouble == QLatin1String("another device's identical decision")) {
+            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kDecisionPath);
+            m_proxy->onForward([this, decisionPath](const QByteArray& request) {
+                if (request.startsWith("POST " + decisionPath))
+                    m_requests->decideElsewhere(QStringLiteral("r2"), 1);
+            });
+        } else {
+            QVERIFY(m_fixture.settings().refuseRemovalsOf(
+                settings::pendingChangeOf(QStringLiteral("online_decision"), QStringLiteral("15.r2"))));
+        }
+
+        QStringList texts;
+        for (qsizetype presses = 0; presses < shown.size(); ++presses) {
+            if (presses > 0)
+                m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+            const std::optional<QString> text = press(true);
+            texts << text.value_or(QString());
+            QVERIFY2(text || m_requests->decisions() == 1, "success shown without the back end having it");
+            QVERIFY2(text != S::current().request_not_found() || m_requests->decisions() == 0,
+                     "not found said of a decision that arrived");
+            if (text)
+                QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+            if (trouble == QLatin1String("late commit") && presses == 0) {
+                m_proxy->deliverLate();
+                QTRY_COMPARE(m_requests->decisions(), 1);
+            }
+        }
+
+        QCOMPARE(texts, shown);
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
     }
 
     // A second decision while one runs is refused by the notifier itself and sends nothing.

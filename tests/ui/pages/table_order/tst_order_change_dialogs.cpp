@@ -301,7 +301,8 @@ private Q_SLOTS:
     void updateFailuresKeepTheDialog() {
         QFETCH(bool, dropAll);
         QFETCH(QString, dialog);
-        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 500);
+        // A 500 would leave the change unknown and read it back; a 400 refuses it.
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Bàn đang được sử dụng"})", 400);
         openUpdate();
         if (dropAll)
             tapChip(QStringLiteral("Bàn 1"));

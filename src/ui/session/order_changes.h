@@ -90,8 +90,9 @@ private:
     QCoro::Task<CreateNewOrderResult> settleUnknownCreate(PendingOrderChange pending,
                                                           std::optional<ReservationModel> reservation,
                                                           std::exception_ptr failure);
-    // The same for a change of an existing order: how the read-back ended.
-    QCoro::Task<Reconciled> settleUnknownChange(PendingOrderChange pending);
+    // The same for a change of an existing order (the failure of its send, none for a later press): how the
+    // read-back ended.
+    QCoro::Task<Reconciled> settleUnknownChange(PendingOrderChange pending, std::exception_ptr failure);
     // Sends the change of an existing order (moved, cancelled or handed to `waiter`) once per intention: recorded
     // as pending first, settled by its reply or read back. While a change of the order is pending, it is read back
     // instead, and this change goes only once that one proved to differ from it and is settled.

@@ -126,7 +126,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrder
     auto settling =
         readBackWithin([this, flag, pending,
                         created] { return flag.isDisposed() ? ownerGone() : readBackCreatedOrder(pending, created); },
-                       m_window, m_clock, pending.sentAt);
+                       m_window, m_clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::stillUnknown)
         forgetSettled(pendingCreates, newOrderSubject(pending.tables));
@@ -141,12 +141,12 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrder
     co_return co_await std::move(finishing);
 }
 
-QCoro::Task<Reconciled> OrderChanges::settleUnknownChange(PendingOrderChange pending) {
+QCoro::Task<Reconciled> OrderChanges::settleUnknownChange(PendingOrderChange pending, std::exception_ptr failure) {
     const auto flag = disposalFlag();
     const PendingChanges<PendingOrderChange> pendingChanges = m_pendingOrderChanges;
     auto settling =
         readBackWithin([this, flag, pending] { return flag.isDisposed() ? ownerGone() : readBackOrderChange(pending); },
-                       m_window, m_clock, pending.sentAt);
+                       m_window, m_clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::stillUnknown)
         forgetSettled(pendingChanges, QString::number(pending.orderId));

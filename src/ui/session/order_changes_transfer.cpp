@@ -62,7 +62,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
         co_return UpdateOrderResult{exceptionText(std::current_exception()), -1};
     }
     if (pending) {
-        auto settling = settleUnknownChange(*pending);
+        auto settling = settleUnknownChange(*pending, {});
         const Reconciled reconciled = co_await std::move(settling);
         if (flag.isDisposed())
             co_return UpdateOrderResult{settledText(reconciled), -1};
@@ -99,7 +99,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
         m_events->updateEvent();
         co_return UpdateOrderResult{exceptionText(failure), -1};
     }
-    auto settling = settleUnknownChange(change);
+    auto settling = settleUnknownChange(change, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (flag.isDisposed())
         co_return UpdateOrderResult{withBackEndMessage(settledText(reconciled), failure), -1};

@@ -51,14 +51,14 @@ void forgetDecision(const PendingChanges<PendingOnlineDecision>& decisions, cons
 // forgotten.
 QCoro::Task<Reconciled> settleDecision(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock,
                                        PendingChanges<PendingOnlineDecision> decisions, QString subject,
-                                       PendingOnlineDecision pending) {
+                                       PendingOnlineDecision pending, std::exception_ptr failure) {
     const RequestStatus decision = pending.status == requestStatusCode(RequestStatus::accepted)
                                        ? RequestStatus::accepted
                                        : RequestStatus::cancelled;
     const auto readBack = [repository, pending, decision] {
         return readDecision(repository, pending.orderId, pending.requestId, decision);
     };
-    auto settling = readBackWithin(readBack, SettleWindow{}, clock, pending.sentAt);
+    auto settling = readBackWithin(readBack, SettleWindow{}, clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::stillUnknown)
         forgetDecision(decisions, subject);
@@ -75,13 +75,14 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     const std::shared_ptr<Clock> clockNow = clock();
     const PendingChanges<PendingOnlineDecision> decisions(QStringLiteral("online_decision"));
     const QString subject = QString::number(orderId) + QLatin1Char('.') + requestId.toText();
-    const auto settle = [repository, clockNow, decisions, subject](PendingOnlineDecision pending) {
-        return settleDecision(repository, clockNow, decisions, subject, std::move(pending));
+    const auto settle = [repository, clockNow, decisions, subject](PendingOnlineDecision pending,
+                                                                   std::exception_ptr failure) {
+        return settleDecision(repository, clockNow, decisions, subject, std::move(pending), failure);
     };
     // A record that cannot be read may be a pending decision: this fails and nothing is sent.
     if (const std::optional<PendingOnlineDecision> pending = decisions.find(subject)) {
         updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
-        auto settling = settle(*pending);
+        auto settling = settle(*pending, {});
         const Reconciled reconciled = co_await std::move(settling);
         // The same decision is answered by its read-back; another goes once the pending one is settled.
         const bool same = pending->status == requestStatusCode(decision);
@@ -115,7 +116,7 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
     if (flag.isDisposed())
         std::rethrow_exception(failure);
     updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
-    auto settling = settle(sent);
+    auto settling = settle(sent, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::arrived)
         throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));

@@ -41,6 +41,9 @@ public:
     // a restart) a press for the same tables reads it back against its first baseline and sends nothing.
     QCoro::Task<CreateNewOrderResult> createNewOrder(QList<qint64> tableIds,
                                                      std::optional<ReservationModel> reservation);
+    // Whether a new order for exactly these tables is pending (also when its record cannot be read): the screen
+    // offers to check again rather than to create.
+    bool hasPendingCreate(QList<qint64> tableIds) const;
     // Looks the customer up by phone number for the order; nothing is sent without a number or an order.
     QCoro::Task<AddCustomerToOrderResult> addCustomerToOrder(std::optional<qint64> orderId,
                                                              std::optional<QString> phone);

@@ -58,6 +58,15 @@ QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
     co_return co_await std::move(reading);
 }
 
+bool OrderChanges::hasPendingCreate(QList<qint64> tableIds) const {
+    try {
+        return m_pendingCreates.find(newOrderSubject(std::move(tableIds))).has_value();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A pending order was not read"), std::current_exception());
+        return true;
+    }
+}
+
 QString OrderChanges::newOrderSubject(QList<qint64> tables) {
     std::sort(tables.begin(), tables.end());
     QStringList ids;

@@ -199,6 +199,41 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
     }
 
+    // A lost reply that no read can settle: the tables' confirm offers to check again, and pressing it sends
+    // nothing again; other tables offer to create.
+    void anUnsettledOrderIsCheckedAgainNotSent() {
+        FaultProxy proxy(m_fixture.backend().port());
+        proxy.inject(Fault::lostReply, FaultScope::everyRequest, kCreatePath);
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        open();
+        // The tables are read; from now on every read of the orders fails.
+        proxy.addScript(
+            {.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads, .pathPrefix = kOrdersPath.toUtf8()});
+        auto* confirm = m_fixture.find<QAbstractButton>(QStringLiteral("createNewOrderConfirm"));
+        const QString createText = confirm->text();
+        for (int press = 1; press <= 2; ++press) {
+            tapChip(QStringLiteral("Bàn 3"));
+            if (press == 2)
+                QTRY_COMPARE(confirm->text(), S::current().check_again());
+            m_fixture.click(QStringLiteral("createNewOrderConfirm"));
+            while (m_fixture.topName() != QStringLiteral("messageDialog")) {
+                QTRY_VERIFY(m_fixture.clock->hasWaits() || m_fixture.topName() == QStringLiteral("messageDialog"));
+                if (m_fixture.clock->hasWaits())
+                    m_fixture.clock->advance(3'000'000);
+            }
+            QVERIFY(m_fixture.text(QStringLiteral("messageDialogMessage"))
+                        .startsWith(S::current().request_still_checking()));
+            m_fixture.click(QStringLiteral("messageDialogButton"));
+            QTRY_COMPARE(m_fixture.topName(), QStringLiteral("createNewOrderDialog"));
+            QTRY_COMPARE(confirm->text(), S::current().check_again());
+            QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+            tapChip(QStringLiteral("Bàn 3"));
+        }
+        tapChip(QStringLiteral("Bàn 4"));
+        QTRY_COMPARE(confirm->text(), createText);
+        QVERIFY(!m_closed);
+    }
+
     void cancelAndEscapeWaitForTheRequest() {
         m_fixture.backend().route("POST", kCreatePath,
                                   FakeReply{.body = R"({"status":200,"order_id":77})", .delayMs = 400});

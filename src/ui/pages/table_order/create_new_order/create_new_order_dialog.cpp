@@ -189,6 +189,8 @@ CreateNewOrderDialog::CreateNewOrderDialog(ProviderContainer& container, QSize w
 
     m_subscriptions.push_back(container.listen(
         tableAvailableProvider, [this](const AsyncValue<QList<TableModel>>& tables) { showTables(tables); }));
+    m_subscriptions.push_back(m_notifier->listen(&CreateNewOrderDialogState::tableSelect,
+                                                 [this](const QList<TableModel>&) { updateConfirm(); }));
     m_subscriptions.push_back(m_notifier->listen(&CreateNewOrderDialogState::notifyReservation,
                                                  [this](bool notify) { listenNotifyReservation(notify); }));
     showTables(container.refresh(tableAvailableProvider));
@@ -248,8 +250,13 @@ QCoro::Task<> CreateNewOrderDialog::showHoldingWarning() {
         m_warningOpen = false;
 }
 
-void CreateNewOrderDialog::updateConfirmEnabled() {
+void CreateNewOrderDialog::updateConfirm() {
     m_confirm->setEnabled(!m_creating && !m_waitingForOrders);
+    QList<qint64> ids;
+    for (const TableModel& table : m_notifier->state().tableSelect)
+        ids << table.id;
+    const bool pending = !ids.isEmpty() && m_container.read(orderChangesProvider)->hasPendingCreate(ids);
+    m_confirm->setLabel(pending ? std::optional(S::current().check_again()) : std::nullopt);
     // Closed mid-request, the order would be created but never selected.
     m_cancel->setEnabled(!m_creating);
 }
@@ -280,23 +287,23 @@ QCoro::Task<> CreateNewOrderDialog::confirm() {
     }
     const auto changes = m_container.read(orderChangesProvider);
     m_creating = true;
-    updateConfirmEnabled();
+    updateConfirm();
     auto creating = changes->createNewOrder(ids, prepared);
     const CreateNewOrderResult result = co_await std::move(creating);
     if (!self)
         co_return;
     m_creating = false;
-    updateConfirmEnabled();
+    updateConfirm();
     if (!result.orderId) {
         if (result.errorCreate.value_or(QString()).isEmpty()) {
             // The back end may have created an order without naming it: no retry until the orders are fresh.
             m_waitingForOrders = true;
-            updateConfirmEnabled();
+            updateConfirm();
             m_ordersReload = m_container.listen(ordersProvider, [this](const AsyncValue<QList<OrderModel>>& orders) {
                 if (orders.isLoading())
                     return;
                 m_waitingForOrders = false;
-                updateConfirmEnabled();
+                updateConfirm();
                 m_container.refresh(tableAvailableProvider);
             });
             m_container.refresh(ordersProvider);

@@ -66,7 +66,9 @@ private:
     QCoro::Task<> confirm();
     QCoro::Task<> addCustomerToOrder(qint64 orderId, std::optional<QString> message, ReservationModel reservation,
                                      FindCustomerStatus status);
-    void updateConfirmEnabled();
+    // The confirm button: live unless a creation runs or the orders are being read, and labelled to check again
+    // when a new order for the chosen tables is pending.
+    void updateConfirm();
 
     ProviderContainer& m_container;
     Subscription m_notifierHold;

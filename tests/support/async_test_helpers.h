@@ -100,7 +100,12 @@ Settled<T> settleMovingClock(QCoro::Task<T> task, ManualClock& clock, std::chron
     auto settled = std::make_shared<Settled<T>>();
     auto waiting = [](QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) -> QCoro::Task<> {
         try {
-            into->value = co_await std::move(call);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(call);
+                into->value.emplace();
+            } else {
+                into->value = co_await std::move(call);
+            }
         } catch (...) {
             into->failure = std::current_exception();
         }

@@ -18,7 +18,7 @@ const PendingChanges<PendingBillPost>& pendingBills() {
     return bills;
 }
 
-QString subjectOf(qint64 orderId) {
+QString billSubject(qint64 orderId) {
     return QString::number(orderId);
 }
 
@@ -40,7 +40,7 @@ BillPost::BillPost(std::shared_ptr<OrderRepository> repository, std::shared_ptr<
 
 bool BillPost::hasPending(qint64 orderId) {
     try {
-        return pendingBills().find(subjectOf(orderId)).has_value();
+        return pendingBills().find(billSubject(orderId)).has_value();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The pending bill post was not read"), std::current_exception());
         return true;
@@ -49,7 +49,7 @@ bool BillPost::hasPending(qint64 orderId) {
 
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const OrderModel order = param.order;
-    const QString subject = subjectOf(order.id);
+    const QString subject = billSubject(order.id);
     if (const std::optional<PendingBillPost> pending = pendingBills().find(subject)) {
         auto settling = settlePending(order, pending->sentAt, std::move(onChecking), nullptr);
         co_await std::move(settling);
@@ -94,7 +94,7 @@ QCoro::Task<void> BillPost::settlePending(OrderModel order, DateTime sentAt, std
                        m_clock, sentAt);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled == Reconciled::notArrived)
-        pendingBills().forget(subjectOf(orderId));
+        pendingBills().forget(billSubject(orderId));
     const QString text = reconciled == Reconciled::stillUnknown && *orderLeft ? S::current().bill_may_have_been_posted()
                                                                               : settledText(reconciled);
     throwUntold(reconciled, withBackEndMessage(text, failure));

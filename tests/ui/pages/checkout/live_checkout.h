@@ -8,12 +8,14 @@
 #include <QHash>
 #include <QStringList>
 
+#include <vector>
+
 namespace zanthor::test {
 
 inline const QString kCheckoutCancelPath = QStringLiteral("/v1/confirm-orders");
 
 // A restaurant whose state follows the cancellations, bills and customers it receives, so that reading it
-// back tells what arrived.
+// back tells what arrived: a cancellation is a round of the order's history with its reason as the notes.
 class LiveCheckout {
 public:
     explicit LiveCheckout(FakeBackend& backend) {
@@ -48,15 +50,29 @@ private:
         Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
         for (Json& line : reply["data"][0]["order_item"])
             line["quantity_cancel"] = m_cancelled.value(line["id"].get<qint64>());
+        for (const Json& round : m_rounds)
+            reply["data"][0]["order_history"].push_back(round);
         return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
     }
 
     FakeReply cancel(const RecordedRequest& request) {
         const Json body = parseJson(request.body);
-        for (const Json& item : Json::parse(body["items"].get<std::string>()))
-            m_cancelled[item["menuItem_id"].get<qint64>()] -= item["quantity"].get<qint64>();
+        Json lines = Json::array();
+        for (const Json& item : Json::parse(body["items"].get<std::string>())) {
+            const qint64 units = -item["quantity"].get<qint64>();
+            m_cancelled[item["menuItem_id"].get<qint64>()] += units;
+            lines.push_back({{"item_id", item["menuItem_id"]}, {"quantity_cancel", units}, {"cancel", true}});
+        }
         ++m_cancellations;
-        return FakeReply{.body = R"({"status":200,"message":"Đã huỷ món","times_order":2})"};
+        // The sample order has one round before.
+        const qint64 round = qint64(m_rounds.size()) + 2;
+        m_rounds.push_back({{"id", round},
+                            {"created_at", "2026-03-05 11:40:00"},
+                            {"times_order", round},
+                            {"notes", body["content_cancel_order"]},
+                            {"line_items", lines}});
+        return FakeReply{.body = QByteArray::fromStdString(
+                             Json{{"status", 200}, {"message", "Đã huỷ món"}, {"times_order", round}}.dump())};
     }
 
     // The open orders, without order 15 once its bill arrived; the printers whatever was paid.
@@ -68,6 +84,7 @@ private:
     }
 
     QHash<qint64, qint64> m_cancelled;
+    std::vector<Json> m_rounds;
     int m_cancellations = 0;
     int m_bills = 0;
     QStringList m_customers;

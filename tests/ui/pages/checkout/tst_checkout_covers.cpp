@@ -49,7 +49,9 @@ class CheckoutCoversTest : public QObject {
             const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
                 co_return;
             };
-            QVERIFY(settle(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked)).done);
+            QVERIFY(settleMovingClock(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked),
+                                      *f.clock, SettleWindow().step)
+                        .done);
         } else if (operation == QLatin1String("customer lookup")) {
             QVERIFY(settle(checkout.findCustomer(kCoveredPhone)).done);
         } else {
@@ -81,8 +83,9 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        // The store outlives the rows: a bill left pending would hold back the next row's.
-        LocalStorage::forgetPendingChange(QStringLiteral("bill"), QStringLiteral("15"));
+        // The store outlives the rows: a change left pending would hold back the next row's.
+        for (const char* kind : {"bill", "dish cancellation"})
+            LocalStorage::forgetPendingChange(QString::fromLatin1(kind), QStringLiteral("15"));
         f.cleanup();
         m_proxy.reset();
         m_restaurant.reset();
@@ -109,13 +112,15 @@ private Q_SLOTS:
         verifyUncovered();
 
         // Pressed again on a sound network, the action reaches the back end (a paid bill is not posted twice, nor
-        // one whose outcome is not settled: it is read back).
+        // a change whose outcome is not settled: it is read back).
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
         const qsizetype before = f.fx.backend().requestsTo(path).size();
-        const bool heldBack = f.checkout()->isPaid() || BillPost::hasPending(15);
+        const bool heldBack = operation == QLatin1String("bill post")
+                                  ? f.checkout()->isPaid() || BillPost::hasPending(15)
+                                  : operation == QLatin1String("dish cancellation") && DishCancellation::hasPending(15);
         press(operation);
         verifyUncovered();
-        if (operation == QLatin1String("bill post") && heldBack)
+        if (heldBack)
             QCOMPARE(f.fx.backend().requestsTo(path).size(), before);
         else
             QVERIFY(f.fx.backend().requestsTo(path).size() > before);

@@ -142,8 +142,8 @@ private Q_SLOTS:
         if (billUnknown)
             QVERIFY2(shown->startsWith(mayHaveBeenPaid), qPrintable(*shown));
         if (!arrives || billUnknown) {
-            // A bill is never said missing while the window runs: the transport did not prove it unsent.
-            if (!arrives && bill)
+            // Nothing is said missing while the window runs: the transport did not prove it unsent.
+            if (!arrives && operation != QLatin1String("customer creation"))
                 QCOMPARE(*shown, S::current().request_still_checking());
             else if (!arrives)
                 QVERIFY2(shown->endsWith(S::current().request_not_received()), qPrintable(*shown));

@@ -9,6 +9,8 @@
 #include "core/network/repositories/order_repository.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/bill_post.h"
+#include "core/services/coupon_release.h"
+#include "core/services/customer_creation.h"
 #include "core/services/dish_cancellation.h"
 #include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
@@ -83,8 +85,9 @@ struct DiscountInputs {
 class CheckoutNotifier : public Notifier<CheckoutState> {
 public:
     CheckoutNotifier(std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
-                     std::shared_ptr<CouponRepository> couponRepository,
+                     std::shared_ptr<CouponRepository> couponRepository, std::shared_ptr<CouponRelease> couponRelease,
                      std::shared_ptr<CustomerRepository> customerRepository,
+                     std::shared_ptr<CustomerCreation> customerCreation,
                      std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost,
                      HostPing printerAnswers);
 
@@ -121,6 +124,8 @@ public:
     // whether the back end asks not to retry it. Refused while another call of this operation runs.
     QCoro::Task<std::optional<QString>> applyCustomerPolicy(bool hotReload = false, bool retry = true);
     QCoro::Task<AddCouponResult> addCoupon(QString code);
+    // Releases the coupon once per intention (CouponRelease), then drops it and applies the policies again. None
+    // when released, else the text to show; while its release is pending, the press reads the order back.
     QCoro::Task<std::optional<QString>> removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy = true);
     // Takes `value` units of the discount's dish free and starts an application without waiting for it.
     void changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount, qint64 value);
@@ -130,7 +135,8 @@ public:
     // Customer of the order.
     QCoro::Task<FindCustomerStatus> findCustomer(QString phone);
     QCoro::Task<O2OCustomerResult> findCustomerO2O();
-    // The birthday is "yyyy-MM-dd" or empty. None when created; refused while another creation runs.
+    // The birthday is "yyyy-MM-dd" or empty. None when created; refused while another creation runs. Made once per
+    // intention (CustomerCreation): while a creation for the phone is pending, the press looks the number up.
     QCoro::Task<std::optional<QString>> createCustomer(QString phone, QString firstName, QString lastName,
                                                        QString gender, QString birthday, bool unknownBirthday);
     // Detaches the customer once the back end says the order is not locked.
@@ -200,15 +206,13 @@ private:
                                                           QList<ProductCheckoutModel> lines);
     // Starts refreshBill without waiting for it.
     void reloadBill();
-    // Creates the customer once; when the outcome is unknown, the phone is looked up and a customer found
-    // counts as created. Fails with the text to show otherwise.
-    QCoro::Task<void> createCustomerOnce(QString phone, QString firstName, QString lastName, QString birthday,
-                                         QString gender);
 
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<CouponRepository> m_couponRepository;
+    std::shared_ptr<CouponRelease> m_couponRelease;
     std::shared_ptr<CustomerRepository> m_customerRepository;
+    std::shared_ptr<CustomerCreation> m_customerCreation;
     std::shared_ptr<DishCancellation> m_dishCancellation;
     std::shared_ptr<BillPost> m_billPost;
     // Whether a bill printer answers, asked before a payment.

@@ -55,8 +55,9 @@ class CheckoutCoversTest : public QObject {
         } else if (operation == QLatin1String("customer lookup")) {
             QVERIFY(settle(checkout.findCustomer(kCoveredPhone)).done);
         } else {
-            QVERIFY(settle(checkout.createCustomer(kCoveredPhone, QStringLiteral("Hà"), QStringLiteral("Lê"), QString(),
-                                                   QString(), true))
+            QVERIFY(settleMovingClock(checkout.createCustomer(kCoveredPhone, QStringLiteral("Hà"), QStringLiteral("Lê"),
+                                                              QString(), QString(), true),
+                                      *f.clock, SettleWindow().step)
                         .done);
         }
     }
@@ -86,6 +87,7 @@ private Q_SLOTS:
         // The store outlives the rows: a change left pending would hold back the next row's.
         for (const char* kind : {"bill", "dish cancellation"})
             LocalStorage::forgetPendingChange(QString::fromLatin1(kind), QStringLiteral("15"));
+        LocalStorage::forgetPendingChange(QStringLiteral("customer creation"), kCoveredPhone);
         f.cleanup();
         m_proxy.reset();
         m_restaurant.reset();
@@ -115,9 +117,11 @@ private Q_SLOTS:
         // a change whose outcome is not settled: it is read back).
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
         const qsizetype before = f.fx.backend().requestsTo(path).size();
-        const bool heldBack = operation == QLatin1String("bill post")
-                                  ? f.checkout()->isPaid() || BillPost::hasPending(15)
-                                  : operation == QLatin1String("dish cancellation") && DishCancellation::hasPending(15);
+        const bool heldBack =
+            operation == QLatin1String("bill post") ? f.checkout()->isPaid() || BillPost::hasPending(15)
+            : operation == QLatin1String("dish cancellation")
+                ? DishCancellation::hasPending(15)
+                : operation == QLatin1String("customer creation") && CustomerCreation::hasPending(kCoveredPhone);
         press(operation);
         verifyUncovered();
         if (heldBack)

@@ -143,10 +143,11 @@ private Q_SLOTS:
             QVERIFY2(shown->startsWith(mayHaveBeenPaid), qPrintable(*shown));
         if (!arrives || billUnknown) {
             // Nothing is said missing while the window runs: the transport did not prove it unsent.
-            if (!arrives && operation != QLatin1String("customer creation"))
-                QCOMPARE(*shown, S::current().request_still_checking());
-            else if (!arrives)
-                QVERIFY2(shown->endsWith(S::current().request_not_received()), qPrintable(*shown));
+            const S& s = S::current();
+            if (!arrives)
+                QCOMPARE(*shown, operation == QLatin1String("customer creation")
+                                     ? s.customer_not_created(s.customer_creation_outcome_unknown())
+                                     : s.request_still_checking());
             QCOMPARE(marked().size(), 2);
             QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         }

@@ -50,6 +50,11 @@ public:
         SettingsStore::open(file())->set(key, value);
         reopen();
     }
+    // Makes every later removal of the key fail, as refuseWritesOf does for writes.
+    bool refuseRemovalsOf(const QString& key) const {
+        return addTrigger(QStringLiteral("refuse removal ") + key,
+                          QStringLiteral("BEFORE DELETE ON settings WHEN OLD.key = '%1'").arg(key));
+    }
     // Makes every later write of the key fail, through a trigger of the file; the open store notices it at
     // its next write of that key.
     bool refuseWritesOf(const QString& key) const {
@@ -70,6 +75,21 @@ public:
     }
 
 private:
+    bool addTrigger(const QString& name, const QString& when) const {
+        const QString connection = QStringLiteral("trigger-") + name;
+        bool created = false;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(file());
+            QSqlQuery query(db);
+            created = db.open() && query.exec(QStringLiteral("CREATE TRIGGER \"%1\" %2 BEGIN SELECT RAISE(ABORT, "
+                                                             "'refused'); END")
+                                                  .arg(name, when));
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return created;
+    }
+
     QTemporaryDir m_dir;
 };
 

@@ -58,20 +58,8 @@ public:
     // Makes every later write of the key fail, through a trigger of the file; the open store notices it at
     // its next write of that key.
     bool refuseWritesOf(const QString& key) const {
-        const QString connection = QStringLiteral("refusing-") + key;
-        bool created = false;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(file());
-            QSqlQuery query(db);
-            created =
-                db.open() &&
-                query.exec(QStringLiteral("CREATE TRIGGER \"refuse %1\" BEFORE INSERT ON settings WHEN NEW.key = '%1' "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                               .arg(key));
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return created;
+        return addTrigger(QStringLiteral("refuse ") + key,
+                          QStringLiteral("BEFORE INSERT ON settings WHEN NEW.key = '%1'").arg(key));
     }
 
 private:

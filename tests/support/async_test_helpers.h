@@ -50,43 +50,34 @@ public:
         SettingsStore::open(file())->set(key, value);
         reopen();
     }
+    // Makes every later removal of the key fail, as refuseWritesOf does for writes.
+    bool refuseRemovalsOf(const QString& key) const {
+        return addTrigger(QStringLiteral("refuse removal ") + key,
+                          QStringLiteral("BEFORE DELETE ON settings WHEN OLD.key = '%1'").arg(key));
+    }
     // Makes every later write of the key fail, through a trigger of the file; the open store notices it at
     // its next write of that key.
     bool refuseWritesOf(const QString& key) const {
-        const QString connection = QStringLiteral("refusing-") + key;
-        bool created = false;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(file());
-            QSqlQuery query(db);
-            created =
-                db.open() &&
-                query.exec(QStringLiteral("CREATE TRIGGER \"refuse %1\" BEFORE INSERT ON settings WHEN NEW.key = '%1' "
-                                          "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                               .arg(key));
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return created;
-    }
-
-    // Makes every later removal of the key fail, through a trigger of the file.
-    bool refuseRemovalsOf(const QString& key) const {
-        const QString connection = QStringLiteral("refusing-removal-") + key;
-        bool created = false;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(file());
-            QSqlQuery query(db);
-            created =
-                db.open() && query.exec(QStringLiteral("CREATE TRIGGER \"keep %1\" BEFORE DELETE ON settings WHEN "
-                                                       "OLD.key = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                                            .arg(key));
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return created;
+        return addTrigger(QStringLiteral("refuse ") + key,
+                          QStringLiteral("BEFORE INSERT ON settings WHEN NEW.key = '%1'").arg(key));
     }
 
 private:
+    bool addTrigger(const QString& name, const QString& when) const {
+        const QString connection = QStringLiteral("trigger-") + name;
+        bool created = false;
+        {
+            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(file());
+            QSqlQuery query(db);
+            created = db.open() && query.exec(QStringLiteral("CREATE TRIGGER \"%1\" %2 BEGIN SELECT RAISE(ABORT, "
+                                                             "'refused'); END")
+                                                  .arg(name, when));
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return created;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -117,7 +108,12 @@ Settled<T> settleMovingClock(QCoro::Task<T> task, ManualClock& clock, std::chron
     auto settled = std::make_shared<Settled<T>>();
     auto waiting = [](QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) -> QCoro::Task<> {
         try {
-            into->value = co_await std::move(call);
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(call);
+                into->value.emplace();
+            } else {
+                into->value = co_await std::move(call);
+            }
         } catch (...) {
             into->failure = std::current_exception();
         }

@@ -1,3 +1,5 @@
+#include "support/async_test_helpers.h"
+#include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
@@ -9,46 +11,89 @@
 
 #include <QHash>
 
+#include <chrono>
+#include <limits>
+#include <vector>
+
 using namespace zanthor::test;
+using namespace std::chrono_literals;
 
 namespace {
 
-// The order's lines as the back end keeps them: each cancellation it keeps adds to its dish's cancelled units,
-// so that reading the lines back tells what arrived. Its reply is lost (a bare 500), and another device can
-// cancel the same dish as the request passes.
+constexpr std::chrono::milliseconds kCancelStep = 1s;
+constexpr std::chrono::milliseconds kCancelBound = 20s;
+const QString kReason = QStringLiteral("Khách đổi món");
+
+// The order's history as the back end keeps it: each cancellation it keeps is a round with its reason as the
+// notes, so that reading the lines back tells what arrived. Its reply can be lost (a 500, with the back end's
+// message or without), its read-backs can fail, and another device can cancel as the request passes.
 class CancellationLedger {
 public:
+    // Whether a cancellation is kept, and whether its reply comes back; a reply that does not come is a 500
+    // with this body.
     bool commits = true;
+    bool answers = false;
+    QByteArray failedBody = "{}";
+    // Another device's cancellation of the dish, kept as the request passes: its units and its reason.
     int anotherDevicesUnits = 0;
+    QString anotherDevicesReason = kReason;
+    // The reads of the lines from this one on fail.
+    int failedReadsFrom = std::numeric_limits<int>::max();
 
     explicit CancellationLedger(FakeBackend& backend) {
-        backend.route("POST", kConfirmPath, [this](const RecordedRequest& request) {
-            const Json body = parseJson(request.body);
-            m_cancelled[101] += anotherDevicesUnits;
-            for (const Json& item : parseJson(QByteArray::fromStdString(body["items"].get<std::string>()))) {
-                if (commits)
-                    m_cancelled[item["menuItem_id"].get<qint64>()] += std::abs(item["quantity"].get<qint64>());
-            }
-            return FakeReply{.status = 500, .body = "{}"};
-        });
+        backend.route("POST", kConfirmPath, [this](const RecordedRequest& request) { return receive(request); });
         backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) { return lines(); });
     }
 
+    // This device's cancellations that were kept.
+    int cancellations() const { return m_ours; }
+
 private:
-    FakeReply lines() const {
-        const Json line = {
-            {"id", 101},     {"quantity", 4}, {"unit_price", "65000"}, {"name", "Phở bò tái"},
-            {"unit", "bát"}, {"tax", 8},      {"total_ordered", 4},    {"quantity_cancel", m_cancelled.value(101)}};
+    FakeReply receive(const RecordedRequest& request) {
+        const Json body = parseJson(request.body);
+        if (anotherDevicesUnits > 0)
+            keep(anotherDevicesReason,
+                 {{{"item_id", 101}, {"quantity_cancel", anotherDevicesUnits}, {"cancel", true}}});
+        Json items = Json::array();
+        for (const Json& item : parseJson(QByteArray::fromStdString(body["items"].get<std::string>())))
+            items.push_back({{"item_id", item["menuItem_id"]},
+                             {"quantity_cancel", std::abs(item["quantity"].get<qint64>())},
+                             {"cancel", true}});
+        if (commits) {
+            keep(QString::fromStdString(body["content_cancel_order"].get<std::string>()), items);
+            ++m_ours;
+        }
+        if (!answers)
+            return FakeReply{.status = 500, .body = failedBody};
+        return FakeReply::json(QByteArray::fromStdString(
+            Json{{"status", 200}, {"message", "Đã huỷ món"}, {"times_order", m_rounds.size()}}.dump()));
+    }
+
+    void keep(const QString& reason, const Json& items) {
+        m_rounds.push_back({{"id", m_rounds.size() + 1},
+                            {"created_at", "2026-03-05 11:40:00"},
+                            {"times_order", m_rounds.size() + 1},
+                            {"notes", reason.toStdString()},
+                            {"line_items", items}});
+    }
+
+    FakeReply lines() {
+        if (++m_reads >= failedReadsFrom)
+            return FakeReply{.status = 500, .body = "{}"};
+        const Json line = {{"id", 101},     {"quantity", 4}, {"unit_price", "65000"}, {"name", "Phở bò tái"},
+                           {"unit", "bát"}, {"tax", 8},      {"total_ordered", 4},    {"quantity_cancel", 0}};
         const Json entry = {{"id", 15},
                             {"order_item", Json::array({line})},
                             {"status_cancel", false},
                             {"item_cancels", Json::array()},
-                            {"order_history", Json::array()}};
+                            {"order_history", m_rounds}};
         return FakeReply::json(QByteArray::fromStdString(
             Json{{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}}.dump()));
     }
 
-    QHash<qint64, qint64> m_cancelled;
+    std::vector<Json> m_rounds;
+    int m_ours = 0;
+    int m_reads = 0;
 };
 
 ProductCheckoutModel phoToCancel() {
@@ -70,54 +115,196 @@ OrderModel order15() {
     return order;
 }
 
+// What a row of the cancellation table meets.
+enum class CancelTrouble {
+    // The back end keeps the cancellation; its reply is lost.
+    replyLost,
+    // The same, while another device cancels the same units for the same reason.
+    anotherDevicesIdentical,
+    // The same, while another device cancels the dish for another reason.
+    anotherDevicesOtherReason,
+    // The back end does not keep the first cancellation, and its reply is lost.
+    notKept,
+    // The reply is lost and the read-backs fail until the network heals.
+    readBackFails,
+    // The back end does not keep the first cancellation and answers a 500 with its message.
+    notKeptWithMessage,
+};
+
+// One press and what it must end in; before it, the network heals and the window's bound passes.
+struct CancelPress {
+    bool heals = false;
+    bool pastBound = false;
+    KitchenSendOutcome::Kind kind = KitchenSendOutcome::Kind::sent;
+    QString text;
+    bool pending = false;
+};
+
 } // namespace
 
-Q_DECLARE_METATYPE(KitchenSendOutcome::Kind)
+Q_DECLARE_METATYPE(CancelTrouble)
+Q_DECLARE_METATYPE(QList<CancelPress>)
 
-// A dish cancellation whose reply is lost counts as done only when the read-back shows exactly the units it
-// asked for cancelled since: more mean another cancellation came too, and nothing can be told.
+// A dish cancellation whose reply is lost stays pending until evidence settles it: it counts as done only when
+// the rounds after its first baseline cancel exactly its units for its reason, more mean another cancellation
+// could be ours and nothing is told, and none is said missing before the window has passed.
 class DishCancellationTest : public QObject {
     Q_OBJECT
 private:
     RepositoryFixture m_fixture;
-    std::shared_ptr<DishCancellation> m_cancellation;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<CancellationLedger> m_ledger;
+    std::shared_ptr<ManualClock> m_clock;
+
+    std::shared_ptr<DishCancellation> makeCancellation() {
+        const auto repository =
+            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+        return std::make_shared<DishCancellation>(
+            repository, std::make_shared<PrintRetryEngine>(repository, [](ErrorLogModel) {}), m_clock,
+            SettleWindow{.step = kCancelStep, .reads = 3, .bound = kCancelBound});
+    }
+
+    KitchenSendOutcome press(DishCancellation& cancellation) {
+        const auto done =
+            settleMovingClock(cancellation.cancel(order15(), kReason, {phoToCancel()}, true,
+                                                  [](PrintRetryPrompt) -> QCoro::Task<void> { co_return; }),
+                              *m_clock, kCancelStep);
+        if (!done.value)
+            qFatal("The cancellation did not end");
+        return *done.value;
+    }
+
+    int requests() { return int(m_fixture.backend().requestsTo(kConfirmPath).size()); }
 
 private Q_SLOTS:
     void init() {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
         m_fixture.init();
-        const auto repository =
-            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        m_cancellation = std::make_shared<DishCancellation>(
-            repository, std::make_shared<PrintRetryEngine>(repository, [](ErrorLogModel) {}));
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_ledger = std::make_unique<CancellationLedger>(m_fixture.backend());
     }
     void cleanup() {
-        m_cancellation.reset();
+        m_ledger.reset();
         m_fixture.cleanup();
+        m_clock.reset();
+        m_settings.reset();
     }
 
-    void aLostReplyIsTakenAsOursOnlyWhenNothingElseCouldBe_data() {
-        QTest::addColumn<bool>("commits");
-        QTest::addColumn<int>("anotherDevicesUnits");
-        QTest::addColumn<KitchenSendOutcome::Kind>("kind");
+    void aCancellationIsCarriedOutOnceOverThePresses_data() {
+        QTest::addColumn<CancelTrouble>("trouble");
+        QTest::addColumn<QList<CancelPress>>("presses");
+        QTest::addColumn<int>("cancellations");
+        QTest::addColumn<int>("sent");
         using Kind = KitchenSendOutcome::Kind;
-        QTest::newRow("kept") << true << 0 << Kind::sent;
-        QTest::newRow("kept, another device's at the same instant") << true << 1 << Kind::unknown;
+        const S& s = S::current();
+        const CancelPress stillChecking{.kind = Kind::unknown, .text = s.request_still_checking(), .pending = true};
+        QTest::newRow("kept, reply lost") << CancelTrouble::replyLost << QList<CancelPress>{{}} << 1 << 1;
+        QTest::newRow("kept, another device's identical one at the same instant")
+            << CancelTrouble::anotherDevicesIdentical
+            << QList<CancelPress>{stillChecking,
+                                  {.pastBound = true,
+                                   .kind = Kind::unknown,
+                                   .text = s.request_still_checking(),
+                                   .pending = true}}
+            << 1 << 1;
+        QTest::newRow("kept, another device's for another reason")
+            << CancelTrouble::anotherDevicesOtherReason << QList<CancelPress>{{}} << 1 << 1;
+        QTest::newRow("not kept: not found after the window, then sent again")
+            << CancelTrouble::notKept
+            << QList<CancelPress>{stillChecking,
+                                  {.pastBound = true, .kind = Kind::notReceived, .text = s.request_not_found()},
+                                  {}}
+            << 1 << 2;
+        QTest::newRow("read-back fails until the network heals")
+            << CancelTrouble::readBackFails
+            << QList<CancelPress>{stillChecking,
+                                  {.pastBound = true,
+                                   .kind = Kind::unknown,
+                                   .text = s.request_still_checking(),
+                                   .pending = true},
+                                  {.heals = true}}
+            << 1 << 1;
+        QTest::newRow("not kept, 500 with the back end's message")
+            << CancelTrouble::notKeptWithMessage
+            << QList<CancelPress>{{.kind = Kind::unknown,
+                                   .text = s.request_still_checking() + "\n" +
+                                           s.server_said(QStringLiteral("Server Error")),
+                                   .pending = true}}
+            << 0 << 1;
     }
-    void aLostReplyIsTakenAsOursOnlyWhenNothingElseCouldBe() {
-        QFETCH(bool, commits);
-        QFETCH(int, anotherDevicesUnits);
-        QFETCH(KitchenSendOutcome::Kind, kind);
-        CancellationLedger ledger(m_fixture.backend());
-        ledger.commits = commits;
-        ledger.anotherDevicesUnits = anotherDevicesUnits;
+    void aCancellationIsCarriedOutOnceOverThePresses() {
+        QFETCH(CancelTrouble, trouble);
+        QFETCH(QList<CancelPress>, presses);
+        QFETCH(int, cancellations);
+        QFETCH(int, sent);
+        switch (trouble) {
+        case CancelTrouble::replyLost:
+            break;
+        case CancelTrouble::anotherDevicesIdentical:
+            m_ledger->anotherDevicesUnits = 1;
+            break;
+        case CancelTrouble::anotherDevicesOtherReason:
+            m_ledger->anotherDevicesUnits = 1;
+            m_ledger->anotherDevicesReason = QStringLiteral("Hết món");
+            break;
+        case CancelTrouble::notKept:
+            m_ledger->commits = false;
+            break;
+        case CancelTrouble::readBackFails:
+            // The read before the cancellation goes through; those after it fail.
+            m_ledger->failedReadsFrom = 2;
+            break;
+        case CancelTrouble::notKeptWithMessage:
+            m_ledger->commits = false;
+            m_ledger->failedBody = R"({"message":"Server Error"})";
+            break;
+        }
+        const std::shared_ptr<DishCancellation> cancellation = makeCancellation();
 
-        const auto done =
-            settle(m_cancellation->cancel(order15(), QStringLiteral("Khách đổi món"), {phoToCancel()}, true,
-                                          [](PrintRetryPrompt) -> QCoro::Task<void> { co_return; }));
+        for (const CancelPress& step : presses) {
+            if (step.heals)
+                m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+            if (step.pastBound)
+                m_clock->advance(std::chrono::microseconds(kCancelBound).count());
+            // Sent again after "not found", the cancellation is kept and answered.
+            if (!DishCancellation::hasPending(15) && requests() > 0) {
+                m_ledger->commits = true;
+                m_ledger->answers = true;
+            }
+            const KitchenSendOutcome outcome = press(*cancellation);
+            QCOMPARE(outcome.kind, step.kind);
+            QCOMPARE(outcome.text, step.text);
+            QCOMPARE(DishCancellation::hasPending(15), step.pending);
+        }
+        QCOMPARE(m_ledger->cancellations(), cancellations);
+        QCOMPARE(requests(), sent);
+    }
 
-        QVERIFY(done.value);
-        QCOMPARE(done.value->kind, kind);
-        QCOMPARE(m_fixture.backend().requestsTo(kConfirmPath).size(), 1);
+    // An app started again over the same store reads the pending cancellation back and sends nothing new, even
+    // for other lines marked meanwhile.
+    void aPendingCancellationOutlivesARestart() {
+        m_ledger->commits = false;
+        QCOMPARE(press(*makeCancellation()).kind, KitchenSendOutcome::Kind::unknown);
+        m_settings->reopen();
+        QVERIFY(DishCancellation::hasPending(15));
+        const std::shared_ptr<DishCancellation> restarted = makeCancellation();
+        QCOMPARE(press(*restarted).kind, KitchenSendOutcome::Kind::unknown);
+        QCOMPARE(requests(), 1);
+        m_clock->advance(std::chrono::microseconds(kCancelBound).count());
+        QCOMPARE(press(*restarted).kind, KitchenSendOutcome::Kind::notReceived);
+        m_ledger->commits = true;
+        m_ledger->answers = true;
+        QCOMPARE(press(*restarted).kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(m_ledger->cancellations(), 1);
+    }
+
+    // Without the order's rounds from before, nothing is sent: a cancellation found later could be an older one.
+    void nothingIsSentWithoutTheBaseline() {
+        m_ledger->failedReadsFrom = 1;
+        QVERIFY(press(*makeCancellation()).kind != KitchenSendOutcome::Kind::sent);
+        QCOMPARE(requests(), 0);
+        QVERIFY(!DishCancellation::hasPending(15));
     }
 };
 

@@ -46,6 +46,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {billNotUpdatedForOffer, u"The bill amount does not reflect the applied offer yet.\nThe bill is being reloaded, please check it and pay again!"},
         {billTotal, u"Bill total"},
         {bill_already_paid, u"This order has already been paid."},
+        {bill_may_have_been_posted, u"The bill may have been paid: the order is no longer among your orders. Please check the printed bill and the order list; do not pay it again"},
         {bill_photo_not_kept, u"The bill photo could not be saved on this device, please try again."},
         {bill_photo_unreadable, u"The bill photo {0} could not be read, please choose another picture."},
         {bill_photos_dropped, u"{0} bill photos that are no longer in the app's folder were removed; take or choose them again if needed."},

@@ -46,6 +46,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {billNotUpdatedForOffer, u"請求金額に適用した特典がまだ反映されていません。\n請求書を再読み込みしています。確認してもう一度お支払いください！"},
         {billTotal, u"伝票合計"},
         {bill_already_paid, u"この注文はすでにお会計済みです。"},
+        {bill_may_have_been_posted, u"請求書は支払い済みの可能性があります。注文があなたの注文一覧にありません。印刷された請求書と注文一覧を確認してください。再度支払わないでください"},
         {bill_photo_not_kept, u"請求書の写真をこの端末に保存できませんでした。もう一度お試しください。"},
         {bill_photo_unreadable, u"請求書の写真 {0} を読み込めませんでした。別の画像を選んでください。"},
         {bill_photos_dropped, u"アプリのフォルダーに見つからない請求書の写真 {0} 枚を削除しました。必要であれば撮り直すか選び直してください。"},

@@ -46,6 +46,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {billNotUpdatedForOffer, u"Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng kiểm tra và thanh toán lại!"},
         {billTotal, u"Tổng hoá đơn"},
         {bill_already_paid, u"Đơn bàn đã được thanh toán."},
+        {bill_may_have_been_posted, u"Hoá đơn có thể đã được thanh toán: đơn bàn không còn trong danh sách đơn của bạn. Vui lòng kiểm tra hoá đơn đã in và danh sách đơn bàn, không thanh toán lại"},
         {bill_photo_not_kept, u"Không lưu được ảnh hoá đơn vào máy, vui lòng thử lại."},
         {bill_photo_unreadable, u"Không đọc được ảnh hoá đơn {0}, vui lòng chọn ảnh khác."},
         {bill_photos_dropped, u"Đã bỏ {0} ảnh hoá đơn không còn tìm thấy trong thư mục của ứng dụng, vui lòng chụp hoặc chọn lại nếu cần."},

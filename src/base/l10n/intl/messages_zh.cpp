@@ -46,6 +46,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {billNotUpdatedForOffer, u"账单金额尚未按已应用的优惠更新。\n正在重新加载账单，请核对后重新付款！"},
         {billTotal, u"账单总额"},
         {bill_already_paid, u"该订单已付款。"},
+        {bill_may_have_been_posted, u"账单可能已付款：该订单已不在您的订单列表中。请检查已打印的账单和订单列表，不要再次付款"},
         {bill_photo_not_kept, u"账单照片无法保存到本设备，请重试。"},
         {bill_photo_unreadable, u"无法读取账单照片 {0}，请选择其他图片。"},
         {bill_photos_dropped, u"已移除 {0} 张不在应用文件夹中的账单照片，如有需要请重新拍摄或选择。"},

@@ -2,14 +2,16 @@
 
 #include "ui/session/order_selection.h"
 
-CheckoutNotifier::CheckoutNotifier(std::shared_ptr<OrderSelection> selection,
-                                   std::shared_ptr<OrderRepository> orderRepository,
-                                   std::shared_ptr<CouponRepository> couponRepository,
-                                   std::shared_ptr<CustomerRepository> customerRepository,
-                                   std::shared_ptr<DishCancellation> dishCancellation, HostPing printerAnswers)
+CheckoutNotifier::CheckoutNotifier(
+    std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
+    std::shared_ptr<CouponRepository> couponRepository, std::shared_ptr<CouponRelease> couponRelease,
+    std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<CustomerCreation> customerCreation,
+    std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost, HostPing printerAnswers)
     : m_selection(std::move(selection)), m_orderRepository(std::move(orderRepository)),
-      m_couponRepository(std::move(couponRepository)), m_customerRepository(std::move(customerRepository)),
-      m_dishCancellation(std::move(dishCancellation)), m_printerAnswers(std::move(printerAnswers)) {
+      m_couponRepository(std::move(couponRepository)), m_couponRelease(std::move(couponRelease)),
+      m_customerRepository(std::move(customerRepository)), m_customerCreation(std::move(customerCreation)),
+      m_dishCancellation(std::move(dishCancellation)), m_billPost(std::move(billPost)),
+      m_printerAnswers(std::move(printerAnswers)) {
     if (const std::optional<OrderModel> opened = m_selection->getOrderSelect())
         update([&](CheckoutState& next) { next.order = *opened; });
     // The checkout stays with the order it opened for (the first one selected when it opened without);

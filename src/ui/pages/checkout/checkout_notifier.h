@@ -8,6 +8,9 @@
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/printing/operation_failure.h"
+#include "core/services/bill_post.h"
+#include "core/services/coupon_release.h"
+#include "core/services/customer_creation.h"
 #include "core/services/dish_cancellation.h"
 #include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
@@ -82,9 +85,11 @@ struct DiscountInputs {
 class CheckoutNotifier : public Notifier<CheckoutState> {
 public:
     CheckoutNotifier(std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
-                     std::shared_ptr<CouponRepository> couponRepository,
+                     std::shared_ptr<CouponRepository> couponRepository, std::shared_ptr<CouponRelease> couponRelease,
                      std::shared_ptr<CustomerRepository> customerRepository,
-                     std::shared_ptr<DishCancellation> dishCancellation, HostPing printerAnswers);
+                     std::shared_ptr<CustomerCreation> customerCreation,
+                     std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost,
+                     HostPing printerAnswers);
 
     void dispose() override;
 
@@ -119,6 +124,8 @@ public:
     // whether the back end asks not to retry it. Refused while another call of this operation runs.
     QCoro::Task<std::optional<QString>> applyCustomerPolicy(bool hotReload = false, bool retry = true);
     QCoro::Task<AddCouponResult> addCoupon(QString code);
+    // Releases the coupon once per intention (CouponRelease), then drops it and applies the policies again. None
+    // when released, else the text to show; while its release is pending, the press reads the order back.
     QCoro::Task<std::optional<QString>> removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy = true);
     // Takes `value` units of the discount's dish free and starts an application without waiting for it.
     void changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount, qint64 value);
@@ -128,7 +135,8 @@ public:
     // Customer of the order.
     QCoro::Task<FindCustomerStatus> findCustomer(QString phone);
     QCoro::Task<O2OCustomerResult> findCustomerO2O();
-    // The birthday is "yyyy-MM-dd" or empty. None when created; refused while another creation runs.
+    // The birthday is "yyyy-MM-dd" or empty. None when created; refused while another creation runs. Made once per
+    // intention (CustomerCreation): while a creation for the phone is pending, the press looks the number up.
     QCoro::Task<std::optional<QString>> createCustomer(QString phone, QString firstName, QString lastName,
                                                        QString gender, QString birthday, bool unknownBirthday);
     // Detaches the customer once the back end says the order is not locked.
@@ -139,8 +147,8 @@ public:
     // first bill printer that did not answer or the text to show; `bank` is the account chosen in the payment
     // dialog. Once the payment server reported the payment, a silent bill printer does not stop the post: it is
     // named by silentBillPrinter() after it. Refused once paid, while a payment runs, and while the bill is stale
-    // unless the payment server already reported the payment. After a post of unknown outcome the order is read again:
-    // an order that is no longer open was paid; a refused post says why at once.
+    // unless the payment server already reported the payment. The post is made once per intention (BillPost): while
+    // a bill of the order is pending, the press reads it back and posts nothing; the aids stay until it is paid.
     QCoro::Task<std::optional<OperationFailure>> postBill(QList<LineItemDataBill> lines,
                                                           std::optional<UserBankModel> bank = std::nullopt);
     // True once a bill post of this checkout succeeded, also when the page had closed meanwhile.
@@ -189,26 +197,24 @@ private:
     static void showLoadedOrder(CheckoutState& next, const LoadedOrder& loaded);
     // One application; only the newest of overlapping ones writes its results.
     QCoro::Task<std::optional<QString>> runApply(bool hotReload, bool retry);
-    // After a bill post of unknown outcome: true when the order is no longer among the open orders, none when
-    // they cannot be read. Touches nothing of the notifier, which may be gone by then.
-    static QCoro::Task<std::optional<bool>> orderClosedAfterUnknownPost(std::shared_ptr<OrderRepository> repository,
-                                                                        qint64 orderId);
+    // What the bill post sends: the bill lines, the bank account, the bill printers and the checkout's state.
+    PaymentParam paymentParam(const QList<LineItemDataBill>& lines, const std::optional<UserBankModel>& bank,
+                              const QList<IpOrderModel>& printers) const;
     // One cancellation. Without the kitchen display every line is checked and printed; with it only the lines
     // of cancel type 0, and no printer is checked when there are none.
     QCoro::Task<CancelDishInOrderStatus> sendCancellation(bool kitchenDisplay, QString reason, PrintRetryAsk askRetry,
                                                           QList<ProductCheckoutModel> lines);
     // Starts refreshBill without waiting for it.
     void reloadBill();
-    // Creates the customer once; when the outcome is unknown, the phone is looked up and a customer found
-    // counts as created. Fails with the text to show otherwise.
-    QCoro::Task<void> createCustomerOnce(QString phone, QString firstName, QString lastName, QString birthday,
-                                         QString gender);
 
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<CouponRepository> m_couponRepository;
+    std::shared_ptr<CouponRelease> m_couponRelease;
     std::shared_ptr<CustomerRepository> m_customerRepository;
+    std::shared_ptr<CustomerCreation> m_customerCreation;
     std::shared_ptr<DishCancellation> m_dishCancellation;
+    std::shared_ptr<BillPost> m_billPost;
     // Whether a bill printer answers, asked before a payment.
     HostPing m_printerAnswers;
     Subscription m_orderSelect;

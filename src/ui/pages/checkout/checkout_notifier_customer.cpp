@@ -3,6 +3,7 @@
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
+#include "core/network/reconciled.h"
 
 #include <stdexcept>
 
@@ -83,13 +84,19 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
     }
     std::optional<QString> failure;
     try {
-        auto creating = createCustomerOnce(phone, firstName, lastName, birthday, gender);
+        const auto checking = [this, flag] {
+            if (!flag.isDisposed())
+                updateEvent(CheckoutEvent::checkingWithServer);
+        };
+        auto creating =
+            m_customerCreation->create(state().order, phone, firstName, lastName, birthday, gender, checking);
         co_await std::move(creating);
     } catch (...) {
         // A creation that may have arrived asks to look the customer up, not the order.
         const std::exception_ptr error = std::current_exception();
         failure = S::current().customer_not_created(
-            isUnknownOutcome(error) ? S::current().customer_creation_outcome_unknown() : exceptionText(error));
+            isUnknownOutcome(error) ? withBackEndMessage(S::current().customer_creation_outcome_unknown(), error)
+                                    : exceptionText(error));
     }
     if (!flag.isDisposed())
         updateEvent(CheckoutEvent::normal);

@@ -5,15 +5,12 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "core/network/app_exception.h"
-#include "core/network/reconciled.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "models/printer_codes.h"
 
 #include <QFileInfo>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -65,65 +62,50 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const auto hold = m_paying.tryStart();
     if (!hold)
         co_return paymentFailure(S::current().paymentRunning());
+    const OrderModel order = state().order;
+    // A bill of the order whose outcome is not settled is read back; nothing else is posted before it is.
+    const bool pending = BillPost::hasPending(order.id);
     // Money the payment server took is recorded whatever the bill shows.
-    if (!state().statusPaymentGateway) {
+    if (!pending && !state().statusPaymentGateway) {
         if (std::optional<QString> stale = refuseStaleBill())
             co_return paymentFailure(*stale);
     }
     const auto flag = disposalFlag();
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
+    const std::shared_ptr<BillPost> billPost = m_billPost;
     const std::shared_ptr<PaymentOutcome> outcome = m_payment;
-    auto cover = coverWith(CheckoutEvent::paymentProcess);
-    const OrderModel order = state().order;
+    auto cover = coverWith(pending ? CheckoutEvent::checkingWithServer : CheckoutEvent::paymentProcess);
     // Once the payment server took the money the bill is posted even when a bill printer is silent.
     const bool moneyTaken = state().statusPaymentGateway;
     std::optional<IpOrderModel> silentPrinter;
     PaymentParam param;
+    param.order = order;
     try {
-        auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
-        const IpPrinterResult printers = co_await std::move(finding);
-        if (flag.isDisposed())
-            co_return paymentFailure(S::current().paymentPageClosed());
-        if (printers.error) {
-            updateEvent(CheckoutEvent::normal);
-            co_return paymentFailure(*printers.error);
-        }
-        for (const IpOrderModel& printer : printers.printers) {
-            auto pinging = m_printerAnswers(printer.ip);
-            const bool answers = co_await std::move(pinging);
+        if (!pending) {
+            auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
+            const IpPrinterResult printers = co_await std::move(finding);
             if (flag.isDisposed())
                 co_return paymentFailure(S::current().paymentPageClosed());
-            if (!answers && moneyTaken) {
-                silentPrinter = printer;
-                break;
-            }
-            if (!answers) {
+            if (printers.error) {
                 updateEvent(CheckoutEvent::normal);
-                co_return OperationFailure{.unreachablePrinter = printer};
+                co_return paymentFailure(*printers.error);
             }
+            for (const IpOrderModel& printer : printers.printers) {
+                auto pinging = m_printerAnswers(printer.ip);
+                const bool answers = co_await std::move(pinging);
+                if (flag.isDisposed())
+                    co_return paymentFailure(S::current().paymentPageClosed());
+                if (!answers && moneyTaken) {
+                    silentPrinter = printer;
+                    break;
+                }
+                if (!answers) {
+                    updateEvent(CheckoutEvent::normal);
+                    co_return OperationFailure{.unreachablePrinter = printer};
+                }
+            }
+            param = paymentParam(lines, bank, printers.printers);
         }
-
-        const CheckoutState& current = state();
-        param.createVouchers = current.createVouchers;
-        param.portrait = current.customerPortraitSelect;
-        param.ratings = current.customerRatings;
-        param.flagInvoice = current.flagInvoice;
-        param.billImages = current.imageBills;
-        param.printers = printers.printers;
-        param.billLines = lines;
-        param.note = current.note;
-        param.adults = current.numberOfAdults;
-        param.children = current.numberOfChildren;
-        param.order = current.order;
-        if (current.paymentMethodSelected)
-            param.paymentMethodKey = current.paymentMethodSelected->key;
-        param.orderedLines = current.products;
-        param.providerCode = bank ? bank->code : std::nullopt;
-        param.gatewayStatus = current.statusPaymentGateway;
-        param.amountCompleted = current.statusPaymentGateway
-                                    ? current.totalPaymentGateway.value_or(JsonNumber(qint64(0)))
-                                    : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
-        param.vouchers = current.vouchers;
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         if (!flag.isDisposed())
@@ -131,32 +113,20 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
         co_return paymentFailure(text);
     }
 
-    std::exception_ptr failure;
     try {
-        auto paying = orders->payment(std::move(param));
-        co_await std::move(paying);
+        const auto checking = [this, flag, &cover] {
+            cover.change(CheckoutEvent::checkingWithServer);
+            if (!flag.isDisposed())
+                updateEvent(CheckoutEvent::checkingWithServer);
+        };
+        auto posting = billPost->post(std::move(param), checking);
+        co_await std::move(posting);
     } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // Only a post of unknown outcome may have been carried out; a refused one says why at once.
-        if (!isUnknownOutcome(failure)) {
-            if (!flag.isDisposed())
-                updateEvent(CheckoutEvent::normal);
-            co_return paymentFailure(exceptionText(failure));
-        }
-        cover.change(CheckoutEvent::checkingWithServer);
+        // Refused, still unknown or proven absent: the order's aids and photos stay.
+        const QString text = exceptionText(std::current_exception());
         if (!flag.isDisposed())
-            updateEvent(CheckoutEvent::checkingWithServer);
-        auto rereading = orderClosedAfterUnknownPost(orders, order.id);
-        const std::optional<bool> closed = co_await std::move(rereading);
-        if (!closed.value_or(false)) {
-            if (!flag.isDisposed())
-                updateEvent(CheckoutEvent::normal);
-            co_return paymentFailure(reconciledText(closed ? Reconciled::notArrived : Reconciled::stillUnknown));
-        }
-        logFailure(lcUi, QStringLiteral("The bill post had no answer, yet the order is no longer open: taken as paid"),
-                   failure);
+            updateEvent(CheckoutEvent::normal);
+        co_return paymentFailure(text);
     }
 
     // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone; the
@@ -180,18 +150,32 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<bool>>
-CheckoutNotifier::orderClosedAfterUnknownPost(std::shared_ptr<OrderRepository> repository, qint64 orderId) {
-    try {
-        auto reading = repository->getOrders();
-        const OrdersResponse orders = co_await std::move(reading);
-        co_return std::none_of(orders.data.userUsing.begin(), orders.data.userUsing.end(),
-                               [orderId](const OrderModel& open) { return open.id == orderId; });
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The order was not read again after a bill post of unknown outcome"),
-                   std::current_exception());
-        co_return std::nullopt;
-    }
+PaymentParam CheckoutNotifier::paymentParam(const QList<LineItemDataBill>& lines,
+                                            const std::optional<UserBankModel>& bank,
+                                            const QList<IpOrderModel>& printers) const {
+    const CheckoutState& current = state();
+    PaymentParam param;
+    param.createVouchers = current.createVouchers;
+    param.portrait = current.customerPortraitSelect;
+    param.ratings = current.customerRatings;
+    param.flagInvoice = current.flagInvoice;
+    param.billImages = current.imageBills;
+    param.printers = printers;
+    param.billLines = lines;
+    param.note = current.note;
+    param.adults = current.numberOfAdults;
+    param.children = current.numberOfChildren;
+    param.order = current.order;
+    if (current.paymentMethodSelected)
+        param.paymentMethodKey = current.paymentMethodSelected->key;
+    param.orderedLines = current.products;
+    param.providerCode = bank ? bank->code : std::nullopt;
+    param.gatewayStatus = current.statusPaymentGateway;
+    param.amountCompleted = current.statusPaymentGateway
+                                ? current.totalPaymentGateway.value_or(JsonNumber(qint64(0)))
+                                : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
+    param.vouchers = current.vouchers;
+    return param;
 }
 
 std::optional<QString> CheckoutNotifier::refuseStaleBill() {

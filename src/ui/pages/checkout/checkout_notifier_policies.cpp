@@ -169,7 +169,11 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::removeCoupon(CustomerPolic
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::removeTicket);
     try {
-        auto releasing = m_couponRepository->unblockCouponCode(coupon.id, state().order);
+        const auto checking = [this, flag] {
+            if (!flag.isDisposed())
+                updateEvent(CheckoutEvent::checkingWithServer);
+        };
+        auto releasing = m_couponRelease->release(state().order, coupon.id, checking);
         co_await std::move(releasing);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());

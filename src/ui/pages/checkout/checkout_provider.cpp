@@ -8,6 +8,7 @@ const Provider<std::shared_ptr<CheckoutNotifier>> checkoutProvider{
     [](Ref& ref) {
         return std::make_shared<CheckoutNotifier>(
             ref.read(orderSelectionProvider), ref.read(orderRepositoryProvider), ref.read(couponRepositoryProvider),
-            ref.read(customerRepositoryProvider), ref.read(dishCancellationProvider), ref.read(hostPingProvider));
+            ref.read(couponReleaseProvider), ref.read(customerRepositoryProvider), ref.read(customerCreationProvider),
+            ref.read(dishCancellationProvider), ref.read(billPostProvider), ref.read(hostPingProvider));
     },
     ProviderLifetime::autoDispose};

@@ -3,6 +3,7 @@
 #include "ui/session/home_fixture.h"
 
 #include "core/services/print_retry_engine.h"
+#include "support/manual_clock.h"
 #include "support/test_constants.h"
 #include "ui/pages/checkout/checkout_provider.h"
 
@@ -17,15 +18,19 @@ inline const QString kBlockCouponPath = QStringLiteral("/v1/mock-api-block-coupo
 inline const std::optional<std::optional<QString>> kNoText{std::in_place};
 
 // The checkout of the sample restaurant's order 15 ("Bàn 1"), selected on the home screen, with a page
-// following it; printers answer the ping unless listed in `unreachable`.
+// following it; printers answer the ping unless listed in `unreachable`. Its clock moves only when a test moves it.
 class CheckoutFixture : public HomeFixture {
 public:
     void init() {
         reports.clear();
-        HomeFixture::init({override(printRetryEngineProvider, [this](Ref& ref) {
-            return std::make_shared<PrintRetryEngine>(ref.read(orderRepositoryProvider),
-                                                      [this](ErrorLogModel record) { reports << record; });
-        })});
+        clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        HomeFixture::init({override(printRetryEngineProvider,
+                                    [this](Ref& ref) {
+                                        return std::make_shared<PrintRetryEngine>(
+                                            ref.read(orderRepositoryProvider),
+                                            [this](ErrorLogModel record) { reports << record; });
+                                    }),
+                           clockAt(clock)});
         backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         backend().routeJson("POST", kBlockCouponPath, R"({"status":200})");
         OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
@@ -39,6 +44,7 @@ public:
         checkout.reset();
         m_page.cancel();
         HomeFixture::cleanup();
+        clock.reset();
     }
 
     // Answers the order's lines with this reply.
@@ -66,6 +72,7 @@ public:
     void load() { QVERIFY(settle(checkout->init()).done); }
 
     std::shared_ptr<CheckoutNotifier> checkout;
+    std::shared_ptr<ManualClock> clock;
     // The reports of the ticket retries.
     QList<ErrorLogModel> reports;
 

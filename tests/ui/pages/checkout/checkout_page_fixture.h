@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
@@ -40,6 +41,8 @@ public:
     QList<std::function<void(QList<LineItemDataBill>)>> payments;
     // The checkout opens the app's own payment dialog.
     bool realPaymentDialog = false;
+    // The app's clock when set before open(); else the computer's.
+    std::shared_ptr<ManualClock> clock;
 
     void initTestCase() { fx.initTestCase(); }
 
@@ -49,6 +52,7 @@ public:
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         payments.clear();
         realPaymentDialog = false;
+        clock.reset();
     }
 
     void cleanup() {
@@ -68,6 +72,8 @@ public:
             return RedisRealtimeNotifier::Endpoint{QStringLiteral("127.0.0.1"), quint16(1)};
         });
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return realtime; }));
+        if (clock)
+            overrides.push_back(clockAt(clock));
         if (!realPaymentDialog)
             overrides.push_back(override(paymentDialogOpenerProvider, [this](Ref&) {
                 return PaymentDialogOpener(

@@ -1,8 +1,11 @@
 #include "checkout_page_fixture.h"
 #include "live_checkout.h"
+#include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/test_registry.h"
 
+#include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <chrono>
@@ -36,7 +39,7 @@ class CheckoutCoversTest : public QObject {
     void press(const QString& operation) {
         CheckoutNotifier& checkout = *f.checkout();
         if (operation == QLatin1String("bill post")) {
-            QVERIFY(settle(checkout.postBill(liveBillLines())).done);
+            QVERIFY(settleMovingClock(checkout.postBill(liveBillLines()), *f.clock, SettleWindow().step).done);
         } else if (operation == QLatin1String("dish cancellation")) {
             if (!checkout.state().isCancelDish)
                 checkout.changeCancelDish();
@@ -46,12 +49,15 @@ class CheckoutCoversTest : public QObject {
             const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
                 co_return;
             };
-            QVERIFY(settle(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked)).done);
+            QVERIFY(settleMovingClock(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked),
+                                      *f.clock, SettleWindow().step)
+                        .done);
         } else if (operation == QLatin1String("customer lookup")) {
             QVERIFY(settle(checkout.findCustomer(kCoveredPhone)).done);
         } else {
-            QVERIFY(settle(checkout.createCustomer(kCoveredPhone, QStringLiteral("Hà"), QStringLiteral("Lê"), QString(),
-                                                   QString(), true))
+            QVERIFY(settleMovingClock(checkout.createCustomer(kCoveredPhone, QStringLiteral("Hà"), QStringLiteral("Lê"),
+                                                              QString(), QString(), true),
+                                      *f.clock, SettleWindow().step)
                         .done);
         }
     }
@@ -68,6 +74,7 @@ private Q_SLOTS:
 
     void init() {
         f.init();
+        f.clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
         m_restaurant = std::make_unique<LiveCheckout>(f.fx.backend());
         m_proxy = std::make_unique<FaultProxy>(f.fx.backend().port());
         f.fx.loginContext.serverAddress = m_proxy->baseUrl();
@@ -77,6 +84,10 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        // The store outlives the rows: a change left pending would hold back the next row's.
+        for (const char* kind : {"bill", "dish cancellation"})
+            LocalStorage::forgetPendingChange(QString::fromLatin1(kind), QStringLiteral("15"));
+        LocalStorage::forgetPendingChange(QStringLiteral("customer creation"), kCoveredPhone);
         f.cleanup();
         m_proxy.reset();
         m_restaurant.reset();
@@ -102,13 +113,18 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->faulted().isEmpty(), fault == Fault::none);
         verifyUncovered();
 
-        // Pressed again on a sound network, the action reaches the back end (a paid bill is not posted twice).
+        // Pressed again on a sound network, the action reaches the back end (a paid bill is not posted twice, nor
+        // a change whose outcome is not settled: it is read back).
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
         const qsizetype before = f.fx.backend().requestsTo(path).size();
-        const bool paid = f.checkout()->isPaid();
+        const bool heldBack =
+            operation == QLatin1String("bill post") ? f.checkout()->isPaid() || BillPost::hasPending(15)
+            : operation == QLatin1String("dish cancellation")
+                ? DishCancellation::hasPending(15)
+                : operation == QLatin1String("customer creation") && CustomerCreation::hasPending(kCoveredPhone);
         press(operation);
         verifyUncovered();
-        if (operation == QLatin1String("bill post") && paid)
+        if (heldBack)
             QCOMPARE(f.fx.backend().requestsTo(path).size(), before);
         else
             QVERIFY(f.fx.backend().requestsTo(path).size() > before);

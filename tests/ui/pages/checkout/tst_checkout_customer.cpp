@@ -1,4 +1,5 @@
 #include "checkout_fixture.h"
+#include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/intl/locale.h"
@@ -152,8 +153,11 @@ private Q_SLOTS:
             m_fixture.backend().route("POST", kCreateCustomerPath,
                                       FakeReply{.status = 409, .body = R"({"message":"Đã tồn tại"})"});
         }
-        const auto created = settle(checkout().createCustomer(QStringLiteral("0912"), QStringLiteral("Hà"),
-                                                              QStringLiteral("Lê"), QString(), QString(), true));
+        // The look-ups are read again on the clock's schedule.
+        const auto created =
+            settleMovingClock(checkout().createCustomer(QStringLiteral("0912"), QStringLiteral("Hà"),
+                                                        QStringLiteral("Lê"), QString(), QString(), true),
+                              *m_fixture.clock, SettleWindow().step);
         QVERIFY(created.value && *created.value);
         const QString text = **created.value;
         const S& s = S::current();

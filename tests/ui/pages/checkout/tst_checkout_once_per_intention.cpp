@@ -1,5 +1,6 @@
 #include "checkout_fixture.h"
 #include "live_checkout.h"
+#include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -23,7 +24,8 @@ const QString kPhone = QStringLiteral("0912");
 
 // Each change of the checkout reaches the back end once over the waiter's presses, whatever the network does
 // to it: success is shown only when the back end has it, a failure never once the re-read proves it arrived,
-// and the cancel marks and the order's aids stay while nothing arrived.
+// and the cancel marks and the order's aids stay while nothing arrived. A bill whose reply was lost is never
+// shown as paid: no read tells a paid order from one that left this account's orders.
 class CheckoutOncePerIntentionTest : public QObject {
     Q_OBJECT
 private:
@@ -31,6 +33,8 @@ private:
     std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<LiveCheckout> m_restaurant;
     CheckoutNotifier& checkout() { return *m_fixture.checkout; }
+    ManualClock& clock() { return *m_fixture.clock; }
+    static constexpr std::chrono::milliseconds kStep = SettleWindow().step;
 
     QList<ProductCheckoutModel> marked() const {
         QList<ProductCheckoutModel> lines = m_fixture.checkout->state().products;
@@ -44,20 +48,23 @@ private:
             const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
                 co_return;
             };
-            const auto result = settle(checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked()));
+            const auto result = settleMovingClock(
+                checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked()), clock(), kStep);
             if (!result.value)
                 return QStringLiteral("did not end");
             return *result.value == CancelDishInOrderStatus::success ? std::nullopt
                                                                      : std::optional(checkout().state().messageError);
         }
         if (operation == QLatin1String("bill post")) {
-            const auto paid = settle(checkout().postBill(liveBillLines()));
+            const auto paid = settleMovingClock(checkout().postBill(liveBillLines()), clock(), kStep);
             if (!paid.value)
                 return QStringLiteral("did not end");
             return *paid.value ? std::optional((*paid.value)->text) : std::nullopt;
         }
-        const auto result = settle(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"),
-                                                             QStringLiteral("Lê"), QString(), QString(), true));
+        const auto result =
+            settleMovingClock(checkout().createCustomer(checkout_once::kPhone, QStringLiteral("Hà"),
+                                                        QStringLiteral("Lê"), QString(), QString(), true),
+                              clock(), kStep);
         return result.value ? *result.value : std::optional<QString>(QStringLiteral("did not end"));
     }
 
@@ -108,29 +115,44 @@ private Q_SLOTS:
         QFETCH(bool, arrives);
         m_proxy->inject(fault, scope, pathOf(operation));
 
-        // The waiter presses until success is shown, twice at most, as the screen offers.
+        // The waiter presses until success is shown, as the screen offers: a change still unknown is checked
+        // again a while later, and sent again once it is proven absent.
+        const bool bill = operation == QLatin1String("bill post");
+        const QString mayHaveBeenPaid = S::current().bill_may_have_been_posted();
         std::optional<QString> shown = QStringLiteral("not pressed");
-        for (int presses = 0; presses < 2 && shown; ++presses) {
+        for (int presses = 0; presses < 3 && shown; ++presses) {
+            if (presses > 0)
+                clock().advance(std::chrono::microseconds(SettleWindow().bound).count());
             const int before = received(operation);
             shown = press(operation);
             if (!shown) {
                 QVERIFY2(received(operation) == 1, "success shown without the back end having the change");
             } else {
-                QVERIFY2(received(operation) == before, qPrintable("failure shown although it arrived: " + *shown));
+                QVERIFY2(received(operation) == before || (bill && shown->startsWith(mayHaveBeenPaid)),
+                         qPrintable("failure shown although it arrived: " + *shown));
                 QVERIFY2(!shown->contains(QStringLiteral("thao tác lại")), qPrintable(*shown));
             }
         }
 
         QCOMPARE(received(operation), arrives ? 1 : 0);
-        QCOMPARE(!shown, arrives);
         QCOMPARE(m_proxy->faulted().isEmpty(), fault == Fault::none);
-        if (!arrives) {
-            QVERIFY2(shown->endsWith(S::current().request_not_received()), qPrintable(*shown));
+        // A bill whose reply never came is not paid on this device: its aids stay.
+        const bool billUnknown = bill && arrives && shown;
+        QCOMPARE(!shown, arrives && !billUnknown);
+        if (billUnknown)
+            QVERIFY2(shown->startsWith(mayHaveBeenPaid), qPrintable(*shown));
+        if (!arrives || billUnknown) {
+            // Nothing is said missing while the window runs: the transport did not prove it unsent.
+            const S& s = S::current();
+            if (!arrives)
+                QCOMPARE(*shown, operation == QLatin1String("customer creation")
+                                     ? s.customer_not_created(s.customer_creation_outcome_unknown())
+                                     : s.request_still_checking());
             QCOMPARE(marked().size(), 2);
             QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         }
-        if (operation == QLatin1String("bill post"))
-            QCOMPARE(checkout().isPaid(), arrives);
+        if (bill)
+            QCOMPARE(checkout().isPaid(), arrives && !billUnknown);
         QCOMPARE(checkout().state().event, CheckoutEvent::normal);
     }
 };

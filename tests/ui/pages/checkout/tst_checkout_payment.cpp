@@ -1,4 +1,5 @@
 #include "checkout_fixture.h"
+#include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
@@ -60,7 +61,8 @@ private:
     const CheckoutState& state() { return m_fixture.checkout->state(); }
 
     std::optional<OperationFailure> pay(std::optional<UserBankModel> bank = std::nullopt) {
-        const auto settled = settle(checkout().postBill(paymentBillLines(), std::move(bank)));
+        const auto settled = settleMovingClock(checkout().postBill(paymentBillLines(), std::move(bank)),
+                                               *m_fixture.clock, SettleWindow().step);
         return settled.value.value_or(failedWith(QStringLiteral("did not end")));
     }
     Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
@@ -179,7 +181,7 @@ private Q_SLOTS:
         QTest::newRow("two") << 200 << QByteArray("2") << refused;
         QTest::newRow("refused with the back end's message")
             << 400 << QByteArray(R"({"message":"Bàn đang khoá"})") << QStringLiteral("Bàn đang khoá");
-        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << S::current().request_not_received();
+        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << S::current().request_still_checking();
     }
     void aBillThatIsNotAcceptedKeepsTheAids() {
         QFETCH(int, status);
@@ -228,34 +230,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("reread");
-        QTest::addColumn<bool>("read");
+        QTest::addColumn<int>("reads");
         QTest::addColumn<QString>("text");
         // reread: 0 the order is still open, 1 it is no longer listed, 2 the list cannot be read.
-        // read: whether the open orders are read again after the post; text: none when paid.
+        // reads: how often the open orders are read again after the post.
         const S& s = S::current();
-        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << 0 << true << s.request_not_received();
-        QTest::newRow("no answer, closed") << 500 << QByteArray("{}") << 1 << true << QString();
-        QTest::newRow("no answer, list unreadable")
-            << 500 << QByteArray("{}") << 2 << true << s.request_outcome_unknown();
+        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << 0 << 3 << s.request_still_checking();
+        QTest::newRow("no answer, no longer listed: never taken as paid")
+            << 500 << QByteArray("{}") << 1 << 1 << s.bill_may_have_been_posted();
+        QTest::newRow("no answer, list unreadable") << 500 << QByteArray("{}") << 2 << 3 << s.request_still_checking();
+        QTest::newRow("answered 500 with the back end's message, no longer listed")
+            << 500 << QByteArray(R"({"message":"Server Error"})") << 1 << 1
+            << s.bill_may_have_been_posted() + "\n" + s.server_said(QStringLiteral("Server Error"));
         QTest::newRow("not one, closed: refused at once")
-            << 200 << QByteArray("true") << 1 << false << QStringLiteral("Thanh toán in bill lỗi");
+            << 200 << QByteArray("true") << 1 << 0 << QStringLiteral("Thanh toán in bill lỗi");
         QTest::newRow("refused with the back end's message, closed")
-            << 400 << QByteArray(R"({"message":"Hoá đơn đã in"})") << 1 << false << QStringLiteral("Hoá đơn đã in");
+            << 400 << QByteArray(R"({"message":"Hoá đơn đã in"})") << 1 << 0 << QStringLiteral("Hoá đơn đã in");
     }
     void aFailedPostIsSettledByReadingTheOrderAgain() {
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(int, reread);
-        QFETCH(bool, read);
+        QFETCH(int, reads);
         QFETCH(QString, text);
-        const bool paid = text.isEmpty();
         const Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
-        auto reads = std::make_shared<int>(0);
-        m_fixture.backend().route("GET", kOrdersPath, [listed, reread, reads](const RecordedRequest& request) {
+        auto read = std::make_shared<int>(0);
+        m_fixture.backend().route("GET", kOrdersPath, [listed, reread, read](const RecordedRequest& request) {
             // The printers of the order come from the same address.
             if (request.query.hasQueryItem(QStringLiteral("printer_type")))
                 return FakeReply::json(dumpJson(listed).toUtf8());
-            ++*reads;
+            ++*read;
             if (reread == 2)
                 return FakeReply{.status = 500, .body = "{}"};
             Json open = listed;
@@ -265,15 +269,21 @@ private Q_SLOTS:
         });
         m_fixture.backend().route("POST", kBillPath, billReply(status, reply));
         LocalStorage::updateCheckFoods(15, 101);
-        QCOMPARE(pay(), paid ? std::nullopt : failedWith(text));
-        QCOMPARE(*reads, read ? 1 : 0);
-        QCOMPARE(checkout().isPaid(), paid);
-        QCOMPARE(LocalStorage::getCheckFoods().isEmpty(), paid);
+        const QString picture = ownPicture("abc");
+        checkout().updateImageBill(ImageNoteLocal{QString(), picture});
+        QCOMPARE(pay(), failedWith(text));
+        QCOMPARE(*read, reads);
+        // Nothing counts as paid without the back end's word: the aids and the photo stay.
+        QVERIFY(!checkout().isPaid());
+        QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
+        QCOMPARE(LocalStorage::getImageByOrder(15).size(), 1);
+        QVERIFY(QFile::exists(picture));
         QCOMPARE(state().event, CheckoutEvent::normal);
-        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
-        if (paid)
-            QCOMPARE(pay(), failedWith(S::current().bill_already_paid()));
-        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        // While the bill is pending, the next press reads it back and posts nothing; a refused one is posted again.
+        const bool pending = reads > 0;
+        QVERIFY(pay().has_value());
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), pending ? 1 : 2);
+        QCOMPARE(*read > reads, pending);
     }
 
     void theBillIsPostedForTheOrderItOpenedFor() {

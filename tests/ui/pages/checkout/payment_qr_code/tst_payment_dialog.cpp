@@ -120,9 +120,10 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.paymentCalls, 1);
     }
 
-    // One tap whose reply is lost: the order read back is no longer open, so the bill counts as paid, the
-    // dialog closes and nothing is posted again.
-    void aLostBillReplyIsSettledByReadingTheOrderBack() {
+    // One tap whose reply is lost: the order read back is no longer open, which a paid bill and an order handed
+    // to another waiter look alike in, so the bill is not taken as paid: the dialog stays and says so, and the
+    // next tap reads the order back again without posting.
+    void aLostBillReplyIsNeverTakenAsPaid() {
         m_fixture.open({});
         FakeBackend& backend = m_fixture.backendFixture.backend();
         auto posted = std::make_shared<bool>(false);
@@ -146,12 +147,21 @@ private Q_SLOTS:
         QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
         m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
         QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
-        m_fixture.window->click(QStringLiteral("confirmActionButton"));
-        QTRY_VERIFY(m_fixture.paymentResult);
-        QCOMPARE(*m_fixture.paymentResult, std::nullopt);
-        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
-        QVERIFY(m_fixture.checkout->isPaid());
-        QCOMPARE(m_fixture.paymentCalls, 1);
+        const std::optional<OperationFailure> mayHaveBeenPaid =
+            OperationFailure{.text = S::current().bill_may_have_been_posted()};
+        for (int tap = 1; tap <= 2; ++tap) {
+            m_fixture.paymentResult.reset();
+            if (tap > 1) {
+                m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+                QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+            }
+            m_fixture.window->click(QStringLiteral("confirmActionButton"));
+            QTRY_VERIFY(m_fixture.paymentResult);
+            QCOMPARE(*m_fixture.paymentResult, mayHaveBeenPaid);
+            QVERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+            QVERIFY(!m_fixture.checkout->isPaid());
+            QCOMPARE(m_fixture.paymentCalls, tap);
+        }
         QCOMPARE(proxy.faulted().size(), 1);
         QCOMPARE(backend.requestsTo(kBillPath).size(), 1);
     }

@@ -1,0 +1,105 @@
+#include "core/services/coupon_release.h"
+
+#include "base/async/clock_provider.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
+#include "core/network/settle_reads.h"
+#include "core/storages/pending_changes.h"
+#include "models/pending_coupon_release.h"
+
+#include <algorithm>
+
+namespace {
+
+const PendingChanges<PendingCouponRelease>& pendingReleases() {
+    static const PendingChanges<PendingCouponRelease> releases(QStringLiteral("coupon release"));
+    return releases;
+}
+
+QString releaseSubject(qint64 orderId, const QString& couponId) {
+    return QString::number(orderId) + QLatin1Char('.') + couponId;
+}
+
+// Forgets a release that is settled; the record staying only makes the next press read the order back.
+void forgetSettledRelease(const QString& subject) {
+    try {
+        pendingReleases().forget(subject);
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The settled coupon release was not forgotten"), std::current_exception());
+    }
+}
+
+// Arrived once the order's coupons no longer hold it.
+QCoro::Task<Reconciled> findRelease(std::shared_ptr<OrderRepository> orders, OrderModel order, QString couponId) {
+    auto reading = orders->getProductCheckout(order);
+    const ProductCheckoutResponse reply = co_await std::move(reading);
+    const bool held = std::any_of(reply.coupons.begin(), reply.coupons.end(),
+                                  [&couponId](const CustomerPolicyModel& coupon) { return coupon.id == couponId; });
+    co_return held ? Reconciled::notArrived : Reconciled::arrived;
+}
+
+} // namespace
+
+CouponRelease::CouponRelease(std::shared_ptr<CouponRepository> coupons, std::shared_ptr<OrderRepository> orders,
+                             std::shared_ptr<Clock> clock, SettleWindow window)
+    : m_coupons(std::move(coupons)), m_orders(std::move(orders)), m_clock(std::move(clock)), m_window(window) {}
+
+bool CouponRelease::hasPending(qint64 orderId, const QString& couponId) {
+    try {
+        return pendingReleases().find(releaseSubject(orderId, couponId)).has_value();
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The pending coupon release was not read"), std::current_exception());
+        return true;
+    }
+}
+
+QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std::function<void()> onChecking) {
+    const QString subject = releaseSubject(order.id, couponId);
+    if (const std::optional<PendingCouponRelease> pending = pendingReleases().find(subject)) {
+        auto settling = settlePending(order, couponId, pending->sentAt, std::move(onChecking), nullptr);
+        co_await std::move(settling);
+        co_return;
+    }
+    const PendingCouponRelease pending{.orderId = order.id, .couponId = couponId, .sentAt = m_clock->now()};
+    pendingReleases().record(subject, pending);
+    std::exception_ptr failure;
+    try {
+        auto releasing = m_coupons->unblockCouponCode(couponId, order);
+        co_await std::move(releasing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !isUnknownOutcome(failure)) {
+        forgetSettledRelease(subject);
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    auto settling = settlePending(order, couponId, pending.sentAt, std::move(onChecking), failure);
+    co_await std::move(settling);
+}
+
+QCoro::Task<void> CouponRelease::settlePending(OrderModel order, QString couponId, DateTime sentAt,
+                                               std::function<void()> onChecking, std::exception_ptr failure) {
+    if (onChecking)
+        onChecking();
+    const std::shared_ptr<OrderRepository> orders = m_orders;
+    auto settling = readBackWithin([orders, order, couponId] { return findRelease(orders, order, couponId); }, m_window,
+                                   m_clock, sentAt, failure);
+    const Reconciled reconciled = co_await std::move(settling);
+    const QString subject = releaseSubject(order.id, couponId);
+    if (reconciled == Reconciled::arrived) {
+        forgetSettledRelease(subject);
+        co_return;
+    }
+    if (reconciled == Reconciled::notArrived)
+        pendingReleases().forget(subject);
+    throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
+}
+
+const Provider<std::shared_ptr<CouponRelease>> couponReleaseProvider{
+    QStringLiteral("couponReleaseProvider"), [](Ref& ref) {
+        return std::make_shared<CouponRelease>(ref.read(couponRepositoryProvider), ref.read(orderRepositoryProvider),
+                                               ref.read(clockProvider));
+    }};

@@ -1,0 +1,308 @@
+#include "support/async_test_helpers.h"
+#include "support/fault_proxy.h"
+#include "support/manual_clock.h"
+#include "support/repository_fixture.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/services/bill_post.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+
+#include <chrono>
+
+using namespace zanthor::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::chrono::milliseconds kBillStep = 1s;
+constexpr std::chrono::milliseconds kBillBound = 20s;
+
+// A back end that keeps the bills it receives: a paid order leaves the open orders, as does one handed to
+// another waiter. Its first failing posts answer a 500 with the back end's message, kept or not.
+class BillLedger {
+public:
+    int failingPosts = 0;
+    bool keepsFailingPosts = true;
+    bool handedOver = false;
+
+    explicit BillLedger(FakeBackend& backend) {
+        backend.route("POST", kBillPath, [this](const RecordedRequest&) { return receive(); });
+        backend.route("GET", kOrdersPath, [this](const RecordedRequest&) { return openOrders(); });
+    }
+
+    int bills() const { return m_bills; }
+
+private:
+    FakeReply receive() {
+        const bool fails = failingPosts-- > 0;
+        if (!fails || keepsFailingPosts)
+            ++m_bills;
+        if (fails)
+            return FakeReply{.status = 500, .body = R"({"message":"Server Error"})"};
+        return FakeReply{.body = "1", .contentType = "text/plain"};
+    }
+
+    FakeReply openOrders() const {
+        Json reply = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        if (m_bills > 0 || handedOver)
+            reply["data"]["user_using"].erase(0);
+        return FakeReply::json(QByteArray::fromStdString(reply.dump()));
+    }
+
+    int m_bills = 0;
+};
+
+// What a row of the bill table meets.
+enum class BillTrouble {
+    none,
+    // The reply is lost; the bill was kept.
+    replyLost,
+    // The post never reaches the back end.
+    dropped,
+    // The reply is lost and every read-back fails until the network heals.
+    readBackFails,
+    // The reply is lost and four read-backs in a row fail.
+    storm,
+    // The post reaches the back end after the client's time limit.
+    lateCommit,
+    // The back end keeps the bill and answers a 500 with its message.
+    serverErrorWithMessage,
+    // The back end does not keep the bill and answers a 500 with its message.
+    refusedWithServerError,
+    // The post never arrives, and another device hands the order to another waiter meanwhile.
+    handedOverMeanwhile,
+    // The back end refuses the bill.
+    refused,
+};
+
+// One press of the pay action: before it, the network heals and the window's bound passes; after it, the
+// text shown (empty when paid) and whether the bill is still pending.
+struct BillPress {
+    bool heals = false;
+    bool pastBound = false;
+    QString text;
+    bool pending = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(BillTrouble)
+Q_DECLARE_METATYPE(QList<BillPress>)
+
+// The bill post made once per intention: recorded before it goes, settled only by its reply or a read-back that
+// proves it absent after the window, never taken as paid because the order left this account's open orders.
+class BillPostTest : public QObject {
+    Q_OBJECT
+private:
+    RepositoryFixture m_fixture;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::unique_ptr<BillLedger> m_ledger;
+    std::unique_ptr<FaultProxy> m_proxy;
+    std::shared_ptr<ManualClock> m_clock;
+
+    std::shared_ptr<BillPost> makeBillPost() {
+        const auto repository =
+            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+        return std::make_shared<BillPost>(repository, m_clock,
+                                          SettleWindow{.step = kBillStep, .reads = 3, .bound = kBillBound});
+    }
+
+    static PaymentParam billOf15() {
+        PaymentParam param;
+        param.order.id = 15;
+        param.order.name = QStringLiteral("Bàn 1");
+        param.amountCompleted = JsonNumber(qint64(195400));
+        param.paymentMethodKey = 2;
+        return param;
+    }
+
+    // One press: empty when the bill is known posted, else the text shown.
+    QString press(BillPost& billPost) {
+        const auto posted = settleMovingClock(billPost.post(billOf15(), {}), *m_clock, kBillStep);
+        if (!posted.done)
+            qFatal("The bill post did not end");
+        return posted.failure ? appExceptionText(posted.failure) : QString();
+    }
+
+    int posts() { return int(m_fixture.backend().requestsTo(kBillPath).size()); }
+
+private Q_SLOTS:
+    void init() {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+        m_fixture.init();
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_ledger = std::make_unique<BillLedger>(m_fixture.backend());
+        m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
+        m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
+        // Longer than any local reply; the late delivery holds the post beyond it.
+        m_fixture.client()->setTimeout(1500ms);
+    }
+    void cleanup() {
+        m_proxy.reset();
+        m_ledger.reset();
+        m_fixture.cleanup();
+        m_clock.reset();
+        m_settings.reset();
+    }
+
+    void aBillIsPostedOnceOverThePresses_data() {
+        QTest::addColumn<BillTrouble>("trouble");
+        QTest::addColumn<QList<BillPress>>("presses");
+        QTest::addColumn<int>("bills");
+        QTest::addColumn<int>("posts");
+
+        const S& s = S::current();
+        const QString mayHave = s.bill_may_have_been_posted();
+        const QString withMessage = QStringLiteral("\n") + s.server_said(QStringLiteral("Server Error"));
+        QTest::newRow("no trouble") << BillTrouble::none << QList<BillPress>{{}} << 1 << 1;
+        QTest::newRow("reply lost: the order left, never taken as paid")
+            << BillTrouble::replyLost
+            << QList<BillPress>{{.text = mayHave, .pending = true},
+                                {.pastBound = true, .text = mayHave, .pending = true}}
+            << 1 << 1;
+        QTest::newRow("dropped: not found after the window, then sent again")
+            << BillTrouble::dropped
+            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
+                                {.pastBound = true, .text = s.request_not_found()},
+                                {}}
+            << 1 << 1;
+        QTest::newRow("read-back fails until the network heals")
+            << BillTrouble::readBackFails
+            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
+                                {.pastBound = true, .text = s.request_still_checking(), .pending = true},
+                                {.heals = true, .text = mayHave, .pending = true}}
+            << 1 << 1;
+        QTest::newRow("storm of failed read-backs")
+            << BillTrouble::storm
+            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
+                                {.text = mayHave, .pending = true}}
+            << 1 << 1;
+        QTest::newRow("late commit: still checking, never said missing")
+            << BillTrouble::lateCommit
+            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
+                                {.pastBound = true, .text = mayHave, .pending = true}}
+            << 1 << 1;
+        QTest::newRow("500 with a message, kept")
+            << BillTrouble::serverErrorWithMessage << QList<BillPress>{{.text = mayHave + withMessage, .pending = true}}
+            << 1 << 1;
+        QTest::newRow("500 with a message, not kept")
+            << BillTrouble::refusedWithServerError
+            << QList<BillPress>{{.text = s.request_still_checking() + withMessage, .pending = true},
+                                {.pastBound = true, .text = s.request_not_found()},
+                                {}}
+            << 1 << 2;
+        QTest::newRow("handed to another waiter meanwhile: unknown, never paid")
+            << BillTrouble::handedOverMeanwhile
+            << QList<BillPress>{{.text = mayHave, .pending = true},
+                                {.pastBound = true, .text = mayHave, .pending = true}}
+            << 0 << 0;
+        QTest::newRow("refused: said at once, nothing pending")
+            << BillTrouble::refused << QList<BillPress>{{.text = QStringLiteral("Bàn đang khoá")}} << 0 << 1;
+    }
+    void aBillIsPostedOnceOverThePresses() {
+        QFETCH(BillTrouble, trouble);
+        QFETCH(QList<BillPress>, presses);
+        QFETCH(int, bills);
+        QFETCH(int, posts);
+        const QByteArray bill = kBillPath.toUtf8();
+        const QByteArray orders = kOrdersPath.toUtf8();
+        switch (trouble) {
+        case BillTrouble::none:
+            break;
+        case BillTrouble::replyLost:
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = bill});
+            break;
+        case BillTrouble::dropped:
+            m_proxy->addScript({.fault = Fault::drop, .pathPrefix = bill});
+            break;
+        case BillTrouble::readBackFails:
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = bill});
+            m_proxy->addScript(
+                {.fault = Fault::serverError, .times = -1, .methods = FaultMethods::reads, .pathPrefix = orders});
+            break;
+        case BillTrouble::storm:
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = bill});
+            m_proxy->addScript(
+                {.fault = Fault::reset, .times = 4, .methods = FaultMethods::reads, .pathPrefix = orders});
+            break;
+        case BillTrouble::lateCommit:
+            m_proxy->addScript({.fault = Fault::lateDelivery, .pathPrefix = bill});
+            break;
+        case BillTrouble::serverErrorWithMessage:
+            m_ledger->failingPosts = 1;
+            break;
+        case BillTrouble::refusedWithServerError:
+            m_ledger->failingPosts = 1;
+            m_ledger->keepsFailingPosts = false;
+            break;
+        case BillTrouble::handedOverMeanwhile:
+            m_proxy->addScript({.fault = Fault::drop, .pathPrefix = bill});
+            m_ledger->handedOver = true;
+            break;
+        case BillTrouble::refused:
+            m_fixture.backend().route("POST", kBillPath,
+                                      FakeReply{.status = 400, .body = R"({"message":"Bàn đang khoá"})"});
+            break;
+        }
+        const std::shared_ptr<BillPost> billPost = makeBillPost();
+
+        for (int i = 0; i < presses.size(); ++i) {
+            const BillPress& step = presses.at(i);
+            if (step.heals)
+                m_proxy->inject(Fault::none, FaultScope::everyRequest);
+            if (step.pastBound)
+                m_clock->advance(std::chrono::microseconds(kBillBound).count());
+            QCOMPARE(press(*billPost), step.text);
+            QCOMPARE(BillPost::hasPending(15), step.pending);
+            if (trouble == BillTrouble::lateCommit && i == 0) {
+                m_proxy->deliverLate();
+                QTRY_COMPARE(m_ledger->bills(), 1);
+            }
+        }
+        QCOMPARE(m_ledger->bills(), bills);
+        // A press while the bill is pending posts nothing; one after "not found" posts again.
+        QCOMPARE(this->posts(), posts);
+    }
+
+    // An app started again over the same store reads the pending bill back before it posts anything.
+    void aPendingBillOutlivesARestart() {
+        m_proxy->addScript({.fault = Fault::drop, .pathPrefix = kBillPath.toUtf8()});
+        QCOMPARE(press(*makeBillPost()), S::current().request_still_checking());
+
+        m_settings->reopen();
+        const std::shared_ptr<BillPost> restarted = makeBillPost();
+        QVERIFY(BillPost::hasPending(15));
+        QCOMPARE(press(*restarted), S::current().request_still_checking());
+        QCOMPARE(posts(), 0);
+        m_clock->advance(std::chrono::microseconds(kBillBound).count());
+        QCOMPARE(press(*restarted), S::current().request_not_found());
+        QCOMPARE(press(*restarted), QString());
+        QCOMPARE(m_ledger->bills(), 1);
+    }
+
+    // A bill whose intention cannot be recorded is not posted; one whose record cannot be read counts as pending.
+    void aStoreThatFailsHoldsTheBillBack_data() {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("the record is refused") << false;
+        QTest::newRow("the record cannot be read") << true;
+    }
+    void aStoreThatFailsHoldsTheBillBack() {
+        QFETCH(bool, unreadable);
+        const QString key = settings::pendingChangeOf(QStringLiteral("bill"), QStringLiteral("15"));
+        if (unreadable)
+            m_settings->store(key, QStringLiteral("{"));
+        else
+            QVERIFY(m_settings->refuseWritesOf(key));
+        QCOMPARE(BillPost::hasPending(15), unreadable);
+        QVERIFY(!press(*makeBillPost()).isEmpty());
+        QCOMPARE(posts(), 0);
+    }
+};
+
+ZANTHOR_TEST(BillPostTest)
+#include "tst_bill_post.moc"

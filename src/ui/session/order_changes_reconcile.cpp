@@ -2,9 +2,12 @@
 
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
 #include "core/storages/stored_login.h"
+#include "models/responses/create_order_response.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
@@ -19,6 +22,19 @@ constexpr qint64 kClockLeewaySeconds = 120;
 // A read that cannot be made: its owner is gone.
 QCoro::Task<Reconciled> ownerGone() {
     co_return Reconciled::stillUnknown;
+}
+
+// The order that the late reply of a creation names, when that reply came and reads.
+std::optional<qint64> lateCreatedOrder(const std::exception_ptr& failure) {
+    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
+    if (!late || late->state() != LateReply::State::arrived)
+        return std::nullopt;
+    try {
+        return recordFromJson<CreateOrderResponse>(parseJson(late->reply().text())).orderId;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The late reply of a new order was not read"), std::current_exception());
+        return std::nullopt;
+    }
 }
 
 bool sameTables(QList<qint64> left, QList<qint64> right) {
@@ -136,10 +152,15 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrder
         readBackWithin([this, flag, pending,
                         created] { return flag.isDisposed() ? ownerGone() : readBackCreatedOrder(pending, created); },
                        m_window, m_clock, pending.sentAt, failure);
-    const Reconciled reconciled = co_await std::move(settling);
+    Reconciled reconciled = co_await std::move(settling);
+    // Settled by its late reply, the order is the one that reply names; without one it is still to be found.
+    if (reconciled == Reconciled::arrived && !*created)
+        *created = lateCreatedOrder(failure);
+    if (reconciled == Reconciled::arrived && !*created)
+        reconciled = Reconciled::stillUnknown;
     if (reconciled != Reconciled::stillUnknown)
         forgetSettled(pendingCreates, newOrderSubject(pending.tables));
-    if (reconciled != Reconciled::arrived || !*created) {
+    if (reconciled != Reconciled::arrived) {
         if (!flag.isDisposed())
             m_events->updateEvent();
         co_return CreateNewOrderResult{.errorCreate = withBackEndMessage(settledText(reconciled), failure)};

@@ -416,6 +416,29 @@ private Q_SLOTS:
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
+    // The late reply of a new order, come while no read can be made, names the order: it is taken and the
+    // pending order settled, with one request.
+    void aLateReplyNamesTheNewOrder() {
+        m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kCreatePath);
+        m_proxy->addScript({.fault = Fault::reset,
+                            .times = -1,
+                            .methods = FaultMethods::reads,
+                            .pathPrefix = QByteArrayLiteral("/v2/list-table-using")});
+        std::optional<CreateNewOrderResult> result;
+        auto pressing = [](OrderChanges* changes, std::optional<CreateNewOrderResult>* into) -> QCoro::Task<> {
+            auto creating = changes->createNewOrder({3}, std::nullopt);
+            *into = co_await std::move(creating);
+        }(&changes(), &result);
+        // The client gave up on the request and its first read failed: the window waits for its next read.
+        QTRY_VERIFY(m_clock->hasWaits());
+        m_proxy->deliverLate();
+        QTRY_VERIFY(result);
+        QCOMPARE(result->errorCreate, std::nullopt);
+        QVERIFY(result->orderId);
+        QCOMPARE(received(QStringLiteral("create order")), 1);
+        QVERIFY(!changes().hasPendingCreate({3}));
+    }
+
     // The app restarts (a new store of order changes over the settings opened again) while a new order or a
     // transfer is unknown: every later press reads the recorded change back against its first baseline, never
     // sends it while it may have arrived, and sends it again only after it was proven absent and asked for.

@@ -1,8 +1,9 @@
 // Time from process start to the first frame of the root view, offscreen, with the real start-up
 // sequence, and the peak memory of that process; beside it, the same for a bare QApplication showing one
-// QWidget. Each iteration starts this program again in a child mode, which prints its peak memory at the
-// first frame and ends. Each start finds the stored profile a normal exit of an earlier start left, in a
-// home folder of its own. The starts of the two figures are taken in turns.
+// QWidget, and the time until the root view shows the start page. Each iteration starts this program again in
+// a child mode, which prints its peak memory at the frame it waits for and ends. Each start finds the stored
+// profile a normal exit of an earlier start left, in a home folder of its own. The starts of the figures are
+// taken in turns.
 #include "in_turns.h"
 
 #include "app/app_launcher.h"
@@ -10,6 +11,8 @@
 #include "app/start_routes.h"
 #include "base/config/deployment_settings_provider.h"
 #include "base/state/provider_container.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QApplication>
 #include <QFile>
@@ -34,9 +37,15 @@ extern char** environ;
 namespace {
 
 const char* const kChildFlag = "--startup-child";
+const char* const kStartPageChildFlag = "--start-page-child";
 const char* const kBareChildFlag = "--bare-window-child";
-// Starts as the child does, but ends normally at the first frame: the profile it leaves is each start's.
+// Starts as the child does, but ends normally once the start page is built: the profile it leaves is each
+// start's.
 const char* const kPrepareFlag = "--startup-prepare";
+
+// The child's end: the first frame of the root view, the first frame that shows its start page, or, when
+// preparing, the start page built.
+enum class ChildEnd { firstFrame, startPage, prepared };
 
 // Peak resident memory of this process in kB.
 long peakResidentKb() {
@@ -50,20 +59,21 @@ long peakResidentKb() {
     return -1;
 }
 
-// At the first frame of the root view: prints the peak memory and ends the process at once, or quits the
-// application when preparing.
+// At the frame waited for: prints the peak memory and ends the process at once.
 class FirstFrame : public QObject {
 public:
-    explicit FirstFrame(const QWidget* root = nullptr, bool quit = false) : m_root(root), m_quit(quit) {}
+    explicit FirstFrame(const QWidget* root = nullptr, bool startPage = false) : m_root(root), m_startPage(startPage) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool root = m_root ? watched == m_root : qobject_cast<MyApp*>(watched) != nullptr;
-        if (event->type() == QEvent::Paint && root) {
-            if (m_quit) {
-                QCoreApplication::quit();
-                return false;
-            }
+        if (event->type() != QEvent::Paint)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* app = widget ? qobject_cast<const MyApp*>(widget->window()) : nullptr;
+        // The root view itself, or once started, any widget of it.
+        const bool shown =
+            m_root ? watched == m_root : app && (m_startPage ? app->navigator() != nullptr : watched == app);
+        if (shown) {
             std::printf("%ld\n", peakResidentKb());
             std::fflush(stdout);
             std::_Exit(0);
@@ -73,17 +83,27 @@ protected:
 
 private:
     const QWidget* m_root;
-    bool m_quit;
+    bool m_startPage;
 };
 
-int runChild(int argc, char** argv, bool prepare) {
+QCoro::Task<void> quitOnceLaunched(QCoro::Task<MyApp*> launch) {
+    co_await std::move(launch);
+    QCoreApplication::quit();
+}
+
+int runChild(int argc, char** argv, ChildEnd end) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zanthor Pos"));
-    FirstFrame firstFrame(nullptr, prepare);
-    app.installEventFilter(&firstFrame);
+    FirstFrame firstFrame(nullptr, end == ChildEnd::startPage);
+    if (end != ChildEnd::prepared)
+        app.installEventFilter(&firstFrame);
     ProviderContainer container(startRouteOverrides());
     auto launch = launchApp(container, StartupServices::platform(container.read(deploymentSettingsProvider)));
+    if (end == ChildEnd::prepared) {
+        auto quitting = quitOnceLaunched(std::move(launch));
+        return QApplication::exec();
+    }
     return QApplication::exec();
 }
 
@@ -187,13 +207,25 @@ BENCHMARK(BM_StartupToFirstFrame)
     ->Repetitions(61)
     ->DisplayAggregatesOnly(true);
 
+void BM_StartupToStartPage(benchmark::State& state) {
+    measureFirstFrame(state, kStartPageChildFlag);
+}
+BENCHMARK(BM_StartupToStartPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(61)
+    ->DisplayAggregatesOnly(true);
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == kChildFlag)
-        return runChild(argc, argv, false);
+        return runChild(argc, argv, ChildEnd::firstFrame);
+    if (argc > 1 && std::string(argv[1]) == kStartPageChildFlag)
+        return runChild(argc, argv, ChildEnd::startPage);
     if (argc > 1 && std::string(argv[1]) == kPrepareFlag)
-        return runChild(argc, argv, true);
+        return runChild(argc, argv, ChildEnd::prepared);
     if (argc > 1 && std::string(argv[1]) == kBareChildFlag)
         return runBareChild(argc, argv);
     selfPath = QFile::decodeName(argv[0]).toStdString();

@@ -143,6 +143,10 @@ QString AppTheme::styleSheet() {
     return sheet;
 }
 
+QColor AppTheme::windowColor() {
+    return kWhite;
+}
+
 QPalette AppTheme::palette() {
     QPalette palette;
     palette.setColor(QPalette::Window, kWhite);

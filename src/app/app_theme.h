@@ -19,6 +19,8 @@ public:
     static QString styleSheet();
     static QPalette palette();
     static QFont font();
+    // The background of every window, also before the look is applied.
+    static QColor windowColor();
     // Sets palette, font and style sheet on the application; a style sheet that did not change is
     // not set again, since setting one repolishes every widget.
     static void apply(QApplication& app);

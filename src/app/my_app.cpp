@@ -27,12 +27,22 @@ constexpr int kThemeDelayMs = 150;
 const QStringList MyApp::supportedLocales{QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("zh"),
                                           QStringLiteral("ja")};
 
-MyApp::MyApp(ProviderContainer& container, PageBuilder home, QWidget* parent) : QMainWindow(parent) {
+MyApp::MyApp(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(appConfig().name);
     resize(kInitialSize);
     ScreenUtil::setScreenSize(size());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, AppTheme::windowColor());
+    setPalette(background);
+}
 
+MyApp::MyApp(ProviderContainer& container, PageBuilder home, QWidget* parent) : MyApp(parent) {
+    start(container, std::move(home));
+}
+
+void MyApp::start(ProviderContainer& container, PageBuilder home) {
+    Q_ASSERT(!m_navigator);
     applyLocale(container.read(languageLocalProvider));
     m_languageSubscription =
         container.listen(languageLocalProvider, [this](const Locale& locale) { applyLocale(locale); });
@@ -57,7 +67,8 @@ MyApp::MyApp(ProviderContainer& container, PageBuilder home, QWidget* parent) : 
 }
 
 MyApp::~MyApp() {
-    qApp->removeEventFilter(m_dragScrolling);
+    if (m_dragScrolling)
+        qApp->removeEventFilter(m_dragScrolling);
 }
 
 QString MyApp::resolveLocale(const Locale& locale) {

@@ -14,7 +14,9 @@ class ProviderContainer;
 
 // The root view: the main window with the navigator. It sizes the responsive unit from the window,
 // applies the look of the current palette (again when the palette changes or the window is resized)
-// and loads the texts of the stored language (again when that setting changes).
+// and loads the texts of the stored language (again when that setting changes). Made without a container,
+// it shows only its background until start() gives it its content: that first frame needs neither the
+// settings nor the fonts.
 class MyApp : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,11 +25,17 @@ public:
     // The locales offered, the first being the fallback for any other language.
     static const QStringList supportedLocales;
 
+    explicit MyApp(QWidget* parent = nullptr);
     // home builds the first page from the container; without one the placeholder page is shown. The
     // navigator carries the container to every page and dialog of the window.
     explicit MyApp(ProviderContainer& container, PageBuilder home = {}, QWidget* parent = nullptr);
     ~MyApp() override;
 
+    // Applies the stored language and look and shows the navigator with the home page; once, on a window
+    // made without a container.
+    void start(ProviderContainer& container, PageBuilder home = {});
+
+    // None until started.
     Navigator* navigator() const { return m_navigator; }
     // The language in use, one of supportedLocales.
     const QString& localeCode() const { return m_localeCode; }

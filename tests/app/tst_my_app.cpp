@@ -19,13 +19,17 @@
 #include "ui/kit/style.h"
 
 #include <QDialog>
+#include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPromise>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroFuture>
 
 #include <stdexcept>
 
@@ -61,6 +65,22 @@ struct RootView {
         return app.grab().toImage().pixelColor(bar->mapTo(&app, QPoint(4, 4)));
     }
 };
+
+// The root view on screen, if any.
+MyApp* shownRootView() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* root = qobject_cast<MyApp*>(widget); root && root->isVisible())
+            return root;
+    }
+    return nullptr;
+}
+
+// Opens the settings once `release` has finished.
+QCoro::Task<void> initializedOnceReleased(QString file, std::shared_ptr<SecretStore> secrets, QFuture<void> release) {
+    co_await release;
+    auto opening = LocalStorage::initialize(file, secrets);
+    co_await std::move(opening);
+}
 
 // The themed controls a page is made of, to look at.
 QWidget* controlsSample() {
@@ -235,6 +255,37 @@ private Q_SLOTS:
         QVERIFY(root->isVisible());
         QCOMPARE(root->localeCode(), QStringLiteral("ja"));
         QCOMPARE(StoredLoginContext()().typeOrder, 2);
+        root->close();
+        QTRY_VERIFY(root.isNull());
+    }
+
+    // The root view is on screen before start-up opens anything; the start page follows once start-up has ended.
+    void theRootViewShowsBeforeStartUp() {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("settings.sqlite3"));
+        auto secrets = std::make_shared<MemorySecretStore>();
+        ProviderContainer container{withoutWifiAndRealtime(startRouteOverrides())};
+        auto release = std::make_shared<QPromise<void>>();
+        release->start();
+        QPointer<MyApp> shownAtStart;
+        bool startedBeforeShown = false;
+        StartupServices services = StartupServices::platform(DeploymentSettings());
+        services.initializeStorage = [&, file, secrets, release] {
+            shownAtStart = shownRootView();
+            startedBeforeShown = !shownAtStart;
+            return initializedOnceReleased(file, secrets, release->future());
+        };
+
+        auto launching = launchApp(container, services);
+        QTRY_VERIFY(shownAtStart || startedBeforeShown);
+        QVERIFY(shownAtStart);
+        QVERIFY(!shownAtStart->navigator());
+        release->finish();
+        QPointer<MyApp> root = QCoro::waitFor(std::move(launching));
+
+        QCOMPARE(root, shownAtStart);
+        QVERIFY(root->navigator());
+        QCOMPARE(root->navigator()->topRoute()->widget()->objectName(), QStringLiteral("bootstrapPage"));
         root->close();
         QTRY_VERIFY(root.isNull());
     }

@@ -2,6 +2,8 @@
 
 #include "base/records/value_codec.h"
 
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -19,6 +21,8 @@ struct Field {
     using Member = M;
     const char* name;
     const char* key;
+    // The length of key: a lookup compares lengths before characters.
+    size_t keyLength;
     M R::*member;
     unsigned flags = 0;
     // A lenient reader replaces the strict one for present, non-null values.
@@ -51,11 +55,11 @@ private:
 // field("id", &T::id): name and key alike; field("name", "table_name", &T::name): name and key apart.
 template <class R, class M>
 constexpr Field<R, M> field(const char* nameAndKey, M R::*member) {
-    return {nameAndKey, nameAndKey, member};
+    return {nameAndKey, nameAndKey, std::char_traits<char>::length(nameAndKey), member};
 }
 template <class R, class M>
 constexpr Field<R, M> field(const char* name, const char* key, M R::*member) {
-    return {name, key, member};
+    return {name, key, std::char_traits<char>::length(key), member};
 }
 template <class R, class M>
 constexpr Field<R, M> readOnly(const char* name, const char* key, M R::*member) {
@@ -74,7 +78,7 @@ struct KeySearch {
 };
 
 template <class Object>
-auto* findKey(Object& object, const char* key, KeySearch& search) {
+auto* findKey(Object& object, std::string_view key, KeySearch& search) {
     using Value = std::conditional_t<std::is_const_v<Object>, const Json, Json>;
     const size_t size = object.size();
     if (size <= 64 && search.foundCount == size)
@@ -84,7 +88,7 @@ auto* findKey(Object& object, const char* key, KeySearch& search) {
         if (index >= size)
             index -= size;
         auto& entry = *(object.begin() + std::ptrdiff_t(index));
-        if (entry.first == key) {
+        if (std::string_view(entry.first) == key) {
             search.hint = index + 1;
             const quint64 bit = index < 64 ? quint64(1) << index : 0;
             if (bit && !(search.found & bit)) {
@@ -111,7 +115,7 @@ M takeValue(Json& json, const char* key) {
 template <class R, class F, class Object>
 void readField(R& record, const F& field, Object& object, KeySearch& search) {
     using M = typename F::Member;
-    auto* value = findKey(object, field.key, search);
+    auto* value = findKey(object, std::string_view(field.key, field.keyLength), search);
     if (!value || value->is_null()) {
         if (field.flags & kRequired)
             throwTypeError(Json(), ValueCodec<M>::kType, field.key);

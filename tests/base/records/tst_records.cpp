@@ -115,6 +115,9 @@ private Q_SLOTS:
             "language": {"en": "Table"}, "extra": [1], "z": [], "count": 3, "server_only": 8})";
         QTest::newRow("read-only first") << R"({"server_only": 8, "id": 4, "table_name": "Bàn 4",
             "language": {"en": "Table"}, "extra": [1], "count": 3})";
+        QTest::newRow("keys that begin or extend known keys") << R"({"i": 1, "ids": 2, "id": 4, "table": "x",
+            "table_name_old": "y", "table_name": "Bàn 4", "language": {"en": "Table"}, "extra": [1], "count": 3,
+            "counts": 9, "server_only": 8})";
         QTest::newRow("nulls for absent") << R"({"id": 4, "table_name": "Bàn 4", "note": null, "tags": null,
             "language": {"en": "Table"}, "extra": [1], "count": 3, "server_only": 8})";
     }

@@ -75,8 +75,14 @@ Store& store() {
 void BM_SelectionWrite(benchmark::State& state) {
     store();
     const ProductModel dish = menuProduct(25 * 100 + 7);
+    bool adding = true;
     for (auto _ : state) {
-        LocalStorage::addProductsSelecting(25, dish);
+        // One more and one fewer in turn: the line stays below its limit however long the run.
+        if (adding)
+            LocalStorage::addProductsSelecting(25, dish);
+        else
+            LocalStorage::removeProductsSelecting(25, dish);
+        adding = !adding;
     }
     state.counters["selection_bytes"] =
         double(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())).size());

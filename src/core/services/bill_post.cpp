@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
+#include "core/services/once_per_intention.h"
 #include "core/storages/pending_changes.h"
 #include "models/pending_bill_post.h"
 
@@ -49,37 +50,17 @@ bool BillPost::hasPending(qint64 orderId) {
 
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const OrderModel order = param.order;
-    const QString subject = billSubject(order.id);
-    if (const std::optional<PendingBillPost> pending = pendingBills().find(subject)) {
-        auto settling = settlePending(order, pending->sentAt, std::move(onChecking), nullptr);
-        co_await std::move(settling);
-        co_return;
-    }
-    const PendingBillPost pending{.orderId = order.id,
-                                  .amount = param.amountCompleted,
-                                  .paymentMethodKey = param.paymentMethodKey,
-                                  .sentAt = m_clock->now()};
-    pendingBills().record(subject, pending);
-    std::exception_ptr failure;
-    try {
-        auto paying = m_repository->payment(std::move(param));
-        co_await std::move(paying);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !isUnknownOutcome(failure)) {
-        try {
-            pendingBills().forget(subject);
-        } catch (...) {
-            // Still pending: the next press of this order reads it back and posts nothing.
-            logFailure(lcCore, QStringLiteral("The settled bill post was not forgotten"), std::current_exception());
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return;
-    }
-    auto settling = settlePending(order, pending.sentAt, std::move(onChecking), failure);
-    co_await std::move(settling);
+    auto posting = sendOncePerIntention(
+        pendingBills(), billSubject(order.id),
+        PendingBillPost{.orderId = order.id,
+                        .amount = param.amountCompleted,
+                        .paymentMethodKey = param.paymentMethodKey,
+                        .sentAt = m_clock->now()},
+        [this, param] { return m_repository->payment(param); },
+        [this, order, onChecking](PendingBillPost pending, std::exception_ptr failure) {
+            return settlePending(order, pending.sentAt, onChecking, failure);
+        });
+    co_await std::move(posting);
 }
 
 QCoro::Task<void> BillPost::settlePending(OrderModel order, DateTime sentAt, std::function<void()> onChecking,
@@ -93,6 +74,11 @@ QCoro::Task<void> BillPost::settlePending(OrderModel order, DateTime sentAt, std
         readBackWithin([repository, orderId, orderLeft] { return findBill(repository, orderId, orderLeft); }, m_window,
                        m_clock, sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
+    // Only the post's own late reply says the bill arrived.
+    if (reconciled == Reconciled::arrived) {
+        pendingBills().forgetSettled(billSubject(orderId));
+        co_return;
+    }
     if (reconciled == Reconciled::notArrived)
         pendingBills().forget(billSubject(orderId));
     const QString text = reconciled == Reconciled::stillUnknown && *orderLeft ? S::current().bill_may_have_been_posted()

@@ -5,6 +5,7 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
+#include "core/services/once_per_intention.h"
 #include "core/storages/pending_changes.h"
 #include "models/pending_coupon_release.h"
 
@@ -19,15 +20,6 @@ const PendingChanges<PendingCouponRelease>& pendingReleases() {
 
 QString releaseSubject(qint64 orderId, const QString& couponId) {
     return QString::number(orderId) + QLatin1Char('.') + couponId;
-}
-
-// Forgets a release that is settled; the record staying only makes the next press read the order back.
-void forgetSettledRelease(const QString& subject) {
-    try {
-        pendingReleases().forget(subject);
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The settled coupon release was not forgotten"), std::current_exception());
-    }
 }
 
 // Arrived once the order's coupons no longer hold it.
@@ -55,29 +47,14 @@ bool CouponRelease::hasPending(qint64 orderId, const QString& couponId) {
 }
 
 QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std::function<void()> onChecking) {
-    const QString subject = releaseSubject(order.id, couponId);
-    if (const std::optional<PendingCouponRelease> pending = pendingReleases().find(subject)) {
-        auto settling = settlePending(order, couponId, pending->sentAt, std::move(onChecking), nullptr);
-        co_await std::move(settling);
-        co_return;
-    }
-    const PendingCouponRelease pending{.orderId = order.id, .couponId = couponId, .sentAt = m_clock->now()};
-    pendingReleases().record(subject, pending);
-    std::exception_ptr failure;
-    try {
-        auto releasing = m_coupons->unblockCouponCode(couponId, order);
-        co_await std::move(releasing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !isUnknownOutcome(failure)) {
-        forgetSettledRelease(subject);
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return;
-    }
-    auto settling = settlePending(order, couponId, pending.sentAt, std::move(onChecking), failure);
-    co_await std::move(settling);
+    auto sending = sendOncePerIntention(
+        pendingReleases(), releaseSubject(order.id, couponId),
+        PendingCouponRelease{.orderId = order.id, .couponId = couponId, .sentAt = m_clock->now()},
+        [this, order, couponId] { return m_coupons->unblockCouponCode(couponId, order); },
+        [this, order, onChecking](PendingCouponRelease pending, std::exception_ptr failure) {
+            return settlePending(order, pending.couponId, pending.sentAt, onChecking, failure);
+        });
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> CouponRelease::settlePending(OrderModel order, QString couponId, DateTime sentAt,
@@ -90,7 +67,7 @@ QCoro::Task<void> CouponRelease::settlePending(OrderModel order, QString couponI
     const Reconciled reconciled = co_await std::move(settling);
     const QString subject = releaseSubject(order.id, couponId);
     if (reconciled == Reconciled::arrived) {
-        forgetSettledRelease(subject);
+        pendingReleases().forgetSettled(subject);
         co_return;
     }
     if (reconciled == Reconciled::notArrived)

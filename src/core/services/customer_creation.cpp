@@ -5,6 +5,7 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
+#include "core/services/once_per_intention.h"
 #include "core/storages/pending_changes.h"
 #include "models/pending_customer_creation.h"
 
@@ -55,40 +56,22 @@ bool CustomerCreation::hasPending(const QString& phone) {
 
 QCoro::Task<void> CustomerCreation::create(OrderModel order, QString phone, QString firstName, QString lastName,
                                            QString birthday, QString gender, std::function<void()> onChecking) {
-    if (const std::optional<PendingCustomerCreation> pending = pendingCreations().find(phone)) {
-        auto settling = settlePending(order, phone, pending->sentAt, std::move(onChecking), nullptr);
-        co_await std::move(settling);
-        co_return;
-    }
-    const PendingCustomerCreation pending{.orderId = order.id,
-                                          .phone = phone,
-                                          .firstName = firstName,
-                                          .lastName = lastName,
-                                          .birthday = birthday,
-                                          .gender = gender,
-                                          .sentAt = m_clock->now()};
-    pendingCreations().record(phone, pending);
-    std::exception_ptr failure;
-    try {
-        auto creating = m_repository->createCustomer(order, phone, firstName, lastName, birthday, gender);
-        co_await std::move(creating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !isUnknownOutcome(failure)) {
-        try {
-            pendingCreations().forget(phone);
-        } catch (...) {
-            // Still pending: the next press looks the number up and sends nothing.
-            logFailure(lcCore, QStringLiteral("The settled customer creation was not forgotten"),
-                       std::current_exception());
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return;
-    }
-    auto settling = settlePending(order, phone, pending.sentAt, std::move(onChecking), failure);
-    co_await std::move(settling);
+    auto sending = sendOncePerIntention(
+        pendingCreations(), phone,
+        PendingCustomerCreation{.orderId = order.id,
+                                .phone = phone,
+                                .firstName = firstName,
+                                .lastName = lastName,
+                                .birthday = birthday,
+                                .gender = gender,
+                                .sentAt = m_clock->now()},
+        [this, order, phone, firstName, lastName, birthday, gender] {
+            return m_repository->createCustomer(order, phone, firstName, lastName, birthday, gender);
+        },
+        [this, order, phone, onChecking](PendingCustomerCreation pending, std::exception_ptr failure) {
+            return settlePending(order, phone, pending.sentAt, onChecking, failure);
+        });
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> CustomerCreation::settlePending(OrderModel order, QString phone, DateTime sentAt,
@@ -103,12 +86,7 @@ QCoro::Task<void> CustomerCreation::settlePending(OrderModel order, QString phon
         pendingCreations().forget(phone);
     if (reconciled != Reconciled::arrived)
         throwSettled(reconciled, failure);
-    try {
-        pendingCreations().forget(phone);
-    } catch (...) {
-        // Still pending: the next press finds the customer again and sends nothing.
-        logFailure(lcCore, QStringLiteral("The found customer creation was not forgotten"), std::current_exception());
-    }
+    pendingCreations().forgetSettled(phone);
 }
 
 const Provider<std::shared_ptr<CustomerCreation>> customerCreationProvider{

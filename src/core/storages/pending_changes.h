@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/records/json.h"
 #include "base/records/record.h"
 #include "core/storages/local_storage.h"
@@ -30,6 +32,15 @@ public:
         LocalStorage::recordPendingChange(m_kind, subject, QByteArray::fromStdString(text));
     }
     void forget(const QString& subject) const { LocalStorage::forgetPendingChange(m_kind, subject); }
+    // Forgets a change that evidence settled; a store that refuses leaves it pending, and its next press reads
+    // it back and sends nothing.
+    void forgetSettled(const QString& subject) const {
+        try {
+            forget(subject);
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("A settled %1 was not forgotten").arg(m_kind), std::current_exception());
+        }
+    }
 
 private:
     QString m_kind;

@@ -40,6 +40,14 @@ bool hasSection(const QList<CategoryModel>& categories, qint64 id) {
     });
 }
 
+// Whether the build holds the very lists the state shows (and was made from), so the state can keep them.
+bool sameMenu(const MenuBuild& build, const MenuIdState& shown) {
+    return shown.pageState == MenuIdPageState::normal && shown.ignoreCheckCodeWaiter == build.unlocked &&
+           build.rawCategories == shown.rawCategories && build.rawProducts == shown.rawProducts &&
+           build.subCategories == shown.subCategories && build.shown.categories == shown.categories &&
+           build.shown.products == shown.products;
+}
+
 // The selected tag as the new menu has it; none when the tag left.
 std::optional<TagProductModel> tagIn(const QList<TagProductModel>& tags, const std::optional<TagProductModel>& tag) {
     if (!tag)
@@ -91,13 +99,17 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
         if (products.isEmpty())
             throw MenuNotLoaded{&S::error_products_not_set};
 
-        // The lists and the catalog are made away from the UI thread; only the swap happens here.
-        QFuture<MenuBuild> building = runOnWorker(
-            m_worker, [categories = std::move(categoryReply.data.data), products = std::move(products),
-                       unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey()]() mutable {
-                return buildMenu(std::move(categories), std::move(products), unlocked, language);
+        // The lists and the catalog are made away from the UI thread; only the swap happens here. A reload behind
+        // the menu also learns there whether it brought the very menu already shown.
+        QFuture<std::pair<MenuBuild, bool>> building =
+            runOnWorker(m_worker, [categories = std::move(categoryReply.data.data), products = std::move(products),
+                                   unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey(),
+                                   shown = behind ? std::optional<MenuIdState>(state()) : std::nullopt]() mutable {
+                MenuBuild build = buildMenu(std::move(categories), std::move(products), unlocked, language);
+                const bool same = shown && sameMenu(build, *shown);
+                return std::pair(std::move(build), same);
             });
-        const MenuBuild build = co_await building;
+        const auto [build, sameAsShown] = co_await building;
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
 
@@ -128,8 +140,14 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
             next.keywordSearch.clear();
             next.tagSelect.reset();
         }
-        // The lock changed while the menu was made: the shown lists follow it now.
-        if (next.ignoreCheckCodeWaiter != build.unlocked) {
+        // The lock changed while the menu was made: the shown lists follow it now. The same menu as the shown
+        // one keeps the shown lists and catalog, so nothing built from them is built again.
+        if (sameAsShown && next.ignoreCheckCodeWaiter == build.unlocked && former.catalog) {
+            next.rawCategories = former.rawCategories;
+            next.rawProducts = former.rawProducts;
+            next.subCategories = former.subCategories;
+            setState(std::move(next));
+        } else if (next.ignoreCheckCodeWaiter != build.unlocked) {
             setState(withLockApplied(std::move(next)));
         } else {
             next.categories = build.shown.categories;

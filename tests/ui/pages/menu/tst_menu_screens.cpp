@@ -40,6 +40,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 using namespace zanthor::test;
@@ -134,6 +135,8 @@ private Q_SLOTS:
     void aReloadKeepsWhatTheWaiterIsTyping();
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked_data();
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked();
+    void aServerChangeRedrawsOnlyWhatChanged_data();
+    void aServerChangeRedrawsOnlyWhatChanged();
     void splitCellRatio_data();
     void splitCellRatio();
     void aNarrowListDrawsNoCells_data();
@@ -573,6 +576,41 @@ void MenuScreensTest::aReloadShowsItsLoadingOnlyWhenTheWaiterAsked() {
     QCOMPARE(shown, QStringList());
     QCOMPARE(scroll->value(), scrolled);
     QCOMPARE(notifier->state().pageState, MenuIdPageState::normal);
+}
+
+void MenuScreensTest::aServerChangeRedrawsOnlyWhatChanged_data() {
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("the same menu: the grid is left as it is") << false;
+    QTest::newRow("a dish renamed: its tile is redrawn") << true;
+}
+
+// A menu change on the server reloads the menu behind the grid; the searched list stays as it is unless a dish of
+// it changed, and then only that dish is redrawn.
+void MenuScreensTest::aServerChangeRedrawsOnlyWhatChanged() {
+    QFETCH(bool, renamed);
+    open();
+    const auto notifier = page()->notifier();
+    auto* field = page()->searchInput()->ctrlSearch();
+    QTest::keyClicks(field, QStringLiteral("pho"));
+    QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
+    QAbstractItemModel* model = page()->productList()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QByteArray products = fixture(QStringLiteral("restaurant/products.json"));
+    if (renamed)
+        products.replace("Phở gà", "Phở gà ta");
+    fx.backend().routeJson("GET", QStringLiteral("/v1/make-menu-search"), products);
+    int swaps = 0;
+    const Subscription following = notifier->listen([&swaps](const MenuIdState&) { ++swaps; });
+
+    startDetached(notifier->reloadInBackground());
+    QTRY_VERIFY(swaps > 0);
+
+    QCOMPARE(notifier->getProductById(102)->name, renamed ? QStringLiteral("Phở gà ta") : QStringLiteral("Phở gà"));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.isEmpty(), !renamed);
+    QCOMPARE(field->text(), QStringLiteral("pho"));
+    QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
 }
 
 void MenuScreensTest::searchTypingAndTagChips() {

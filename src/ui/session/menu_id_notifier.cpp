@@ -106,8 +106,10 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
                                    unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey(),
                                    shown = behind ? std::optional<MenuIdState>(state()) : std::nullopt]() mutable {
                 MenuBuild build = buildMenu(std::move(categories), std::move(products), unlocked, language);
-                const bool same = shown && sameMenu(build, *shown);
-                return std::pair(std::move(build), same);
+                if (!shown || !sameMenu(build, *shown))
+                    return std::pair(std::move(build), false);
+                // The shown menu stays: this copy of it is freed here, not on the UI thread.
+                return std::pair(MenuBuild(), true);
             });
         const auto [build, sameAsShown] = co_await building;
         if (flag.isDisposed() || !m_loads.isCurrent(run))
@@ -116,11 +118,19 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
         // Re-based on the selections as they are now, so a dish added during the load is kept. The store tells
         // every failure of it with one message.
         try {
-            LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
+            LocalStorage::updateProductSelectingReloadMenu(sameAsShown ? state().rawProducts : build.rawProducts);
         } catch (const AppException&) {
             throw MenuNotLoaded{&S::error_reload_menu_check_product_selecting};
         }
         LocalStorage::setLastReloadMenu(m_clock->now());
+        if (sameAsShown) {
+            // The shown lists and catalog stay, so nothing built from them is built again; the tags are the reply's.
+            update([&](MenuIdState& next) {
+                next.tags = categoryReply.data.tags.value_or(QList<TagProductModel>());
+                next.tagSelect = tagIn(next.tags, next.tagSelect);
+            });
+            co_return;
+        }
 
         // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
         MenuIdState former = state();
@@ -140,14 +150,8 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
             next.keywordSearch.clear();
             next.tagSelect.reset();
         }
-        // The lock changed while the menu was made: the shown lists follow it now. The same menu as the shown
-        // one keeps the shown lists and catalog, so nothing built from them is built again.
-        if (sameAsShown && next.ignoreCheckCodeWaiter == build.unlocked && former.catalog) {
-            next.rawCategories = former.rawCategories;
-            next.rawProducts = former.rawProducts;
-            next.subCategories = former.subCategories;
-            setState(std::move(next));
-        } else if (next.ignoreCheckCodeWaiter != build.unlocked) {
+        // The lock changed while the menu was made: the shown lists follow it now.
+        if (next.ignoreCheckCodeWaiter != build.unlocked) {
             setState(withLockApplied(std::move(next)));
         } else {
             next.categories = build.shown.categories;

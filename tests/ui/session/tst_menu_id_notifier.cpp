@@ -418,6 +418,7 @@ private Q_SLOTS:
         fx.load();
         if (lockTurned)
             fx.notifier->changeIgnoreCheckCodeWaiter();
+        LocalStorage::addProductsSelecting(7, dish(11, 2));
         const MenuIdState before = fx.state();
 
         reply(newProducts, newTag);
@@ -432,6 +433,8 @@ private Q_SLOTS:
         QCOMPARE(fx.state().catalog->products().size(), fx.state().products.size());
         QCOMPARE(fx.notifier->getTags().size(), 1);
         QCOMPARE(fx.notifier->getTags().first().name, newTag);
+        // The waiter's cart keeps its dish, which every one of these menus has.
+        QCOMPARE(idsText(LocalStorage::getProductsSelecting().value(0).products), QStringLiteral("11"));
     }
 
     void tagsOfTheReply() {

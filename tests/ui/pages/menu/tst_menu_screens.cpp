@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked_data();
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked();
     void aServerChangeRedrawsOnlyWhatChanged_data();
+    void scrollingShowsWhatAFreshPaintShows_data();
+    void scrollingShowsWhatAFreshPaintShows();
     void aServerChangeRedrawsOnlyWhatChanged();
     void splitCellRatio_data();
     void splitCellRatio();
@@ -611,6 +614,42 @@ void MenuScreensTest::aServerChangeRedrawsOnlyWhatChanged() {
     QCOMPARE(changes.isEmpty(), !renamed);
     QCOMPARE(field->text(), QStringLiteral("pho"));
     QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
+}
+
+void MenuScreensTest::scrollingShowsWhatAFreshPaintShows_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("by");
+    QTest::newRow("a line down") << 0 << 40;
+    QTest::newRow("past a section title") << 100 << 330;
+    QTest::newRow("back up") << 700 << -170;
+    QTest::newRow("more than a screen") << 0 << 700;
+}
+
+// A scroll moves what stays in view on the screen and paints only what comes into view: the window then shows
+// what a fresh paint of the whole list at that place shows.
+void MenuScreensTest::scrollingShowsWhatAFreshPaintShows() {
+    QFETCH(int, from);
+    QFETCH(int, by);
+    open();
+    MenuProductListView* list = page()->productList();
+    QWidget* viewport = list->viewport();
+    QScrollBar* scroll = list->verticalScrollBar();
+    QVERIFY(scroll->maximum() >= std::max(from, from + by));
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    const auto onScreen = [this, viewport] {
+        const QRect shown(viewport->mapTo(m_app->window(), QPoint()), viewport->size());
+        return m_app->window()->screen()->grabWindow(m_app->window()->winId()).copy(shown).toImage();
+    };
+    scroll->setValue(from);
+    QTRY_COMPARE(onScreen(), viewport->grab().toImage());
+
+    scroll->setValue(from + by);
+    QCOMPARE(scroll->value(), from + by);
+    // The update the scroll asked for, and nothing else that could come meanwhile.
+    QCoreApplication::sendPostedEvents(m_app->window(), QEvent::UpdateRequest);
+    const QImage scrolled = onScreen();
+    viewport->repaint();
+    QCOMPARE(scrolled, onScreen());
 }
 
 void MenuScreensTest::searchTypingAndTagChips() {

@@ -2,6 +2,7 @@
 // are stored, and the recording of a snapshot in the same store.
 #include "base/async/clock.h"
 #include "core/platform/secret_store.h"
+#include "core/rules/line_quantity.h"
 #include "core/storages/local_storage.h"
 
 #include <QCoreApplication>
@@ -75,8 +76,19 @@ Store& store() {
 void BM_SelectionWrite(benchmark::State& state) {
     store();
     const ProductModel dish = menuProduct(25 * 100 + 7);
+    // The library runs this more than once on the same store; the line holds at most kMaxLineQuantity units, so
+    // it goes back to one when full, outside the measure.
+    LocalStorage::updateProductsSelecting(25, dish, std::nullopt, 1);
+    qint64 units = 1;
     for (auto _ : state) {
+        if (units == kMaxLineQuantity) {
+            state.PauseTiming();
+            LocalStorage::updateProductsSelecting(25, dish, std::nullopt, 1);
+            units = 1;
+            state.ResumeTiming();
+        }
         LocalStorage::addProductsSelecting(25, dish);
+        ++units;
     }
     state.counters["selection_bytes"] =
         double(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())).size());

@@ -411,7 +411,29 @@ private:
     PaintProbe* m_probe = nullptr;
 };
 
-// Follows each received event to the next repaint and the end of the event loop's busy stretch that took it.
+// Tells when the UI thread delivers its first event after the loop waited. The dispatcher signals `awake` when
+// it enters its next round, after it has handled what woke it (the socket or timer that ended the poll); the
+// first delivery after the wait is where the busy stretch begins.
+class FirstDeliveryAfterWait : public QObject {
+public:
+    std::function<void()> delivered;
+    bool waiting = false;
+
+    FirstDeliveryAfterWait() { qApp->installEventFilter(this); }
+    ~FirstDeliveryAfterWait() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override {
+        if (waiting) {
+            waiting = false;
+            delivered();
+        }
+        return false;
+    }
+};
+
+// Follows each received event to the next repaint and the end of the event loop's busy stretch that took it:
+// from the first delivery after the loop woke (or its next round, when nothing was delivered) to its next wait.
 class Measures {
 public:
     explicit Measures(Evening& evening, BusyTrace* trace = nullptr) {
@@ -434,13 +456,17 @@ public:
                 latencies.push_back(now - sent);
             m_waitingPaint.clear();
         };
+        const auto woke = [this, trace] {
+            m_woken.waiting = false;
+            m_stretchStart = nowMs();
+            if (trace)
+                trace->wake();
+        };
+        m_woken.delivered = woke;
         auto* dispatcher = QAbstractEventDispatcher::instance();
-        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this, trace] {
-            if (m_inStretch == 0) {
-                m_stretchStart = nowMs();
-                if (trace)
-                    trace->wake();
-            }
+        m_awake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this, woke] {
+            if (m_woken.waiting)
+                woke();
         });
         m_block = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this, trace] {
             const double busy = nowMs() - m_stretchStart;
@@ -448,7 +474,7 @@ public:
                 trace->wait(busy);
             for (; m_inStretch > 0; --m_inStretch)
                 blocks.push_back(busy);
-            m_stretchStart = nowMs();
+            m_woken.waiting = true;
         });
     }
     ~Measures() {
@@ -465,7 +491,8 @@ public:
 private:
     std::vector<double> m_waitingPaint;
     int m_inStretch = 0;
-    double m_stretchStart = 0;
+    double m_stretchStart = nowMs();
+    FirstDeliveryAfterWait m_woken;
     QMetaObject::Connection m_received;
     QMetaObject::Connection m_awake;
     QMetaObject::Connection m_block;

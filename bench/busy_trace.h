@@ -11,25 +11,28 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 // Where the event loop's busy time goes. Each stretch between waking and waiting is split by what the loop
 // delivered at its top level (receiver class, with the class of its parent for timers and socket notifiers, and
 // event type) and by the widgets painted inside it (Qt paints a window's widgets one after another).
 // print() sums the stretches that handled an event and took at least a given time, with the kinds of events
-// they handled.
+// they handled, and lists the longest of them one by one. Beside the wall time each stretch has the UI thread's
+// processor time: on a loaded machine the difference is the time the thread waited for a core.
 class BusyTrace {
 public:
     void wake() {
         m_parts.clear();
         m_paints.clear();
         m_kinds.clear();
+        m_cpuStart = threadCpuMs();
     }
     void handled(const QString& kind) { m_kinds.append(kind); }
     // The end of a stretch; kept when it handled an event.
     void wait(double busyMs) {
         if (!m_kinds.isEmpty())
-            m_stretches.push_back({busyMs, m_kinds, m_parts, m_paints});
+            m_stretches.push_back({busyMs, threadCpuMs() - m_cpuStart, m_kinds, m_parts, m_paints});
         wake();
     }
     void delivered(const QString& label, double ms) { add(m_parts[label], ms); }
@@ -41,11 +44,13 @@ public:
         QHash<QString, int> kinds;
         int count = 0;
         double busy = 0;
+        double cpu = 0;
         for (const Stretch& stretch : m_stretches) {
             if (stretch.busyMs < atLeastMs)
                 continue;
             ++count;
             busy += stretch.busyMs;
+            cpu += stretch.cpuMs;
             for (auto it = stretch.parts.begin(); it != stretch.parts.end(); ++it)
                 add(parts[it.key()], it.value());
             for (auto it = stretch.paints.begin(); it != stretch.paints.end(); ++it)
@@ -53,8 +58,9 @@ public:
             for (const QString& kind : stretch.kinds)
                 ++kinds[kind];
         }
-        std::printf("-- trace %s: %d of %zu stretches that handled an event took >= %.1f ms, %.1f ms in all\n", title,
-                    count, m_stretches.size(), atLeastMs, busy);
+        std::printf("-- trace %s: %d of %zu stretches that handled an event took >= %.1f ms, %.1f ms in all "
+                    "(%.1f ms on a core)\n",
+                    title, count, m_stretches.size(), atLeastMs, busy, cpu);
         if (count == 0)
             return;
         QStringList kindList;
@@ -63,6 +69,7 @@ public:
         std::printf("   events: %s\n", qPrintable(kindList.join(QStringLiteral(", "))));
         printTop("   delivered", parts, busy);
         printTop("   painted  ", paints, busy);
+        printLongest(atLeastMs);
     }
 
 private:
@@ -73,6 +80,7 @@ private:
     };
     struct Stretch {
         double busyMs;
+        double cpuMs;
         QStringList kinds;
         QHash<QString, Total> parts;
         QHash<QString, Total> paints;
@@ -94,7 +102,36 @@ private:
                         sorted[i].first.ms, sorted[i].first.count, qPrintable(sorted[i].second));
     }
 
+    // The longest stretches one by one: wall and processor time, the events and the three longest deliveries.
+    void printLongest(double atLeastMs) const {
+        std::vector<const Stretch*> longest;
+        for (const Stretch& stretch : m_stretches) {
+            if (stretch.busyMs >= atLeastMs)
+                longest.push_back(&stretch);
+        }
+        std::sort(longest.begin(), longest.end(), [](const auto* a, const auto* b) { return a->busyMs > b->busyMs; });
+        for (size_t i = 0; i < std::min<size_t>(longest.size(), 6); ++i) {
+            const Stretch& stretch = *longest[i];
+            std::vector<std::pair<double, QString>> parts;
+            for (auto it = stretch.parts.begin(); it != stretch.parts.end(); ++it)
+                parts.emplace_back(it.value().ms, it.key());
+            std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            QStringList top;
+            for (size_t p = 0; p < std::min<size_t>(parts.size(), 3); ++p)
+                top << QStringLiteral("%1 %2 ms").arg(parts[p].second).arg(parts[p].first, 0, 'f', 1);
+            std::printf("   stretch %6.1f ms (%5.1f on a core) %s: %s\n", stretch.busyMs, stretch.cpuMs,
+                        qPrintable(stretch.kinds.join(QLatin1Char(','))), qPrintable(top.join(QStringLiteral(", "))));
+        }
+    }
+
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
     std::vector<Stretch> m_stretches;
+    double m_cpuStart = 0;
     QHash<QString, Total> m_parts;
     QHash<QString, Total> m_paints;
     QStringList m_kinds;

@@ -40,6 +40,14 @@ bool hasSection(const QList<CategoryModel>& categories, qint64 id) {
     });
 }
 
+// Whether the build holds the very lists the state shows (and was made from), so the state can keep them.
+bool sameMenu(const MenuBuild& build, const MenuIdState& shown) {
+    return shown.pageState == MenuIdPageState::normal && shown.ignoreCheckCodeWaiter == build.unlocked &&
+           build.rawCategories == shown.rawCategories && build.rawProducts == shown.rawProducts &&
+           build.subCategories == shown.subCategories && build.shown.categories == shown.categories &&
+           build.shown.products == shown.products;
+}
+
 // The selected tag as the new menu has it; none when the tag left.
 std::optional<TagProductModel> tagIn(const QList<TagProductModel>& tags, const std::optional<TagProductModel>& tag) {
     if (!tag)
@@ -91,24 +99,38 @@ QCoro::Task<void> MenuIdNotifier::load(bool behind) {
         if (products.isEmpty())
             throw MenuNotLoaded{&S::error_products_not_set};
 
-        // The lists and the catalog are made away from the UI thread; only the swap happens here.
-        QFuture<MenuBuild> building = runOnWorker(
-            m_worker, [categories = std::move(categoryReply.data.data), products = std::move(products),
-                       unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey()]() mutable {
-                return buildMenu(std::move(categories), std::move(products), unlocked, language);
+        // The lists and the catalog are made away from the UI thread; only the swap happens here. A reload behind
+        // the menu also learns there whether it brought the very menu already shown.
+        QFuture<std::pair<MenuBuild, bool>> building =
+            runOnWorker(m_worker, [categories = std::move(categoryReply.data.data), products = std::move(products),
+                                   unlocked = state().ignoreCheckCodeWaiter, language = AppLanguageUtils::languageKey(),
+                                   shown = behind ? std::optional<MenuIdState>(state()) : std::nullopt]() mutable {
+                MenuBuild build = buildMenu(std::move(categories), std::move(products), unlocked, language);
+                if (!shown || !sameMenu(build, *shown))
+                    return std::pair(std::move(build), false);
+                // The shown menu stays: this copy of it is freed here, not on the UI thread.
+                return std::pair(MenuBuild(), true);
             });
-        const MenuBuild build = co_await building;
+        const auto [build, sameAsShown] = co_await building;
         if (flag.isDisposed() || !m_loads.isCurrent(run))
             co_return;
 
         // Re-based on the selections as they are now, so a dish added during the load is kept. The store tells
         // every failure of it with one message.
         try {
-            LocalStorage::updateProductSelectingReloadMenu(build.rawProducts);
+            LocalStorage::updateProductSelectingReloadMenu(sameAsShown ? state().rawProducts : build.rawProducts);
         } catch (const AppException&) {
             throw MenuNotLoaded{&S::error_reload_menu_check_product_selecting};
         }
         LocalStorage::setLastReloadMenu(m_clock->now());
+        if (sameAsShown) {
+            // The shown lists and catalog stay, so nothing built from them is built again; the tags are the reply's.
+            update([&](MenuIdState& next) {
+                next.tags = categoryReply.data.tags.value_or(QList<TagProductModel>());
+                next.tagSelect = tagIn(next.tags, next.tagSelect);
+            });
+            co_return;
+        }
 
         // The former menu is freed on a worker thread as well, once the new one has replaced it everywhere.
         MenuIdState former = state();

@@ -382,6 +382,61 @@ private Q_SLOTS:
         QCOMPARE(idsText(fx.state().products), QStringLiteral("10"));
     }
 
+    void aReloadBehindTheSameMenuKeepsItsLists_data() {
+        QTest::addColumn<QString>("newProducts");
+        QTest::addColumn<QString>("newTag");
+        QTest::addColumn<bool>("lockTurned");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("shown");
+        const QString menu = QStringLiteral("10@1;11@2;12@2!");
+        QTest::newRow("the same menu") << menu << QStringLiteral("Cay") << false << true << QStringLiteral("10,11");
+        QTest::newRow("the same menu, the lock turned before")
+            << menu << QStringLiteral("Cay") << true << true << QStringLiteral("10,11,12");
+        QTest::newRow("the same dishes, a tag renamed")
+            << menu << QStringLiteral("Cay nhiều") << false << true << QStringLiteral("10,11");
+        QTest::newRow("a dish more") << QStringLiteral("10@1;11@2;12@2!;13@1") << QStringLiteral("Cay") << false
+                                     << false << QStringLiteral("10,11,13");
+        QTest::newRow("a dish moved") << QStringLiteral("10@2;11@2;12@2!") << QStringLiteral("Cay") << false << false
+                                      << QStringLiteral("10,11");
+    }
+    // A reload behind the menu that brings the menu already shown keeps the shown lists and their catalog, so
+    // what the screens built from them is not built again; any change of the dishes replaces them, and the tags
+    // are the reply's either way.
+    void aReloadBehindTheSameMenuKeepsItsLists() {
+        QFETCH(QString, newProducts);
+        QFETCH(QString, newTag);
+        QFETCH(bool, lockTurned);
+        QFETCH(bool, kept);
+        QFETCH(QString, shown);
+        Fixture fx;
+        const auto reply = [&fx](const QString& products, const QString& tagName) {
+            fx.categories.steps.push_back(
+                {categoryReply(categories(QStringLiteral("1;2")), QList<TagProductModel>{tag(5, tagName)}), {}, {}});
+            fx.products.steps.push_back({productReply(dishes(products)), {}, {}});
+        };
+        reply(QStringLiteral("10@1;11@2;12@2!"), QStringLiteral("Cay"));
+        fx.load();
+        if (lockTurned)
+            fx.notifier->changeIgnoreCheckCodeWaiter();
+        LocalStorage::addProductsSelecting(7, dish(11, 2));
+        const MenuIdState before = fx.state();
+
+        reply(newProducts, newTag);
+        wait(fx.notifier->reloadInBackground());
+
+        QCOMPARE(fx.state().pageState, MenuIdPageState::normal);
+        QCOMPARE(fx.state().catalog == before.catalog, kept);
+        QCOMPARE(fx.state().products.constData() == before.products.constData(), kept);
+        QCOMPARE(fx.state().rawProducts.constData() == before.rawProducts.constData(), kept);
+        QCOMPARE(idsText(fx.state().rawProducts), idsText(dishes(newProducts)));
+        QCOMPARE(idsText(fx.state().products), shown);
+        QCOMPARE(fx.state().catalog->products().size(), fx.state().products.size());
+        QCOMPARE(fx.notifier->getTags().size(), 1);
+        QCOMPARE(fx.notifier->getTags().first().name, newTag);
+        // The waiter's cart keeps its dish, which every one of these menus has.
+        QCOMPARE(idsText(LocalStorage::getProductsSelecting().value(0).products), QStringLiteral("11"));
+    }
+
     void tagsOfTheReply() {
         Fixture fx;
         fx.categories.steps.push_back(

@@ -1,4 +1,5 @@
 #include "home_fixture.h"
+#include "support/fake_backend.h"
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/scripted_redis_server.h"
@@ -310,6 +311,10 @@ private Q_SLOTS:
         const Subscription following =
             menu->listen(&MenuIdState::pageState, [&pageChanges](MenuIdPageState) { ++pageChanges; });
         const auto before = menu->state().catalog;
+        // The change on the server: one dish renamed.
+        m_fixture.backend().routeJson(
+            "GET", QStringLiteral("/v1/make-menu-search"),
+            fixture(QStringLiteral("restaurant/products.json")).replace("Phở gà", "Phở gà ta"));
 
         emitEvent(QStringLiteral("misc-update-item-channel"), QStringLiteral("{}"));
 

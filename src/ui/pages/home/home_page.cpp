@@ -72,8 +72,10 @@ HomePage::HomePage(ProviderContainer& container, QWidget* parent)
     m_coverListener = m_events->progressCovers()->listen([this](const auto&) { refreshProgress(); });
     m_orderListener =
         m_selection->listen(&OrderSelectionState::orderSelect, [this](const auto&) { updateChatBubble(); });
-    // The category column exists once the menu has loaded; the bubble goes to its room then.
-    m_menuListener = m_menu->listen([this](const auto&) { QTimer::singleShot(0, this, &HomePage::placeChatBubble); });
+    // The category column exists once the menu has loaded; the bubble goes to its room then. Keystrokes of the
+    // search and menus swapped in behind the shown one leave the column where it is.
+    m_menuListener = m_menu->listen(
+        &MenuIdState::pageState, [this](MenuIdPageState) { QTimer::singleShot(0, this, &HomePage::placeChatBubble); });
     QTimer::singleShot(0, this, &HomePage::afterFirstFrame);
 
     updateChatBubble();

@@ -120,9 +120,10 @@ void MenuProductListView::resizeEvent(QResizeEvent* event) {
     updateGeometry();
 }
 
-void MenuProductListView::scrollContentsBy(int, int) {
+void MenuProductListView::scrollContentsBy(int dx, int dy) {
     m_longPress.stop();
-    viewport()->update();
+    // What stays in view moves with the list; only the strip that comes into view is painted.
+    viewport()->scroll(dx, dy);
 }
 
 double MenuProductListView::cellWidth() const {

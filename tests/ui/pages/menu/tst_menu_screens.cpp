@@ -39,7 +39,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 
 using namespace zanthor::test;
@@ -134,6 +136,10 @@ private Q_SLOTS:
     void aReloadKeepsWhatTheWaiterIsTyping();
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked_data();
     void aReloadShowsItsLoadingOnlyWhenTheWaiterAsked();
+    void aServerChangeRedrawsOnlyWhatChanged_data();
+    void scrollingShowsWhatAFreshPaintShows_data();
+    void scrollingShowsWhatAFreshPaintShows();
+    void aServerChangeRedrawsOnlyWhatChanged();
     void splitCellRatio_data();
     void splitCellRatio();
     void aNarrowListDrawsNoCells_data();
@@ -573,6 +579,77 @@ void MenuScreensTest::aReloadShowsItsLoadingOnlyWhenTheWaiterAsked() {
     QCOMPARE(shown, QStringList());
     QCOMPARE(scroll->value(), scrolled);
     QCOMPARE(notifier->state().pageState, MenuIdPageState::normal);
+}
+
+void MenuScreensTest::aServerChangeRedrawsOnlyWhatChanged_data() {
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("the same menu: the grid is left as it is") << false;
+    QTest::newRow("a dish renamed: its tile is redrawn") << true;
+}
+
+// A menu change on the server reloads the menu behind the grid; the searched list stays as it is unless a dish of
+// it changed, and then only that dish is redrawn.
+void MenuScreensTest::aServerChangeRedrawsOnlyWhatChanged() {
+    QFETCH(bool, renamed);
+    open();
+    const auto notifier = page()->notifier();
+    auto* field = page()->searchInput()->ctrlSearch();
+    QTest::keyClicks(field, QStringLiteral("pho"));
+    QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
+    QAbstractItemModel* model = page()->productList()->model();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+    QByteArray products = fixture(QStringLiteral("restaurant/products.json"));
+    if (renamed)
+        products.replace("Phở gà", "Phở gà ta");
+    fx.backend().routeJson("GET", QStringLiteral("/v1/make-menu-search"), products);
+    int swaps = 0;
+    const Subscription following = notifier->listen([&swaps](const MenuIdState&) { ++swaps; });
+
+    startDetached(notifier->reloadInBackground());
+    QTRY_VERIFY(swaps > 0);
+
+    QCOMPARE(notifier->getProductById(102)->name, renamed ? QStringLiteral("Phở gà ta") : QStringLiteral("Phở gà"));
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(changes.isEmpty(), !renamed);
+    QCOMPARE(field->text(), QStringLiteral("pho"));
+    QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
+}
+
+void MenuScreensTest::scrollingShowsWhatAFreshPaintShows_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("by");
+    QTest::newRow("a line down") << 0 << 40;
+    QTest::newRow("past a section title") << 100 << 330;
+    QTest::newRow("back up") << 700 << -170;
+    QTest::newRow("more than a screen") << 0 << 700;
+}
+
+// A scroll moves what stays in view on the screen and paints only what comes into view: the window then shows
+// what a fresh paint of the whole list at that place shows.
+void MenuScreensTest::scrollingShowsWhatAFreshPaintShows() {
+    QFETCH(int, from);
+    QFETCH(int, by);
+    open();
+    MenuProductListView* list = page()->productList();
+    QWidget* viewport = list->viewport();
+    QScrollBar* scroll = list->verticalScrollBar();
+    QVERIFY(scroll->maximum() >= std::max(from, from + by));
+    QVERIFY(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
+    const auto onScreen = [this, viewport] {
+        const QRect shown(viewport->mapTo(m_app->window(), QPoint()), viewport->size());
+        return m_app->window()->screen()->grabWindow(m_app->window()->winId()).copy(shown).toImage();
+    };
+    scroll->setValue(from);
+    QTRY_COMPARE(onScreen(), viewport->grab().toImage());
+
+    scroll->setValue(from + by);
+    QCOMPARE(scroll->value(), from + by);
+    // The update the scroll asked for, and nothing else that could come meanwhile.
+    QCoreApplication::sendPostedEvents(m_app->window(), QEvent::UpdateRequest);
+    const QImage scrolled = onScreen();
+    viewport->repaint();
+    QCOMPARE(scrolled, onScreen());
 }
 
 void MenuScreensTest::searchTypingAndTagChips() {

@@ -269,6 +269,33 @@ private Q_SLOTS:
         QCOMPARE(this->posts(), posts);
     }
 
+    // The post's own late reply, come while the window runs, settles the bill as posted.
+    void aLateReplyPostsTheBill() {
+        m_proxy->addScript({.fault = Fault::lateDelivery, .pathPrefix = kBillPath.toUtf8()});
+        m_proxy->addScript(
+            {.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads, .pathPrefix = kOrdersPath.toUtf8()});
+        const std::shared_ptr<BillPost> billPost = makeBillPost();
+        Settled<void> posted;
+        auto posting = [](std::shared_ptr<BillPost> billPost, Settled<void>* into) -> QCoro::Task<> {
+            try {
+                auto post = billPost->post(billOf15(), {});
+                co_await std::move(post);
+                into->value.emplace();
+            } catch (...) {
+                into->failure = std::current_exception();
+            }
+            into->done = true;
+        }(billPost, &posted);
+        // The client gave up on the post and its first read failed: the window waits for its next read.
+        QTRY_VERIFY(m_clock->hasWaits());
+        m_proxy->deliverLate();
+        QTRY_VERIFY(posted.done);
+        QCOMPARE(posted.failure ? appExceptionText(posted.failure) : QString(), QString());
+        QVERIFY(!BillPost::hasPending(15));
+        QCOMPARE(m_ledger->bills(), 1);
+        QCOMPARE(posts(), 1);
+    }
+
     // An app started again over the same store reads the pending bill back before it posts anything.
     void aPendingBillOutlivesARestart() {
         m_proxy->addScript({.fault = Fault::drop, .pathPrefix = kBillPath.toUtf8()});

@@ -65,7 +65,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         failure = std::current_exception();
     }
     if (reply || !isUnknownOutcome(failure))
-        forgetSettled(pendingCreates, subject);
+        pendingCreates.forgetSettled(subject);
     if (reply) {
         auto finishing = finishCreatedOrder(reply->orderId, reservation);
         co_return co_await std::move(finishing);

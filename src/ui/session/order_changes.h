@@ -107,8 +107,6 @@ private:
     void finishOrderChange(const std::optional<ReservationModel>& reservation, const QList<TableModel>& tables);
     // The subject of a new order: its tables, sorted.
     static QString newOrderSubject(QList<qint64> tables);
-    // Forgets a settled change; a store that refuses leaves it pending, and its next press reads it back.
-    static void forgetSettled(const PendingChanges<PendingOrderChange>& store, const QString& subject);
 
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<ReservationRepository> m_reservationRepository;

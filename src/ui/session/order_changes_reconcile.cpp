@@ -91,14 +91,6 @@ QString OrderChanges::newOrderSubject(QList<qint64> tables) {
     return ids.join(QLatin1Char(','));
 }
 
-void OrderChanges::forgetSettled(const PendingChanges<PendingOrderChange>& store, const QString& subject) {
-    try {
-        store.forget(subject);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("A settled order change was not forgotten"), std::current_exception());
-    }
-}
-
 QCoro::Task<QList<qint64>> OrderChanges::reconcileCreatedOrder(QList<qint64> tableIds, qint64 waiterId,
                                                                DateTime since) {
     auto reading = rereadOrders();
@@ -159,7 +151,7 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrder
     if (reconciled == Reconciled::arrived && !*created)
         reconciled = Reconciled::stillUnknown;
     if (reconciled != Reconciled::stillUnknown)
-        forgetSettled(pendingCreates, newOrderSubject(pending.tables));
+        pendingCreates.forgetSettled(newOrderSubject(pending.tables));
     if (reconciled != Reconciled::arrived) {
         if (!flag.isDisposed())
             m_events->updateEvent();
@@ -179,6 +171,6 @@ QCoro::Task<Reconciled> OrderChanges::settleUnknownChange(PendingOrderChange pen
                        m_window, m_clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::stillUnknown)
-        forgetSettled(pendingChanges, QString::number(pending.orderId));
+        pendingChanges.forgetSettled(QString::number(pending.orderId));
     co_return reconciled;
 }

@@ -87,7 +87,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
         failure = std::current_exception();
     }
     if (reply || !isUnknownOutcome(failure))
-        forgetSettled(pendingChanges, subject);
+        pendingChanges.forgetSettled(subject);
     if (flag.isDisposed())
         co_return reply ? UpdateOrderResult{std::nullopt, reply->orderId}
                         : UpdateOrderResult{exceptionText(failure), -1};

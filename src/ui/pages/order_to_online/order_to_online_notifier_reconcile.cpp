@@ -38,15 +38,6 @@ QCoro::Task<Reconciled> readDecision(std::shared_ptr<OrderRepository> repository
     co_return decisionOf(orders, orderId, requestId, decision);
 }
 
-// Forgets a settled decision; a store that refuses leaves it pending, and its next press reads it back.
-void forgetDecision(const PendingChanges<PendingOnlineDecision>& decisions, const QString& subject) {
-    try {
-        decisions.forget(subject);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("A settled online decision was not forgotten"), std::current_exception());
-    }
-}
-
 // Reads the pending decision back over the settle window from when it was first sent; settled either way, it is
 // forgotten.
 QCoro::Task<Reconciled> settleDecision(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock,
@@ -61,7 +52,7 @@ QCoro::Task<Reconciled> settleDecision(std::shared_ptr<OrderRepository> reposito
     auto settling = readBackWithin(readBack, SettleWindow{}, clock, pending.sentAt, failure);
     const Reconciled reconciled = co_await std::move(settling);
     if (reconciled != Reconciled::stillUnknown)
-        forgetDecision(decisions, subject);
+        decisions.forgetSettled(subject);
     co_return reconciled;
 }
 
@@ -108,7 +99,7 @@ QCoro::Task<void> OrderToOnlinePageNotifier::sendDecisionOnce(QString note, qint
         failure = std::current_exception();
     }
     if (!failure || !isUnknownOutcome(failure)) {
-        forgetDecision(decisions, subject);
+        decisions.forgetSettled(subject);
         if (failure)
             std::rethrow_exception(failure);
         co_return;

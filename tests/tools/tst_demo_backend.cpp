@@ -236,7 +236,8 @@ private slots:
         QCOMPARE(line(checkout, 101)->quantityCompleted, 2);
 
         ProductCheckoutModel cancelled = *line(checkout, 101);
-        cancelled.quantityCancel = 1;
+        // Marked as the checkout marks it: minus the units to cancel.
+        cancelled.quantityCancel = -1;
         QVERIFY(settle(orders->cancelDishInOrder(QStringLiteral("Khách đổi món"), order, {cancelled}, 0.0)).value);
         checkout = *settle(orders->getProductCheckout(order)).value;
         QCOMPARE(line(checkout, 101)->quantity, 1);

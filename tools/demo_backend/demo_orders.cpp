@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace demo {
 
@@ -83,7 +84,8 @@ void DemoRestaurant::cancelDishes(Order& order, const Json& items, const QString
         for (OrderLine& line : order.lines) {
             if (line.productId != productId)
                 continue;
-            const qint64 quantity = std::min(integer(item.value("quantity", Json()), 0), line.quantity);
+            // The app sends the units to cancel as a negative number.
+            const qint64 quantity = std::min(std::abs(integer(item.value("quantity", Json()), 0)), line.quantity);
             if (quantity <= 0)
                 break;
             line.quantity -= quantity;

@@ -1,7 +1,13 @@
 #pragma once
 
 #include "base/async/clock.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/records/date_time.h"
+#include "base/records/json.h"
+#include "base/records/record.h"
+#include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/network/reconciled.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One read of the server's state for a change whose outcome is unknown: arrived, absent, or a state that
 // cannot be told ours (which ends the reads).
@@ -23,3 +30,17 @@ QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, s
 
 // The text for a change settled as absent ("not found", sent again by an explicit press) or still unknown.
 QString settledText(Reconciled reconciled);
+
+// The record that the late reply of a change holds, when that reply came and reads; none otherwise.
+template <class R>
+std::optional<R> lateReplyRecord(const std::exception_ptr& failure) {
+    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
+    if (!late || late->state() != LateReply::State::arrived)
+        return std::nullopt;
+    try {
+        return recordFromJson<R>(parseJson(late->reply().text()));
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("A late reply was not read"), std::current_exception());
+        return std::nullopt;
+    }
+}

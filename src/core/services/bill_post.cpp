@@ -40,12 +40,7 @@ BillPost::BillPost(std::shared_ptr<OrderRepository> repository, std::shared_ptr<
     : m_repository(std::move(repository)), m_clock(std::move(clock)), m_window(window) {}
 
 bool BillPost::hasPending(qint64 orderId) {
-    try {
-        return pendingBills().find(billSubject(orderId)).has_value();
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The pending bill post was not read"), std::current_exception());
-        return true;
-    }
+    return pendingBills().isPending(billSubject(orderId));
 }
 
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {

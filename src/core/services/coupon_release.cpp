@@ -38,12 +38,7 @@ CouponRelease::CouponRelease(std::shared_ptr<CouponRepository> coupons, std::sha
     : m_coupons(std::move(coupons)), m_orders(std::move(orders)), m_clock(std::move(clock)), m_window(window) {}
 
 bool CouponRelease::hasPending(qint64 orderId, const QString& couponId) {
-    try {
-        return pendingReleases().find(releaseSubject(orderId, couponId)).has_value();
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The pending coupon release was not read"), std::current_exception());
-        return true;
-    }
+    return pendingReleases().isPending(releaseSubject(orderId, couponId));
 }
 
 QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std::function<void()> onChecking) {

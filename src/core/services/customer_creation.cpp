@@ -46,12 +46,7 @@ CustomerCreation::CustomerCreation(std::shared_ptr<CustomerRepository> repositor
     : m_repository(std::move(repository)), m_clock(std::move(clock)), m_window(window) {}
 
 bool CustomerCreation::hasPending(const QString& phone) {
-    try {
-        return pendingCreations().find(phone).has_value();
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The pending customer creation was not read"), std::current_exception());
-        return true;
-    }
+    return pendingCreations().isPending(phone);
 }
 
 QCoro::Task<void> CustomerCreation::create(OrderModel order, QString phone, QString firstName, QString lastName,

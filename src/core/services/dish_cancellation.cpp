@@ -176,12 +176,7 @@ DishCancellation::DishCancellation(std::shared_ptr<OrderRepository> repository,
     : m_repository(std::move(repository)), m_engine(std::move(engine)), m_clock(std::move(clock)), m_window(window) {}
 
 bool DishCancellation::hasPending(qint64 orderId) {
-    try {
-        return pendingCancellations().find(cancellationSubject(orderId)).has_value();
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The pending dish cancellation was not read"), std::current_exception());
-        return true;
-    }
+    return pendingCancellations().isPending(cancellationSubject(orderId));
 }
 
 QCoro::Task<KitchenSendOutcome> DishCancellation::cancel(OrderModel order, QString reason,

@@ -89,19 +89,6 @@ QList<SentLine> historyLines(const OrderHistory& history) {
     return lines;
 }
 
-// The number that the late reply of a send gives it, when that reply came and reads.
-std::optional<qint64> lateTimesOrder(const std::exception_ptr& failure) {
-    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
-    if (!late || late->state() != LateReply::State::arrived)
-        return std::nullopt;
-    try {
-        return recordFromJson<ProcessOrderResponse>(parseJson(late->reply().text())).timesOrder;
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The late reply of a kitchen send was not read"), std::current_exception());
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure) {
@@ -283,7 +270,9 @@ QCoro::Task<ProcessOrderResponse> KitchenSend::settlePending(OrderModel order, P
     if (reconciled == Reconciled::arrived) {
         writeSent(order.id, pending.products);
         // Found by a read, or told by its late reply.
-        const std::optional<qint64> number = *timesOrder ? *timesOrder : lateTimesOrder(failure);
+        std::optional<qint64> number = *timesOrder;
+        if (const auto reply = number ? std::nullopt : lateReplyRecord<ProcessOrderResponse>(failure))
+            number = reply->timesOrder;
         co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = number};
     }
     if (reconciled == Reconciled::notArrived)

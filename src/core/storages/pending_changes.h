@@ -27,6 +27,16 @@ public:
             return std::nullopt;
         return recordFromJson<R>(parseJson(*text));
     }
+    // Whether a change is pending for the subject; one whose record cannot be read counts as pending, so that
+    // the screen offers to check again rather than to send.
+    bool isPending(const QString& subject) const {
+        try {
+            return find(subject).has_value();
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("A pending %1 was not read").arg(m_kind), std::current_exception());
+            return true;
+        }
+    }
     void record(const QString& subject, const R& change) const {
         const std::string text = recordToJson(change).dump(-1, ' ', false, Json::error_handler_t::replace);
         LocalStorage::recordPendingChange(m_kind, subject, QByteArray::fromStdString(text));

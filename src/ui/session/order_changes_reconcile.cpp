@@ -3,7 +3,6 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
-#include "core/network/late_reply.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
 #include "core/storages/stored_login.h"
@@ -22,19 +21,6 @@ constexpr qint64 kClockLeewaySeconds = 120;
 // A read that cannot be made: its owner is gone.
 QCoro::Task<Reconciled> ownerGone() {
     co_return Reconciled::stillUnknown;
-}
-
-// The order that the late reply of a creation names, when that reply came and reads.
-std::optional<qint64> lateCreatedOrder(const std::exception_ptr& failure) {
-    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
-    if (!late || late->state() != LateReply::State::arrived)
-        return std::nullopt;
-    try {
-        return recordFromJson<CreateOrderResponse>(parseJson(late->reply().text())).orderId;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The late reply of a new order was not read"), std::current_exception());
-        return std::nullopt;
-    }
 }
 
 bool sameTables(QList<qint64> left, QList<qint64> right) {
@@ -75,12 +61,7 @@ QCoro::Task<OrdersResponseData> OrderChanges::rereadOrders() {
 }
 
 bool OrderChanges::hasPendingCreate(QList<qint64> tableIds) const {
-    try {
-        return m_pendingCreates.find(newOrderSubject(std::move(tableIds))).has_value();
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("A pending order was not read"), std::current_exception());
-        return true;
-    }
+    return m_pendingCreates.isPending(newOrderSubject(std::move(tableIds)));
 }
 
 QString OrderChanges::newOrderSubject(QList<qint64> tables) {
@@ -147,7 +128,8 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::settleUnknownCreate(PendingOrder
     Reconciled reconciled = co_await std::move(settling);
     // Settled by its late reply, the order is the one that reply names; without one it is still to be found.
     if (reconciled == Reconciled::arrived && !*created)
-        *created = lateCreatedOrder(failure);
+        if (const auto reply = lateReplyRecord<CreateOrderResponse>(failure))
+            *created = reply->orderId;
     if (reconciled == Reconciled::arrived && !*created)
         reconciled = Reconciled::stillUnknown;
     if (reconciled != Reconciled::stillUnknown)

@@ -1,6 +1,7 @@
 #include "core/storages/local_storage.h"
 
 #include "base/l10n/l10n.h"
+#include "base/records/record_json_text.h"
 #include "core/network/app_exception.h"
 #include "core/rules/line_quantity.h"
 #include "core/storages/check_food_marks.h"
@@ -21,7 +22,7 @@
 namespace {
 
 QByteArray encodeRecord(const ProductSelectingModel& entry) {
-    return QByteArray::fromStdString(recordToJson(entry).dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QByteArray::fromStdString(recordToJsonText(entry));
 }
 
 // The orders that have a selection, in the order their selections were made; a text that is no JSON list

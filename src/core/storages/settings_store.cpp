@@ -52,6 +52,8 @@ SettingsStore::SettingsStore(QString file, QString connection)
     : m_file(std::move(file)), m_connection(std::move(connection)) {}
 
 SettingsStore::~SettingsStore() {
+    m_write.reset();
+    m_remove.reset();
     {
         auto db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -85,6 +87,30 @@ void SettingsStore::exec(const QString& sql) {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!query.exec(sql))
         fail(sql, query.lastError());
+}
+
+QSqlQuery& SettingsStore::writeStatement() {
+    if (!m_write) {
+        m_write = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        if (!m_write->prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"))) {
+            const QSqlError error = m_write->lastError();
+            m_write.reset();
+            fail(QStringLiteral("cannot prepare a write"), error);
+        }
+    }
+    return *m_write;
+}
+
+QSqlQuery& SettingsStore::removeStatement() {
+    if (!m_remove) {
+        m_remove = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        if (!m_remove->prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"))) {
+            const QSqlError error = m_remove->lastError();
+            m_remove.reset();
+            fail(QStringLiteral("cannot prepare a removal"), error);
+        }
+    }
+    return *m_remove;
 }
 
 void SettingsStore::load() {
@@ -165,52 +191,52 @@ void SettingsStore::setUtf8Text(const QString& key, const QByteArray& utf8) {
 }
 
 void SettingsStore::write(const QString& key, Stored value) {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"));
-    query.addBindValue(key);
+    QSqlQuery& query = writeStatement();
+    query.bindValue(0, key);
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<V, QByteArray>) {
-                query.addBindValue(int(kText));
+                query.bindValue(1, int(kText));
                 // Bound as bytes, SQLite keeps them without converting; an empty text must not be NULL.
-                query.addBindValue(v.isNull() ? QByteArray("") : v);
+                query.bindValue(2, v.isNull() ? QByteArray("") : v);
             } else if constexpr (std::is_same_v<V, qint64>) {
-                query.addBindValue(int(kInteger));
-                query.addBindValue(v);
+                query.bindValue(1, int(kInteger));
+                query.bindValue(2, v);
             } else if constexpr (std::is_same_v<V, bool>) {
-                query.addBindValue(int(kBoolean));
-                query.addBindValue(v ? 1 : 0);
+                query.bindValue(1, int(kBoolean));
+                query.bindValue(2, v ? 1 : 0);
             } else {
-                query.addBindValue(int(kTextList));
-                query.addBindValue(encodeList(v));
+                query.bindValue(1, int(kTextList));
+                query.bindValue(2, encodeList(v));
             }
         },
         value);
-    if (!query.exec())
+    const bool written = query.exec();
+    query.finish();
+    if (!written)
         fail(QStringLiteral("cannot write ") + key, query.lastError());
     m_values.insert(key, std::move(value));
     announce(key);
 }
 
 void SettingsStore::remove(const QString& key) {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
-    query.addBindValue(key);
-    if (!query.exec())
+    QSqlQuery& query = removeStatement();
+    query.bindValue(0, key);
+    const bool removed = query.exec();
+    query.finish();
+    if (!removed)
         fail(QStringLiteral("cannot remove ") + key, query.lastError());
     m_values.remove(key);
     announce(key);
 }
 
 void SettingsStore::writeTexts(const QList<TextChange>& changes) {
+    QSqlQuery& write = writeStatement();
+    QSqlQuery& remove = removeStatement();
     auto db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
         fail(QStringLiteral("cannot start a transaction"), db.lastError());
-    QSqlQuery write(db);
-    write.prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"));
-    QSqlQuery remove(db);
-    remove.prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"));
     for (const TextChange& change : changes) {
         QSqlQuery& query = change.utf8 ? write : remove;
         query.bindValue(0, change.key);
@@ -218,7 +244,9 @@ void SettingsStore::writeTexts(const QList<TextChange>& changes) {
             query.bindValue(1, int(kText));
             query.bindValue(2, change.utf8->isNull() ? QByteArray("") : *change.utf8);
         }
-        if (!query.exec()) {
+        const bool done = query.exec();
+        query.finish();
+        if (!done) {
             const QSqlError error = query.lastError();
             db.rollback();
             fail(QStringLiteral("cannot write ") + change.key, error);

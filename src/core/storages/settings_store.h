@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <variant>
 
+class QSqlQuery;
+
 // A failure of the settings: the file cannot be opened, a value cannot be persisted, or an operation
 // misses the stored entry it works on.
 class StorageError : public std::runtime_error {
@@ -76,12 +78,17 @@ private:
 
     void load();
     void exec(const QString& sql);
+    // The write and the removal of one row, prepared once.
+    QSqlQuery& writeStatement();
+    QSqlQuery& removeStatement();
     void write(const QString& key, Stored value);
     void announce(const QString& key) const;
 
     QString m_file;
     QString m_connection;
     QHash<QString, Stored> m_values;
+    std::unique_ptr<QSqlQuery> m_write;
+    std::unique_ptr<QSqlQuery> m_remove;
     std::function<void(const QString& key)> m_onChange;
 };
 

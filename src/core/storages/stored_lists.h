@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/records/record.h"
+#include "base/records/record_json_text.h"
 #include "core/storages/settings_store.h"
 
 #include <QStringList>
@@ -89,7 +89,7 @@ public:
 
 private:
     static std::string encode(const T& element) {
-        return recordToJson(element).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return recordToJsonText(element);
     }
     void remember(const QByteArray& text, const QList<T>& list, std::vector<std::string> parts) {
         m_text = text;

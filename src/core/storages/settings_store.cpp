@@ -89,28 +89,22 @@ void SettingsStore::exec(const QString& sql) {
         fail(sql, query.lastError());
 }
 
-QSqlQuery& SettingsStore::writeStatement() {
-    if (!m_write) {
-        m_write = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
-        if (!m_write->prepare(QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"))) {
-            const QSqlError error = m_write->lastError();
-            m_write.reset();
-            fail(QStringLiteral("cannot prepare a write"), error);
-        }
+QSqlQuery& SettingsStore::prepared(std::unique_ptr<QSqlQuery>& statement, const QString& sql) {
+    if (!statement) {
+        auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        if (!query->prepare(sql))
+            fail(QStringLiteral("cannot prepare ") + sql, query->lastError());
+        statement = std::move(query);
     }
-    return *m_write;
+    return *statement;
+}
+
+QSqlQuery& SettingsStore::writeStatement() {
+    return prepared(m_write, QStringLiteral("INSERT OR REPLACE INTO settings (key, kind, value) VALUES (?, ?, ?)"));
 }
 
 QSqlQuery& SettingsStore::removeStatement() {
-    if (!m_remove) {
-        m_remove = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
-        if (!m_remove->prepare(QStringLiteral("DELETE FROM settings WHERE key = ?"))) {
-            const QSqlError error = m_remove->lastError();
-            m_remove.reset();
-            fail(QStringLiteral("cannot prepare a removal"), error);
-        }
-    }
-    return *m_remove;
+    return prepared(m_remove, QStringLiteral("DELETE FROM settings WHERE key = ?"));
 }
 
 void SettingsStore::load() {

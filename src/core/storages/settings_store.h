@@ -79,6 +79,7 @@ private:
     void load();
     void exec(const QString& sql);
     // The write and the removal of one row, prepared once.
+    QSqlQuery& prepared(std::unique_ptr<QSqlQuery>& statement, const QString& sql);
     QSqlQuery& writeStatement();
     QSqlQuery& removeStatement();
     void write(const QString& key, Stored value);

@@ -87,7 +87,8 @@ void BM_SelectionWrite(benchmark::State& state) {
     state.counters["selection_bytes"] =
         double(dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())).size());
 }
-BENCHMARK(BM_SelectionWrite)->Unit(benchmark::kMillisecond);
+// The median of nine runs, so that a slow spell of the machine does not make the figure.
+BENCHMARK(BM_SelectionWrite)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_SnapshotRecording(benchmark::State& state) {
     store();

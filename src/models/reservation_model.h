@@ -2,6 +2,7 @@
 
 #include "base/config/enums.h"
 #include "base/records/record.h"
+#include "base/records/record_text_reader.h"
 
 #include <QColor>
 #include <QSet>
@@ -131,6 +132,9 @@ template <>
 inline ReservationModel recordFromJson<ReservationModel>(Json&& json) {
     return recordFromJson<ReservationModel>(std::as_const(json));
 }
+// Read from a text by that reader too.
+template <>
+inline constexpr bool kReadByFieldTable<ReservationModel> = false;
 
 // Whether the reservation's day lies between the two days and its start inside the shift, both ends of
 // the shift included. Throws as ReservationModel::startDateTime() when its date or time is malformed.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/config/enums.h"
+#include "base/records/field_table_reading.h"
 #include "base/records/record.h"
-#include "base/records/record_text_reader.h"
 
 #include <QColor>
 #include <QSet>

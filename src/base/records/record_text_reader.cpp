@@ -4,6 +4,16 @@ namespace record_text_detail {
 
 namespace {
 
+// A list or a map of a tree. A map holds room for a few entries at once: its entries are copied, each value
+// whole, whenever it grows.
+Json emptyContainer(bool object) {
+    if (!object)
+        return Json::array();
+    Json map = Json::object();
+    map.get_ref<Json::object_t&>().reserve(4);
+    return map;
+}
+
 // The root of the text: one value, read into the root sink.
 Sink rootNext(Frame& frame) {
     return frame.sink;
@@ -62,7 +72,7 @@ void Reader::pushTyped(const FrameOps* ops, void* target, const char* key, size_
 
 void Reader::pushTree(bool object, Sink sink) {
     m_frames.push_back(Frame{.kind = Frame::tree, .sink = sink});
-    m_tree = Json(object ? Json::value_t::object : Json::value_t::array);
+    m_tree = emptyContainer(object);
     m_treePath.assign(1, &m_tree);
 }
 
@@ -81,6 +91,16 @@ std::exception_ptr Reader::failureAt(size_t outcome) const {
             return at->second;
     }
     return nullptr;
+}
+
+QString Reader::text(const char* key, const std::string& utf8) {
+    LastText& last = m_lastTexts[(quintptr(key) >> 4) % m_lastTexts.size()];
+    if (last.key != key || last.utf8 != utf8) {
+        last.key = key;
+        last.utf8 = utf8;
+        last.text = toQString(utf8);
+    }
+    return last.text;
 }
 
 bool Reader::value(Scalar& value) {
@@ -111,7 +131,7 @@ bool Reader::start(bool object) {
         break;
     }
     case Frame::tree:
-        m_treePath.push_back(&addToTree(Json(object ? Json::value_t::object : Json::value_t::array)));
+        m_treePath.push_back(&addToTree(emptyContainer(object)));
         break;
     case Frame::skipped:
         ++top.depth;
@@ -209,7 +229,7 @@ bool Reader::key(std::string& key) {
     if (top.kind == Frame::typed)
         top.ops->key(top, *this, key);
     else if (top.kind == Frame::tree)
-        m_treeSlot = &(*m_treePath.back())[key];
+        m_treeSlot = &m_treePath.back()->get_ref<Json::object_t&>()[key];
     return true;
 }
 

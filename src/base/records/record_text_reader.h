@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/records/field_table_reading.h"
 #include "base/records/record.h"
 
 #include <QByteArrayView>
@@ -21,11 +22,6 @@ R recordFromJsonText(QByteArrayView text);
 // The same for a list of records: recordListFromJson(parseJson(text)).
 template <RecordType R>
 QList<R> recordListFromJsonText(QByteArrayView text);
-
-// A record whose recordFromJson is specialised by hand is read by that reader, from a tree of just that record;
-// its header says so: `template <> inline constexpr bool kReadByFieldTable<R> = false;`.
-template <class R>
-inline constexpr bool kReadByFieldTable = true;
 
 namespace record_text_detail {
 
@@ -122,6 +118,8 @@ public:
     Outcome* outcomes(const Frame& frame) { return m_outcomes.data() + frame.outcomes; }
     void keepFailure(size_t outcome, std::exception_ptr failure);
     std::exception_ptr failureAt(size_t outcome) const;
+    // The text read for key; one equal to the last text read for that key is shared, not decoded again.
+    QString text(const char* key, const std::string& utf8);
 
     // The parser's events.
     bool null();
@@ -148,6 +146,14 @@ private:
     std::vector<Frame> m_frames;
     std::vector<Outcome> m_outcomes;
     std::vector<std::pair<size_t, std::exception_ptr>> m_failures;
+    // The last text read for a key, in a slot by the key's address: texts repeat from record to record (units,
+    // currencies, descriptions).
+    struct LastText {
+        const char* key = nullptr;
+        std::string utf8;
+        QString text;
+    };
+    std::array<LastText, 32> m_lastTexts;
     Json m_tree;
     std::vector<Json*> m_treePath;
     Json* m_treeSlot = nullptr;
@@ -253,12 +259,6 @@ inline bool setBool(bool& target, Scalar& value) {
     target = value.flag;
     return true;
 }
-inline bool setString(QString& target, Scalar& value) {
-    if (value.kind != Scalar::text)
-        return false;
-    target = toQString(*value.string);
-    return true;
-}
 inline bool setDateTime(DateTime& target, Scalar& value) {
     if (value.kind != Scalar::text)
         return false;
@@ -277,7 +277,15 @@ struct TextRead<double> : ScalarTextRead<double, &setDouble> {};
 template <>
 struct TextRead<bool> : ScalarTextRead<bool, &setBool> {};
 template <>
-struct TextRead<QString> : ScalarTextRead<QString, &setString> {};
+struct TextRead<QString> {
+    static void scalar(void* target, const char* key, Reader& reader, Scalar& value) {
+        if (value.kind != Scalar::text)
+            return readAsJson<QString>(target, key, reader, value.take());
+        *static_cast<QString*>(target) = reader.text(key, *value.string);
+        reader.done();
+    }
+    static constexpr SinkOps kOps{&scalar, &readMismatch<QString>, &readAsJson<QString>};
+};
 template <>
 struct TextRead<DateTime> : ScalarTextRead<DateTime, &setDateTime> {};
 

@@ -309,6 +309,11 @@ private slots:
 
         row("a list of records", "tags", R"([{"id": 1, "name": "a"}, {"id": 2}])",
             R"([{"id":1,"name":"a"},{"id":2,"name":""}])");
+        row("texts repeated from record to record", "tags",
+            R"([{"id": 1, "name": "Tô"}, {"id": 2, "name": "Tô"}, {"id": 3, "name": "Tô lớn"}, {"id": 4, "name": "Tô"},
+                {"id": 5, "name": ""}])",
+            R"([{"id":1,"name":"Tô"},{"id":2,"name":"Tô"},{"id":3,"name":"Tô lớn"},{"id":4,"name":"Tô"},)"
+            R"({"id":5,"name":""}])");
         row("an empty list", "tags", "[]", "[] []");
         row("null in the list", "tags", R"([{"id": 1}, null])", wrongType("Null", "TextTag"));
         row("a failing record in the list", "tags", R"([{"id": 1}, {"id": "x"}, {}])", wrongType("String", "int"));

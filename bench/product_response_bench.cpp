@@ -1,4 +1,6 @@
-// Reading a 5 000-product menu reply into ProductResponse, beside a bare JSON parse of the same text.
+// Reading a 5 000-product menu reply into ProductResponse as the product repository does (straight from the
+// text), beside a bare JSON parse of the same text.
+#include "base/records/record_text_reader.h"
 #include "in_turns.h"
 #include "models/combo_item_model.h"
 #include "models/responses/product_response.h"
@@ -50,7 +52,7 @@ void BM_BareParse(benchmark::State& state) {
 
 void BM_ReadProductResponse(benchmark::State& state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(recordFromJson<ProductResponse>(Json::parse(menuText())));
+        benchmark::DoNotOptimize(recordFromJsonText<ProductResponse>(menuText()));
 }
 
 // Each figure is the median of 21 short runs, taken in turns with the other figure's runs.

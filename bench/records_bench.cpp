@@ -1,7 +1,8 @@
-// Reading a 5 000-product menu reply into records, as the repositories do and from a reply that is kept,
-// beside a bare JSON parse of the same text and the app's parse with its depth check; the text form of nested
-// untyped values, which grows with their size.
+// Reading a 5 000-product menu reply into records, as the repositories do (straight from the text) and from a
+// parsed reply that is kept, beside a bare JSON parse of the same text and the app's parse with its depth check;
+// the text form of nested untyped values, which grows with their size.
 #include "base/records/record.h"
+#include "base/records/record_text_reader.h"
 #include "in_turns.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,17 @@ struct BenchProduct {
     bool operator==(const BenchProduct&) const = default;
 };
 
+// The menu reply: its status and its products.
+struct BenchReply {
+    qint64 status = 0;
+    QList<BenchProduct> data;
+    static constexpr const char* kName = "BenchReply";
+    static constexpr auto fields() {
+        return std::tuple{field("status", &BenchReply::status).required(), field("data", &BenchReply::data)};
+    }
+    bool operator==(const BenchReply&) const = default;
+};
+
 const std::string& menuText() {
     static const std::string text = [] {
         Json products = Json::array();
@@ -97,12 +109,10 @@ void BM_CheckedParse(benchmark::State& state) {
         benchmark::DoNotOptimize(parseJson(text));
 }
 
-// As the repositories read a list reply: parsed, then read into records, the parsed reply not kept.
+// As the repositories read a reply: read into records straight from its text, no parsed reply built.
 void BM_ReadRecords(benchmark::State& state) {
-    for (auto _ : state) {
-        Json json = Json::parse(menuText());
-        benchmark::DoNotOptimize(recordListFromJson<BenchProduct>(std::move(json["data"])));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(recordFromJsonText<BenchReply>(menuText()));
 }
 
 // The same list read from a parsed reply that is kept: every value is copied.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/config/enums.h"
+#include "base/records/field_table_reading.h"
 #include "base/records/record.h"
 
 #include <QColor>
@@ -131,6 +132,9 @@ template <>
 inline ReservationModel recordFromJson<ReservationModel>(Json&& json) {
     return recordFromJson<ReservationModel>(std::as_const(json));
 }
+// Read from a text by that reader too.
+template <>
+inline constexpr bool kReadByFieldTable<ReservationModel> = false;
 
 // Whether the reservation's day lies between the two days and its start inside the shift, both ends of
 // the shift included. Throws as ReservationModel::startDateTime() when its date or time is malformed.

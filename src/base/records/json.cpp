@@ -41,16 +41,13 @@ void throwTypeError(const Json& value, const char* expectedType, const char* key
     throw RecordError(text);
 }
 
-namespace {
-
-// Whether a JSON text nests lists and maps deeper than the limit, counted on its brackets outside strings.
 // Up to the first fault of a text, these are the levels that the parser opens, so a deep text is refused
 // before any of it is built or copied, and nothing that walks JSON recursively meets it.
-bool nestsTooDeep(const QByteArray& text) {
+bool jsonNestsTooDeep(QByteArrayView text) {
     int depth = 0;
     bool inString = false;
-    const char* end = text.constData() + text.size();
-    for (const char* at = text.constData(); at < end; ++at) {
+    const char* end = text.data() + text.size();
+    for (const char* at = text.data(); at < end; ++at) {
         const char c = *at;
         if (inString) {
             if (c == '\\')
@@ -69,11 +66,13 @@ bool nestsTooDeep(const QByteArray& text) {
     return false;
 }
 
-} // namespace
+void throwJsonTooDeep() {
+    throw RecordError("FormatException: JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
 
 Json parseJson(const QByteArray& text) {
-    if (nestsTooDeep(text))
-        throw RecordError("FormatException: JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    if (jsonNestsTooDeep(text))
+        throwJsonTooDeep();
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const Json::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,11 @@ inline QString toQString(const std::string& text) {
 inline std::string toStdString(const QString& text) {
     return text.toStdString();
 }
+
+// Whether a JSON text nests lists and maps deeper than kMaxJsonDepth, counted on its brackets outside strings.
+bool jsonNestsTooDeep(QByteArrayView text);
+// Throws the failure of a text that nests too deep.
+[[noreturn]] void throwJsonTooDeep();
 
 // Parses a JSON text: every JSON text the app reads enters here. A malformed text, a number beyond the
 // range of a double and nesting deeper than kMaxJsonDepth are a RecordError ("FormatException: ...").

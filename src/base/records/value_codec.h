@@ -132,9 +132,12 @@ struct ValueCodec<JsonMap> {
     static size_t hash(const JsonMap& value, size_t seed) { return qHash(static_cast<const JsonValue&>(value), seed); }
 };
 
+// The generic codecs of optional values, lists and records say so (kGeneric): the text reader follows them value
+// by value.
 template <class T>
 struct ValueCodec<std::optional<T>> {
     static constexpr const char* kType = ValueCodec<T>::kType;
+    static constexpr bool kGeneric = true;
     static std::optional<T> read(const Json& json, const char* key) {
         if (json.is_null())
             return std::nullopt;
@@ -160,6 +163,7 @@ struct ValueCodec<std::optional<T>> {
 template <class T>
 struct ValueCodec<QList<T>> {
     static constexpr const char* kType = "List<dynamic>";
+    static constexpr bool kGeneric = true;
     static QList<T> read(const Json& json, const char* key) {
         if (!json.is_array())
             throwTypeError(json, kType, key);
@@ -214,6 +218,7 @@ struct ValueCodec<QList<T>> {
 template <RecordType T>
 struct ValueCodec<T> {
     static constexpr const char* kType = T::kName;
+    static constexpr bool kGeneric = true;
     static T read(const Json& json, const char* key);
     static T take(Json&& json, const char* key);
     static Json write(const T& value);

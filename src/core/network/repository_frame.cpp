@@ -66,6 +66,14 @@ Json RepositoryFrame::readJson(const RestReply& reply) {
     return parseJson(reply.text());
 }
 
+QByteArray RepositoryFrame::jsonText(const RestReply& reply) {
+    // A byte-order mark is dropped by the decoding; text() and back gives the body itself otherwise.
+    const bool startsWithMark = reply.body.startsWith("\xEF\xBB\xBF");
+    if (!startsWithMark && decodesAsUtf8(reply.header("Content-Type")) && reply.body.isValidUtf8())
+        return reply.body;
+    return reply.text().toUtf8();
+}
+
 CallOutcome RepositoryFrame::outcomeOf(const std::exception_ptr& failure) const {
     // A server error says nothing of what became of a change, even one that names its reason.
     const bool noAnswer = m_reply && (m_reply->timedOut || m_reply->statusCode >= 500);

@@ -2,6 +2,7 @@
 
 #include "base/async/worker_threads.h"
 #include "base/records/record.h"
+#include "base/records/record_text_reader.h"
 #include "core/network/app_exception.h"
 #include "core/network/rest_client.h"
 #include "core/network/rest_reply.h"
@@ -68,6 +69,14 @@ public:
     static void expectOk(const RestReply& reply);
     // The reply text as JSON; a text that is no JSON fails.
     static Json readJson(const RestReply& reply);
+    // The reply read as a T straight from its text, without the parsed tree: what recordFromJson<T>(readJson(reply))
+    // reads, and the same failures.
+    template <RecordType T>
+    static T readRecord(const RestReply& reply) {
+        return recordFromJsonText<T>(jsonText(reply));
+    }
+    // The reply text in UTF-8, as readJson parses it: the body itself when it is read as UTF-8 and is valid.
+    static QByteArray jsonText(const RestReply& reply);
 
     // Runs body(frame) in a frame over the record; the body's failures are reported and thrown on.
     template <typename Body>
@@ -127,7 +136,7 @@ QCoro::Task<T> RepositoryFrame::getRecord(std::shared_ptr<RestClient> client, Er
         auto fetching = frame.get(url);
         const RestReply reply = co_await std::move(fetching);
         expectOk(reply);
-        co_return recordFromJson<T>(readJson(reply));
+        co_return readRecord<T>(reply);
     });
 }
 
@@ -137,7 +146,7 @@ QCoro::Task<T> RepositoryFrame::getLargeRecord(std::shared_ptr<RestClient> clien
         auto fetching = frame.get(url);
         const RestReply reply = co_await std::move(fetching);
         expectOk(reply);
-        QFuture<T> reading = runOnWorker(globalPoolWorker(), [reply] { return recordFromJson<T>(readJson(reply)); });
+        QFuture<T> reading = runOnWorker(globalPoolWorker(), [reply] { return readRecord<T>(reply); });
         co_return co_await reading;
     });
 }
@@ -149,6 +158,6 @@ QCoro::Task<T> RepositoryFrame::postRecord(std::shared_ptr<RestClient> client, E
         auto posting = frame.post(url, body, request);
         const RestReply reply = co_await std::move(posting);
         expectOk(reply);
-        co_return recordFromJson<T>(readJson(reply));
+        co_return readRecord<T>(reply);
     });
 }

@@ -54,3 +54,10 @@ QString decodeReplyText(const QByteArray& contentType, const QByteArray& body) {
         return QString::fromLatin1(body);
     return decoder.decode(body);
 }
+
+bool decodesAsUtf8(const QByteArray& contentType) {
+    const MediaType media = parseContentType(contentType);
+    if (!media.charset)
+        return isJson(media.type);
+    return QStringConverter::encodingForName(media.charset->constData()) == QStringConverter::Utf8;
+}

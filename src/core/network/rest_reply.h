@@ -28,3 +28,5 @@ struct RestReply {
 // A body decoded by the charset of its Content-Type. Without a charset, a JSON body is UTF-8 (JSON's own
 // rule) and any other Latin-1; an unknown charset is read as Latin-1.
 QString decodeReplyText(const QByteArray& contentType, const QByteArray& body);
+// Whether decodeReplyText reads a body of this Content-Type as UTF-8.
+bool decodesAsUtf8(const QByteArray& contentType);

@@ -186,6 +186,40 @@ private slots:
         QVERIFY(onlyReport().contains(QStringLiteral("is not a subtype of type")));
     }
 
+    // A reply is read straight from its text as its decoded text reads: by its charset, and with bytes that are
+    // no UTF-8 replaced.
+    void aReplyReadsAsItsDecodedText_data() {
+        addReaderColumn();
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("appCheck");
+        const auto reply = [](const QByteArray& appCheck, const QByteArray& contentType) {
+            return FakeReply{.body = "{\"data\":{\"checkCode\":true,\"appCheck\":\"" + appCheck + "\"}}",
+                             .contentType = contentType};
+        };
+        // An escaped character, then one in UTF-8 bytes; then the same bytes cut short.
+        const QByteArray utf8 = "Ph\\u1edf \xE1\xBB\x9F";
+        const QString asLatin1 = QStringLiteral("Phở ") + QString::fromLatin1("\xE1\xBB\x9F");
+        addRowPerReader("UTF-8", reply(utf8, "application/json; charset=utf-8"), QStringLiteral("Phở ở"));
+        addRowPerReader("JSON without a charset", reply(utf8, "application/json"), QStringLiteral("Phở ở"));
+        addRowPerReader("UTF-8 bytes said to be Latin-1", reply(utf8, "application/json; charset=iso-8859-1"),
+                        asLatin1);
+        addRowPerReader("UTF-8 bytes of a text without a charset", reply(utf8, "text/plain"), asLatin1);
+        addRowPerReader("bytes that are no UTF-8", reply("Ph\\u1edf \xE1\xBB", "application/json"),
+                        QStringLiteral("Phở ") + QChar(QChar::ReplacementCharacter) +
+                            QChar(QChar::ReplacementCharacter));
+    }
+    void aReplyReadsAsItsDecodedText() {
+        QFETCH(bool, onWorker);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, appCheck);
+        backend->route("GET", "/v1/qr-code", reply);
+
+        const auto done = getThrough(onWorker, QStringLiteral("/v1/qr-code"));
+
+        QVERIFY2(done.value, qPrintable(RepositoryFrame::failureText(done.failure)));
+        QCOMPARE(done.value->data.appCheck, appCheck);
+    }
+
     void failedPingReportsOnlyTheFirstFields() {
         pingAnswers = false;
         const QUrl url = urlWithQuery(backend->baseUrl() + "/v2/list-table-using",

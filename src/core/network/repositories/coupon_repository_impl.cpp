@@ -21,7 +21,7 @@ QCoro::Task<CouponResponse> CouponRepositoryImpl::getCouponByCode(QString code, 
                                         frame.post(QUrl(ApiConfig::mockApiCoupon), sent, Json(sent.toStdString()));
                                     const RestReply reply = co_await std::move(posting);
                                     RepositoryFrame::expectOk(reply);
-                                    co_return recordFromJson<CouponResponse>(RepositoryFrame::readJson(reply));
+                                    co_return RepositoryFrame::readRecord<CouponResponse>(reply);
                                 });
 }
 

@@ -167,7 +167,7 @@ QCoro::Task<ProcessOrderResponse> sendToKitchen(std::shared_ptr<RestClient> clie
             if (reply.statusCode == 423)
                 throw fixedFailure(kLockedText);
             RepositoryFrame::expectOk(reply);
-            co_return recordFromJson<ProcessOrderResponse>(RepositoryFrame::readJson(reply));
+            co_return RepositoryFrame::readRecord<ProcessOrderResponse>(reply);
         });
 }
 
@@ -183,7 +183,7 @@ QCoro::Task<OrdersResponse> OrderRepositoryImpl::getOrders() {
                                     // The tables and every open order, read again at each realtime change: read
                                     // away from the UI thread.
                                     QFuture<OrdersResponse> reading = runOnWorker(globalPoolWorker(), [reply] {
-                                        return recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+                                        return RepositoryFrame::readRecord<OrdersResponse>(reply);
                                     });
                                     co_return co_await reading;
                                 });
@@ -215,7 +215,7 @@ QCoro::Task<CreateOrderResponse> OrderRepositoryImpl::createAndUpdateOrder(QList
             auto posting = frame.post(QUrl(ApiConfig::makeDineInOrders), sent, Json(sent.toStdString()));
             const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
-            co_return recordFromJson<CreateOrderResponse>(RepositoryFrame::readJson(reply));
+            co_return RepositoryFrame::readRecord<CreateOrderResponse>(reply);
         });
 }
 
@@ -309,7 +309,7 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel o
             const RestReply reply = co_await std::move(fetching);
             redactRecordedReply(frame);
             RepositoryFrame::expectOk(reply);
-            const auto orders = recordFromJson<OrdersResponse>(RepositoryFrame::readJson(reply));
+            const auto orders = RepositoryFrame::readRecord<OrdersResponse>(reply);
             const Json& ipOrder = orders.data.ipOrder.json();
             IpPrinterResult result;
             if (!ipOrder.is_null())
@@ -436,7 +436,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
             auto fetching = frame.get(url);
             const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
-            auto checkout = recordFromJson<ProductCheckoutResponse>(RepositoryFrame::readJson(reply));
+            auto checkout = RepositoryFrame::readRecord<ProductCheckoutResponse>(reply);
             // No entry is an order without lines: nothing to keep, and each reader says what that means to it.
             if (checkout.data.isEmpty())
                 co_return checkout;

@@ -42,7 +42,7 @@ QCoro::Task<T> getRecordAt(std::shared_ptr<RestClient> client, AppLogAction acti
                                     auto fetching = frame.get(url());
                                     const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
-                                    co_return recordFromJson<T>(RepositoryFrame::readJson(reply));
+                                    co_return RepositoryFrame::readRecord<T>(reply);
                                 });
 }
 
@@ -74,7 +74,7 @@ QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString t
                                     const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
                                     const auto info =
-                                        recordFromJson<InfoByTaxCodeResponse>(RepositoryFrame::readJson(reply));
+                                        RepositoryFrame::readRecord<InfoByTaxCodeResponse>(reply);
                                     if (info.data.taxCode.isEmpty())
                                         throw fixedFailure(S::current().no_data());
                                     co_return info.data;
@@ -95,7 +95,7 @@ QCoro::Task<QrDynamicPaymentResponse> RestaurantRepositoryImpl::getQrDynamicPaym
             auto posting = frame.post(QUrl(ApiConfig::generateQrCode), sent, Json(sent.toStdString()));
             const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
-            co_return recordFromJson<QrDynamicPaymentResponse>(RepositoryFrame::readJson(reply));
+            co_return RepositoryFrame::readRecord<QrDynamicPaymentResponse>(reply);
         });
 }
 

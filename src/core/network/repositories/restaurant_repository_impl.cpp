@@ -73,8 +73,7 @@ QCoro::Task<MInvoiceInfo> RestaurantRepositoryImpl::getMInvoiceTaxInfo(QString t
                                     auto fetching = frame.get(url);
                                     const RestReply reply = co_await std::move(fetching);
                                     RepositoryFrame::expectOk(reply);
-                                    const auto info =
-                                        RepositoryFrame::readRecord<InfoByTaxCodeResponse>(reply);
+                                    const auto info = RepositoryFrame::readRecord<InfoByTaxCodeResponse>(reply);
                                     if (info.data.taxCode.isEmpty())
                                         throw fixedFailure(S::current().no_data());
                                     co_return info.data;

@@ -12,6 +12,7 @@
 #include "ui/pages/menu/tag_view_widget.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -165,6 +166,15 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const TileLayout layout(QRectF(QPointF(), option.rect.size()));
     const ProductImageCache::Entry picture = m_images->image(
         product->image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, kPictureCorners);
+    // Kept pictures serve raster targets (the screen, a grab); any other device (a printer, a recording) gets the
+    // drawing itself.
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        paintTile(*painter, layout, *product, index, picture);
+        painter->restore();
+        return;
+    }
     const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
     painter->drawPixmap(option.rect.topLeft(), m_pictures.picture(content, [&](QPainter& tile) {
         paintTile(tile, layout, *product, index, picture);

@@ -141,14 +141,6 @@ void MenuIdPage::checkLoadInit() {
         startDetached(m_notifier->init());
     if (const auto view = m_notifier->categoryIdView())
         m_scrollToId->jumpTo(QString::number(*view));
-    // While the menu loads, the split view is made and styled behind the placeholder, so that the loaded menu only
-    // fills it.
-    QTimer::singleShot(0, this, [this] {
-        if (m_split || m_notifier->state().pageState != MenuIdPageState::loading)
-            return;
-        buildSplitView();
-        m_split->ensurePolished();
-    });
 }
 
 void MenuIdPage::showState() {

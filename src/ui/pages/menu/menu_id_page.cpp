@@ -61,6 +61,14 @@ QWidget* categoryLoadingWidget(QWidget* parent) {
     return scroll;
 }
 
+// A row on the list's colour that paints all of itself, so that a repaint of the page around it leaves it as it is.
+void fillWithListColor(QWidget* row) {
+    QPalette colors = row->palette();
+    colors.setColor(QPalette::Window, CustomStyle::bgListProduct);
+    row->setPalette(colors);
+    row->setAutoFillBackground(true);
+}
+
 double screenHeight(const QWidget* widget) {
     const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->size().height() : 800;
@@ -212,8 +220,10 @@ void MenuIdPage::buildSplitView() {
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->setSpacing(0);
     m_search = new SearchInputWidget(m_container, m_notifier, right);
+    fillWithListColor(m_search);
     m_right->addWidget(m_search);
     m_tags = new TagsSelectWidget(m_container, m_notifier, right);
+    fillWithListColor(m_tags);
     m_right->addWidget(m_tags);
 
     m_delegate = new ProductTileDelegate(TileVariant::split, &m_images, this);
@@ -239,6 +249,7 @@ void MenuIdPage::buildSplitView() {
 
 void MenuIdPage::rebuildTags() {
     auto* tags = new TagsSelectWidget(m_container, m_notifier, m_tags->parentWidget());
+    fillWithListColor(tags);
     delete m_right->replaceWidget(m_tags, tags);
     delete m_tags;
     m_tags = tags;

@@ -166,12 +166,7 @@ bool MenuSectionsModel::showRows(QList<QList<int>> rows, bool force) {
     beginResetModel();
     m_rows = std::move(rows);
     m_rowsById.clear();
-    m_rowsById.reserve(std::accumulate(m_rows.cbegin(), m_rows.cend(), qsizetype(0),
-                                       [](qsizetype sum, const QList<int>& shown) { return sum + shown.size(); }));
-    const auto& products = m_catalog.products();
-    for (int section = 0; section < m_rows.size(); ++section)
-        for (int row = 0; row < m_rows[section].size(); ++row)
-            m_rowsById.insert(products[m_rows[section][row]].id, {section, row});
+    m_rowsByIdMade = false;
     computeExtents();
     endResetModel();
     return true;
@@ -194,6 +189,17 @@ void MenuSectionsModel::computeExtents() {
 }
 
 void MenuSectionsModel::announce(const QSet<qint64>& ids, const QList<int>& roles) {
+    if (ids.isEmpty())
+        return;
+    if (!m_rowsByIdMade) {
+        m_rowsById.reserve(std::accumulate(m_rows.cbegin(), m_rows.cend(), qsizetype(0),
+                                           [](qsizetype sum, const QList<int>& shown) { return sum + shown.size(); }));
+        const auto& products = m_catalog.products();
+        for (int section = 0; section < m_rows.size(); ++section)
+            for (int row = 0; row < m_rows[section].size(); ++row)
+                m_rowsById.insert(products[m_rows[section][row]].id, {section, row});
+        m_rowsByIdMade = true;
+    }
     for (const qint64 id : ids) {
         const auto [first, last] = m_rowsById.equal_range(id);
         for (auto it = first; it != last; ++it) {

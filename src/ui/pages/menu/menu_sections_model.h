@@ -108,8 +108,10 @@ private:
     QHash<qint64, qint64> m_selected;
     // Per section, the positions in the catalog of its shown products.
     QList<QList<int>> m_rows;
-    // Where each shown product id stands: section and row.
+    // Where each shown product id stands: section and row. Made when a change of a dish is told, not at every
+    // change of the shown rows.
     QMultiHash<qint64, std::pair<int, int>> m_rowsById;
+    bool m_rowsByIdMade = false;
     // The end of each section (the tail last) in the list.
     std::vector<double> m_ends;
 };

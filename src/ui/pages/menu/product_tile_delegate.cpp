@@ -12,6 +12,7 @@
 #include "ui/pages/menu/tag_view_widget.h"
 
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,6 +28,8 @@ constexpr double kButtonRadius = 20;
 constexpr int kErrorPictureWidth = 66;
 const QColor kTileBlueGrey = QColor::fromRgba(0xFF607D8B);
 const QColor kPlaceholder = QColor::fromRgba(0xFFE0E0E0);
+// The picture and its plates come with their corners rounded; what lies over them stays within the picture.
+constexpr BorderRadius kPictureCorners{kRadius, 0, 0, kRadius};
 
 const ProductModel* productOf(const QModelIndex& index) {
     const auto* model = qobject_cast<const MenuSectionsModel*>(index.model());
@@ -125,7 +128,10 @@ TileLayout::TileLayout(const QRectF& cell) {
 }
 
 ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache* images, QObject* parent)
-    : QAbstractItemDelegate(parent), m_variant(variant), m_images(images) {}
+    : QAbstractItemDelegate(parent), m_variant(variant), m_images(images) {
+    // The palette is read when a tile is drawn: the drawn tiles go with it.
+    connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] { m_pictures.clear(); });
+}
 
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return option.rect.size();
@@ -156,26 +162,68 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (!product)
         return;
     PaintTextCache::shared().revalidate();
-    const TileLayout layout(option.rect);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(CustomStyle::bgBoxProduct);
-    painter->drawRoundedRect(layout.card, kRadius, kRadius);
-    paintPicture(*painter, layout, *product, index);
-    paintText(*painter, layout, *product, index);
-    if (!product->outOfStock)
-        paintControl(*painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
-    painter->restore();
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const TileLayout layout(QRectF(QPointF(), option.rect.size()));
+    const ProductImageCache::Entry picture = m_images->image(
+        product->image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, kPictureCorners);
+    // Kept pictures serve raster targets (the screen, a grab); any other device (a printer, a recording) gets the
+    // drawing itself.
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        paintTile(*painter, layout, *product, index, picture);
+        painter->restore();
+        return;
+    }
+    const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
+    painter->drawPixmap(option.rect.topLeft(), m_pictures.picture(content, [&](QPainter& tile) {
+        paintTile(tile, layout, *product, index, picture);
+    }));
+}
+
+TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QModelIndex& index, QSize size,
+                                           double devicePixelRatio, const ProductImageCache::Entry& picture) const {
+    const CurrencyFormat currency;
+    TileContent content;
+    content.size = size;
+    content.devicePixelRatio = devicePixelRatio;
+    content.textGeneration = PaintTextCache::shared().generation();
+    content.name = product.getNameView();
+    content.price = currency.format(product.getUnitPriceNum());
+    content.unit = product.getUnitView();
+    if (const double discount = product.getDiscountPriceNum(); discount != 0)
+        content.origin = currency.format(discount);
+    if (product.tags) {
+        for (const TagProductModel& tag : m_tags)
+            if (product.tags->contains(tag.id))
+                content.tags.append(tag.getNameView());
+    }
+    if (const QVariant called = index.data(MenuSectionsModel::CalledQuantityRole); called.isValid())
+        content.called = S::current().called() + QStringLiteral(": ") + QString::number(called.toLongLong());
+    if (index.data(MenuSectionsModel::InOrderedComboRole).toBool())
+        content.combo = S::current().included_in_the_ordered_combo();
+    content.outOfStock = product.outOfStock;
+    if (!product.outOfStock)
+        content.quantity = index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong();
+    content.pictureStatus = int(picture.status);
+    content.picture = picture.status == ProductImageCache::Status::ready ? picture.picture.cacheKey() : 0;
+    return content;
+}
+
+void ProductTileDelegate::paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                    const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomStyle::bgBoxProduct);
+    painter.drawRoundedRect(layout.card, kRadius, kRadius);
+    paintPicture(painter, layout, product, index, picture);
+    paintText(painter, layout, product, index);
+    if (!product.outOfStock)
+        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
 }
 
 void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                                       const QModelIndex& index) const {
-    // The picture and its plates come with their corners rounded; what lies over them stays within the picture.
-    const BorderRadius corners{kRadius, 0, 0, kRadius};
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const auto entry =
-        m_images->image(product.image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, corners);
+                                       const QModelIndex& index, const ProductImageCache::Entry& entry) const {
     painter.save();
     painter.setClipRect(layout.picture, Qt::IntersectClip);
     switch (entry.status) {
@@ -183,10 +231,10 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
         painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
         break;
     case ProductImageCache::Status::loading:
-        painter.fillPath(rounded(layout.picture, corners), kPlaceholder);
+        painter.fillPath(rounded(layout.picture, kPictureCorners), kPlaceholder);
         break;
     case ProductImageCache::Status::failed: {
-        painter.fillPath(rounded(layout.picture, corners), CustomStyle::bgBoxProduct);
+        painter.fillPath(rounded(layout.picture, kPictureCorners), CustomStyle::bgBoxProduct);
         const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kTileBlueGrey);
         const QSizeF size = fallback.deviceIndependentSize();
         painter.drawPixmap(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),

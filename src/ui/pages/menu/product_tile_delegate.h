@@ -1,13 +1,14 @@
 #pragma once
 
 #include "models/tag_product_model.h"
+#include "ui/pages/menu/product_image_cache.h"
+#include "ui/pages/menu/product_tile_pictures.h"
 
 #include <QAbstractItemDelegate>
 #include <QFont>
 #include <QHash>
 #include <QRectF>
 
-class ProductImageCache;
 class ProductModel;
 
 // Which tile: the split view's or the full-screen grid's (larger name and label, rounder combo mark).
@@ -41,7 +42,8 @@ struct FittedText {
 
 // Draws the product tiles of a MenuSectionsModel: picture, tags, combo mark, sold-out badge, name, prices,
 // "Called" line and the quantity control (0: plus; 1: delete, 1, plus; 2 or more: minus, n, plus; none when
-// sold out). No widget per tile: a view paints each visible cell and asks hitTest where a press lands.
+// sold out). No widget per tile: a view paints each visible cell and asks hitTest where a press lands. A tile
+// drawn once is kept as a picture of what it shows and copied while that stays the same.
 class ProductTileDelegate : public QAbstractItemDelegate {
     Q_OBJECT
 public:
@@ -60,8 +62,13 @@ public:
     static QSize pictureDecodeSize(const QRectF& cell, double devicePixelRatio);
 
 private:
+    // What the tile of that row shows in a cell of that size, its picture as the image cache holds it now.
+    TileContent contentOf(const ProductModel& product, const QModelIndex& index, QSize size, double devicePixelRatio,
+                          const ProductImageCache::Entry& picture) const;
+    void paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
+                   const ProductImageCache::Entry& picture) const;
     void paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                      const QModelIndex& index) const;
+                      const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                    const QModelIndex& index) const;
     void paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const;
@@ -73,6 +80,7 @@ private:
     mutable QSizeF m_fittedBox;
     mutable quint64 m_fittedGeneration = 0;
     mutable QHash<QString, FittedText> m_fittedNames;
+    mutable ProductTilePictures m_pictures;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
                    double maxSize);

@@ -12,6 +12,7 @@
 #include "core/storages/storage_providers.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/network_image.h"
+#include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/menu/category_tree_view.h"
@@ -21,6 +22,7 @@
 #include "ui/pages/menu/menu_home_links.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/pages/menu/menu_product_list_view.h"
+#include "ui/pages/menu/menu_sections_model.h"
 #include "ui/pages/menu/menu_tool_button.h"
 #include "ui/pages/menu/product_image_cache.h"
 #include "ui/pages/menu/product_tile_delegate.h"
@@ -39,6 +41,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -170,6 +173,8 @@ private Q_SLOTS:
     void tilePicturesAreShapedOnce();
     void aPictureFollowsTheScreenScale();
     void aKeystrokeRepaintsTheListOnly();
+    void aChangedTileShowsItsNewState_data();
+    void aChangedTileShowsItsNewState();
     void screenshots_data();
     void screenshots();
 };
@@ -1292,6 +1297,99 @@ void MenuScreensTest::aKeystrokeRepaintsTheListOnly() {
     QVERIFY(unchanged.size() > 5);
     for (QWidget* widget : std::as_const(unchanged))
         QVERIFY2(!recorder.painted.contains(widget), qPrintable(widget->objectName()));
+}
+
+// A tile drawn before is copied from its kept picture while it shows the same; after a change of its dish, its
+// quantity, its picture, its tags or the text scale the list shows what a list painted afresh shows.
+void MenuScreensTest::aChangedTileShowsItsNewState_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the dish renamed") << QStringLiteral("name");
+    QTest::newRow("its price") << QStringLiteral("price");
+    QTest::newRow("sold out") << QStringLiteral("soldOut");
+    QTest::newRow("its quantity in the order") << QStringLiteral("quantity");
+    QTest::newRow("its picture arrived") << QStringLiteral("picture");
+    QTest::newRow("its tag renamed") << QStringLiteral("tag");
+    QTest::newRow("a larger text scale") << QStringLiteral("textScale");
+}
+
+void MenuScreensTest::aChangedTileShowsItsNewState() {
+    QFETCH(QString, change);
+    QImage picture(240, 120, QImage::Format_RGB32);
+    picture.fill(QColor(0x2E, 0x6B, 0xC8));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    fx.backend().route("GET", QStringLiteral("/img/tile.png"),
+                       FakeReply{.status = 200, .body = png, .contentType = "image/png"});
+    CategoryModel category;
+    category.id = 1;
+    category.title = QStringLiteral("Món chính");
+    QList<ProductModel> dishes;
+    for (qint64 id = 1; id <= 4; ++id) {
+        ProductModel dish = pricedDish(id, QStringLiteral("50000"));
+        dish.categoryId = 1;
+        dish.unit = QStringLiteral("bát");
+        dish.tags = QList<qint64>{1};
+        // Only where the picture is what changes: one arriving in another row would change the list meanwhile.
+        if (change == QStringLiteral("picture"))
+            dish.image = fx.backend().baseUrl() + QStringLiteral("/img/tile.png");
+        dishes.append(dish);
+    }
+    MenuIdState state;
+    state.categories = {category};
+    state.products = dishes;
+    QList<TagProductModel> tags{TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}}};
+
+    ProductImageCache images;
+    MenuSectionsModel model;
+    model.applyState(state);
+    ProductTileDelegate delegate(TileVariant::split, &images);
+    delegate.setTags(tags);
+    QWidget window;
+    window.resize(900, 500);
+    auto* list = new MenuProductListView(&model, &delegate, &window);
+    list->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto painted = [](MenuProductListView* view) {
+        return view->viewport()->grab().toImage();
+    };
+    const QImage before = painted(list);
+    QCOMPARE(painted(list), before);
+
+    const QSizeF screen = ScreenUtil::screenSize();
+    const auto restoreScreen = qScopeGuard([screen] { ScreenUtil::setScreenSize(screen); });
+    QSignalSpy arrived(&images, &ProductImageCache::imageChanged);
+    if (change == QStringLiteral("name") || change == QStringLiteral("price") || change == QStringLiteral("soldOut")) {
+        ProductModel& dish = state.products[1];
+        if (change == QStringLiteral("name"))
+            dish.name = QStringLiteral("Phở bò tái lăn");
+        else if (change == QStringLiteral("price"))
+            dish.unitPrice = QStringLiteral("65000");
+        else
+            dish.outOfStock = true;
+        model.applyState(state);
+    } else if (change == QStringLiteral("quantity")) {
+        model.setSelection(ProductSelectingModel{7, {pricedDish(2, QStringLiteral("50000"), 2)}});
+    } else if (change == QStringLiteral("picture")) {
+        QTRY_VERIFY(!arrived.isEmpty());
+    } else if (change == QStringLiteral("tag")) {
+        tags.first().name = QStringLiteral("Rất cay");
+        delegate.setTags(tags);
+    } else {
+        ScreenUtil::setScreenSize(screen * 1.2);
+    }
+
+    ProductTileDelegate freshDelegate(TileVariant::split, &images);
+    freshDelegate.setTags(tags);
+    auto* fresh = new MenuProductListView(&model, &freshDelegate, &window);
+    fresh->resize(list->size());
+    fresh->show();
+    fresh->lower();
+    const QImage after = painted(list);
+    QVERIFY(after != before);
+    QCOMPARE(after, painted(fresh));
 }
 
 void MenuScreensTest::screenshots_data() {

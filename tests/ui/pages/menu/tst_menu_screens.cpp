@@ -91,6 +91,17 @@ ProductCheckoutResponse orderedLines(const QList<std::pair<qint64, qint64>>& lin
     return reply;
 }
 
+// A plain picture of one colour as PNG bytes, as the back end serves a dish's picture.
+QByteArray plainPng(QSize size, QColor color) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 class MenuScreensTest : public QObject {
@@ -1154,12 +1165,7 @@ void MenuScreensTest::tileStatesScreenshot() {
 // Scrolling through a long menu must not keep every picture it drew: past the bound the least recently
 // drawn go, and come back (from disk) when drawn again.
 void MenuScreensTest::pictureMemoryIsBounded() {
-    QImage picture(200, 100, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    const QByteArray png = plainPng(QSize(200, 100), Qt::darkGreen);
     for (int i = 1; i <= 3; ++i)
         fx.backend().route("GET", QStringLiteral("/img/%1.png").arg(i),
                            FakeReply{.status = 200, .body = png, .contentType = "image/png"});
@@ -1314,14 +1320,10 @@ void MenuScreensTest::aChangedTileShowsItsNewState_data() {
 
 void MenuScreensTest::aChangedTileShowsItsNewState() {
     QFETCH(QString, change);
-    QImage picture(240, 120, QImage::Format_RGB32);
-    picture.fill(QColor(0x2E, 0x6B, 0xC8));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     fx.backend().route("GET", QStringLiteral("/img/tile.png"),
-                       FakeReply{.status = 200, .body = png, .contentType = "image/png"});
+                       FakeReply{.status = 200,
+                                 .body = plainPng(QSize(240, 120), QColor(0x2E, 0x6B, 0xC8)),
+                                 .contentType = "image/png"});
     CategoryModel category;
     category.id = 1;
     category.title = QStringLiteral("Món chính");
@@ -1400,14 +1402,10 @@ void MenuScreensTest::screenshots_data() {
 
 void MenuScreensTest::screenshots() {
     QFETCH(QString, language);
-    QImage picture(640, 480, QImage::Format_RGB32);
-    picture.fill(QColor(0xC8, 0x6B, 0x2E));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
     fx.backend().route("GET", QStringLiteral("/img/dish.png"),
-                       FakeReply{.status = 200, .body = png, .contentType = "image/png"});
+                       FakeReply{.status = 200,
+                                 .body = plainPng(QSize(640, 480), QColor(0xC8, 0x6B, 0x2E)),
+                                 .contentType = "image/png"});
     const QString image = fx.backend().baseUrl() + QStringLiteral("/img/dish.png");
     fx.backend().routeJson(
         "GET", QStringLiteral("/v1/make-menu-search"),

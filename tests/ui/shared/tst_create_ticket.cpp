@@ -1,6 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/fake_backend.h"
 #include "support/multipart_form.h"
+#include "support/plain_png.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -35,13 +36,7 @@ using zanthor::test::formParts;
 using zanthor::test::partNames;
 
 QByteArray pngBytes(const QColor& color, QSize size = QSize(320, 200)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return zanthor::test::plainPng(size, color);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/fake_backend.h"
+#include "support/plain_png.h"
 #include "support/repository_fixture.h"
 #include "support/screenshot.h"
 #include "support/test_registry.h"
@@ -89,17 +90,6 @@ ProductCheckoutResponse orderedLines(const QList<std::pair<qint64, qint64>>& lin
     }
     reply.data.append(data);
     return reply;
-}
-
-// A plain picture of one colour as PNG bytes, as the back end serves a dish's picture.
-QByteArray plainPng(QSize size, QColor color) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return png;
 }
 
 } // namespace

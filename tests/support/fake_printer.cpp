@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace zanthor::test {
 
 FakePrinter::FakePrinter() {
@@ -38,10 +42,19 @@ SilentPrinter::SilentPrinter() {
 }
 
 quint16 closedPort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
+    // Bound and never listened on, for the life of the process: a connection is refused, and no server that
+    // another test starts meanwhile can take the port.
+    static const quint16 port = [] {
+        const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (holder < 0 || ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("no port could be held closed");
+        return quint16(ntohs(address.sin_port));
+    }();
     return port;
 }
 

@@ -25,6 +25,15 @@ namespace zanthor::test {
 // The text of a failure that is an AppException; a marker text for any other failure.
 QString appExceptionText(const std::exception_ptr& failure);
 
+// What a call ended with: empty when it succeeded, else the text of its failure. A call that has not ended
+// stops the test program.
+template <typename T>
+QString failureText(const Settled<T>& settled) {
+    if (!settled.done)
+        qFatal("The call did not end");
+    return settled.failure ? appExceptionText(settled.failure) : QString();
+}
+
 // What the repository tests share: the fake back end serving the sample restaurant, a client with a stubbed
 // ping whose error reports, with a fixed time, reach the fake chat bot, and the stored data the repositories
 // read (the settings store's while a test has it open, otherwise the fixture's own).

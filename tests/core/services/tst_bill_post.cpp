@@ -123,9 +123,7 @@ private:
     // One press: empty when the bill is known posted, else the text shown.
     QString press(BillPost& billPost) {
         const auto posted = settleMovingClock(billPost.post(billOf15(), {}), *m_clock, kBillStep);
-        if (!posted.done)
-            qFatal("The bill post did not end");
-        return posted.failure ? appExceptionText(posted.failure) : QString();
+        return failureText(posted);
     }
 
     int posts() { return int(m_fixture.backend().requestsTo(kBillPath).size()); }
@@ -290,7 +288,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_clock->hasWaits());
         m_proxy->deliverLate();
         QTRY_VERIFY(posted.done);
-        QCOMPARE(posted.failure ? appExceptionText(posted.failure) : QString(), QString());
+        QCOMPARE(failureText(posted), QString());
         QVERIFY(!BillPost::hasPending(15));
         QCOMPARE(m_ledger->bills(), 1);
         QCOMPARE(posts(), 1);

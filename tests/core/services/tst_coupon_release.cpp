@@ -99,9 +99,7 @@ private:
         OrderModel order;
         order.id = 15;
         const auto released = settleMovingClock(release.release(order, kCoupon, {}), *m_clock, kReleaseStep);
-        if (!released.done)
-            qFatal("The release did not end");
-        return released.failure ? appExceptionText(released.failure) : QString();
+        return failureText(released);
     }
 
     int requests() { return int(m_fixture.backend().requestsTo(kReleasePath).size()); }

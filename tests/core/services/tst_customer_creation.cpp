@@ -101,9 +101,7 @@ private:
         const auto created = settleMovingClock(
             creation.create(order, kNewPhone, QStringLiteral("Hà"), QStringLiteral("Lê"), QString(), QString(), {}),
             *m_clock, kCreateStep);
-        if (!created.done)
-            qFatal("The creation did not end");
-        return created.failure ? appExceptionText(created.failure) : QString();
+        return failureText(created);
     }
 
     int requests() { return int(m_fixture.backend().requestsTo(kCreateCustomerPath).size()); }

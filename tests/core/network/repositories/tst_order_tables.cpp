@@ -142,11 +142,11 @@ private slots:
         bool result = false;
         if (check) {
             const auto done = settle(repository.checkStatusLockOrder(15));
-            failed = done.failure ? appExceptionText(done.failure) : QString();
+            failed = failureText(done);
             result = done.value.value_or(false);
         } else {
             const auto done = settle(repository.getStatusLockOrder(15));
-            failed = done.failure ? appExceptionText(done.failure) : QString();
+            failed = failureText(done);
         }
 
         QCOMPARE(failed, failure);

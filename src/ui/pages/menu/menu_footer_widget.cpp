@@ -128,8 +128,9 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
     m_login = m_container.listen(userInfoProvider, [this](const auto&) { refresh(); });
     m_typeOrder = m_container.listen(typeOrderWaiterProvider, [this](const auto&) { refresh(); });
     m_selectedOrder = m_container.listen(selectedOrderProvider, [this](const auto&) { refresh(); });
-    const auto realtime = m_container.read(redisRealtimeProvider);
-    m_realtime = realtime->listen(&RedisRealtimeState::connected, [this](bool) { refresh(); });
+    // A session without a realtime link yet shows the link as down.
+    if (const auto realtime = m_container.read(redisRealtimeProvider))
+        m_realtime = realtime->listen(&RedisRealtimeState::connected, [this](bool) { refresh(); });
     refresh();
 }
 
@@ -148,7 +149,8 @@ void MenuFooterWidget::refresh() {
     const bool online = m_container.read(typeOrderWaiterProvider) == SellMode::online;
     m_mode->setText(online ? S::current().orderOnline().toUpper() : QString());
     m_mode->setVisible(!m_mode->text().isEmpty());
-    m_connected = m_container.read(redisRealtimeProvider)->state().connected;
+    const auto realtime = m_container.read(redisRealtimeProvider);
+    m_connected = realtime && realtime->state().connected;
     m_dot->setPixmap(m_connected ? QPixmap() : appIconPixmap(AppIcon::minusCircle, CustomStyle::redColor, 16));
     m_dot->setProperty("connected", m_connected);
     m_dot->update();

@@ -139,6 +139,9 @@ MenuIdPage::~MenuIdPage() {
 void MenuIdPage::checkLoadInit() {
     if (m_start == Start::load && !LocalStorage::getEnableOrderOnline())
         startDetached(m_notifier->init());
+    // The menu's screen is made while the menu loads, behind the placeholder.
+    if (!m_split)
+        buildSplitView();
     if (const auto view = m_notifier->categoryIdView())
         m_scrollToId->jumpTo(QString::number(*view));
 }

@@ -116,7 +116,7 @@ MenuIdPage::MenuIdPage(ProviderContainer& container, QWidget* parent, Start star
     m_tagsFollow = m_notifier->listen(&MenuIdState::tags, [this](const QList<TagProductModel>& tags) {
         if (!m_split || m_pages->currentWidget() != m_split)
             return;
-        rebuildTags();
+        showTags();
         m_list->delegate()->setTags(tags);
     });
     m_pageFollow =
@@ -181,8 +181,7 @@ void MenuIdPage::showState() {
     case MenuIdPageState::normal:
         if (!m_split)
             buildSplitView();
-        else
-            rebuildTags();
+        showTags();
         // A new menu starts at its top, with an empty search box (blanks included), unless the waiter was typing.
         m_list->verticalScrollBar()->setValue(0);
         if (const std::optional<QString> typed = std::exchange(m_typedSearch, std::nullopt)) {
@@ -225,9 +224,6 @@ void MenuIdPage::buildSplitView() {
     m_search = new SearchInputWidget(m_container, m_notifier, right);
     fillWithListColor(m_search);
     m_right->addWidget(m_search);
-    m_tags = new TagsSelectWidget(m_container, m_notifier, right);
-    fillWithListColor(m_tags);
-    m_right->addWidget(m_tags);
 
     m_delegate = new ProductTileDelegate(TileVariant::split, &m_images, this);
     m_list = new MenuProductListView(&m_model, m_delegate, right);
@@ -250,11 +246,18 @@ void MenuIdPage::buildSplitView() {
     m_pages->addWidget(m_split);
 }
 
-void MenuIdPage::rebuildTags() {
-    auto* tags = new TagsSelectWidget(m_container, m_notifier, m_tags->parentWidget());
+void MenuIdPage::showTags() {
+    if (m_tags && m_tags->tags() == m_notifier->state().tags)
+        return;
+    auto* tags = new TagsSelectWidget(m_container, m_notifier, m_search->parentWidget());
     fillWithListColor(tags);
-    delete m_right->replaceWidget(m_tags, tags);
-    delete m_tags;
+    if (m_tags) {
+        delete m_right->replaceWidget(m_tags, tags);
+        delete m_tags;
+    } else {
+        // The row goes under the search row.
+        m_right->insertWidget(1, tags);
+    }
     m_tags = tags;
 }
 

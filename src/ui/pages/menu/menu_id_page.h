@@ -43,7 +43,7 @@ public:
     ~MenuIdPage() override;
 
     std::shared_ptr<MenuIdNotifier> notifier() const { return m_notifier; }
-    // Parts of the split view, once the menu has been shown.
+    // Parts of the split view, made while the menu first loads.
     MenuProductListView* productList() const { return m_list; }
     MenuIdCategoriesWidget* categories() const { return m_categories; }
     SearchInputWidget* searchInput() const { return m_search; }
@@ -56,7 +56,8 @@ private:
     void checkLoadInit();
     void showState();
     void buildSplitView();
-    void rebuildTags();
+    // The tag chips of the menu's tags, made anew only when the tags are not those shown.
+    void showTags();
     QCoro::Task<void> jump(QString id);
 
     ProviderContainer& m_container;

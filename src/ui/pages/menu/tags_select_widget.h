@@ -19,6 +19,8 @@ class TagsSelectWidget : public QWidget {
 public:
     TagsSelectWidget(ProviderContainer& container, std::shared_ptr<MenuIdNotifier> notifier, QWidget* parent = nullptr);
 
+    const QList<TagProductModel>& tags() const { return m_tags; }
+
     static constexpr int kHeight = 50;
 
 private:

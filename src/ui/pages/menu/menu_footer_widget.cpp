@@ -48,9 +48,7 @@ std::function<void(QWidget*)> cartOpener(ProviderContainer& container) {
 } // namespace
 
 MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container), m_waiter(whiteLabel(this, 13, 500)), m_mode(new QLabel(this)),
-      m_dot(new QLabel(this)), m_order(whiteLabel(this, 13, 500)),
-      m_cart(new CartInfoWidget(container, CartInfoWidget::Kind::footer, cartOpener(container), this)) {
+    : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("menuFooter"));
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
@@ -65,6 +63,10 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
                 self->m_container.read(menuHomeLinksProvider)->openAccountSwitch(self);
         },
         this);
+    // Each label is made in the widget it shows in: moving a styled widget styles it again.
+    m_waiter = whiteLabel(waiter, 13, 500);
+    m_mode = new QLabel(waiter);
+    m_dot = new QLabel(waiter);
     waiter->setObjectName(QStringLiteral("footerWaiter"));
     auto* waiterRow = new QHBoxLayout(waiter);
     waiterRow->setContentsMargins(8, 8, 8, 8);
@@ -108,6 +110,8 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
             }));
         },
         right);
+    m_order = whiteLabel(order, 13, 500);
+    m_cart = new CartInfoWidget(container, CartInfoWidget::Kind::footer, cartOpener(container), right);
     order->setObjectName(QStringLiteral("footerOrder"));
     auto* orderRow = new QHBoxLayout(order);
     m_order->setObjectName(QStringLiteral("footerOrderText"));

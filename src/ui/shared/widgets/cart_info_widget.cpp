@@ -32,6 +32,13 @@ QLabel* whiteLabel(QWidget* parent, double size, int weight) {
     return label;
 }
 
+// Styled before it has children, so that they are styled once.
+QStackedWidget* transparentStack(QWidget* parent) {
+    auto* stack = new QStackedWidget(parent);
+    stack->setStyleSheet(QStringLiteral("background: transparent;"));
+    return stack;
+}
+
 QCoro::Task<void> showNoOrder(QWidget* context) {
     auto shown = showMessageDialog(context, S::current().noOrderSelect());
     co_await std::move(shown);
@@ -104,8 +111,8 @@ void ColorSweepText::paintEvent(QPaintEvent*) {
 CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, std::function<void(QWidget* context)> openCart,
                                QWidget* parent)
     : QWidget(parent), m_container(container), m_kind(kind), m_openCart(std::move(openCart)),
-      m_total(new QStackedWidget(this)), m_amount(whiteLabel(this, 13, kind == Kind::floating ? 600 : 500)),
-      m_retry(new QPushButton(this)), m_sweep(new ColorSweepText(S::current().letsOrderFood(), this)) {
+      m_total(transparentStack(this)), m_amount(whiteLabel(m_total, 13, kind == Kind::floating ? 600 : 500)),
+      m_retry(new QPushButton(m_total)), m_sweep(new ColorSweepText(S::current().letsOrderFood(), this)) {
     setObjectName(kind == Kind::footer ? QStringLiteral("cartInfo") : QStringLiteral("fScreenCartInfo"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -126,7 +133,6 @@ CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, std::fun
     m_total->addWidget(spinnerBox);
     m_total->addWidget(m_retry);
     m_total->addWidget(m_amount);
-    m_total->setStyleSheet(QStringLiteral("background: transparent;"));
     row->addWidget(m_total, 1);
 
     m_selection = m_container.listen(

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -60,22 +62,40 @@ void paintOutOfStock(QPainter& painter, QPointF centre) {
     painter.drawText(QRectF(centre.x() - 38, centre.y() - 38, 76, 76), Qt::AlignCenter, QStringLiteral("Hết món"));
 }
 
+// A line of wrapped text, with the width it was measured at when it was.
+struct WrappedLine {
+    QString text;
+    std::optional<double> width;
+};
+
 // Breaks the text into lines no wider than `width`, word by word (a word too long for a line stands alone).
-QStringList wrap(const QString& text, const QFontMetricsF& metrics, double width) {
-    QStringList lines;
-    QString line;
+QList<WrappedLine> wrap(const QString& text, const QFontMetricsF& metrics, double width) {
+    QList<WrappedLine> lines;
+    WrappedLine line;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
-            lines.append(line);
-            line = word;
+        if (line.text.isEmpty()) {
+            line = {word, std::nullopt};
+            continue;
+        }
+        QString candidate = line.text + QLatin1Char(' ') + word;
+        const double advance = metrics.horizontalAdvance(candidate);
+        if (advance > width) {
+            lines.append(std::exchange(line, WrappedLine{word, std::nullopt}));
         } else {
-            line = candidate;
+            line = {std::move(candidate), advance};
         }
     }
-    if (!line.isEmpty())
+    if (!line.text.isEmpty())
         lines.append(line);
     return lines;
+}
+
+QStringList textsOf(const QList<WrappedLine>& lines) {
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const WrappedLine& line : lines)
+        texts.append(line.text);
+    return texts;
 }
 
 } // namespace
@@ -86,15 +106,18 @@ FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, in
     for (double size = std::floor(maxSize); size >= std::floor(minSize); size -= 1) {
         font.setPixelSize(int(size));
         const QFontMetricsF metrics(font);
-        const QStringList lines = wrap(text, metrics, box.width());
-        const bool fitsWidth = std::all_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
-            return metrics.horizontalAdvance(line) <= box.width();
+        const QList<WrappedLine> lines = wrap(text, metrics, box.width());
+        if (lines.size() > maxLines || lines.size() * metrics.lineSpacing() > box.height() + 1)
+            continue;
+        // A line is measured once: wrapping measured every line of more than one word.
+        const bool fitsWidth = std::all_of(lines.cbegin(), lines.cend(), [&](const WrappedLine& line) {
+            return (line.width ? *line.width : metrics.horizontalAdvance(line.text)) <= box.width();
         });
-        if (fitsWidth && lines.size() <= maxLines && lines.size() * metrics.lineSpacing() <= box.height() + 1)
-            return {font, lines};
+        if (fitsWidth)
+            return {font, textsOf(lines)};
     }
     const QFontMetricsF metrics(font);
-    QStringList lines = wrap(text, metrics, box.width());
+    QStringList lines = textsOf(wrap(text, metrics, box.width()));
     const qsizetype wrapped = lines.size();
     const int room = std::clamp(int(box.height() / metrics.lineSpacing()), 1, maxLines);
     if (lines.size() > room) {

@@ -153,7 +153,10 @@ TileLayout::TileLayout(const QRectF& cell) {
 ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache* images, QObject* parent)
     : QAbstractItemDelegate(parent), m_variant(variant), m_images(images) {
     // The palette is read when a tile is drawn: the drawn tiles go with it.
-    connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] { m_pictures.clear(); });
+    connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] {
+        m_pictures.clear();
+        m_backdrops.clear();
+    });
 }
 
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -199,9 +202,10 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
     const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
-    painter->drawPixmap(option.rect.topLeft(), m_pictures.picture(content, [&](QPainter& tile) {
-        paintTile(tile, layout, *product, index, picture);
-    }));
+    const QPixmap drawn = m_pictures.picture(
+        content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status); },
+        [&](QPainter& tile) { paintContent(tile, layout, *product, index, picture); });
+    painter->drawPixmap(option.rect.topLeft(), drawn);
 }
 
 TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QModelIndex& index, QSize size,
@@ -235,23 +239,20 @@ TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QM
 
 void ProductTileDelegate::paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                                     const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+    paintBackdrop(painter, layout, picture.status);
+    paintContent(painter, layout, product, index, picture);
+}
+
+void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& layout,
+                                        ProductImageCache::Status status) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(CustomStyle::bgBoxProduct);
     painter.drawRoundedRect(layout.card, kRadius, kRadius);
-    paintPicture(painter, layout, product, index, picture);
-    paintText(painter, layout, product, index);
-    if (!product.outOfStock)
-        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
-}
-
-void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                                       const QModelIndex& index, const ProductImageCache::Entry& entry) const {
     painter.save();
     painter.setClipRect(layout.picture, Qt::IntersectClip);
-    switch (entry.status) {
+    switch (status) {
     case ProductImageCache::Status::ready:
-        painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
         break;
     case ProductImageCache::Status::loading:
         painter.fillPath(rounded(layout.picture, kPictureCorners), kPlaceholder);
@@ -264,10 +265,50 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
                            fallback, QRectF(fallback.rect()));
         painter.setPen(QPen(CustomStyle::bgTitleProduct, 1));
         painter.drawLine(layout.picture.topRight() - QPointF(0.5, 0), layout.picture.bottomRight() - QPointF(0.5, 0));
-        painter.setPen(Qt::NoPen);
         break;
     }
     }
+    painter.restore();
+}
+
+QPixmap ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
+                                      ProductImageCache::Status status) const {
+    if (size != m_backdropSize || devicePixelRatio != m_backdropRatio) {
+        m_backdrops.clear();
+        m_backdropSize = size;
+        m_backdropRatio = devicePixelRatio;
+    }
+    auto found = m_backdrops.constFind(int(status));
+    if (found == m_backdrops.constEnd()) {
+        QPixmap drawn((QSizeF(size) * devicePixelRatio).toSize());
+        drawn.setDevicePixelRatio(devicePixelRatio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        paintBackdrop(painter, layout, status);
+        painter.end();
+        found = m_backdrops.insert(int(status), drawn);
+    }
+    return *found;
+}
+
+void ProductTileDelegate::paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                       const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+    // The painter as the card left it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomStyle::bgBoxProduct);
+    paintPicture(painter, layout, product, index, picture);
+    paintText(painter, layout, product, index);
+    if (!product.outOfStock)
+        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
+}
+
+void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                       const QModelIndex& index, const ProductImageCache::Entry& entry) const {
+    painter.save();
+    painter.setClipRect(layout.picture, Qt::IntersectClip);
+    if (entry.status == ProductImageCache::Status::ready)
+        painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
 
     // Tag labels, wrapping from the top-left corner.
     if (product.tags && !product.tags->isEmpty()) {

@@ -67,6 +67,14 @@ private:
                           const ProductImageCache::Entry& picture) const;
     void paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
                    const ProductImageCache::Entry& picture) const;
+    // What every tile of a size and picture status shows alike, drawn first: the card and the picture's stand-in.
+    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status) const;
+    // The kept picture of the backdrop; those of the last tile size only are kept.
+    QPixmap backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
+                     ProductImageCache::Status status) const;
+    // The rest of the tile, over its backdrop.
+    void paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                      const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                       const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
@@ -81,6 +89,9 @@ private:
     mutable quint64 m_fittedGeneration = 0;
     mutable QHash<QString, FittedText> m_fittedNames;
     mutable ProductTilePictures m_pictures;
+    mutable QSize m_backdropSize;
+    mutable double m_backdropRatio = 0;
+    mutable QHash<int, QPixmap> m_backdrops;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
                    double maxSize);

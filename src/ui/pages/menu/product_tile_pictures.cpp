@@ -11,12 +11,12 @@ size_t qHash(const TileContent& content, size_t seed) {
 
 ProductTilePictures::ProductTilePictures(qint64 maxBytes) : m_pictures(maxBytes) {}
 
-QPixmap ProductTilePictures::picture(const TileContent& content, const std::function<void(QPainter&)>& draw) {
+QPixmap ProductTilePictures::picture(const TileContent& content, const std::function<QPixmap()>& start,
+                                     const std::function<void(QPainter&)>& draw) {
     if (const QPixmap* held = m_pictures.object(content))
         return *held;
-    QPixmap drawn((QSizeF(content.size) * content.devicePixelRatio).toSize());
+    QPixmap drawn = start().copy();
     drawn.setDevicePixelRatio(content.devicePixelRatio);
-    drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
         draw(painter);

@@ -271,22 +271,20 @@ void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& lay
     painter.restore();
 }
 
-QPixmap ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
-                                      ProductImageCache::Status status) const {
-    if (size != m_backdropSize || devicePixelRatio != m_backdropRatio) {
-        m_backdrops.clear();
-        m_backdropSize = size;
-        m_backdropRatio = devicePixelRatio;
-    }
-    auto found = m_backdrops.constFind(int(status));
+QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
+                                     ProductImageCache::Status status) const {
+    const BackdropKey key{size, devicePixelRatio, int(status)};
+    auto found = m_backdrops.constFind(key);
     if (found == m_backdrops.constEnd()) {
-        QPixmap drawn((QSizeF(size) * devicePixelRatio).toSize());
+        if (m_backdrops.size() >= kMaxBackdrops)
+            m_backdrops.clear();
+        QImage drawn((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
         drawn.setDevicePixelRatio(devicePixelRatio);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
         paintBackdrop(painter, layout, status);
         painter.end();
-        found = m_backdrops.insert(int(status), drawn);
+        found = m_backdrops.insert(key, drawn);
     }
     return *found;
 }

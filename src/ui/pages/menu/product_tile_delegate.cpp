@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -60,22 +62,40 @@ void paintOutOfStock(QPainter& painter, QPointF centre) {
     painter.drawText(QRectF(centre.x() - 38, centre.y() - 38, 76, 76), Qt::AlignCenter, QStringLiteral("Hết món"));
 }
 
+// A line of wrapped text, with the width it was measured at when it was.
+struct WrappedLine {
+    QString text;
+    std::optional<double> width;
+};
+
 // Breaks the text into lines no wider than `width`, word by word (a word too long for a line stands alone).
-QStringList wrap(const QString& text, const QFontMetricsF& metrics, double width) {
-    QStringList lines;
-    QString line;
+QList<WrappedLine> wrap(const QString& text, const QFontMetricsF& metrics, double width) {
+    QList<WrappedLine> lines;
+    WrappedLine line;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
-            lines.append(line);
-            line = word;
+        if (line.text.isEmpty()) {
+            line = {word, std::nullopt};
+            continue;
+        }
+        QString candidate = line.text + QLatin1Char(' ') + word;
+        const double advance = metrics.horizontalAdvance(candidate);
+        if (advance > width) {
+            lines.append(std::exchange(line, WrappedLine{word, std::nullopt}));
         } else {
-            line = candidate;
+            line = {std::move(candidate), advance};
         }
     }
-    if (!line.isEmpty())
+    if (!line.text.isEmpty())
         lines.append(line);
     return lines;
+}
+
+QStringList textsOf(const QList<WrappedLine>& lines) {
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const WrappedLine& line : lines)
+        texts.append(line.text);
+    return texts;
 }
 
 } // namespace
@@ -86,15 +106,18 @@ FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, in
     for (double size = std::floor(maxSize); size >= std::floor(minSize); size -= 1) {
         font.setPixelSize(int(size));
         const QFontMetricsF metrics(font);
-        const QStringList lines = wrap(text, metrics, box.width());
-        const bool fitsWidth = std::all_of(lines.cbegin(), lines.cend(), [&](const QString& line) {
-            return metrics.horizontalAdvance(line) <= box.width();
+        const QList<WrappedLine> lines = wrap(text, metrics, box.width());
+        if (lines.size() > maxLines || lines.size() * metrics.lineSpacing() > box.height() + 1)
+            continue;
+        // A line is measured once: wrapping measured every line of more than one word.
+        const bool fitsWidth = std::all_of(lines.cbegin(), lines.cend(), [&](const WrappedLine& line) {
+            return (line.width ? *line.width : metrics.horizontalAdvance(line.text)) <= box.width();
         });
-        if (fitsWidth && lines.size() <= maxLines && lines.size() * metrics.lineSpacing() <= box.height() + 1)
-            return {font, lines};
+        if (fitsWidth)
+            return {font, textsOf(lines)};
     }
     const QFontMetricsF metrics(font);
-    QStringList lines = wrap(text, metrics, box.width());
+    QStringList lines = textsOf(wrap(text, metrics, box.width()));
     const qsizetype wrapped = lines.size();
     const int room = std::clamp(int(box.height() / metrics.lineSpacing()), 1, maxLines);
     if (lines.size() > room) {
@@ -130,7 +153,10 @@ TileLayout::TileLayout(const QRectF& cell) {
 ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache* images, QObject* parent)
     : QAbstractItemDelegate(parent), m_variant(variant), m_images(images) {
     // The palette is read when a tile is drawn: the drawn tiles go with it.
-    connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] { m_pictures.clear(); });
+    connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] {
+        m_pictures.clear();
+        m_backdrops.clear();
+    });
 }
 
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -176,9 +202,10 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         return;
     }
     const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
-    painter->drawPixmap(option.rect.topLeft(), m_pictures.picture(content, [&](QPainter& tile) {
-        paintTile(tile, layout, *product, index, picture);
-    }));
+    const QPixmap drawn = m_pictures.picture(
+        content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status); },
+        [&](QPainter& tile) { paintContent(tile, layout, *product, index, picture); });
+    painter->drawPixmap(option.rect.topLeft(), drawn);
 }
 
 TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QModelIndex& index, QSize size,
@@ -212,23 +239,20 @@ TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QM
 
 void ProductTileDelegate::paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                                     const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+    paintBackdrop(painter, layout, picture.status);
+    paintContent(painter, layout, product, index, picture);
+}
+
+void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& layout,
+                                        ProductImageCache::Status status) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(CustomStyle::bgBoxProduct);
     painter.drawRoundedRect(layout.card, kRadius, kRadius);
-    paintPicture(painter, layout, product, index, picture);
-    paintText(painter, layout, product, index);
-    if (!product.outOfStock)
-        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
-}
-
-void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                                       const QModelIndex& index, const ProductImageCache::Entry& entry) const {
     painter.save();
     painter.setClipRect(layout.picture, Qt::IntersectClip);
-    switch (entry.status) {
+    switch (status) {
     case ProductImageCache::Status::ready:
-        painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
         break;
     case ProductImageCache::Status::loading:
         painter.fillPath(rounded(layout.picture, kPictureCorners), kPlaceholder);
@@ -241,10 +265,48 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
                            fallback, QRectF(fallback.rect()));
         painter.setPen(QPen(CustomStyle::bgTitleProduct, 1));
         painter.drawLine(layout.picture.topRight() - QPointF(0.5, 0), layout.picture.bottomRight() - QPointF(0.5, 0));
-        painter.setPen(Qt::NoPen);
         break;
     }
     }
+    painter.restore();
+}
+
+QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
+                                     ProductImageCache::Status status) const {
+    const BackdropKey key{size, devicePixelRatio, int(status)};
+    auto found = m_backdrops.constFind(key);
+    if (found == m_backdrops.constEnd()) {
+        if (m_backdrops.size() >= kMaxBackdrops)
+            m_backdrops.clear();
+        QImage drawn((QSizeF(size) * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(devicePixelRatio);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        paintBackdrop(painter, layout, status);
+        painter.end();
+        found = m_backdrops.insert(key, drawn);
+    }
+    return *found;
+}
+
+void ProductTileDelegate::paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                       const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+    // The painter as the card left it.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(CustomStyle::bgBoxProduct);
+    paintPicture(painter, layout, product, index, picture);
+    paintText(painter, layout, product, index);
+    if (!product.outOfStock)
+        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
+}
+
+void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                                       const QModelIndex& index, const ProductImageCache::Entry& entry) const {
+    painter.save();
+    painter.setClipRect(layout.picture, Qt::IntersectClip);
+    if (entry.status == ProductImageCache::Status::ready)
+        painter.drawPixmap(layout.picture, entry.picture, QRectF(entry.picture.rect()));
 
     // Tag labels, wrapping from the top-left corner.
     if (product.tags && !product.tags->isEmpty()) {

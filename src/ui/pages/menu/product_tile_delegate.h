@@ -67,6 +67,15 @@ private:
                           const ProductImageCache::Entry& picture) const;
     void paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
                    const ProductImageCache::Entry& picture) const;
+    // What every tile of a size and picture status shows alike, drawn first: the card and the picture's stand-in.
+    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status) const;
+    // The kept picture of the backdrop. Cells of a row or column differ by a pixel where the list's width does not
+    // divide evenly, so a few sizes are kept, dropped together when more come.
+    QImage backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
+                    ProductImageCache::Status status) const;
+    // The rest of the tile, over its backdrop.
+    void paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
+                      const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                       const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
@@ -81,6 +90,17 @@ private:
     mutable quint64 m_fittedGeneration = 0;
     mutable QHash<QString, FittedText> m_fittedNames;
     mutable ProductTilePictures m_pictures;
+    struct BackdropKey {
+        QSize size;
+        double devicePixelRatio;
+        int status;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    friend size_t qHash(const BackdropKey& key, size_t seed) {
+        return qHashMulti(seed, key.size.width(), key.size.height(), key.devicePixelRatio, key.status);
+    }
+    static constexpr qsizetype kMaxBackdrops = 12;
+    mutable QHash<BackdropKey, QImage> m_backdrops;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
                    double maxSize);

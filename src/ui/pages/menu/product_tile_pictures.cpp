@@ -11,16 +11,18 @@ size_t qHash(const TileContent& content, size_t seed) {
 
 ProductTilePictures::ProductTilePictures(qint64 maxBytes) : m_pictures(maxBytes) {}
 
-QPixmap ProductTilePictures::picture(const TileContent& content, const std::function<void(QPainter&)>& draw) {
+QPixmap ProductTilePictures::picture(const TileContent& content, const std::function<QImage()>& start,
+                                     const std::function<void(QPainter&)>& draw) {
     if (const QPixmap* held = m_pictures.object(content))
         return *held;
-    QPixmap drawn((QSizeF(content.size) * content.devicePixelRatio).toSize());
-    drawn.setDevicePixelRatio(content.devicePixelRatio);
-    drawn.fill(Qt::transparent);
+    // Shared with `start` until painted on; kept premultiplied, as it was drawn, without a search for opaque pixels.
+    QImage image = start();
+    image.setDevicePixelRatio(content.devicePixelRatio);
     {
-        QPainter painter(&drawn);
+        QPainter painter(&image);
         draw(painter);
     }
+    const QPixmap drawn = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
     const qint64 bytes = qint64(drawn.width()) * drawn.height() * drawn.depth() / 8;
     m_pictures.insert(content, new QPixmap(drawn), bytes);
     return drawn;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -42,8 +43,10 @@ public:
     static constexpr qint64 kMaxBytes = 24 * 1024 * 1024;
     explicit ProductTilePictures(qint64 maxBytes = kMaxBytes);
 
-    // The picture of that content; `draw` paints it, at the origin and the content's size, when none is held.
-    QPixmap picture(const TileContent& content, const std::function<void(QPainter&)>& draw);
+    // The picture of that content; when none is held, `draw` paints it at the origin and the content's size over
+    // a copy of what `start` gives (a premultiplied image of the content's size and pixel ratio).
+    QPixmap picture(const TileContent& content, const std::function<QImage()>& start,
+                    const std::function<void(QPainter&)>& draw);
     void clear() { m_pictures.clear(); }
     qint64 heldBytes() const { return m_pictures.totalCost(); }
 

@@ -176,6 +176,8 @@ private Q_SLOTS:
     void aKeystrokeRepaintsTheListOnly();
     void aChangedTileShowsItsNewState_data();
     void aChangedTileShowsItsNewState();
+    void aTileBackdropFollowsWhatItShows_data();
+    void aTileBackdropFollowsWhatItShows();
     void screenshots_data();
     void screenshots();
 };
@@ -1375,6 +1377,65 @@ void MenuScreensTest::aChangedTileShowsItsNewState() {
 
     ProductTileDelegate freshDelegate(TileVariant::split, &images);
     freshDelegate.setTags(tags);
+    auto* fresh = new MenuProductListView(&model, &freshDelegate, &window);
+    fresh->resize(list->size());
+    fresh->show();
+    fresh->lower();
+    const QImage after = painted(list);
+    QVERIFY(after != before);
+    QCOMPARE(after, painted(fresh));
+}
+
+// Tiles are drawn over a kept picture of what they share (the card and the picture's stand-in): after a change of
+// that (the picture's state, the tile's size, the palette) the list shows what a list painted afresh shows.
+void MenuScreensTest::aTileBackdropFollowsWhatItShows_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("its picture failed to arrive") << QStringLiteral("pictureFailed");
+    QTest::newRow("the list resized") << QStringLiteral("resized");
+    QTest::newRow("another palette") << QStringLiteral("palette");
+}
+
+void MenuScreensTest::aTileBackdropFollowsWhatItShows() {
+    QFETCH(QString, change);
+    fx.backend().route("GET", QStringLiteral("/img/missing.png"), FakeReply{.status = 404});
+    CategoryModel category;
+    category.id = 1;
+    category.title = QStringLiteral("Món chính");
+    MenuIdState state;
+    state.categories = {category};
+    for (qint64 id = 1; id <= 4; ++id) {
+        ProductModel dish = pricedDish(id, QStringLiteral("50000"));
+        dish.categoryId = 1;
+        dish.unit = QStringLiteral("bát");
+        if (change == QStringLiteral("pictureFailed"))
+            dish.image = fx.backend().baseUrl() + QStringLiteral("/img/missing.png");
+        state.products.append(dish);
+    }
+    ProductImageCache images;
+    MenuSectionsModel model;
+    model.applyState(state);
+    ProductTileDelegate delegate(TileVariant::split, &images);
+    QWidget window;
+    window.resize(900, 500);
+    auto* list = new MenuProductListView(&model, &delegate, &window);
+    list->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto painted = [](MenuProductListView* view) {
+        return view->viewport()->grab().toImage();
+    };
+    QSignalSpy arrived(&images, &ProductImageCache::imageChanged);
+    const QImage before = painted(list);
+
+    const auto restorePalette = qScopeGuard([] { CustomStyle::updateStyle(0); });
+    if (change == QStringLiteral("pictureFailed"))
+        QTRY_VERIFY(!arrived.isEmpty());
+    else if (change == QStringLiteral("resized"))
+        list->resize(760, 500);
+    else
+        CustomStyle::updateStyle(3);
+
+    ProductTileDelegate freshDelegate(TileVariant::split, &images);
     auto* fresh = new MenuProductListView(&model, &freshDelegate, &window);
     fresh->resize(list->size());
     fresh->show();

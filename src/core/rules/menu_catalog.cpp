@@ -5,27 +5,44 @@
 #include "core/rules/product_helper.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// The first letter of each word.
-QString acronymOf(const QString& searchName) {
-    QString acronym;
+// Appends the first letter of each word.
+void appendAcronym(const QString& searchName, QString& acronyms) {
     bool wordStart = true;
     for (const QChar c : searchName) {
         if (c.isSpace()) {
             wordStart = true;
         } else if (wordStart) {
-            acronym += c;
+            acronyms.append(c);
             wordStart = false;
         }
     }
-    return acronym;
 }
 
 // A name in the chosen language, else the record's own (as getNameView gives it).
 QString nameOr(const QString& view, const QString& own) {
     return view.isEmpty() ? own : view;
+}
+
+// The product's name as nameOr gives it; without names in other languages it is the record's own at once.
+QString productName(const ProductModel& product, const QString& languageKey) {
+    if (product.language.json().empty())
+        return product.name;
+    return nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name);
+}
+
+// Only a description that opens with a JSON list can describe a combo; the others need not be read.
+bool opensList(const std::optional<QString>& description) {
+    if (!description)
+        return false;
+    for (const QChar c : *description) {
+        if (!c.isSpace())
+            return c == u'[';
+    }
+    return false;
 }
 
 QString titleOrMenu(const QString& title) {
@@ -40,30 +57,13 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
 MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
                          const QString& languageKey)
     : m_products(products) {
-    const ProductHelper helper;
-    m_entries.reserve(products.size());
-    QHash<qint64, QList<int>> byCategory;
-    for (int i = 0; i < products.size(); ++i) {
-        const ProductModel& product = products[i];
-        Entry entry;
-        entry.searchName = TextUtil::normalizeText(
-            nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
-        entry.acronym = acronymOf(entry.searchName);
-        if (product.tags)
-            entry.tags = QSet<qint64>(product.tags->cbegin(), product.tags->cend());
-        entry.combo = helper.getComboDescription(product);
-        m_entries.push_back(std::move(entry));
-        if (!m_firstById.contains(product.id))
-            m_firstById.insert(product.id, i);
-        byCategory[product.categoryId].append(i);
-    }
-
-    QSet<qint64> seen;
+    // The sections first, so that each product finds its own in a table of sections, not of products.
+    QHash<qint64, int> sectionOf;
     const auto addSection = [&](qint64 id, const QString& title) {
-        if (seen.contains(id))
+        if (sectionOf.contains(id))
             return;
-        seen.insert(id);
-        m_sections.append(MenuSection{id, titleOrMenu(title), byCategory.value(id)});
+        sectionOf.insert(id, int(m_sections.size()));
+        m_sections.append(MenuSection{id, titleOrMenu(title), {}});
     };
     for (const CategoryModel& category : categories) {
         if (category.children.isEmpty()) {
@@ -74,6 +74,42 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
         for (const SubCategoryModel& child : category.children)
             addSection(child.id, nameOr(AppLanguageUtils::getNameNormal(child.language, languageKey), child.title));
     }
+
+    const ProductHelper helper;
+    const qsizetype count = products.size();
+    m_entries.reserve(count);
+    m_acronyms.reserve(count * 4);
+    // Per product its section, -1 for none; then each section's list is made at its final size.
+    std::vector<int> sectionOfProduct(size_t(count), -1);
+    std::vector<qsizetype> sectionSizes(size_t(m_sections.size()), 0);
+    for (qsizetype i = 0; i < count; ++i) {
+        const ProductModel& product = products[i];
+        Entry entry;
+        entry.searchName = TextUtil::normalizeText(productName(product, languageKey));
+        entry.acronymFrom = m_acronyms.size();
+        appendAcronym(entry.searchName, m_acronyms);
+        entry.acronymSize = m_acronyms.size() - entry.acronymFrom;
+        if (opensList(product.description))
+            entry.combo = helper.getComboDescription(product);
+        m_entries.push_back(std::move(entry));
+        const auto section = sectionOf.constFind(product.categoryId);
+        if (section != sectionOf.cend()) {
+            sectionOfProduct[size_t(i)] = *section;
+            ++sectionSizes[size_t(*section)];
+        }
+    }
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        if (sectionSizes[size_t(s)] > 0)
+            m_sections[s].products.reserve(sectionSizes[size_t(s)]);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (const int section = sectionOfProduct[size_t(i)]; section >= 0)
+            m_sections[section].products.append(int(i));
+    }
+    // From the last product to the first, so the first of an id is the one kept.
+    m_firstById.reserve(count);
+    for (qsizetype i = count - 1; i >= 0; --i)
+        m_firstById.insert(products[i].id, int(i));
 }
 
 std::optional<int> MenuCatalog::indexOf(qint64 id) const {
@@ -90,10 +126,16 @@ QStringList MenuCatalog::searchPieces(const QString& keyword) {
     return key.split(QLatin1Char(' '));
 }
 
+bool MenuCatalog::hasTag(int product, qint64 tagId) const {
+    const std::optional<QList<qint64>>& tags = m_products[product].tags;
+    return tags && tags->contains(tagId);
+}
+
 bool MenuCatalog::matchesSearch(int product, const QStringList& pieces) const {
     const Entry& entry = m_entries[product];
     return std::all_of(pieces.cbegin(), pieces.cend(), [&](const QString& piece) {
-        return entry.searchName.contains(piece) || entry.acronym.contains(piece);
+        return entry.searchName.contains(piece) ||
+               QStringView(m_acronyms).sliced(entry.acronymFrom, entry.acronymSize).contains(piece);
     });
 }
 

@@ -44,18 +44,21 @@ public:
     // when the keyword matches everything.
     static QStringList searchPieces(const QString& keyword);
     bool matchesSearch(int product, const QStringList& pieces) const;
-    bool hasTag(int product, qint64 tagId) const { return m_entries[product].tags.contains(tagId); }
+    bool hasTag(int product, qint64 tagId) const;
 
 private:
     struct Entry {
         QString searchName;
-        QString acronym;
-        QSet<qint64> tags;
+        // Where its acronym stands in m_acronyms.
+        qsizetype acronymFrom = 0;
+        qsizetype acronymSize = 0;
         std::optional<QList<ComboItemModel>> combo;
     };
 
     QList<ProductModel> m_products;
     QList<Entry> m_entries;
+    // The acronyms of all products, one after another.
+    QString m_acronyms;
     QHash<qint64, int> m_firstById;
     QList<MenuSection> m_sections;
 };

@@ -11,15 +11,21 @@ namespace {
 
 // Appends the first letter of each word.
 void appendAcronym(const QString& searchName, QString& acronyms) {
+    const qsizetype from = acronyms.size();
+    // Room for a letter per unit of the name; what is left over is cut off below.
+    acronyms.resize(from + searchName.size());
+    QChar* const start = acronyms.data() + from;
+    QChar* out = start;
     bool wordStart = true;
     for (const QChar c : searchName) {
         if (c.isSpace()) {
             wordStart = true;
         } else if (wordStart) {
-            acronyms.append(c);
+            *out++ = c;
             wordStart = false;
         }
     }
+    acronyms.truncate(from + (out - start));
 }
 
 // A name in the chosen language, else the record's own (as getNameView gives it).
@@ -27,11 +33,12 @@ QString nameOr(const QString& view, const QString& own) {
     return view.isEmpty() ? own : view;
 }
 
-// The product's name as nameOr gives it; without names in other languages it is the record's own at once.
-QString productName(const ProductModel& product, const QString& languageKey) {
+// The product's name as nameOr gives it, normalised; without names in other languages its own is read in place.
+QString searchNameOf(const ProductModel& product, const QString& languageKey) {
     if (product.language.json().empty())
-        return product.name;
-    return nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name);
+        return TextUtil::normalizeText(product.name);
+    return TextUtil::normalizeText(
+        nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
 }
 
 // Only a description that opens with a JSON list can describe a combo; the others need not be read.
@@ -82,10 +89,12 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     // Per product its section, -1 for none; then each section's list is made at its final size.
     std::vector<int> sectionOfProduct(size_t(count), -1);
     std::vector<qsizetype> sectionSizes(size_t(m_sections.size()), 0);
+    std::vector<qint64> ids(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         const ProductModel& product = products[i];
+        ids[size_t(i)] = product.id;
         Entry entry;
-        entry.searchName = TextUtil::normalizeText(productName(product, languageKey));
+        entry.searchName = searchNameOf(product, languageKey);
         entry.acronymFrom = m_acronyms.size();
         appendAcronym(entry.searchName, m_acronyms);
         entry.acronymSize = m_acronyms.size() - entry.acronymFrom;
@@ -109,7 +118,7 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     // From the last product to the first, so the first of an id is the one kept.
     m_firstById.reserve(count);
     for (qsizetype i = count - 1; i >= 0; --i)
-        m_firstById.insert(products[i].id, int(i));
+        m_firstById.insert(ids[size_t(i)], int(i));
 }
 
 std::optional<int> MenuCatalog::indexOf(qint64 id) const {

@@ -82,7 +82,6 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
             addSection(child.id, nameOr(AppLanguageUtils::getNameNormal(child.language, languageKey), child.title));
     }
 
-    const ProductHelper helper;
     const qsizetype count = products.size();
     m_entries.reserve(count);
     m_acronyms.reserve(count * 4);
@@ -90,6 +89,7 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     std::vector<int> sectionOfProduct(size_t(count), -1);
     std::vector<qsizetype> sectionSizes(size_t(m_sections.size()), 0);
     std::vector<qint64> ids(static_cast<size_t>(count));
+    int combos = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const ProductModel& product = products[i];
         ids[size_t(i)] = product.id;
@@ -99,7 +99,7 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
         appendAcronym(entry.searchName, m_acronyms);
         entry.acronymSize = m_acronyms.size() - entry.acronymFrom;
         if (opensList(product.description))
-            entry.combo = helper.getComboDescription(product);
+            entry.comboSlot = combos++;
         m_entries.push_back(std::move(entry));
         const auto section = sectionOf.constFind(product.categoryId);
         if (section != sectionOf.cend()) {
@@ -115,10 +115,21 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
         if (const int section = sectionOfProduct[size_t(i)]; section >= 0)
             m_sections[section].products.append(int(i));
     }
+    m_combos = std::shared_ptr<ComboSlot[]>(new ComboSlot[size_t(combos)]);
     // From the last product to the first, so the first of an id is the one kept.
     m_firstById.reserve(count);
     for (qsizetype i = count - 1; i >= 0; --i)
         m_firstById.insert(ids[size_t(i)], int(i));
+}
+
+const std::optional<QList<ComboItemModel>>& MenuCatalog::combo(int product) const {
+    static const std::optional<QList<ComboItemModel>> none;
+    const int slot = m_entries[product].comboSlot;
+    if (slot < 0)
+        return none;
+    ComboSlot& entry = m_combos[slot];
+    std::call_once(entry.read, [&] { entry.combo = ProductHelper().getComboDescription(m_products[product]); });
+    return entry.combo;
 }
 
 std::optional<int> MenuCatalog::indexOf(qint64 id) const {

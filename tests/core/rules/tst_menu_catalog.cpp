@@ -5,6 +5,8 @@
 #include "core/rules/menu_catalog.h"
 #include "core/rules/product_helper.h"
 
+#include <thread>
+
 namespace {
 
 ProductModel catalogDish(qint64 id, const QString& name, const char* languageJson = "{}") {
@@ -90,6 +92,36 @@ private Q_SLOTS:
         const MenuCatalog catalog({catalogCategory()}, {catalogDish(1, QStringLiteral("Phở")), combo});
         QCOMPARE(catalog.combo(1), ProductHelper().getComboDescription(combo));
         QVERIFY(!catalog.combo(0));
+    }
+
+    // Combos are read when first asked for, by any copy on any thread: each dish gets its own.
+    void eachDishReadsItsOwnCombo() {
+        const QList<std::optional<QString>> descriptions{std::nullopt,
+                                                         QStringLiteral("[{\"id\": 1}]"),
+                                                         QStringLiteral("<p>Món mới</p>"),
+                                                         QStringLiteral("[{\"id\": 2}, {\"id\": 3, \"quantity\": 2}]"),
+                                                         QStringLiteral("[{\"id\": 4}"),
+                                                         QStringLiteral("\n[{\"name\": \"Trà đá\"}]")};
+        QList<ProductModel> products;
+        for (const std::optional<QString>& description : descriptions) {
+            ProductModel dish = catalogDish(products.size() + 1, QStringLiteral("Combo"));
+            dish.description = description;
+            products.append(dish);
+        }
+        const MenuCatalog catalog({catalogCategory()}, products);
+        const MenuCatalog copy = catalog;
+        QList<std::optional<QList<ComboItemModel>>> readElsewhere(products.size());
+        std::thread reader([&] {
+            for (qsizetype dish = products.size() - 1; dish >= 0; --dish)
+                readElsewhere[dish] = copy.combo(int(dish));
+        });
+        reader.join();
+        for (int dish = 0; dish < products.size(); ++dish) {
+            const auto expected = ProductHelper().getComboDescription(products[dish]);
+            QCOMPARE(readElsewhere[dish], expected);
+            QCOMPARE(catalog.combo(dish), expected);
+        }
+        QCOMPARE(catalog.combo(3)->size(), 2);
     }
 
     void anIdStandsForItsFirstDish() {

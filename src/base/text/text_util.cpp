@@ -53,6 +53,11 @@ QString TextUtil::normalizeText(const QString& text) {
     qsizetype length = 0;
     for (const QChar c : text) {
         const char16_t unit = c.unicode();
+        // ASCII has no marks: it folds to itself, capitals lowered.
+        if (unit < 0x80) {
+            out[length++] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
+            continue;
+        }
         const quint32 fold = QChar::isSurrogate(unit) ? kSeveral : foldOf(unit);
         if (fold == kSeveral)
             return foldText(text).trimmed();

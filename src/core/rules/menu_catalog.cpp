@@ -5,27 +5,51 @@
 #include "core/rules/product_helper.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// The first letter of each word.
-QString acronymOf(const QString& searchName) {
-    QString acronym;
+// Appends the first letter of each word.
+void appendAcronym(const QString& searchName, QString& acronyms) {
+    const qsizetype from = acronyms.size();
+    // Room for a letter per unit of the name; what is left over is cut off below.
+    acronyms.resize(from + searchName.size());
+    QChar* const start = acronyms.data() + from;
+    QChar* out = start;
     bool wordStart = true;
     for (const QChar c : searchName) {
         if (c.isSpace()) {
             wordStart = true;
         } else if (wordStart) {
-            acronym += c;
+            *out++ = c;
             wordStart = false;
         }
     }
-    return acronym;
+    acronyms.truncate(from + (out - start));
 }
 
 // A name in the chosen language, else the record's own (as getNameView gives it).
 QString nameOr(const QString& view, const QString& own) {
     return view.isEmpty() ? own : view;
+}
+
+// The product's name as nameOr gives it, normalised; without names in other languages its own is read in place.
+QString searchNameOf(const ProductModel& product, const QString& languageKey) {
+    if (product.language.json().empty())
+        return TextUtil::normalizeText(product.name);
+    return TextUtil::normalizeText(
+        nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
+}
+
+// Only a description that opens with a JSON list can describe a combo; the others need not be read.
+bool opensList(const std::optional<QString>& description) {
+    if (!description)
+        return false;
+    for (const QChar c : *description) {
+        if (!c.isSpace())
+            return c == u'[';
+    }
+    return false;
 }
 
 QString titleOrMenu(const QString& title) {
@@ -40,30 +64,13 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
 MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<ProductModel>& products,
                          const QString& languageKey)
     : m_products(products) {
-    const ProductHelper helper;
-    m_entries.reserve(products.size());
-    QHash<qint64, QList<int>> byCategory;
-    for (int i = 0; i < products.size(); ++i) {
-        const ProductModel& product = products[i];
-        Entry entry;
-        entry.searchName = TextUtil::normalizeText(
-            nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
-        entry.acronym = acronymOf(entry.searchName);
-        if (product.tags)
-            entry.tags = QSet<qint64>(product.tags->cbegin(), product.tags->cend());
-        entry.combo = helper.getComboDescription(product);
-        m_entries.push_back(std::move(entry));
-        if (!m_firstById.contains(product.id))
-            m_firstById.insert(product.id, i);
-        byCategory[product.categoryId].append(i);
-    }
-
-    QSet<qint64> seen;
+    // The sections first, so that each product finds its own in a table of sections, not of products.
+    QHash<qint64, int> sectionOf;
     const auto addSection = [&](qint64 id, const QString& title) {
-        if (seen.contains(id))
+        if (sectionOf.contains(id))
             return;
-        seen.insert(id);
-        m_sections.append(MenuSection{id, titleOrMenu(title), byCategory.value(id)});
+        sectionOf.insert(id, int(m_sections.size()));
+        m_sections.append(MenuSection{id, titleOrMenu(title), {}});
     };
     for (const CategoryModel& category : categories) {
         if (category.children.isEmpty()) {
@@ -74,6 +81,55 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
         for (const SubCategoryModel& child : category.children)
             addSection(child.id, nameOr(AppLanguageUtils::getNameNormal(child.language, languageKey), child.title));
     }
+
+    const qsizetype count = products.size();
+    m_entries.reserve(count);
+    m_acronyms.reserve(count * 4);
+    // Per product its section, -1 for none; then each section's list is made at its final size.
+    std::vector<int> sectionOfProduct(size_t(count), -1);
+    std::vector<qsizetype> sectionSizes(size_t(m_sections.size()), 0);
+    std::vector<qint64> ids(static_cast<size_t>(count));
+    int combos = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const ProductModel& product = products[i];
+        ids[size_t(i)] = product.id;
+        Entry entry;
+        entry.searchName = searchNameOf(product, languageKey);
+        entry.acronymFrom = m_acronyms.size();
+        appendAcronym(entry.searchName, m_acronyms);
+        entry.acronymSize = m_acronyms.size() - entry.acronymFrom;
+        if (opensList(product.description))
+            entry.comboSlot = combos++;
+        m_entries.push_back(std::move(entry));
+        const auto section = sectionOf.constFind(product.categoryId);
+        if (section != sectionOf.cend()) {
+            sectionOfProduct[size_t(i)] = *section;
+            ++sectionSizes[size_t(*section)];
+        }
+    }
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        if (sectionSizes[size_t(s)] > 0)
+            m_sections[s].products.reserve(sectionSizes[size_t(s)]);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (const int section = sectionOfProduct[size_t(i)]; section >= 0)
+            m_sections[section].products.append(int(i));
+    }
+    m_combos = std::shared_ptr<ComboSlot[]>(new ComboSlot[size_t(combos)]);
+    // From the last product to the first, so the first of an id is the one kept.
+    m_firstById.reserve(count);
+    for (qsizetype i = count - 1; i >= 0; --i)
+        m_firstById.insert(ids[size_t(i)], int(i));
+}
+
+const std::optional<QList<ComboItemModel>>& MenuCatalog::combo(int product) const {
+    static const std::optional<QList<ComboItemModel>> none;
+    const int slot = m_entries[product].comboSlot;
+    if (slot < 0)
+        return none;
+    ComboSlot& entry = m_combos[slot];
+    std::call_once(entry.read, [&] { entry.combo = ProductHelper().getComboDescription(m_products[product]); });
+    return entry.combo;
 }
 
 std::optional<int> MenuCatalog::indexOf(qint64 id) const {
@@ -90,10 +146,16 @@ QStringList MenuCatalog::searchPieces(const QString& keyword) {
     return key.split(QLatin1Char(' '));
 }
 
+bool MenuCatalog::hasTag(int product, qint64 tagId) const {
+    const std::optional<QList<qint64>>& tags = m_products[product].tags;
+    return tags && tags->contains(tagId);
+}
+
 bool MenuCatalog::matchesSearch(int product, const QStringList& pieces) const {
     const Entry& entry = m_entries[product];
     return std::all_of(pieces.cbegin(), pieces.cend(), [&](const QString& piece) {
-        return entry.searchName.contains(piece) || entry.acronym.contains(piece);
+        return entry.searchName.contains(piece) ||
+               QStringView(m_acronyms).sliced(entry.acronymFrom, entry.acronymSize).contains(piece);
     });
 }
 

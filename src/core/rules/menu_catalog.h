@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // One section of the product list: a childless category or a sub-category, its products by position in
@@ -19,8 +21,8 @@ struct MenuSection {
     QList<int> products;
 };
 
-// What every filter step needs of one load of the menu, worked out once: the sections, the search keys of
-// each product, its tag set and its combo components. Copies share their data.
+// What every filter step needs of one load of the menu, worked out once: the sections and the search keys of
+// each product; its combo components when first asked for. Copies share their data.
 class MenuCatalog {
 public:
     MenuCatalog() = default;
@@ -37,27 +39,37 @@ public:
     const QList<MenuSection>& sections() const { return m_sections; }
     // The position of the first product with that id.
     std::optional<int> indexOf(qint64 id) const;
-    // The components of a combo product; none for any other.
-    const std::optional<QList<ComboItemModel>>& combo(int product) const { return m_entries[product].combo; }
+    // The components of a combo product; none for any other. Read from the description when first asked for, by
+    // whichever copy and thread asks first.
+    const std::optional<QList<ComboItemModel>>& combo(int product) const;
 
     // The search keyword cut into the pieces that must each occur in a product's name or acronym; empty
     // when the keyword matches everything.
     static QStringList searchPieces(const QString& keyword);
     bool matchesSearch(int product, const QStringList& pieces) const;
-    bool hasTag(int product, qint64 tagId) const { return m_entries[product].tags.contains(tagId); }
+    bool hasTag(int product, qint64 tagId) const;
 
 private:
     struct Entry {
         QString searchName;
-        QString acronym;
-        QSet<qint64> tags;
+        // Where its acronym stands in m_acronyms.
+        qsizetype acronymFrom = 0;
+        qsizetype acronymSize = 0;
+        // Its place in m_combos when its description may describe a combo; -1 when it cannot.
+        int comboSlot = -1;
+    };
+    struct ComboSlot {
+        std::once_flag read;
         std::optional<QList<ComboItemModel>> combo;
     };
 
     QList<ProductModel> m_products;
     QList<Entry> m_entries;
+    // The acronyms of all products, one after another.
+    QString m_acronyms;
     QHash<qint64, int> m_firstById;
     QList<MenuSection> m_sections;
+    std::shared_ptr<ComboSlot[]> m_combos;
 };
 
 // What the product list reads of the selected order's ordered lines, worked out once per reply.

@@ -5,14 +5,20 @@
 #include <algorithm>
 
 QList<CategoryModel> withInternalUseFlags(const QList<CategoryModel>& categories, const QList<ProductModel>& products) {
-    // Per category id: whether every product assigned to it is for internal use. Absent: no products.
+    // Per category id: whether every product assigned to it is for internal use. Absent: no products, or no
+    // product of the menu is for internal use.
     QHash<qint64, bool> allInternal;
-    for (const ProductModel& product : products) {
-        auto entry = allInternal.find(product.categoryId);
-        if (entry == allInternal.end())
-            allInternal.insert(product.categoryId, product.internalUse);
-        else
-            *entry = *entry && product.internalUse;
+    const auto internalProduct = [](const ProductModel& product) {
+        return product.internalUse;
+    };
+    if (std::any_of(products.cbegin(), products.cend(), internalProduct)) {
+        for (const ProductModel& product : products) {
+            auto entry = allInternal.find(product.categoryId);
+            if (entry == allInternal.end())
+                allInternal.insert(product.categoryId, product.internalUse);
+            else
+                *entry = *entry && product.internalUse;
+        }
     }
     const auto internal = [&](qint64 id) {
         return allInternal.value(id, false);

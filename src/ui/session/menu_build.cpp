@@ -23,10 +23,13 @@ ShownMenu shownMenu(const QList<CategoryModel>& rawCategories, const QList<Produ
             return product.internalUse;
         };
         // Without internal-use dishes the list is shared, not copied.
-        if (std::none_of(rawProducts.cbegin(), rawProducts.cend(), internal))
+        const qsizetype internalCount = std::count_if(rawProducts.cbegin(), rawProducts.cend(), internal);
+        if (internalCount == 0) {
             shown.products = rawProducts;
-        else
+        } else {
+            shown.products.reserve(rawProducts.size() - internalCount);
             std::remove_copy_if(rawProducts.cbegin(), rawProducts.cend(), std::back_inserter(shown.products), internal);
+        }
     }
     shown.catalog = std::make_shared<const MenuCatalog>(shown.categories, shown.products, languageKey);
     return shown;

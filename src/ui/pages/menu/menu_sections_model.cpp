@@ -144,7 +144,13 @@ QList<QList<int>> MenuSectionsModel::filtered() {
     const auto& products = m_catalog.products();
     QList<QList<int>> rows;
     rows.reserve(m_catalog.sections().size());
+    // Without a filter each section shows all of its products: its list is shared, not copied.
+    const bool everything = !found && !m_filter.tagId && !orderedIds;
     for (const MenuSection& section : m_catalog.sections()) {
+        if (everything) {
+            rows.append(section.products);
+            continue;
+        }
         QList<int> shown;
         for (const int product : section.products) {
             if (found && !found->testBit(product))

@@ -92,6 +92,55 @@ ProductCheckoutResponse orderedLines(const QList<std::pair<qint64, qint64>>& lin
     return reply;
 }
 
+// Four dishes of one section in a list shown in a window, beside which a list painted afresh over the same model
+// and pictures tells what the list should show.
+struct TileListScene {
+    ProductImageCache images;
+    MenuSectionsModel model;
+    QList<TagProductModel> tags;
+    ProductTileDelegate delegate{TileVariant::split, &images};
+    QWidget window;
+    MenuProductListView* list = nullptr;
+
+    static MenuIdState fourDishes(const std::function<void(ProductModel&)>& each) {
+        CategoryModel category;
+        category.id = 1;
+        category.title = QStringLiteral("Món chính");
+        MenuIdState state;
+        state.categories = {category};
+        for (qint64 id = 1; id <= 4; ++id) {
+            ProductModel dish = pricedDish(id, QStringLiteral("50000"));
+            dish.categoryId = 1;
+            dish.unit = QStringLiteral("bát");
+            each(dish);
+            state.products.append(dish);
+        }
+        return state;
+    }
+
+    bool show(const MenuIdState& state) {
+        model.applyState(state);
+        delegate.setTags(tags);
+        window.resize(900, 500);
+        list = new MenuProductListView(&model, &delegate, &window);
+        list->resize(window.size());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QImage painted() const { return list->viewport()->grab().toImage(); }
+
+    QImage paintedAfresh() {
+        ProductTileDelegate freshDelegate(TileVariant::split, &images);
+        freshDelegate.setTags(tags);
+        MenuProductListView fresh(&model, &freshDelegate, &window);
+        fresh.resize(list->size());
+        fresh.show();
+        fresh.lower();
+        return fresh.viewport()->grab().toImage();
+    }
+};
+
 } // namespace
 
 class MenuScreensTest : public QObject {
@@ -1316,45 +1365,21 @@ void MenuScreensTest::aChangedTileShowsItsNewState() {
                        FakeReply{.status = 200,
                                  .body = plainPng(QSize(240, 120), QColor(0x2E, 0x6B, 0xC8)),
                                  .contentType = "image/png"});
-    CategoryModel category;
-    category.id = 1;
-    category.title = QStringLiteral("Món chính");
-    QList<ProductModel> dishes;
-    for (qint64 id = 1; id <= 4; ++id) {
-        ProductModel dish = pricedDish(id, QStringLiteral("50000"));
-        dish.categoryId = 1;
-        dish.unit = QStringLiteral("bát");
+    MenuIdState state = TileListScene::fourDishes([&](ProductModel& dish) {
         dish.tags = QList<qint64>{1};
         // Only where the picture is what changes: one arriving in another row would change the list meanwhile.
         if (change == QStringLiteral("picture"))
             dish.image = fx.backend().baseUrl() + QStringLiteral("/img/tile.png");
-        dishes.append(dish);
-    }
-    MenuIdState state;
-    state.categories = {category};
-    state.products = dishes;
-    QList<TagProductModel> tags{TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}}};
-
-    ProductImageCache images;
-    MenuSectionsModel model;
-    model.applyState(state);
-    ProductTileDelegate delegate(TileVariant::split, &images);
-    delegate.setTags(tags);
-    QWidget window;
-    window.resize(900, 500);
-    auto* list = new MenuProductListView(&model, &delegate, &window);
-    list->resize(window.size());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const auto painted = [](MenuProductListView* view) {
-        return view->viewport()->grab().toImage();
-    };
-    const QImage before = painted(list);
-    QCOMPARE(painted(list), before);
+    });
+    TileListScene scene;
+    scene.tags = {TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}}};
+    QVERIFY(scene.show(state));
+    const QImage before = scene.painted();
+    QCOMPARE(scene.painted(), before);
 
     const QSizeF screen = ScreenUtil::screenSize();
     const auto restoreScreen = qScopeGuard([screen] { ScreenUtil::setScreenSize(screen); });
-    QSignalSpy arrived(&images, &ProductImageCache::imageChanged);
+    QSignalSpy arrived(&scene.images, &ProductImageCache::imageChanged);
     if (change == QStringLiteral("name") || change == QStringLiteral("price") || change == QStringLiteral("soldOut")) {
         ProductModel& dish = state.products[1];
         if (change == QStringLiteral("name"))
@@ -1363,27 +1388,21 @@ void MenuScreensTest::aChangedTileShowsItsNewState() {
             dish.unitPrice = QStringLiteral("65000");
         else
             dish.outOfStock = true;
-        model.applyState(state);
+        scene.model.applyState(state);
     } else if (change == QStringLiteral("quantity")) {
-        model.setSelection(ProductSelectingModel{7, {pricedDish(2, QStringLiteral("50000"), 2)}});
+        scene.model.setSelection(ProductSelectingModel{7, {pricedDish(2, QStringLiteral("50000"), 2)}});
     } else if (change == QStringLiteral("picture")) {
         QTRY_VERIFY(!arrived.isEmpty());
     } else if (change == QStringLiteral("tag")) {
-        tags.first().name = QStringLiteral("Rất cay");
-        delegate.setTags(tags);
+        scene.tags.first().name = QStringLiteral("Rất cay");
+        scene.delegate.setTags(scene.tags);
     } else {
         ScreenUtil::setScreenSize(screen * 1.2);
     }
 
-    ProductTileDelegate freshDelegate(TileVariant::split, &images);
-    freshDelegate.setTags(tags);
-    auto* fresh = new MenuProductListView(&model, &freshDelegate, &window);
-    fresh->resize(list->size());
-    fresh->show();
-    fresh->lower();
-    const QImage after = painted(list);
+    const QImage after = scene.painted();
     QVERIFY(after != before);
-    QCOMPARE(after, painted(fresh));
+    QCOMPARE(after, scene.paintedAfresh());
 }
 
 // Tiles are drawn over a kept picture of what they share (the card and the picture's stand-in): after a change of
@@ -1398,51 +1417,25 @@ void MenuScreensTest::aTileBackdropFollowsWhatItShows_data() {
 void MenuScreensTest::aTileBackdropFollowsWhatItShows() {
     QFETCH(QString, change);
     fx.backend().route("GET", QStringLiteral("/img/missing.png"), FakeReply{.status = 404});
-    CategoryModel category;
-    category.id = 1;
-    category.title = QStringLiteral("Món chính");
-    MenuIdState state;
-    state.categories = {category};
-    for (qint64 id = 1; id <= 4; ++id) {
-        ProductModel dish = pricedDish(id, QStringLiteral("50000"));
-        dish.categoryId = 1;
-        dish.unit = QStringLiteral("bát");
+    TileListScene scene;
+    QVERIFY(scene.show(TileListScene::fourDishes([&](ProductModel& dish) {
         if (change == QStringLiteral("pictureFailed"))
             dish.image = fx.backend().baseUrl() + QStringLiteral("/img/missing.png");
-        state.products.append(dish);
-    }
-    ProductImageCache images;
-    MenuSectionsModel model;
-    model.applyState(state);
-    ProductTileDelegate delegate(TileVariant::split, &images);
-    QWidget window;
-    window.resize(900, 500);
-    auto* list = new MenuProductListView(&model, &delegate, &window);
-    list->resize(window.size());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const auto painted = [](MenuProductListView* view) {
-        return view->viewport()->grab().toImage();
-    };
-    QSignalSpy arrived(&images, &ProductImageCache::imageChanged);
-    const QImage before = painted(list);
+    })));
+    QSignalSpy arrived(&scene.images, &ProductImageCache::imageChanged);
+    const QImage before = scene.painted();
 
     const auto restorePalette = qScopeGuard([] { CustomStyle::updateStyle(0); });
     if (change == QStringLiteral("pictureFailed"))
         QTRY_VERIFY(!arrived.isEmpty());
     else if (change == QStringLiteral("resized"))
-        list->resize(760, 500);
+        scene.list->resize(760, 500);
     else
         CustomStyle::updateStyle(3);
 
-    ProductTileDelegate freshDelegate(TileVariant::split, &images);
-    auto* fresh = new MenuProductListView(&model, &freshDelegate, &window);
-    fresh->resize(list->size());
-    fresh->show();
-    fresh->lower();
-    const QImage after = painted(list);
+    const QImage after = scene.painted();
     QVERIFY(after != before);
-    QCOMPARE(after, painted(fresh));
+    QCOMPARE(after, scene.paintedAfresh());
 }
 
 void MenuScreensTest::screenshots_data() {

@@ -26,6 +26,9 @@ std::optional<QString> entryText(const Json& map, const QString& key, const char
 }
 
 QString pick(const JsonValue& language, const QString& key, const char* field) {
+    // A record without names in other languages has nothing to look up.
+    if (language.json().empty())
+        return QString();
     const QString fallback = entryText(language.json(), QStringLiteral("vi"), field).value_or(QString());
     const std::optional<QString> value = entryText(language.json(), key, field);
     if (!value || value->toLower() == QLatin1String("null"))

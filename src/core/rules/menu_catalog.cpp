@@ -33,25 +33,6 @@ QString nameOr(const QString& view, const QString& own) {
     return view.isEmpty() ? own : view;
 }
 
-// The product's name as nameOr gives it, normalised; without names in other languages its own is read in place.
-QString searchNameOf(const ProductModel& product, const QString& languageKey) {
-    if (product.language.json().empty())
-        return TextUtil::normalizeText(product.name);
-    return TextUtil::normalizeText(
-        nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
-}
-
-// Only a description that opens with a JSON list can describe a combo; the others need not be read.
-bool opensList(const std::optional<QString>& description) {
-    if (!description)
-        return false;
-    for (const QChar c : *description) {
-        if (!c.isSpace())
-            return c == u'[';
-    }
-    return false;
-}
-
 QString titleOrMenu(const QString& title) {
     return title.isEmpty() ? QStringLiteral("Menu") : title;
 }
@@ -88,17 +69,16 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     // Per product its section, -1 for none; then each section's list is made at its final size.
     std::vector<int> sectionOfProduct(size_t(count), -1);
     std::vector<qsizetype> sectionSizes(size_t(m_sections.size()), 0);
-    std::vector<qint64> ids(static_cast<size_t>(count));
     int combos = 0;
     for (qsizetype i = 0; i < count; ++i) {
         const ProductModel& product = products[i];
-        ids[size_t(i)] = product.id;
         Entry entry;
-        entry.searchName = searchNameOf(product, languageKey);
+        entry.searchName = TextUtil::normalizeText(
+            nameOr(AppLanguageUtils::getNameComplex(product.language, languageKey), product.name));
         entry.acronymFrom = m_acronyms.size();
         appendAcronym(entry.searchName, m_acronyms);
         entry.acronymSize = m_acronyms.size() - entry.acronymFrom;
-        if (opensList(product.description))
+        if (ProductHelper::mayDescribeCombo(product))
             entry.comboSlot = combos++;
         m_entries.push_back(std::move(entry));
         const auto section = sectionOf.constFind(product.categoryId);
@@ -119,7 +99,7 @@ MenuCatalog::MenuCatalog(const QList<CategoryModel>& categories, const QList<Pro
     // From the last product to the first, so the first of an id is the one kept.
     m_firstById.reserve(count);
     for (qsizetype i = count - 1; i >= 0; --i)
-        m_firstById.insert(ids[size_t(i)], int(i));
+        m_firstById.insert(products[i].id, int(i));
 }
 
 const std::optional<QList<ComboItemModel>>& MenuCatalog::combo(int product) const {

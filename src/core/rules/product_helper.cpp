@@ -5,16 +5,24 @@
 #include <algorithm>
 
 std::optional<QList<ComboItemModel>> ProductHelper::getComboDescription(const ProductModel& product) const {
-    const QString description = product.description.value_or(QString());
-    // Only a JSON list can be a combo; free text is told apart without a failing parse.
-    const QString opening = description.trimmed().left(1);
-    if (opening != QLatin1String("["))
+    // Free text is told apart without a failing parse.
+    if (!mayDescribeCombo(product))
         return std::nullopt;
     try {
-        return recordListFromJson<ComboItemModel>(parseJson(description));
+        return recordListFromJson<ComboItemModel>(parseJson(*product.description));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+bool ProductHelper::mayDescribeCombo(const ProductModel& product) {
+    if (!product.description)
+        return false;
+    for (const QChar c : *product.description) {
+        if (!c.isSpace())
+            return c == u'[';
+    }
+    return false;
 }
 
 QList<ProductHistory> ProductHelper::getHistory(const QList<OrderHistory>& sendings, qint64 itemId) {

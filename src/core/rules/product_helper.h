@@ -15,6 +15,8 @@ public:
     // the product is no combo (or its description does not read as such a list). "[]" is a combo without
     // components.
     std::optional<QList<ComboItemModel>> getComboDescription(const ProductModel& product) const;
+    // Whether the description opens as a JSON list, the only form a combo can have; nothing else need be read.
+    static bool mayDescribeCombo(const ProductModel& product);
 
     // Every line of the sendings that concerns the menu item, each stamped with its sending's time (and a
     // cancellation with its sending's note), highest round first.

@@ -22,6 +22,10 @@ constexpr int kColumns = 2;
 constexpr double kCardAspect = 2.2;
 constexpr int kCardMargin = 4;
 
+constexpr int kColumnInset = 8;
+constexpr int kColumnSpacing = 10;
+constexpr int kColumnRadius = 8;
+
 QPainterPath roundedBlock(const QRectF& rect, const BorderRadius& radius) {
     return RoundedRectangleBorder{radius}.path(rect);
 }
@@ -157,6 +161,35 @@ ShimmerBoxWidget::ShimmerBoxWidget(std::optional<int> width, std::optional<int> 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
+}
+
+CategoryMenuLoadingWidget::CategoryMenuLoadingWidget(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("categoryMenuLoading"));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+void CategoryMenuLoadingWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintPlaceholderBlocks(painter, this, blocks(), event->rect());
+}
+
+const QList<QPainterPath>& CategoryMenuLoadingWidget::blocks() {
+    if (m_blocksWidth == width())
+        return m_blocks;
+    m_blocksWidth = width();
+    m_blocks.clear();
+    const int fullWidth = std::max(0, width() - 2 * kColumnInset);
+    // Each block is as wide as asked, or the whole column when no width is given.
+    const QList<std::pair<int, int>> sizes{{fullWidth, 160}, {fullWidth, 56}, {96, 36}, {96, 36}, {96, 36},
+                                           {96, 36},        {fullWidth, 56}, {50, 36}, {50, 36}, {50, 36},
+                                           {50, 36},        {50, 36},        {50, 36}, {50, 36}, {50, 36}};
+    int top = kColumnInset;
+    for (const auto& [blockWidth, blockHeight] : sizes) {
+        m_blocks.append(roundedBlock(QRectF(kColumnInset, top, std::min(blockWidth, fullWidth), blockHeight),
+                                     BorderRadius::circular(kColumnRadius)));
+        top += blockHeight + kColumnSpacing;
+    }
+    return m_blocks;
 }
 
 ListProductMenuLoadingWidget::ListProductMenuLoadingWidget(QWidget* parent) : QWidget(parent) {

@@ -71,6 +71,23 @@ public:
     ShimmerBoxWidget(std::optional<int> width, std::optional<int> height, QWidget* parent = nullptr);
 };
 
+// The placeholder of the menu's category column: the logo and a title block, four short lines, another title
+// and eight shorter lines, from the top left.
+class CategoryMenuLoadingWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CategoryMenuLoadingWidget(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const QList<QPainterPath>& blocks();
+
+    QList<QPainterPath> m_blocks;
+    int m_blocksWidth = -1;
+};
+
 // The placeholder of the menu's product list: a title block over twelve cards in two columns.
 class ListProductMenuLoadingWidget : public QWidget {
     Q_OBJECT

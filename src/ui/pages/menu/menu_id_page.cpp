@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -36,30 +35,6 @@ const QColor kShimmerBase = QColor::fromRgba(0xFFE0E0E0);
 const QColor kShimmerHighlight = QColor::fromRgba(0xFFF5F5F5);
 constexpr double kSmallDeviceRatio = 2.05;
 constexpr double kMenuCellRatio = 2.2;
-
-// The shimmering blocks of the category column.
-QWidget* categoryLoadingWidget(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("categoryLoading"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* column = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(10);
-    const BorderRadius radius = BorderRadius::circular(8);
-    layout->addWidget(new ContainerBoxWidget(std::nullopt, 160, radius, column));
-    layout->addWidget(new ContainerBoxWidget(std::nullopt, 56, radius, column));
-    for (int i = 0; i < 4; ++i)
-        layout->addWidget(new ContainerBoxWidget(96, 36, radius, column));
-    layout->addWidget(new ContainerBoxWidget(std::nullopt, 56, radius, column));
-    for (int i = 0; i < 8; ++i)
-        layout->addWidget(new ContainerBoxWidget(50, 36, radius, column));
-    layout->addStretch(1);
-    scroll->setWidget(column);
-    return scroll;
-}
 
 // A row on the list's colour that paints all of itself, so that a repaint of the page around it leaves it as it is.
 void fillWithListColor(QWidget* row) {
@@ -83,13 +58,11 @@ MenuIdLoadingWidget::MenuIdLoadingWidget(QWidget* parent) : QWidget(parent) {
     auto* shimmer = new Shimmer(kShimmerBase, kShimmerHighlight, this);
     auto* row = new QHBoxLayout(shimmer);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(categoryLoadingWidget(shimmer), 1);
-    auto* products = new QScrollArea(shimmer);
-    products->setFrameShape(QFrame::NoFrame);
-    products->setWidgetResizable(true);
-    products->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    products->setWidget(new ListProductMenuLoadingWidget(products));
+    row->setSpacing(0);
+    row->addWidget(new CategoryMenuLoadingWidget(shimmer), 1);
+    // The cards below the fold are cut off: the placeholder never scrolls.
+    auto* products = new ListProductMenuLoadingWidget(shimmer);
+    products->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     row->addWidget(products, 3);
     layout->addWidget(shimmer);
 }

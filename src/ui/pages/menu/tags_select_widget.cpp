@@ -4,53 +4,13 @@
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
-#include "ui/kit/app_icons.h"
-#include "ui/kit/button_text.h"
-#include "ui/kit/screen_util.h"
-#include "ui/kit/style.h"
+#include "ui/pages/menu/tag_chip.h"
 #include "ui/session/menu_id_notifier.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 
 namespace {
-
-const QColor kChipGrey = QColor::fromRgba(0xFFEEEEEE);
-const QColor kChipText = QColor::fromRgba(0xFF424242);
-
-QPushButton* chip(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(buttonText(text), parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(36);
-    return button;
-}
-
-// One style sheet for the whole row, the colours chosen by each chip's "selected" property: parsing a
-// sheet per chip cost more than the rest of the row.
-QString chipsStyle() {
-    const QString font = styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).css();
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                          " padding: 0 16px; %3 }"
-                          " QPushButton[selected=\"true\"] { background: %4; color: white; }")
-        .arg(kChipGrey.name(), kChipText.name(), font, CustomStyle::bgLineMenu.name());
-}
-
-void highlight(QPushButton* button, bool on) {
-    const QVariant was = button->property("selected");
-    if (was.isValid() && was.toBool() == on)
-        return;
-    button->setProperty("selected", on);
-    if (!was.isValid())
-        return;
-    // A property selector is only read again when the chip is polished again.
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-    button->update();
-}
 
 // A child never hidden shows with its parent; showing it on purpose before then would polish it and lay it out
 // ahead of its parent.
@@ -74,21 +34,21 @@ TagsSelectWidget::TagsSelectWidget(ProviderContainer& container, std::shared_ptr
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto* line = new QWidget(scroll);
-    line->setStyleSheet(chipsStyle());
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     scroll->setWidget(line);
 
-    m_orderChip = chip(S::current().selectedDish().toUpper(), QStringLiteral("tagOrderCurrent"), line);
-    connect(m_orderChip, &QPushButton::clicked, this, [this] { m_notifier->changeOnlyDishOrderCurrent(); });
+    m_orderChip = new TagChip(S::current().selectedDish().toUpper(), QStringLiteral("tagOrderCurrent"), line);
+    m_orderChip->setIcons(AppIcon::visibilityOff, AppIcon::visibility);
+    connect(m_orderChip, &TagChip::clicked, this, [this] { m_notifier->changeOnlyDishOrderCurrent(); });
     row->addWidget(m_orderChip);
     for (const TagProductModel& tag : std::as_const(m_tags)) {
-        auto* button = chip(tag.getNameView(), QStringLiteral("tagChip_%1").arg(tag.id), line);
-        connect(button, &QPushButton::clicked, this, [this, tag] {
+        auto* button = new TagChip(tag.getNameView(), QStringLiteral("tagChip_%1").arg(tag.id), line);
+        connect(button, &TagChip::clicked, this, [this, tag] {
             const auto& selected = m_notifier->state().tagSelect;
             m_notifier->changeTagSelect(selected && *selected == tag ? std::nullopt : std::optional(tag));
         });
@@ -109,10 +69,7 @@ void TagsSelectWidget::refresh() {
     const bool chipShown = on || m_container.read(selectedOrderProvider).has_value();
     setShown(this, chipShown || !m_tags.isEmpty());
     setShown(m_orderChip, chipShown);
-    if (m_orderChip->property("selected") != QVariant(on))
-        m_orderChip->setIcon(
-            appIcon(on ? AppIcon::visibility : AppIcon::visibilityOff, on ? Qt::white : kChipText, 20));
-    highlight(m_orderChip, on);
+    m_orderChip->setSelected(on);
     for (int i = 0; i < m_chips.size(); ++i)
-        highlight(m_chips[i], state.tagSelect && *state.tagSelect == m_tags[i]);
+        m_chips[i]->setSelected(state.tagSelect && *state.tagSelect == m_tags[i]);
 }

@@ -10,7 +10,7 @@
 class MenuIdNotifier;
 class ProviderContainer;
 class QHBoxLayout;
-class QPushButton;
+class TagChip;
 
 // The row of tag chips under the search row: the current-order chip while an order is selected, then one
 // chip per tag (the tags as they were when the row was built). Nothing at all without tags and order.
@@ -29,8 +29,8 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<MenuIdNotifier> m_notifier;
     QList<TagProductModel> m_tags;
-    QPushButton* m_orderChip;
-    QList<QPushButton*> m_chips;
+    TagChip* m_orderChip;
+    QList<TagChip*> m_chips;
     Subscription m_state;
     Subscription m_order;
 };

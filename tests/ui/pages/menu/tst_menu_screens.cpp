@@ -719,7 +719,7 @@ void MenuScreensTest::searchTypingAndTagChips() {
     QVERIFY(clear->isVisible());
 
     // Selecting a tag empties the box without the emptying turning the tag off again.
-    auto* chip = page()->findChild<QPushButton*>(QStringLiteral("tagChip_1"));
+    auto* chip = page()->findChild<QAbstractButton*>(QStringLiteral("tagChip_1"));
     QVERIFY(chip);
     const auto chipColor = [chip] {
         const QImage picture = chip->grab().toImage();
@@ -740,7 +740,7 @@ void MenuScreensTest::searchTypingAndTagChips() {
 
     // The current-order chip empties the search and the tag.
     QTest::keyClicks(field, QStringLiteral("ga"));
-    auto* orderChip = page()->findChild<QPushButton*>(QStringLiteral("tagOrderCurrent"));
+    auto* orderChip = page()->findChild<QAbstractButton*>(QStringLiteral("tagOrderCurrent"));
     QVERIFY(orderChip->isVisible());
     QTest::mouseClick(orderChip, Qt::LeftButton);
     QVERIFY(notifier->state().onlyDishOrderCurrent);
@@ -764,7 +764,7 @@ void MenuScreensTest::searchTypingAndTagChips() {
 void MenuScreensTest::theOrderFilterStaysReachableWithoutAnOrder() {
     open();
     auto notifier = page()->notifier();
-    auto* orderChip = page()->findChild<QPushButton*>(QStringLiteral("tagOrderCurrent"));
+    auto* orderChip = page()->findChild<QAbstractButton*>(QStringLiteral("tagOrderCurrent"));
     QTRY_VERIFY(orderChip->isVisible());
     QTest::mouseClick(orderChip, Qt::LeftButton);
     QVERIFY(notifier->state().onlyDishOrderCurrent);
@@ -1337,7 +1337,7 @@ void MenuScreensTest::aKeystrokeRepaintsTheListOnly() {
     QTRY_VERIFY(recorder.painted.contains(viewport));
     QList<QWidget*> unchanged;
     unchanged.append(page()->categories()->lines());
-    for (QWidget* chip : page()->findChild<QWidget*>(QStringLiteral("tagsSelect"))->findChildren<QPushButton*>())
+    for (QWidget* chip : page()->findChild<QWidget*>(QStringLiteral("tagsSelect"))->findChildren<QAbstractButton*>())
         unchanged.append(chip);
     for (QWidget* button : page()->searchInput()->findChildren<MenuToolButton*>())
         unchanged.append(button);

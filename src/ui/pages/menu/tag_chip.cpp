@@ -1,0 +1,68 @@
+#include "ui/pages/menu/tag_chip.h"
+
+#include "ui/kit/button_text.h"
+#include "ui/kit/screen_util.h"
+#include "ui/kit/style.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor kChipGrey = QColor::fromRgba(0xFFEEEEEE);
+const QColor kChipText = QColor::fromRgba(0xFF424242);
+constexpr int kPadding = 16;
+constexpr int kChipIconSize = 20;
+constexpr int kIconGap = 6;
+
+} // namespace
+
+TagChip::TagChip(const QString& text, const QString& name, QWidget* parent) : QAbstractButton(parent), m_label(text) {
+    setText(buttonText(text));
+    setObjectName(name);
+    setCursor(Qt::PointingHandCursor);
+    setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).font());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TagChip::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+void TagChip::setIcons(AppIcon idle, AppIcon selected) {
+    m_idleIcon = appIcon(idle, kChipText, kChipIconSize);
+    m_selectedIcon = appIcon(selected, Qt::white, kChipIconSize);
+    updateGeometry();
+    update();
+}
+
+QSize TagChip::sizeHint() const {
+    const int iconWidth = m_idleIcon.isNull() ? 0 : kChipIconSize + kIconGap;
+    return {2 * kPadding + iconWidth + fontMetrics().horizontalAdvance(m_label), kHeight};
+}
+
+QSize TagChip::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void TagChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_selected ? CustomStyle::bgLineMenu : kChipGrey);
+    const QRectF pill = QRectF(rect());
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+
+    const int textWidth = fontMetrics().horizontalAdvance(m_label);
+    const QIcon& icon = m_selected ? m_selectedIcon : m_idleIcon;
+    const int iconWidth = icon.isNull() ? 0 : kChipIconSize + kIconGap;
+    int left = (width() - iconWidth - textWidth) / 2;
+    if (!icon.isNull()) {
+        icon.paint(&painter, QRect(left, (height() - kChipIconSize) / 2, kChipIconSize, kChipIconSize));
+        left += iconWidth;
+    }
+    painter.setPen(m_selected ? QColor(Qt::white) : kChipText);
+    painter.drawText(QRect(left, 0, textWidth, height()), Qt::AlignVCenter, m_label);
+}

@@ -5,6 +5,7 @@
 #include "ui/kit/style.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -21,6 +22,8 @@ TagChip::TagChip(const QString& text, const QString& name, QWidget* parent) : QA
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
     setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).font());
+    m_label.setTextFormat(Qt::PlainText);
+    m_label.setPerformanceHint(QStaticText::AggressiveCaching);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -40,7 +43,7 @@ void TagChip::setIcons(AppIcon idle, AppIcon selected) {
 
 QSize TagChip::sizeHint() const {
     const int iconWidth = m_idleIcon.isNull() ? 0 : kChipIconSize + kIconGap;
-    return {2 * kPadding + iconWidth + fontMetrics().horizontalAdvance(m_label), kHeight};
+    return {2 * kPadding + iconWidth + qCeil(m_label.size().width()), kHeight};
 }
 
 QSize TagChip::minimumSizeHint() const {
@@ -55,7 +58,7 @@ void TagChip::paintEvent(QPaintEvent*) {
     const QRectF pill = QRectF(rect());
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 
-    const int textWidth = fontMetrics().horizontalAdvance(m_label);
+    const int textWidth = qCeil(m_label.size().width());
     const QIcon& icon = m_selected ? m_selectedIcon : m_idleIcon;
     const int iconWidth = icon.isNull() ? 0 : kChipIconSize + kIconGap;
     int left = (width() - iconWidth - textWidth) / 2;
@@ -64,5 +67,6 @@ void TagChip::paintEvent(QPaintEvent*) {
         left += iconWidth;
     }
     painter.setPen(m_selected ? QColor(Qt::white) : kChipText);
-    painter.drawText(QRect(left, 0, textWidth, height()), Qt::AlignVCenter, m_label);
+    painter.setFont(font());
+    painter.drawStaticText(QPointF(left, (height() - m_label.size().height()) / 2), m_label);
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QStaticText>
 
 // A chip of the tag row: a grey pill with its text (and icon), in the menu line colour with white text while
 // selected. It paints and measures itself, so that a row of them costs little to build and no button style of
@@ -27,7 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_label;
+    // Laid out once: a chip is measured and painted with the same text many times.
+    QStaticText m_label;
     QIcon m_idleIcon;
     QIcon m_selectedIcon;
     bool m_selected = false;

@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -43,6 +45,15 @@ void fillWithListColor(QWidget* row) {
     row->setPalette(colors);
     row->setAutoFillBackground(true);
 }
+
+// The right column: the list's colour behind the search row, the chips and the footer.
+class ListColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), CustomStyle::bgListProduct); }
+};
 
 double screenHeight(const QWidget* widget) {
     const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
@@ -186,11 +197,8 @@ void MenuIdPage::buildSplitView() {
         m_split);
     row->addWidget(m_categories, 1);
 
-    auto* right = new QWidget(m_split);
+    auto* right = new ListColumn(m_split);
     right->setObjectName(QStringLiteral("menuIdListProduct"));
-    right->setAttribute(Qt::WA_StyledBackground);
-    right->setStyleSheet(
-        QStringLiteral("#menuIdListProduct { background: %1; }").arg(CustomStyle::bgListProduct.name()));
     m_right = new QVBoxLayout(right);
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->setSpacing(0);

@@ -230,7 +230,7 @@ void BM_ScrollStepRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollStepRepaint)->Unit(benchmark::kMillisecond);
 
-// Typing "pho bo" one key after another into the box (then erasing it), each key with the list repainted.
+// Typing "pho bo" one key after another into the box (then erasing it), each key with what it changed repainted.
 void BM_SearchKeystrokeRepaint(benchmark::State& state) {
     OpenMenu menu;
     QLineEdit* field = menu.page->searchInput()->ctrlSearch();
@@ -242,8 +242,8 @@ void BM_SearchKeystrokeRepaint(benchmark::State& state) {
         QKeyEvent key(QEvent::KeyPress, step < typed.size() ? Qt::Key_unknown : Qt::Key_Backspace, Qt::NoModifier,
                       step < typed.size() ? QString(typed[step]) : QString());
         QCoreApplication::sendEvent(field, &key);
+        // The repaint Qt posted for what the key changed, as the app's event loop delivers it.
         QCoreApplication::sendPostedEvents();
-        menu.page->repaint();
     }
     benchmark::DoNotOptimize(list);
 }

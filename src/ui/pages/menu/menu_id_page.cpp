@@ -38,14 +38,6 @@ const QColor kShimmerHighlight = QColor::fromRgba(0xFFF5F5F5);
 constexpr double kSmallDeviceRatio = 2.05;
 constexpr double kMenuCellRatio = 2.2;
 
-// A row on the list's colour that paints all of itself, so that a repaint of the page around it leaves it as it is.
-void fillWithListColor(QWidget* row) {
-    QPalette colors = row->palette();
-    colors.setColor(QPalette::Window, CustomStyle::bgListProduct);
-    row->setPalette(colors);
-    row->setAutoFillBackground(true);
-}
-
 // The right column: the list's colour behind the search row, the chips and the footer.
 class ListColumn : public QWidget {
 public:
@@ -203,7 +195,6 @@ void MenuIdPage::buildSplitView() {
     m_right->setContentsMargins(0, 0, 0, 0);
     m_right->setSpacing(0);
     m_search = new SearchInputWidget(m_container, m_notifier, right);
-    fillWithListColor(m_search);
     m_right->addWidget(m_search);
 
     m_delegate = new ProductTileDelegate(TileVariant::split, &m_images, this);
@@ -231,7 +222,6 @@ void MenuIdPage::showTags() {
     if (m_tags && m_tags->tags() == m_notifier->state().tags)
         return;
     auto* tags = new TagsSelectWidget(m_container, m_notifier, m_search->parentWidget());
-    fillWithListColor(tags);
     if (m_tags) {
         delete m_right->replaceWidget(m_tags, tags);
         delete m_tags;

@@ -24,6 +24,7 @@ TagChip::TagChip(const QString& text, const QString& name, QWidget* parent) : QA
     setFont(styleConfig().textSemiBold.withSize(ScreenUtil::sp(13)).font());
     m_label.setTextFormat(Qt::PlainText);
     m_label.setPerformanceHint(QStaticText::AggressiveCaching);
+    m_label.prepare(QTransform(), font());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -163,36 +163,37 @@ ShimmerBoxWidget::ShimmerBoxWidget(std::optional<int> width, std::optional<int> 
     layout->addWidget(box);
 }
 
-CategoryMenuLoadingWidget::CategoryMenuLoadingWidget(QWidget* parent) : QWidget(parent) {
+void PlaceholderBlocksWidget::paintEvent(QPaintEvent* event) {
+    if (m_blocksWidth != width()) {
+        m_blocks = layoutBlocks(width());
+        m_blocksWidth = width();
+    }
+    QPainter painter(this);
+    paintPlaceholderBlocks(painter, this, m_blocks, event->rect());
+}
+
+CategoryMenuLoadingWidget::CategoryMenuLoadingWidget(QWidget* parent) : PlaceholderBlocksWidget(parent) {
     setObjectName(QStringLiteral("categoryMenuLoading"));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
-void CategoryMenuLoadingWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    paintPlaceholderBlocks(painter, this, blocks(), event->rect());
-}
-
-const QList<QPainterPath>& CategoryMenuLoadingWidget::blocks() {
-    if (m_blocksWidth == width())
-        return m_blocks;
-    m_blocksWidth = width();
-    m_blocks.clear();
-    const int fullWidth = std::max(0, width() - 2 * kColumnInset);
-    // Each block is as wide as asked, or the whole column when no width is given.
+QList<QPainterPath> CategoryMenuLoadingWidget::layoutBlocks(int width) const {
+    const int fullWidth = std::max(0, width - 2 * kColumnInset);
+    // Title blocks as wide as the column; the lines of a fixed width, cut to the column.
     const QList<std::pair<int, int>> sizes{{fullWidth, 160}, {fullWidth, 56}, {96, 36}, {96, 36}, {96, 36},
-                                           {96, 36},        {fullWidth, 56}, {50, 36}, {50, 36}, {50, 36},
-                                           {50, 36},        {50, 36},        {50, 36}, {50, 36}, {50, 36}};
+                                           {96, 36},         {fullWidth, 56}, {50, 36}, {50, 36}, {50, 36},
+                                           {50, 36},         {50, 36},        {50, 36}, {50, 36}, {50, 36}};
+    QList<QPainterPath> blocks;
     int top = kColumnInset;
     for (const auto& [blockWidth, blockHeight] : sizes) {
-        m_blocks.append(roundedBlock(QRectF(kColumnInset, top, std::min(blockWidth, fullWidth), blockHeight),
-                                     BorderRadius::circular(kColumnRadius)));
+        blocks.append(roundedBlock(QRectF(kColumnInset, top, std::min(blockWidth, fullWidth), blockHeight),
+                                   BorderRadius::circular(kColumnRadius)));
         top += blockHeight + kColumnSpacing;
     }
-    return m_blocks;
+    return blocks;
 }
 
-ListProductMenuLoadingWidget::ListProductMenuLoadingWidget(QWidget* parent) : QWidget(parent) {
+ListProductMenuLoadingWidget::ListProductMenuLoadingWidget(QWidget* parent) : PlaceholderBlocksWidget(parent) {
     setObjectName(QStringLiteral("listProductMenuLoading"));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -208,22 +209,14 @@ QSize ListProductMenuLoadingWidget::sizeHint() const {
     return {600, heightForWidth(600)};
 }
 
-void ListProductMenuLoadingWidget::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    paintPlaceholderBlocks(painter, this, blocks(), event->rect());
-}
-
-const QList<QPainterPath>& ListProductMenuLoadingWidget::blocks() {
-    if (m_blocksWidth == width())
-        return m_blocks;
-    m_blocksWidth = width();
-    m_blocks.clear();
-    auto block = [this](const QRectF& rect, const BorderRadius& radius) {
-        m_blocks.append(roundedBlock(rect, radius));
+QList<QPainterPath> ListProductMenuLoadingWidget::layoutBlocks(int width) const {
+    QList<QPainterPath> blocks;
+    auto block = [&blocks](const QRectF& rect, const BorderRadius& radius) {
+        blocks.append(roundedBlock(rect, radius));
     };
     block(QRectF(kTitleInset, kCardMargin, kTitleWidth, kTitleHeight), {0, 22, 0, 22});
 
-    const double cardWidth = width() / double(kColumns);
+    const double cardWidth = width / double(kColumns);
     const double cardHeight = cardWidth / kCardAspect;
     const double top = kTitleHeight + 2 * kCardMargin;
     for (int index = 0; index < kCards; ++index) {
@@ -240,5 +233,5 @@ const QList<QPainterPath>& ListProductMenuLoadingWidget::blocks() {
         block(QRectF(side.right() - 8 - circle, side.bottom() - 8 - circle, circle, circle),
               BorderRadius::circular(circle / 2));
     }
-    return m_blocks;
+    return blocks;
 }

@@ -71,25 +71,35 @@ public:
     ShimmerBoxWidget(std::optional<int> width, std::optional<int> height, QWidget* parent = nullptr);
 };
 
+// A placeholder drawn as blocks in the colours of the shimmer around it; the blocks are laid out again only when
+// its width changes.
+class PlaceholderBlocksWidget : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    virtual QList<QPainterPath> layoutBlocks(int width) const = 0;
+
+private:
+    QList<QPainterPath> m_blocks;
+    int m_blocksWidth = -1;
+};
+
 // The placeholder of the menu's category column: the logo and a title block, four short lines, another title
 // and eight shorter lines, from the top left.
-class CategoryMenuLoadingWidget : public QWidget {
+class CategoryMenuLoadingWidget : public PlaceholderBlocksWidget {
     Q_OBJECT
 public:
     explicit CategoryMenuLoadingWidget(QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const QList<QPainterPath>& blocks();
-
-    QList<QPainterPath> m_blocks;
-    int m_blocksWidth = -1;
+    QList<QPainterPath> layoutBlocks(int width) const override;
 };
 
 // The placeholder of the menu's product list: a title block over twelve cards in two columns.
-class ListProductMenuLoadingWidget : public QWidget {
+class ListProductMenuLoadingWidget : public PlaceholderBlocksWidget {
     Q_OBJECT
 public:
     explicit ListProductMenuLoadingWidget(QWidget* parent = nullptr);
@@ -99,11 +109,5 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    const QList<QPainterPath>& blocks();
-
-    QList<QPainterPath> m_blocks;
-    int m_blocksWidth = -1;
+    QList<QPainterPath> layoutBlocks(int width) const override;
 };

@@ -4,24 +4,24 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
 constexpr int kSize = 46;
 constexpr int kIconSize = 26;
+constexpr double kToolButtonRadius = 10;
 
 } // namespace
 
 MenuToolButton::MenuToolButton(AppIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent)
-    : QToolButton(parent) {
+    : QToolButton(parent), m_background(CustomStyle::bgButtonSquare),
+      m_pressed(CustomStyle::bgButtonSquare.darker(115)) {
     setObjectName(objectName);
     setToolTip(tooltip);
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(kIconSize, kIconSize));
-    setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }"
-                                 "QToolButton:pressed { background: %2; }")
-                      .arg(CustomStyle::bgButtonSquare.name(), CustomStyle::bgButtonSquare.darker(115).name()));
     setAppIcon(icon, Qt::white);
 }
 
@@ -36,11 +36,11 @@ void MenuToolButton::setBadge(const QString& text) {
     update();
 }
 
-void MenuToolButton::paintEvent(QPaintEvent* event) {
-    QToolButton::paintEvent(event);
+void MenuToolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFilledToolButton(*this, painter, isDown() ? m_pressed : m_background, kToolButtonRadius);
     if (m_badge.isEmpty())
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QFont font = styleConfig().textBold.withSize(10).font();
     painter.setFont(font);
@@ -51,4 +51,16 @@ void MenuToolButton::paintEvent(QPaintEvent* event) {
     painter.drawRoundedRect(badge, 9, 9);
     painter.setPen(Qt::white);
     painter.drawText(badge, Qt::AlignCenter, m_badge);
+}
+
+void paintFilledToolButton(const QToolButton& button, QPainter& painter, const QColor& background, double radius) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(RoundedRectangleBorder{BorderRadius::circular(radius)}.path(QRectF(button.rect())), background);
+    painter.restore();
+    const QSize size = button.size().boundedTo(button.iconSize());
+    const QPixmap pixmap = button.icon().pixmap(size, painter.device()->devicePixelRatio(),
+                                                button.isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QSize shown = (QSizeF(pixmap.size()) / pixmap.devicePixelRatio()).toSize();
+    painter.drawPixmap(QStyle::alignedRect(button.layoutDirection(), Qt::AlignCenter, shown, button.rect()), pixmap);
 }

@@ -4,6 +4,8 @@
 
 #include <QToolButton>
 
+class QPainter;
+
 // The square icon button of the menu's tool rows; a long press runs `onLongPress` when given.
 class MenuToolButton : public QToolButton {
     Q_OBJECT
@@ -20,4 +22,10 @@ protected:
 
 private:
     QString m_badge;
+    QColor m_background;
+    QColor m_pressed;
 };
+
+// Paints `button` as a fill of rounded corners with its icon in the middle, as a style sheet of a background and a
+// border radius draws it, without the cost of a style sheet.
+void paintFilledToolButton(const QToolButton& button, QPainter& painter, const QColor& background, double radius);

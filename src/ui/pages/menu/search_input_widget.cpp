@@ -21,12 +21,58 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 
 namespace {
 
-// The order type "At restaurant", the one that takes online orders.
+constexpr double kClearRadius = 17;
+constexpr double kVatRadius = 10;
+
+// The round button that empties the box.
+class SearchClearButton : public QToolButton {
+public:
+    explicit SearchClearButton(QWidget* parent) : QToolButton(parent), m_background(CustomStyle::clearSearch) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paintFilledToolButton(*this, painter, m_background, kClearRadius);
+    }
+
+private:
+    QColor m_background;
+};
+
+// The VAT note: its text on a rounded fill.
+class VatNoteLabel : public QLabel {
+public:
+    VatNoteLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent), m_background(CustomStyle::bgSubTitleList) {
+        setFont(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font());
+        // The padding, and the indent of half an "x" on each side that a label with a frame takes.
+        const int x = fontMetrics().horizontalAdvance(u'x');
+        setContentsMargins(10 + x / 2, 6, 10 + x - x / 2, 6);
+        QPalette colors = palette();
+        colors.setColor(QPalette::WindowText, CustomStyle::tcSubTitleList);
+        setPalette(colors);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(RoundedRectangleBorder{BorderRadius::circular(kVatRadius)}.path(QRectF(rect())),
+                             m_background);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor m_background;
+};
 
 } // namespace
 
@@ -41,7 +87,7 @@ QString onlineBadgeText(int count) {
 SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_ptr<MenuIdNotifier> notifier,
                                      QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_search(new QLineEdit(this)),
-      m_clear(new QToolButton(this)),
+      m_clear(new SearchClearButton(this)),
       m_lock(new MenuToolButton(AppIcon::lock, QString(), QStringLiteral("menuLockButton"), this)) {
     setObjectName(QStringLiteral("searchInput"));
     auto* row = new QHBoxLayout(this);
@@ -64,8 +110,6 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     m_clear->setIcon(appIcon(AppIcon::close, Qt::white, 20));
     m_clear->setFixedSize(34, 34);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 17px; }")
-                               .arg(CustomStyle::clearSearch.name()));
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_search->clear();
         m_notifier->changeSearch(QString());
@@ -80,12 +124,8 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     });
     row->addWidget(fullScreen);
 
-    auto* vat = new QLabel(S::current().infoVAT(), this);
+    auto* vat = new VatNoteLabel(S::current().infoVAT(), this);
     vat->setObjectName(QStringLiteral("menuInfoVat"));
-    vat->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 6px 10px; %3 }")
-            .arg(CustomStyle::bgSubTitleList.name(), CustomStyle::tcSubTitleList.name(),
-                 styleConfig().textMedium.withSize(ScreenUtil::sp(12)).css()));
     row->addWidget(vat);
 
     auto* ticket = new MenuToolButton(AppIcon::ticket, QStringLiteral("Tạo phiếu ticket hỗ trợ"),

@@ -82,24 +82,18 @@ ImageErrorWidget::ImageErrorWidget(QWidget* parent) : QWidget(parent) {
 }
 
 AppImageCacheNetworkWidget::AppImageCacheNetworkWidget(Params params, QWidget* parent)
-    : QWidget(parent), m_params(std::move(params)), m_pages(new QStackedLayout(this)), m_image(new FittedImage(this)) {
+    : QWidget(parent), m_params(std::move(params)), m_pages(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("appImageCacheNetwork"));
     if (m_params.width)
         setFixedWidth(*m_params.width);
     if (m_params.height)
         setFixedHeight(*m_params.height);
-    m_image->setFit(m_params.fit);
-    m_image->setRadius(m_params.radius);
-    auto* loading = new ShimmerBoxWidget(std::nullopt, std::nullopt);
-    loading->setObjectName(QStringLiteral("imageLoading"));
-    m_pages->addWidget(loading);
-    m_pages->addWidget(m_image);
-    if (m_params.url.trimmed().isEmpty())
-        showState(Shown::error);
+    showState(m_params.url.trimmed().isEmpty() ? Shown::error : Shown::loading);
 }
 
 const QImage& AppImageCacheNetworkWidget::image() const {
-    return m_image->image();
+    static const QImage none;
+    return m_image ? m_image->image() : none;
 }
 
 QSize AppImageCacheNetworkWidget::decodeSize() const {
@@ -135,6 +129,12 @@ void AppImageCacheNetworkWidget::start() {
                                                 showState(Shown::error);
                                                 return;
                                             }
+                                            if (!m_image) {
+                                                m_image = new FittedImage(this);
+                                                m_image->setFit(m_params.fit);
+                                                m_image->setRadius(m_params.radius);
+                                                m_pages->addWidget(m_image);
+                                            }
                                             m_image->setImage(image);
                                             showState(Shown::image);
                                         });
@@ -142,11 +142,16 @@ void AppImageCacheNetworkWidget::start() {
 
 void AppImageCacheNetworkWidget::showState(Shown shown) {
     m_shown = shown;
+    if (shown == Shown::loading && !m_loading) {
+        m_loading = new ShimmerBoxWidget(std::nullopt, std::nullopt, this);
+        m_loading->setObjectName(QStringLiteral("imageLoading"));
+        m_pages->addWidget(m_loading);
+    }
     if (shown == Shown::error && !m_error) {
         m_error = (m_params.errorWidget ? m_params.errorWidget : defaultError)();
         m_pages->addWidget(m_error);
     }
-    m_pages->setCurrentWidget(shown == Shown::loading ? m_pages->widget(0)
+    m_pages->setCurrentWidget(shown == Shown::loading ? m_loading
                               : shown == Shown::image ? static_cast<QWidget*>(m_image)
                                                       : m_error);
 }

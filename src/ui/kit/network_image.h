@@ -72,7 +72,9 @@ private:
 
     Params m_params;
     QStackedLayout* m_pages;
-    FittedImage* m_image;
+    // Each view is made when first shown.
+    QWidget* m_loading = nullptr;
+    FittedImage* m_image = nullptr;
     QWidget* m_error = nullptr;
     Shown m_shown = Shown::loading;
     QSize m_requested;

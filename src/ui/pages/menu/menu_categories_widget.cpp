@@ -34,9 +34,10 @@ constexpr int kLogoHeight = 160;
 QWidget* logoStandIn(QWidget* parent) {
     auto* label = new QLabel(appConfig().name, parent);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; %2")
-            .arg(CustomStyle::tcMenuParent.name(), styleConfig().textBold.withSize(ScreenUtil::sp(20)).css()));
+    label->setFont(styleConfig().textBold.withSize(ScreenUtil::sp(20)).font());
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, CustomStyle::tcMenuParent);
+    label->setPalette(colors);
     return label;
 }
 

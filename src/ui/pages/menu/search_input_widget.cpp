@@ -87,7 +87,6 @@ QString onlineBadgeText(int count) {
 SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_ptr<MenuIdNotifier> notifier,
                                      QWidget* parent)
     : QWidget(parent), m_container(container), m_notifier(std::move(notifier)), m_search(new QLineEdit(this)),
-      m_clear(new SearchClearButton(this)),
       m_lock(new MenuToolButton(AppIcon::lock, QString(), QStringLiteral("menuLockButton"), this)) {
     setObjectName(QStringLiteral("searchInput"));
     auto* row = new QHBoxLayout(this);
@@ -95,26 +94,17 @@ SearchInputWidget::SearchInputWidget(ProviderContainer& container, std::shared_p
     row->setSpacing(8);
 
     m_search->setObjectName(QStringLiteral("menuSearchField"));
-    m_search->setPlaceholderText(S::current().searchDish());
-    m_search->addAction(appIcon(AppIcon::search, CustomStyle::borderSearch, 22), QLineEdit::LeadingPosition);
-    m_search->setMinimumHeight(46);
+    // Styled before its search icon is added: the icon is made under the final style once.
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1.5px solid %1; border-radius: 10px; padding: 0 8px;"
                                            " background: white; color: %2; %3 }")
                                 .arg(CustomStyle::borderSearch.name(), CustomStyle::tcSearch.name(),
                                      styleConfig().textMedium.withSize(ScreenUtil::sp(15)).css()));
+    m_search->setPlaceholderText(S::current().searchDish());
+    m_search->addAction(appIcon(AppIcon::search, CustomStyle::borderSearch, 22), QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(46);
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_notifier->changeSearch(text.trimmed()); });
     row->addWidget(m_search, 1);
-
-    m_clear->setObjectName(QStringLiteral("menuSearchClear"));
-    m_clear->setIcon(appIcon(AppIcon::close, Qt::white, 20));
-    m_clear->setFixedSize(34, 34);
-    m_clear->setCursor(Qt::PointingHandCursor);
-    connect(m_clear, &QToolButton::clicked, this, [this] {
-        m_search->clear();
-        m_notifier->changeSearch(QString());
-    });
-    row->addWidget(m_clear);
 
     auto* fullScreen = new MenuToolButton(AppIcon::fullscreen, QStringLiteral("Xem menu toàn màn hình"),
                                           QStringLiteral("menuFullScreenButton"), this);
@@ -173,13 +163,33 @@ void SearchInputWidget::follow() {
     // The state's search was emptied by something other than typing blanks: so is the box.
     if (state.keywordSearch.isEmpty() && !m_search->text().trimmed().isEmpty())
         m_search->clear();
-    m_clear->setVisible(!state.keywordSearch.isEmpty());
+    showClear(!state.keywordSearch.isEmpty());
     // A new icon lays the row out again: only when the lock turned.
     const bool unlocked = state.ignoreCheckCodeWaiter;
     if (m_lock->property("unlocked") != QVariant(unlocked)) {
         m_lock->setAppIcon(unlocked ? AppIcon::lockOpen : AppIcon::lock, Qt::white);
         m_lock->setProperty("unlocked", unlocked);
     }
+}
+
+void SearchInputWidget::showClear(bool shown) {
+    if (!m_clear) {
+        if (!shown)
+            return;
+        m_clear = new SearchClearButton(this);
+        m_clear->setObjectName(QStringLiteral("menuSearchClear"));
+        m_clear->setIcon(appIcon(AppIcon::close, Qt::white, 20));
+        m_clear->setFixedSize(34, 34);
+        m_clear->setCursor(Qt::PointingHandCursor);
+        connect(m_clear, &QToolButton::clicked, this, [this] {
+            m_search->clear();
+            m_notifier->changeSearch(QString());
+        });
+        // Beside the box, and next to it for Tab.
+        static_cast<QBoxLayout*>(layout())->insertWidget(1, m_clear);
+        setTabOrder(m_search, m_clear);
+    }
+    m_clear->setVisible(shown);
 }
 
 void SearchInputWidget::openOnlineOrders() {

@@ -29,13 +29,15 @@ public:
 
 private:
     void follow();
+    // The clear button is made at the first search.
+    void showClear(bool shown);
     void openOnlineOrders();
     void toggleLock();
 
     ProviderContainer& m_container;
     std::shared_ptr<MenuIdNotifier> m_notifier;
     QLineEdit* m_search;
-    QToolButton* m_clear;
+    QToolButton* m_clear = nullptr;
     MenuToolButton* m_lock;
     MenuToolButton* m_online = nullptr;
     Subscription m_following;

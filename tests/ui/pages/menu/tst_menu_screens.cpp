@@ -717,6 +717,10 @@ void MenuScreensTest::searchTypingAndTagChips() {
     QCOMPARE(notifier->state().keywordSearch, QStringLiteral("pho"));
     auto* clear = page()->findChild<QWidget*>(QStringLiteral("menuSearchClear"));
     QVERIFY(clear->isVisible());
+    // Made at the first search, the clear button still comes right after the box for Tab.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->window()->focusWidget(), clear);
 
     // Selecting a tag empties the box without the emptying turning the tag off again.
     auto* chip = page()->findChild<QAbstractButton*>(QStringLiteral("tagChip_1"));

@@ -3,6 +3,7 @@
 #include "ui/kit/style.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 
@@ -11,6 +12,38 @@ namespace {
 constexpr int kSize = 46;
 constexpr int kIconSize = 26;
 constexpr double kToolButtonRadius = 10;
+
+struct ToolBackdropKey {
+    int width;
+    int height;
+    double radius;
+    QRgb color;
+    qreal ratio;
+    bool operator==(const ToolBackdropKey&) const = default;
+};
+
+size_t qHash(const ToolBackdropKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.width, key.height, key.radius, key.color, key.ratio);
+}
+
+// A rounded fill, drawn once per size, radius, colour and pixel ratio: the buttons of a row share it.
+const QPixmap& filledBackdrop(QSize size, double radius, const QColor& color, qreal ratio) {
+    static QHash<ToolBackdropKey, QPixmap> kept;
+    const ToolBackdropKey key{size.width(), size.height(), radius, color.rgba(), ratio};
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    // Palettes come and go: a few dozen fills at most.
+    if (kept.size() >= 64)
+        kept.clear();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(RoundedRectangleBorder{BorderRadius::circular(radius)}.path(QRectF(QPointF(), size)), color);
+    painter.end();
+    return *kept.insert(key, pixmap);
+}
 
 } // namespace
 
@@ -54,10 +87,8 @@ void MenuToolButton::paintEvent(QPaintEvent*) {
 }
 
 void paintFilledToolButton(const QToolButton& button, QPainter& painter, const QColor& background, double radius) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(RoundedRectangleBorder{BorderRadius::circular(radius)}.path(QRectF(button.rect())), background);
-    painter.restore();
+    painter.drawPixmap(QPoint(),
+                       filledBackdrop(button.size(), radius, background, painter.device()->devicePixelRatio()));
     const QSize size = button.size().boundedTo(button.iconSize());
     const QPixmap pixmap = button.icon().pixmap(size, painter.device()->devicePixelRatio(),
                                                 button.isEnabled() ? QIcon::Normal : QIcon::Disabled);

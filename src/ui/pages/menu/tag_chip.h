@@ -16,7 +16,6 @@ public:
 
     static constexpr int kHeight = 36;
 
-    bool selected() const { return m_selected; }
     void setSelected(bool selected);
     // The icon drawn before the text, in the colour of the text: `idle` while not selected.
     void setIcons(AppIcon idle, AppIcon selected);

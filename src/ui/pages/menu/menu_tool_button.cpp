@@ -48,8 +48,7 @@ const QPixmap& filledBackdrop(QSize size, double radius, const QColor& color, qr
 } // namespace
 
 MenuToolButton::MenuToolButton(AppIcon icon, const QString& tooltip, const QString& objectName, QWidget* parent)
-    : QToolButton(parent), m_background(CustomStyle::bgButtonSquare),
-      m_pressed(CustomStyle::bgButtonSquare.darker(115)) {
+    : QToolButton(parent), m_background(CustomStyle::bgButtonSquare) {
     setObjectName(objectName);
     setToolTip(tooltip);
     setFixedSize(kSize, kSize);
@@ -71,7 +70,7 @@ void MenuToolButton::setBadge(const QString& text) {
 
 void MenuToolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintFilledToolButton(*this, painter, isDown() ? m_pressed : m_background, kToolButtonRadius);
+    paintFilledToolButton(*this, painter, isDown() ? m_background.darker(115) : m_background, kToolButtonRadius);
     if (m_badge.isEmpty())
         return;
     painter.setRenderHint(QPainter::Antialiasing);

@@ -23,7 +23,6 @@ protected:
 private:
     QString m_badge;
     QColor m_background;
-    QColor m_pressed;
 };
 
 // Paints `button` as a fill of rounded corners with its icon in the middle, as a style sheet of a background and a

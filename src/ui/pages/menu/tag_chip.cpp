@@ -11,6 +11,7 @@ namespace {
 
 const QColor kChipGrey = QColor::fromRgba(0xFFEEEEEE);
 const QColor kChipText = QColor::fromRgba(0xFF424242);
+constexpr int kHeight = 36;
 constexpr int kPadding = 16;
 constexpr int kChipIconSize = 20;
 constexpr int kIconGap = 6;
@@ -42,9 +43,12 @@ void TagChip::setIcons(AppIcon idle, AppIcon selected) {
     update();
 }
 
+int TagChip::contentWidth() const {
+    return (m_idleIcon.isNull() ? 0 : kChipIconSize + kIconGap) + qCeil(m_label.size().width());
+}
+
 QSize TagChip::sizeHint() const {
-    const int iconWidth = m_idleIcon.isNull() ? 0 : kChipIconSize + kIconGap;
-    return {2 * kPadding + iconWidth + qCeil(m_label.size().width()), kHeight};
+    return {2 * kPadding + contentWidth(), kHeight};
 }
 
 QSize TagChip::minimumSizeHint() const {
@@ -59,13 +63,10 @@ void TagChip::paintEvent(QPaintEvent*) {
     const QRectF pill = QRectF(rect());
     painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
 
-    const int textWidth = qCeil(m_label.size().width());
-    const QIcon& icon = m_selected ? m_selectedIcon : m_idleIcon;
-    const int iconWidth = icon.isNull() ? 0 : kChipIconSize + kIconGap;
-    int left = (width() - iconWidth - textWidth) / 2;
-    if (!icon.isNull()) {
+    int left = (width() - contentWidth()) / 2;
+    if (const QIcon& icon = m_selected ? m_selectedIcon : m_idleIcon; !icon.isNull()) {
         icon.paint(&painter, QRect(left, (height() - kChipIconSize) / 2, kChipIconSize, kChipIconSize));
-        left += iconWidth;
+        left += kChipIconSize + kIconGap;
     }
     painter.setPen(m_selected ? QColor(Qt::white) : kChipText);
     painter.setFont(font());

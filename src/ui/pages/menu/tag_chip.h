@@ -14,8 +14,6 @@ class TagChip : public QAbstractButton {
 public:
     TagChip(const QString& text, const QString& name, QWidget* parent = nullptr);
 
-    static constexpr int kHeight = 36;
-
     void setSelected(bool selected);
     // The icon drawn before the text, in the colour of the text: `idle` while not selected.
     void setIcons(AppIcon idle, AppIcon selected);
@@ -27,6 +25,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The icon, its gap and the text, as wide as they are drawn.
+    int contentWidth() const;
+
     // Laid out once: a chip is measured and painted with the same text many times.
     QStaticText m_label;
     QIcon m_idleIcon;

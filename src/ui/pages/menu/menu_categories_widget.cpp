@@ -12,6 +12,7 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/style.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/pages/menu/category_tree_view.h"
 #include "ui/pages/menu/menu_home_links.h"
 #include "ui/pages/menu/press_area.h"
@@ -93,6 +94,7 @@ MenuIdCategoriesWidget::MenuIdCategoriesWidget(ProviderContainer& container, std
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setWidgetResizable(true);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->setVerticalScrollBar(new ThinScrollBar(m_tree));
     // See-through without a style sheet of its own: the column's palette shows through it.
     m_tree->viewport()->setAutoFillBackground(false);
     m_tree->setWidget(m_lines);

@@ -6,6 +6,7 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/scroll_to_id.h"
 #include "ui/kit/style.h"
+#include "ui/kit/thin_scroll_bar.h"
 #include "ui/pages/menu/menu_sections_model.h"
 
 #include <QMouseEvent>
@@ -31,6 +32,7 @@ MenuProductListView::MenuProductListView(MenuSectionsModel* model, ProductTileDe
     setObjectName(QStringLiteral("menuProductList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new ThinScrollBar(this));
     viewport()->setAutoFillBackground(false);
     // The list paints every pixel of itself when its colour hides what lies below: that is then not painted first.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, CustomStyle::bgListProduct.alpha() == 255);

@@ -41,6 +41,8 @@ TagsSelectWidget::TagsSelectWidget(ProviderContainer& container, std::shared_ptr
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     scroll->setWidget(line);
+    // The scroll area made the row fill itself; the list's colour behind it shows through instead.
+    line->setAutoFillBackground(false);
 
     m_orderChip = new TagChip(S::current().selectedDish().toUpper(), QStringLiteral("tagOrderCurrent"), line);
     m_orderChip->setIcons(AppIcon::visibilityOff, AppIcon::visibility);

@@ -51,6 +51,9 @@ void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, AppI
     painter.drawPixmap(iconRect.toRect(), appIconPixmap(icon, Qt::white, size));
 }
 
+// The sold-out badge's picture is this wide, its circles centred in it.
+constexpr int kBadgeSize = 86;
+
 void paintOutOfStock(QPainter& painter, QPointF centre) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 138));
@@ -156,6 +159,7 @@ ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache*
     connect(CustomStyle::notifier(), &CustomStyleNotifier::styleChanged, this, [this] {
         m_pictures.clear();
         m_backdrops.clear();
+        m_badge = QImage();
     });
 }
 
@@ -203,7 +207,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
     const QPixmap drawn = m_pictures.picture(
-        content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status); },
+        content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status, product->outOfStock); },
         [&](QPainter& tile) { paintContent(tile, layout, *product, index, picture); });
     painter->drawPixmap(option.rect.topLeft(), drawn);
 }
@@ -239,12 +243,12 @@ TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QM
 
 void ProductTileDelegate::paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                                     const QModelIndex& index, const ProductImageCache::Entry& picture) const {
-    paintBackdrop(painter, layout, picture.status);
+    paintBackdrop(painter, layout, picture.status, product.outOfStock);
     paintContent(painter, layout, product, index, picture);
 }
 
-void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& layout,
-                                        ProductImageCache::Status status) const {
+void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status,
+                                        bool outOfStock) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(CustomStyle::bgBoxProduct);
@@ -269,11 +273,15 @@ void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& lay
     }
     }
     painter.restore();
+    // The name's plate and the plus button stand alike on every tile that can be ordered.
+    painter.fillPath(rounded(layout.name, {0, kRadius, 0, 0}), CustomStyle::bgTitleProduct);
+    if (!outOfStock)
+        paintButton(painter, layout.plus, CustomStyle::secondColor, AppIcon::add);
 }
 
 QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
-                                     ProductImageCache::Status status) const {
-    const BackdropKey key{size, devicePixelRatio, int(status)};
+                                     ProductImageCache::Status status, bool outOfStock) const {
+    const BackdropKey key{size, devicePixelRatio, int(status), outOfStock};
     auto found = m_backdrops.constFind(key);
     if (found == m_backdrops.constEnd()) {
         if (m_backdrops.size() >= kMaxBackdrops)
@@ -282,11 +290,25 @@ QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, doubl
         drawn.setDevicePixelRatio(devicePixelRatio);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
-        paintBackdrop(painter, layout, status);
+        paintBackdrop(painter, layout, status, outOfStock);
         painter.end();
         found = m_backdrops.insert(key, drawn);
     }
     return *found;
+}
+
+const QImage& ProductTileDelegate::outOfStockBadge(double devicePixelRatio) const {
+    const quint64 generation = PaintTextCache::shared().generation();
+    if (m_badge.isNull() || m_badge.devicePixelRatio() != devicePixelRatio || m_badgeGeneration != generation) {
+        m_badge = QImage(QSize(kBadgeSize, kBadgeSize) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+        m_badge.setDevicePixelRatio(devicePixelRatio);
+        m_badge.fill(Qt::transparent);
+        QPainter painter(&m_badge);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintOutOfStock(painter, QPointF(kBadgeSize / 2.0, kBadgeSize / 2.0));
+        m_badgeGeneration = generation;
+    }
+    return m_badge;
 }
 
 void ProductTileDelegate::paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
@@ -341,15 +363,17 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
         painter.drawText(mark, Qt::AlignCenter,
                          texts.elided(font, S::current().included_in_the_ordered_combo(), mark.width() - 8));
     }
-    if (product.outOfStock)
-        paintOutOfStock(painter, layout.picture.center());
+    if (product.outOfStock) {
+        const QImage& badge = outOfStockBadge(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+        const QPointF corner = layout.picture.center() - QPointF(kBadgeSize / 2.0, kBadgeSize / 2.0);
+        painter.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())), badge);
+    }
     painter.restore();
 }
 
 void ProductTileDelegate::paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                                     const QModelIndex& index) const {
     const bool full = m_variant == TileVariant::fullScreen;
-    painter.fillPath(rounded(layout.name, {0, kRadius, 0, 0}), CustomStyle::bgTitleProduct);
     const QRectF nameBox = layout.name.adjusted(6, 3, -6, -3);
     const FittedText& name = fittedName(product.getNameView(), nameBox.size());
     painter.setPen(Qt::white);
@@ -442,7 +466,6 @@ const FittedText& ProductTileDelegate::fittedName(const QString& text, const QSi
 }
 
 void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const {
-    paintButton(painter, layout.plus, CustomStyle::secondColor, AppIcon::add);
     if (quantity <= 0)
         return;
     if (quantity == 1)

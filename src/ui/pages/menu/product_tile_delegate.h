@@ -67,12 +67,16 @@ private:
                           const ProductImageCache::Entry& picture) const;
     void paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
                    const ProductImageCache::Entry& picture) const;
-    // What every tile of a size and picture status shows alike, drawn first: the card and the picture's stand-in.
-    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status) const;
+    // What every tile of a size, picture status and stock shows alike, drawn first: the card, the picture's
+    // stand-in, the name's plate and the plus button.
+    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status,
+                       bool outOfStock) const;
     // The kept picture of the backdrop. Cells of a row or column differ by a pixel where the list's width does not
     // divide evenly, so a few sizes are kept, dropped together when more come.
-    QImage backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
-                    ProductImageCache::Status status) const;
+    QImage backdrop(const TileLayout& layout, QSize size, double devicePixelRatio, ProductImageCache::Status status,
+                    bool outOfStock) const;
+    // The sold-out badge, drawn once per pixel ratio and text scale.
+    const QImage& outOfStockBadge(double devicePixelRatio) const;
     // The rest of the tile, over its backdrop.
     void paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                       const QModelIndex& index, const ProductImageCache::Entry& picture) const;
@@ -94,13 +98,16 @@ private:
         QSize size;
         double devicePixelRatio;
         int status;
+        bool outOfStock;
         bool operator==(const BackdropKey&) const = default;
     };
     friend size_t qHash(const BackdropKey& key, size_t seed) {
-        return qHashMulti(seed, key.size.width(), key.size.height(), key.devicePixelRatio, key.status);
+        return qHashMulti(seed, key.size.width(), key.size.height(), key.devicePixelRatio, key.status, key.outOfStock);
     }
     static constexpr qsizetype kMaxBackdrops = 12;
     mutable QHash<BackdropKey, QImage> m_backdrops;
+    mutable QImage m_badge;
+    mutable quint64 m_badgeGeneration = 0;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,
                    double maxSize);

@@ -227,6 +227,7 @@ private Q_SLOTS:
     void aChangedTileShowsItsNewState();
     void aTileBackdropFollowsWhatItShows_data();
     void aTileBackdropFollowsWhatItShows();
+    void onlyADishForSaleShowsItsPlusButton();
     void screenshots_data();
     void screenshots();
 };
@@ -1440,6 +1441,22 @@ void MenuScreensTest::aTileBackdropFollowsWhatItShows() {
     const QImage after = scene.painted();
     QVERIFY(after != before);
     QCOMPARE(after, scene.paintedAfresh());
+}
+
+// The plus button is drawn with what tiles share: a sold-out tile drawn after one for sale, or the other way round,
+// still shows its own.
+void MenuScreensTest::onlyADishForSaleShowsItsPlusButton() {
+    TileListScene scene;
+    QVERIFY(scene.show(TileListScene::fourDishes([](ProductModel& dish) { dish.outOfStock = dish.id % 2 == 0; })));
+    const QImage painted = scene.painted();
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex dish = scene.model.index(row, 0, scene.model.index(0, 0));
+        const QRectF plus = TileLayout(scene.list->cellRect(dish)).plus;
+        // Inside the button's circle, beside its icon.
+        const QPoint beside = (plus.center() + QPointF(plus.width() * 0.4, 0)).toPoint();
+        const bool forSale = row % 2 == 0;
+        QCOMPARE(QColor(painted.pixel(beside)) == CustomStyle::secondColor, forSale);
+    }
 }
 
 void MenuScreensTest::screenshots_data() {

@@ -182,8 +182,9 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
     const double height = cellHeight();
     const double width = cellWidth();
     const int sections = m_model->rowCount();
-    QStyleOptionViewItem option;
-    option.initFrom(viewport());
+    // The titles are painted as they come, the tiles once all those in view are known: their pictures are drawn
+    // together.
+    QList<std::pair<QModelIndex, QRect>> tiles;
     for (int section = 0; section < sections; ++section) {
         const double start = m_model->sectionOffset(section);
         const double end = start + m_model->sectionHeight(section);
@@ -211,12 +212,19 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
                 const int item = row * 2 + column;
                 if (item >= count)
                     break;
-                option.rect = QRectF(MenuSectionsModel::kGridSidePadding + column * width, top + row * height - offset,
-                                     width, height)
-                                  .toRect();
-                m_delegate->paint(&painter, option, m_model->index(item, 0, sectionIndex));
+                tiles.append({m_model->index(item, 0, sectionIndex),
+                              QRectF(MenuSectionsModel::kGridSidePadding + column * width,
+                                     top + row * height - offset, width, height)
+                                  .toRect()});
             }
         }
+    }
+    m_delegate->prepareTiles(painter, tiles);
+    QStyleOptionViewItem option;
+    option.initFrom(viewport());
+    for (const auto& [index, cell] : std::as_const(tiles)) {
+        option.rect = cell;
+        m_delegate->paint(&painter, option, index);
     }
 }
 

@@ -15,11 +15,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,6 +103,19 @@ QStringList textsOf(const QList<WrappedLine>& lines) {
     for (const WrappedLine& line : lines)
         texts.append(line.text);
     return texts;
+}
+
+// Runs `draw` on a thread of the global pool and waits for it, or runs it here when no pool thread is free.
+void drawOnPoolThread(const std::function<void()>& draw) {
+    const auto done = std::make_shared<QSemaphore>();
+    if (!QThreadPool::globalInstance()->tryStart([done, &draw] {
+            draw();
+            done->release();
+        })) {
+        draw();
+        return;
+    }
+    done->acquire();
 }
 
 } // namespace
@@ -210,6 +227,45 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status, product->outOfStock); },
         [&](QPainter& tile) { paintContent(tile, layout, *product, index, picture); });
     painter->drawPixmap(option.rect.topLeft(), drawn);
+}
+
+void ProductTileDelegate::prepareTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const {
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return;
+    PaintTextCache::shared().revalidate();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    struct Tile {
+        const ProductModel* product;
+        QModelIndex index;
+        TileLayout layout;
+        ProductImageCache::Entry picture;
+        TileContent content;
+        QImage drawn;
+    };
+    std::vector<Tile> tiles;
+    for (const auto& [index, cell] : cells) {
+        const ProductModel* product = productOf(index);
+        if (!product)
+            continue;
+        const TileLayout layout(QRectF(QPointF(), cell.size()));
+        ProductImageCache::Entry picture = m_images->image(
+            product->image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, kPictureCorners);
+        TileContent content = contentOf(*product, index, cell.size(), ratio, picture);
+        if (m_pictures.contains(content))
+            continue;
+        QImage drawn = backdrop(layout, cell.size(), ratio, picture.status, product->outOfStock);
+        tiles.push_back({product, index, layout, std::move(picture), std::move(content), std::move(drawn)});
+    }
+    if (tiles.empty())
+        return;
+    drawOnPoolThread([&] {
+        for (Tile& tile : tiles) {
+            QPainter tilePainter(&tile.drawn);
+            paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture);
+        }
+    });
+    for (Tile& tile : tiles)
+        m_pictures.insert(tile.content, std::move(tile.drawn));
 }
 
 TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QModelIndex& index, QSize size,

@@ -22,8 +22,12 @@ QPixmap ProductTilePictures::picture(const TileContent& content, const std::func
         QPainter painter(&image);
         draw(painter);
     }
-    const QPixmap drawn = QPixmap::fromImage(std::move(image), Qt::NoOpaqueDetection);
-    const qint64 bytes = qint64(drawn.width()) * drawn.height() * drawn.depth() / 8;
-    m_pictures.insert(content, new QPixmap(drawn), bytes);
-    return drawn;
+    return insert(content, std::move(image));
+}
+
+QPixmap ProductTilePictures::insert(const TileContent& content, QImage drawn) {
+    const QPixmap picture = QPixmap::fromImage(std::move(drawn), Qt::NoOpaqueDetection);
+    const qint64 bytes = qint64(picture.width()) * picture.height() * picture.depth() / 8;
+    m_pictures.insert(content, new QPixmap(picture), bytes);
+    return picture;
 }

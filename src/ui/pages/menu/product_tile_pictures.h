@@ -47,6 +47,9 @@ public:
     // a copy of what `start` gives (a premultiplied image of the content's size and pixel ratio).
     QPixmap picture(const TileContent& content, const std::function<QImage()>& start,
                     const std::function<void(QPainter&)>& draw);
+    bool contains(const TileContent& content) const { return m_pictures.contains(content); }
+    // Keeps a picture drawn elsewhere (an image of the content's size and pixel ratio) and gives it back.
+    QPixmap insert(const TileContent& content, QImage drawn);
     void clear() { m_pictures.clear(); }
     qint64 heldBytes() const { return m_pictures.totalCost(); }
 

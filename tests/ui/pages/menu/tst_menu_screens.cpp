@@ -228,6 +228,7 @@ private Q_SLOTS:
     void aTileBackdropFollowsWhatItShows_data();
     void aTileBackdropFollowsWhatItShows();
     void onlyADishForSaleShowsItsPlusButton();
+    void tilesDrawnTogetherShowWhatATileDrawnAloneShows();
     void screenshots_data();
     void screenshots();
 };
@@ -1456,6 +1457,37 @@ void MenuScreensTest::onlyADishForSaleShowsItsPlusButton() {
         const QPoint beside = (plus.center() + QPointF(plus.width() * 0.4, 0)).toPoint();
         const bool forSale = row % 2 == 0;
         QCOMPARE(QColor(painted.pixel(beside)) == CustomStyle::secondColor, forSale);
+    }
+}
+
+// The list draws the tiles in view together, away from the UI thread: each shows what the delegate draws for it
+// alone, here.
+void MenuScreensTest::tilesDrawnTogetherShowWhatATileDrawnAloneShows() {
+    TileListScene scene;
+    scene.tags = {TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}}};
+    QVERIFY(scene.show(TileListScene::fourDishes([](ProductModel& dish) {
+        dish.outOfStock = dish.id == 2;
+        if (dish.id == 3) {
+            dish.tags = QList<qint64>{1};
+            dish.discountPrice = QStringLiteral("70000");
+        }
+    })));
+    scene.model.setSelection(ProductSelectingModel{7, {pricedDish(4, QStringLiteral("50000"), 2)}});
+    const QImage painted = scene.painted();
+
+    ProductTileDelegate alone(TileVariant::split, &scene.images);
+    alone.setTags(scene.tags);
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex dish = scene.model.index(row, 0, scene.model.index(0, 0));
+        const QRect cell = scene.list->cellRect(dish).toRect();
+        QImage drawn(cell.size(), painted.format());
+        drawn.fill(CustomStyle::bgListProduct);
+        QPainter painter(&drawn);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(), cell.size());
+        alone.paint(&painter, option, dish);
+        painter.end();
+        QCOMPARE(painted.copy(cell), drawn);
     }
 }
 

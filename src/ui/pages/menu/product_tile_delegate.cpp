@@ -5,6 +5,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_images.h"
 #include "ui/kit/paint_text_cache.h"
+#include "ui/kit/pool_thread_drawing.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/menu/menu_sections_model.h"
@@ -15,12 +16,9 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -103,19 +101,6 @@ QStringList textsOf(const QList<WrappedLine>& lines) {
     for (const WrappedLine& line : lines)
         texts.append(line.text);
     return texts;
-}
-
-// Runs `draw` on a thread of the global pool and waits for it, or runs it here when no pool thread is free.
-void drawOnPoolThread(const std::function<void()>& draw) {
-    const auto done = std::make_shared<QSemaphore>();
-    if (!QThreadPool::globalInstance()->tryStart([done, &draw] {
-            draw();
-            done->release();
-        })) {
-        draw();
-        return;
-    }
-    done->acquire();
 }
 
 } // namespace

@@ -54,10 +54,8 @@ public:
     TileVariant variant() const { return m_variant; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Draws the pictures of the tiles in these cells that are not kept yet, all at once on a pool thread, so that
-    // painting them after copies kept pictures. Qt's raster engine hands the larger fills of the UI thread to the
-    // global thread pool and waits for each, which costs a tile far more than the fills; a pool thread fills them
-    // itself. The UI thread waits meanwhile: nothing here runs beside it.
+    // Draws the pictures of the tiles in these cells that are not kept yet, all at once on a pool thread (see
+    // drawOnPoolThread), so that painting them after copies kept pictures.
     void prepareTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

@@ -162,6 +162,7 @@ ProductTileDelegate::ProductTileDelegate(TileVariant variant, ProductImageCache*
         m_pictures.clear();
         m_backdrops.clear();
         m_badge = QImage();
+        m_tagLabels.clear();
     });
 }
 
@@ -338,6 +339,27 @@ QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, doubl
     return *found;
 }
 
+const QImage& ProductTileDelegate::tagLabel(const QString& name, double ratio) const {
+    const quint64 generation = PaintTextCache::shared().generation();
+    if (m_tagLabelsGeneration != generation || m_tagLabelsRatio != ratio) {
+        m_tagLabels.clear();
+        m_tagLabelsGeneration = generation;
+        m_tagLabelsRatio = ratio;
+    }
+    auto found = m_tagLabels.find(name);
+    if (found == m_tagLabels.end()) {
+        QImage label((TagViewWidget::labelSize(name) * ratio).toSize() + QSize(1, 1),
+                     QImage::Format_ARGB32_Premultiplied);
+        label.setDevicePixelRatio(ratio);
+        label.fill(Qt::transparent);
+        QPainter painter(&label);
+        TagViewWidget::paintLabel(painter, {0, 0}, name);
+        painter.end();
+        found = m_tagLabels.insert(name, label);
+    }
+    return *found;
+}
+
 const QImage& ProductTileDelegate::outOfStockBadge(double devicePixelRatio) const {
     const quint64 generation = PaintTextCache::shared().generation();
     if (m_badge.isNull() || m_badge.devicePixelRatio() != devicePixelRatio || m_badgeGeneration != generation) {
@@ -373,6 +395,7 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
 
     // Tag labels, wrapping from the top-left corner.
     if (product.tags && !product.tags->isEmpty()) {
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         QPointF at = layout.picture.topLeft() + QPointF(kTagGap, kTagGap);
         double rowHeight = 0;
         for (const TagProductModel& tag : m_tags) {
@@ -384,7 +407,7 @@ void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layo
                 at = QPointF(layout.picture.left() + kTagGap, at.y() + rowHeight + kTagGap);
                 rowHeight = 0;
             }
-            TagViewWidget::paintLabel(painter, at, name);
+            painter.drawImage(QPointF(std::round(at.x()), std::round(at.y())), tagLabel(name, ratio));
             at.rx() += size.width() + kTagGap;
             rowHeight = std::max(rowHeight, size.height());
         }

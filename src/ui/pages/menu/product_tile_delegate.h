@@ -80,6 +80,8 @@ private:
                     bool outOfStock) const;
     // The sold-out badge, drawn once per pixel ratio and text scale.
     const QImage& outOfStockBadge(double devicePixelRatio) const;
+    // A tag's label, drawn once per pixel ratio, text scale and palette.
+    const QImage& tagLabel(const QString& name, double devicePixelRatio) const;
     // The rest of the tile, over its backdrop.
     void paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                       const QModelIndex& index, const ProductImageCache::Entry& picture) const;
@@ -110,6 +112,9 @@ private:
     static constexpr qsizetype kMaxBackdrops = 12;
     mutable QHash<BackdropKey, QImage> m_backdrops;
     mutable QImage m_badge;
+    mutable QHash<QString, QImage> m_tagLabels;
+    mutable quint64 m_tagLabelsGeneration = 0;
+    mutable double m_tagLabelsRatio = 0;
     mutable quint64 m_badgeGeneration = 0;
 };
 FittedText fitText(const QString& text, const QFont& base, const QSizeF& box, int maxLines, double minSize,

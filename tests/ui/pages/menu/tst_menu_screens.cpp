@@ -1411,8 +1411,9 @@ void MenuScreensTest::aChangedTileShowsItsNewState() {
     QCOMPARE(after, scene.paintedAfresh());
 }
 
-// Tiles are drawn over a kept picture of what they share (the card and the picture's stand-in): after a change of
-// that (the picture's state, the tile's size, the palette) the list shows what a list painted afresh shows.
+// Tiles are drawn over a kept picture of what they share (the card and the picture's stand-in) and with kept tag
+// labels: after a change of that (the picture's state, the tile's size, the palette) the list shows what a list
+// painted afresh shows.
 void MenuScreensTest::aTileBackdropFollowsWhatItShows_data() {
     QTest::addColumn<QString>("change");
     QTest::newRow("its picture failed to arrive") << QStringLiteral("pictureFailed");
@@ -1424,7 +1425,9 @@ void MenuScreensTest::aTileBackdropFollowsWhatItShows() {
     QFETCH(QString, change);
     fx.backend().route("GET", QStringLiteral("/img/missing.png"), FakeReply{.status = 404});
     TileListScene scene;
+    scene.tags = {TagProductModel{1, QStringLiteral("Cay"), QStringLiteral("Spicy"), {}}};
     QVERIFY(scene.show(TileListScene::fourDishes([&](ProductModel& dish) {
+        dish.tags = QList<qint64>{1};
         if (change == QStringLiteral("pictureFailed"))
             dish.image = fx.backend().baseUrl() + QStringLiteral("/img/missing.png");
     })));
@@ -1437,7 +1440,8 @@ void MenuScreensTest::aTileBackdropFollowsWhatItShows() {
     else if (change == QStringLiteral("resized"))
         scene.list->resize(760, 500);
     else
-        CustomStyle::updateStyle(3);
+        // A palette whose tag labels differ too.
+        CustomStyle::updateStyle(8);
 
     const QImage after = scene.painted();
     QVERIFY(after != before);

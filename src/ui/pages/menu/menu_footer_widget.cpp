@@ -7,6 +7,8 @@
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/color_fill.h"
+#include "ui/kit/colored_label.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/menu/menu_home_links.h"
@@ -23,14 +25,6 @@
 namespace {
 
 const QColor kOnline = QColor::fromRgba(0xFF388E3C);
-
-QLabel* whiteLabel(QWidget* parent, double size, int weight) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent; %1")
-                             .arg(styleConfig().textRegular.withSize(ScreenUtil::sp(size)).withWeight(weight).css()));
-    return label;
-}
 
 QString orderLine(const std::optional<OrderModel>& order) {
     if (!order)
@@ -63,9 +57,8 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
                 self->m_container.read(menuHomeLinksProvider)->openAccountSwitch(self);
         },
         this);
-    // Each label is made in the widget it shows in: moving a styled widget styles it again.
-    m_waiter = whiteLabel(waiter, 13, 500);
-    m_mode = new QLabel(waiter);
+    m_waiter = coloredLabel(Qt::white, styleConfig().textMedium.withSize(ScreenUtil::sp(13)), waiter);
+    m_mode = coloredLabel(CustomStyle::mainColor, styleConfig().textBold.withSize(ScreenUtil::sp(13)), waiter);
     m_dot = new QLabel(waiter);
     waiter->setObjectName(QStringLiteral("footerWaiter"));
     auto* waiterRow = new QHBoxLayout(waiter);
@@ -82,17 +75,12 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
     m_waiter->setObjectName(QStringLiteral("footerWaiterText"));
     waiterRow->addWidget(m_waiter, 1);
     m_mode->setObjectName(QStringLiteral("footerSellMode"));
-    m_mode->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; %2")
-            .arg(CustomStyle::mainColor.name(), styleConfig().textBold.withSize(ScreenUtil::sp(13)).css()));
     waiterRow->addSpacing(6);
     waiterRow->addWidget(m_mode);
     row->addWidget(waiter, 1);
 
-    auto* right = new QWidget(this);
+    auto* right = new ColorFill(CustomStyle::bgFooterOrder, this);
     right->setObjectName(QStringLiteral("footerRight"));
-    right->setAttribute(Qt::WA_StyledBackground);
-    right->setStyleSheet(QStringLiteral("#footerRight { background: %1; }").arg(CustomStyle::bgFooterOrder.name()));
     auto* rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(0);
@@ -110,7 +98,7 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
             }));
         },
         right);
-    m_order = whiteLabel(order, 13, 500);
+    m_order = coloredLabel(Qt::white, styleConfig().textMedium.withSize(ScreenUtil::sp(13)), order);
     m_cart = new CartInfoWidget(container, CartInfoWidget::Kind::footer, cartOpener(container), right);
     order->setObjectName(QStringLiteral("footerOrder"));
     auto* orderRow = new QHBoxLayout(order);
@@ -119,9 +107,8 @@ MenuFooterWidget::MenuFooterWidget(ProviderContainer& container, QWidget* parent
     m_order->setWordWrap(true);
     orderRow->addWidget(m_order);
     rightRow->addWidget(order, 1);
-    auto* divider = new QWidget(right);
+    auto* divider = new ColorFill(Qt::white, right);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: white;"));
     auto* dividerBox = new QVBoxLayout();
     dividerBox->setContentsMargins(0, 20, 0, 20);
     dividerBox->addWidget(divider);

@@ -8,6 +8,7 @@
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/colored_label.h"
 #include "ui/kit/loading_widgets.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
@@ -19,25 +20,46 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
 
-QLabel* whiteLabel(QWidget* parent, double size, int weight) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent; %1")
-                             .arg(styleConfig().textRegular.withSize(ScreenUtil::sp(size)).withWeight(weight).css()));
-    return label;
-}
+// The white text that asks for another try. It has no button look of its own: only the box the app's style sheet
+// gives its buttons, when there is one, around its text.
+class RetryText : public QPushButton {
+public:
+    explicit RetryText(QWidget* parent)
+        : QPushButton(parent), m_font(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font()) {}
 
-// Styled before it has children, so that they are styled once.
-QStackedWidget* transparentStack(QWidget* parent) {
-    auto* stack = new QStackedWidget(parent);
-    stack->setStyleSheet(QStringLiteral("background: transparent;"));
-    return stack;
-}
+    QSize sizeHint() const override {
+        const QSize text = QFontMetrics(m_font).size(Qt::TextShowMnemonic, QPushButton::text());
+        if (!themed())
+            return text;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect.setSize(text);
+        return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        QPainter painter(this);
+        painter.setFont(m_font);
+        painter.setPen(Qt::white);
+        painter.drawText(themed() ? style()->subElementRect(QStyle::SE_PushButtonContents, &option, this) : rect(),
+                         Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    bool themed() const { return style()->inherits("QStyleSheetStyle"); }
+
+    QFont m_font;
+};
 
 QCoro::Task<void> showNoOrder(QWidget* context) {
     auto shown = showMessageDialog(context, S::current().noOrderSelect());
@@ -111,8 +133,12 @@ void ColorSweepText::paintEvent(QPaintEvent*) {
 CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, std::function<void(QWidget* context)> openCart,
                                QWidget* parent)
     : QWidget(parent), m_container(container), m_kind(kind), m_openCart(std::move(openCart)),
-      m_total(transparentStack(this)), m_amount(whiteLabel(m_total, 13, kind == Kind::floating ? 600 : 500)),
-      m_retry(new QPushButton(m_total)), m_sweep(new ColorSweepText(S::current().letsOrderFood(), this)) {
+      m_total(new QStackedWidget(this)),
+      m_amount(coloredLabel(
+          Qt::white,
+          styleConfig().textRegular.withSize(ScreenUtil::sp(13)).withWeight(kind == Kind::floating ? 600 : 500),
+          m_total)),
+      m_retry(new RetryText(m_total)), m_sweep(new ColorSweepText(S::current().letsOrderFood(), this)) {
     setObjectName(kind == Kind::footer ? QStringLiteral("cartInfo") : QStringLiteral("fScreenCartInfo"));
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -121,8 +147,6 @@ CartInfoWidget::CartInfoWidget(ProviderContainer& container, Kind kind, std::fun
     m_amount->setObjectName(QStringLiteral("cartTotal"));
     m_retry->setObjectName(QStringLiteral("cartRetry"));
     m_retry->setText(S::current().errorAndPressAgain());
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; %1 }")
-                               .arg(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).css()));
     connect(m_retry, &QPushButton::clicked, this, [this] { m_container.invalidate(productCheckoutProvider); });
     auto* spinner = new CircularSpinner(20, 2.5, m_total);
     spinner->setColor(Qt::white);

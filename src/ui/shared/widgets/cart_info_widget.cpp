@@ -34,17 +34,28 @@ public:
         : QPushButton(parent), m_font(styleConfig().textMedium.withSize(ScreenUtil::sp(12)).font()) {}
 
     QSize sizeHint() const override {
-        const QSize text = QFontMetrics(m_font).size(Qt::TextShowMnemonic, QPushButton::text());
-        if (!themed())
-            return text;
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.rect.setSize(text);
-        return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
+        if (m_hint.isValid() && m_hintText == text())
+            return m_hint;
+        m_hintText = text();
+        const QSize textSize = QFontMetrics(m_font).size(Qt::TextShowMnemonic, m_hintText);
+        m_hint = textSize;
+        if (themed()) {
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            option.rect.setSize(textSize);
+            m_hint = style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, this);
+        }
+        return m_hint;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::StyleChange)
+            m_hint = QSize();
+        return QPushButton::event(event);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QStyleOptionButton option;
         initStyleOption(&option);
@@ -59,6 +70,8 @@ private:
     bool themed() const { return style()->inherits("QStyleSheetStyle"); }
 
     QFont m_font;
+    mutable QSize m_hint;
+    mutable QString m_hintText;
 };
 
 QCoro::Task<void> showNoOrder(QWidget* context) {

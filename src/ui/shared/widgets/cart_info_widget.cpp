@@ -15,6 +15,7 @@
 #include "ui/session/home_providers.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -67,7 +68,8 @@ protected:
     }
 
 private:
-    bool themed() const { return style()->inherits("QStyleSheetStyle"); }
+    // The app's style sheet gives buttons their box; without it the text stands alone.
+    static bool themed() { return !qApp->styleSheet().isEmpty(); }
 
     QFont m_font;
     mutable QSize m_hint;

@@ -3,10 +3,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-ColorFill::ColorFill(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) {
-    // What is under an opaque fill is not painted.
-    setAttribute(Qt::WA_OpaquePaintEvent, color.alpha() == 255);
-}
+// Not marked opaque: Qt paints an opaque widget that has children twice in a window's first picture, alone and
+// then with its children again.
+ColorFill::ColorFill(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color) {}
 
 void ColorFill::paintEvent(QPaintEvent* event) {
     QPainter(this).fillRect(event->rect(), m_color);

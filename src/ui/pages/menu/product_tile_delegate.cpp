@@ -239,13 +239,13 @@ void ProductTileDelegate::prepareTiles(QPainter& painter, const QList<std::pair<
         TileContent content = contentOf(*product, index, cell.size(), ratio, picture);
         if (m_pictures.contains(content))
             continue;
-        QImage drawn = backdrop(layout, cell.size(), ratio, picture.status, product->outOfStock);
-        tiles.push_back({product, index, layout, std::move(picture), std::move(content), std::move(drawn)});
+        tiles.push_back({product, index, layout, std::move(picture), std::move(content), QImage()});
     }
     if (tiles.empty())
         return;
     drawOnPoolThread([&] {
         for (Tile& tile : tiles) {
+            tile.drawn = backdrop(tile.layout, tile.content.size, ratio, tile.picture.status, tile.product->outOfStock);
             QPainter tilePainter(&tile.drawn);
             paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture);
         }

@@ -7,7 +7,9 @@
 
 void drawOnPoolThread(const std::function<void()>& draw) {
     const auto done = std::make_shared<QSemaphore>();
-    if (!QThreadPool::globalInstance()->tryStart([done, &draw] {
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    // The pool is gone only while the program ends.
+    if (!pool || !pool->tryStart([done, &draw] {
             draw();
             done->release();
         })) {

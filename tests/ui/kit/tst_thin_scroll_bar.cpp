@@ -11,20 +11,14 @@
 class TestThinScrollBar : public QObject {
     Q_OBJECT
 
-    static QRect slider(ThinScrollBar& bar) {
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.sliderPosition = bar.sliderPosition();
-        option.sliderValue = bar.value();
-        option.singleStep = bar.singleStep();
-        option.pageStep = bar.pageStep();
-        option.upsideDown = bar.invertedAppearance();
-        option.subControls = QStyle::SC_All;
-        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-    }
+    // Where the style puts the slider of the bar as it stands.
+    struct Bar : ThinScrollBar {
+        QRect slider() const {
+            QStyleOptionSlider option;
+            initStyleOption(&option);
+            return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+        }
+    };
 
     // The rows of the grab with any drawn pixel, as [first, last].
     static std::pair<int, int> drawnRows(const QImage& image) {
@@ -51,7 +45,7 @@ private slots:
     }
     void drawsTheHandleWhereTheStyleHasIt() {
         QFETCH(int, value);
-        ThinScrollBar bar;
+        Bar bar;
         bar.setRange(0, 900);
         bar.setPageStep(100);
         bar.resize(bar.sizeHint().width(), 400);
@@ -60,7 +54,7 @@ private slots:
         image.fill(Qt::transparent);
         bar.render(&image, {}, {}, QWidget::DrawChildren);
 
-        const QRect handle = slider(bar);
+        const QRect handle = bar.slider();
         const auto [first, last] = drawnRows(image);
         QCOMPARE(first, handle.top());
         QCOMPARE(last, handle.bottom());
@@ -69,13 +63,13 @@ private slots:
     }
 
     void aDragOnTheDrawnHandleScrolls() {
-        ThinScrollBar bar;
+        Bar bar;
         bar.setRange(0, 900);
         bar.setPageStep(100);
         bar.resize(bar.sizeHint().width(), 400);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        const QPoint grip = slider(bar).center();
+        const QPoint grip = bar.slider().center();
         QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
         QTest::mouseMove(&bar, grip + QPoint(0, 100));
         QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip + QPoint(0, 100));

@@ -7,6 +7,7 @@
 #include "base/state/provider_container.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_buttons.h"
+#include "ui/kit/colored_label.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/network_image.h"
 #include "ui/kit/screen_util.h"
@@ -33,12 +34,10 @@ namespace {
 constexpr int kLogoHeight = 160;
 
 QWidget* logoStandIn(QWidget* parent) {
-    auto* label = new QLabel(appConfig().name, parent);
+    QLabel* label =
+        coloredLabel(CustomStyle::tcMenuParent, styleConfig().textBold.withSize(ScreenUtil::sp(20)), parent);
+    label->setText(appConfig().name);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(styleConfig().textBold.withSize(ScreenUtil::sp(20)).font());
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, CustomStyle::tcMenuParent);
-    label->setPalette(colors);
     return label;
 }
 

@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <cmath>
@@ -219,13 +218,7 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
             }
         }
     }
-    m_delegate->prepareTiles(painter, tiles);
-    QStyleOptionViewItem option;
-    option.initFrom(viewport());
-    for (const auto& [index, cell] : std::as_const(tiles)) {
-        option.rect = cell;
-        m_delegate->paint(&painter, option, index);
-    }
+    m_delegate->paintTiles(painter, tiles);
 }
 
 void MenuProductListView::paintTitle(QPainter& painter, const QRectF& rect, const QString& title) const {

@@ -191,44 +191,27 @@ TileHit ProductTileDelegate::hitTest(const QRectF& cell, const QModelIndex& inde
 }
 
 void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const ProductModel* product = productOf(index);
-    if (!product)
-        return;
-    PaintTextCache::shared().revalidate();
-    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const TileLayout layout(QRectF(QPointF(), option.rect.size()));
-    const ProductImageCache::Entry picture = m_images->image(
-        product->image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, kPictureCorners);
-    // Kept pictures serve raster targets (the screen, a grab); any other device (a printer, a recording) gets the
-    // drawing itself.
-    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
-        painter->save();
-        painter->translate(option.rect.topLeft());
-        paintTile(*painter, layout, *product, index, picture);
-        painter->restore();
-        return;
-    }
-    const TileContent content = contentOf(*product, index, option.rect.size(), ratio, picture);
-    const QPixmap drawn = m_pictures.picture(
-        content, [&] { return backdrop(layout, option.rect.size(), ratio, picture.status, product->outOfStock); },
-        [&](QPainter& tile) { paintContent(tile, layout, *product, index, picture); });
-    painter->drawPixmap(option.rect.topLeft(), drawn);
+    paintTiles(*painter, {{index, option.rect}});
 }
 
-void ProductTileDelegate::prepareTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const {
-    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
-        return;
+void ProductTileDelegate::paintTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const {
     PaintTextCache::shared().revalidate();
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Kept pictures serve raster targets (the screen, a grab); any other device (a printer, a recording) gets the
+    // drawing itself.
+    const bool kept = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     struct Tile {
         const ProductModel* product;
         QModelIndex index;
+        QRect cell;
         TileLayout layout;
         ProductImageCache::Entry picture;
         TileContent content;
-        QImage drawn;
+        QPixmap drawn;
     };
     std::vector<Tile> tiles;
+    std::vector<Tile*> missing;
+    tiles.reserve(cells.size());
     for (const auto& [index, cell] : cells) {
         const ProductModel* product = productOf(index);
         if (!product)
@@ -236,22 +219,36 @@ void ProductTileDelegate::prepareTiles(QPainter& painter, const QList<std::pair<
         const TileLayout layout(QRectF(QPointF(), cell.size()));
         ProductImageCache::Entry picture = m_images->image(
             product->image.value_or(QString()), (layout.picture.size() * ratio).toSize(), ratio, kPictureCorners);
-        TileContent content = contentOf(*product, index, cell.size(), ratio, picture);
-        if (m_pictures.contains(content))
+        if (!kept) {
+            painter.save();
+            painter.translate(cell.topLeft());
+            paintTile(painter, layout, *product, index, picture);
+            painter.restore();
             continue;
-        tiles.push_back({product, index, layout, std::move(picture), std::move(content), QImage()});
-    }
-    if (tiles.empty())
-        return;
-    drawOnPoolThread([&] {
-        for (Tile& tile : tiles) {
-            tile.drawn = backdrop(tile.layout, tile.content.size, ratio, tile.picture.status, tile.product->outOfStock);
-            QPainter tilePainter(&tile.drawn);
-            paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture);
         }
-    });
-    for (Tile& tile : tiles)
-        m_pictures.insert(tile.content, std::move(tile.drawn));
+        TileContent content = contentOf(*product, index, cell.size(), ratio, picture);
+        const QPixmap* held = m_pictures.find(content);
+        tiles.push_back(
+            {product, index, cell, layout, std::move(picture), std::move(content), held ? *held : QPixmap()});
+        if (!held)
+            missing.push_back(&tiles.back());
+    }
+    if (!missing.empty()) {
+        std::vector<QImage> drawn(missing.size());
+        drawOnPoolThread([&] {
+            for (std::size_t i = 0; i < missing.size(); ++i) {
+                const Tile& tile = *missing[i];
+                drawn[i] =
+                    backdrop(tile.layout, tile.cell.size(), ratio, tile.picture.status, tile.product->outOfStock);
+                QPainter tilePainter(&drawn[i]);
+                paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture);
+            }
+        });
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            missing[i]->drawn = m_pictures.insert(missing[i]->content, std::move(drawn[i]));
+    }
+    for (const Tile& tile : tiles)
+        painter.drawPixmap(tile.cell.topLeft(), tile.drawn);
 }
 
 TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QModelIndex& index, QSize size,

@@ -54,9 +54,9 @@ public:
     TileVariant variant() const { return m_variant; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Draws the pictures of the tiles in these cells that are not kept yet, all at once on a pool thread (see
-    // drawOnPoolThread), so that painting them after copies kept pictures.
-    void prepareTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const;
+    // Paints the tiles of these cells. Those not kept yet are drawn all at once on a pool thread (see
+    // drawOnPoolThread) and kept; then every tile is a copy of its kept picture.
+    void paintTiles(QPainter& painter, const QList<std::pair<QModelIndex, QRect>>& cells) const;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // What a press at `point` in the cell reaches; the control's buttons only where they are drawn.

@@ -1,7 +1,5 @@
 #include "ui/pages/menu/product_tile_pictures.h"
 
-#include <QPainter>
-
 size_t qHash(const TileContent& content, size_t seed) {
     return qHashMulti(seed, content.size.width(), content.size.height(), content.devicePixelRatio,
                       content.textGeneration, content.name, content.price, content.unit, content.origin, content.tags,
@@ -10,20 +8,6 @@ size_t qHash(const TileContent& content, size_t seed) {
 }
 
 ProductTilePictures::ProductTilePictures(qint64 maxBytes) : m_pictures(maxBytes) {}
-
-QPixmap ProductTilePictures::picture(const TileContent& content, const std::function<QImage()>& start,
-                                     const std::function<void(QPainter&)>& draw) {
-    if (const QPixmap* held = m_pictures.object(content))
-        return *held;
-    // Shared with `start` until painted on; kept premultiplied, as it was drawn, without a search for opaque pixels.
-    QImage image = start();
-    image.setDevicePixelRatio(content.devicePixelRatio);
-    {
-        QPainter painter(&image);
-        draw(painter);
-    }
-    return insert(content, std::move(image));
-}
 
 QPixmap ProductTilePictures::insert(const TileContent& content, QImage drawn) {
     const QPixmap picture = QPixmap::fromImage(std::move(drawn), Qt::NoOpaqueDetection);

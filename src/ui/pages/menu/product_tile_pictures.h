@@ -6,10 +6,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
-class QPainter;
-
 // What a product tile shows, as it is drawn: two tiles of equal content paint the same pixels.
 struct TileContent {
     QSize size;
@@ -43,12 +39,10 @@ public:
     static constexpr qint64 kMaxBytes = 24 * 1024 * 1024;
     explicit ProductTilePictures(qint64 maxBytes = kMaxBytes);
 
-    // The picture of that content; when none is held, `draw` paints it at the origin and the content's size over
-    // a copy of what `start` gives (a premultiplied image of the content's size and pixel ratio).
-    QPixmap picture(const TileContent& content, const std::function<QImage()>& start,
-                    const std::function<void(QPainter&)>& draw);
-    bool contains(const TileContent& content) const { return m_pictures.contains(content); }
-    // Keeps a picture drawn elsewhere (an image of the content's size and pixel ratio) and gives it back.
+    // The picture of that content, when one is held.
+    const QPixmap* find(const TileContent& content) const { return m_pictures.object(content); }
+    // Keeps a picture drawn of that content (a premultiplied image of the content's size and pixel ratio) and gives
+    // it back.
     QPixmap insert(const TileContent& content, QImage drawn);
     void clear() { m_pictures.clear(); }
     qint64 heldBytes() const { return m_pictures.totalCost(); }

@@ -2,12 +2,17 @@
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zanthor::test {
 
@@ -69,6 +74,7 @@ RedisFixture::RedisFixture() = default;
 
 RedisFixture::~RedisFixture() {
     stop();
+    releasePort();
 }
 
 bool RedisFixture::start() {
@@ -80,6 +86,8 @@ bool RedisFixture::start() {
     if (!dir_.isValid())
         return fail(QStringLiteral("no temporary folder for redis-server: ") + dir_.errorString());
     const bool portOfOurOwn = port_ == 0;
+    // The port's reservation is let go once the server holds it, or gave up.
+    const auto released = qScopeGuard([this] { releasePort(); });
     for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
         if (portOfOurOwn)
             port_ = freeLoopbackPort();
@@ -152,6 +160,33 @@ void RedisFixture::stop() {
         }
     }
     process_.reset();
+    reservePort();
+}
+
+void RedisFixture::reservePort() {
+    if (port_ == 0 || reservation_ >= 0)
+        return;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return;
+    const int on = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return;
+    }
+    reservation_ = socket;
+}
+
+void RedisFixture::releasePort() {
+    if (reservation_ < 0)
+        return;
+    ::close(reservation_);
+    reservation_ = -1;
 }
 
 bool RedisFixture::isRunning() const {

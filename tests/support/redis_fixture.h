@@ -30,7 +30,8 @@ public:
     // Starts the server (on the same port as before after a stop) and waits until it answers PING. A port
     // that another process takes first is given up for a new one, unless it is the one of an earlier start.
     bool start();
-    // Stops the server and waits until it has ended.
+    // Stops the server and waits until it has ended. Its port stays reserved for the next start: no other process
+    // binds it meanwhile, and a connection to it is refused as when nothing is there.
     void stop();
     bool isRunning() const;
 
@@ -50,10 +51,14 @@ private:
     // Starts a server on port_ and waits until it, and not another test's server on that port, answers.
     Launch launch(const QString& program);
     bool fail(const QString& message);
+    // A socket bound to port_ without listening holds the port; the server binds beside it (both reuse the address).
+    void reservePort();
+    void releasePort();
 
     QTemporaryDir dir_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    int reservation_ = -1;
     QString error_;
     std::optional<QByteArray> password_;
 };

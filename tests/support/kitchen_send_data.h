@@ -103,20 +103,21 @@ class PrintQuestions {
 public:
     QList<PrintRetryPrompt> asked;
 
-    // Answers each question at once.
-    PrintRetryAsk answerAtOnce() {
-        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+    // Answers each question at once with that answer.
+    PrintRetryAsk answerAtOnce(PrintRetryAnswer answer = PrintRetryAnswer::printAgain) {
+        return [this, answer](PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
             asked << prompt;
-            co_return;
+            co_return answer;
         };
     }
 
-    // Leaves each question open until the gate opens.
+    // Leaves each question open until the gate opens, then asks to print again.
     PrintRetryAsk answerWhenOpened(Gate& gate) {
-        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+        return [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
             asked << prompt;
             auto opening = qCoro(&gate, &Gate::opened);
             co_await std::move(opening);
+            co_return PrintRetryAnswer::printAgain;
         };
     }
 };

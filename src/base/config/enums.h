@@ -14,7 +14,7 @@
 #define ZANTHOR_ENUM_VALUE(value) value,
 #define ZANTHOR_ENUM_NAME(value) #value,
 
-#define ZANTHOR_CANCEL_DISH_IN_ORDER_STATUS(X) X(success) X(error) X(cancelNotInBill)
+#define ZANTHOR_CANCEL_DISH_IN_ORDER_STATUS(X) X(success) X(error) X(cancelNotInBill) X(unknown)
 #define ZANTHOR_FIND_CUSTOMER_STATUS(X) X(success) X(notFound) X(error)
 #define ZANTHOR_RESTAURANT_STYLE(X)                                                                                    \
     X(other) X(fistrel) X(ambrelo) X(dunesk) X(kelvaro) X(osmeric) X(trindal) X(pellimor) X(varro)
@@ -25,18 +25,19 @@
 #define ZANTHOR_APP_LOG_ACTION(X)                                                                                      \
     X(general)                                                                                                         \
     X(login)                                                                                                           \
-    X(loginSuccess) X(checkCodeWaiter) X(getBankPayment) X(getInfoByTaxCode) X(getPaymentMethod)                       \
-        X(getProductByCategory) X(getOrders) X(createAndUpdateOrder) X(processOrder) X(getProductCheckout)             \
-            X(cancelDish) X(getIpPrinterOrder) X(payment) X(processOrderBill) X(cancelDishBill) X(getDataBill)         \
-                X(confirmRecallCancel) X(getInvoiceByOrder) X(updateInvoiceForOrder) X(sendPaymentRating) X(lockOrder) \
-                    X(getStatusLockOrder) X(findCustomer) X(createCustomer) X(applyPolicy) X(getLinkZaloOA)            \
-                        X(getCouponByCode) X(unblockCouponCode) X(getCategory) X(retryBillProcessOrder)                \
-                            X(cancelRetryBillProcessOrder) X(retryBillCancelDish) X(cancelRetryBillCancelDish)         \
-                                X(updateApp) X(paymentSlip) X(paymentSlipClose) X(getPaymentGateway)                   \
-                                    X(getBankGenerateQrCode) X(getOrderToOnline) X(updateStatusRequestOrderO2O)        \
-                                        X(checkStatusLockOrder) X(getChatMessages) X(checkReservationSync)             \
-                                            X(getReservations) X(updateReservation) X(createOrderWithReservation)      \
-                                                X(addCustomerToOrder) X(pingPrinter) X(getO2oCustomerInfo)
+    X(loginSuccess)                                                                                                    \
+    X(checkCodeWaiter) X(getBankPayment) X(getInfoByTaxCode) X(getPaymentMethod) X(getProductByCategory) X(getOrders)  \
+        X(createAndUpdateOrder) X(processOrder) X(getProductCheckout) X(cancelDish) X(getIpPrinterOrder) X(payment)    \
+            X(processOrderBill) X(cancelDishBill) X(getDataBill) X(confirmRecallCancel) X(getInvoiceByOrder)           \
+                X(updateInvoiceForOrder) X(sendPaymentRating) X(lockOrder) X(getStatusLockOrder) X(findCustomer)       \
+                    X(createCustomer) X(applyPolicy) X(getLinkZaloOA) X(getCouponByCode) X(unblockCouponCode)          \
+                        X(getCategory) X(retryBillProcessOrder) X(cancelRetryBillProcessOrder) X(retryBillCancelDish)  \
+                            X(cancelRetryBillCancelDish) X(updateApp) X(paymentSlip) X(paymentSlipClose)               \
+                                X(getPaymentGateway) X(getBankGenerateQrCode) X(getOrderToOnline)                      \
+                                    X(updateStatusRequestOrderO2O) X(checkStatusLockOrder) X(getChatMessages)          \
+                                        X(checkReservationSync) X(getReservations) X(updateReservation)                \
+                                            X(createOrderWithReservation) X(addCustomerToOrder) X(pingPrinter)         \
+                                                X(getO2oCustomerInfo)
 
 template <typename E>
 struct EnumTraits;

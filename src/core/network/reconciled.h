@@ -13,13 +13,15 @@
 // not to have arrived, or the read-back could not tell.
 enum class Reconciled { arrived, notArrived, stillUnknown };
 
-// How a change whose outcome is unknown is read back: `reads` times per attempt, `step` apart; it is proven
-// absent only by a read made `bound` or more after it was first sent, so that a request the back end takes
-// after the client's time limit is still seen.
+// How a change whose outcome is unknown is read back: `reads` times per attempt, `step` apart, each read given up
+// after `readLimit` (so that a back end that does not answer holds nobody for long); it is proven absent only by
+// a read made `bound` or more after it was first sent, so that a request the back end takes after the client's
+// time limit is still seen.
 struct SettleWindow {
     std::chrono::milliseconds step = std::chrono::seconds(3);
     int reads = 3;
     std::chrono::milliseconds bound = RestClient::kLateReplyBound;
+    std::chrono::milliseconds readLimit = std::chrono::seconds(5);
 };
 
 // The text for a change that did not arrive, or whose arrival could not be checked.

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -90,6 +91,61 @@ QCoro::Task<> waitBetweenReads(std::shared_ptr<Clock> clock, std::chrono::millis
     co_await ended;
 }
 
+// One read racing its time limit: the first to end resumes the waiting coroutine once, on the event loop. A read
+// that outlives its limit runs on by itself and its answer is dropped.
+struct ReadRace {
+    std::optional<Reconciled> verdict;
+    std::exception_ptr failure;
+    bool over = false;
+    std::coroutine_handle<> waiting;
+
+    void end() {
+        if (over)
+            return;
+        over = true;
+        QTimer::singleShot(0, [handle = std::exchange(waiting, nullptr)] {
+            if (handle)
+                handle.resume();
+        });
+    }
+};
+
+struct ReadRaceAwaiter {
+    std::shared_ptr<ReadRace> race;
+
+    bool await_ready() const noexcept { return race->over; }
+    void await_suspend(std::coroutine_handle<> handle) { race->waiting = handle; }
+    Reconciled await_resume() const {
+        if (race->failure)
+            std::rethrow_exception(race->failure);
+        if (!race->verdict)
+            throw std::runtime_error("The read-back passed its time limit");
+        return *race->verdict;
+    }
+};
+
+QCoro::Task<> runRace(ReadBack readBack, std::shared_ptr<ReadRace> race) {
+    try {
+        auto reading = readBack();
+        const Reconciled verdict = co_await std::move(reading);
+        if (!race->over)
+            race->verdict = verdict;
+    } catch (...) {
+        if (!race->over)
+            race->failure = std::current_exception();
+    }
+    race->end();
+}
+
+// One read, failing when it has not answered within the limit.
+QCoro::Task<Reconciled> readWithin(ReadBack readBack, std::chrono::milliseconds limit) {
+    auto race = std::make_shared<ReadRace>();
+    QTimer::singleShot(limit, [race] { race->end(); });
+    startDetached(runRace(std::move(readBack), race));
+    ReadRaceAwaiter ended{race};
+    co_return co_await ended;
+}
+
 } // namespace
 
 QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, std::shared_ptr<Clock> clock,
@@ -104,7 +160,7 @@ QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, s
         if (const std::optional<Reconciled> proven = lateVerdict(late.get()))
             co_return *proven;
         try {
-            auto reading = readBack();
+            auto reading = readWithin(readBack, window.readLimit);
             const Reconciled found = co_await std::move(reading);
             if (found != Reconciled::notArrived)
                 co_return found;

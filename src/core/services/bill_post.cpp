@@ -2,12 +2,7 @@
 
 #include "base/async/clock_provider.h"
 #include "base/l10n/l10n.h"
-#include "base/logging/log_categories.h"
-#include "base/logging/log_failure.h"
-#include "core/network/app_exception.h"
-#include "core/network/settle_reads.h"
-#include "core/services/once_per_intention.h"
-#include "core/storages/pending_changes.h"
+#include "core/changes/change_engine.h"
 #include "models/pending_bill_post.h"
 
 #include <algorithm>
@@ -23,15 +18,17 @@ QString billSubject(qint64 orderId) {
     return QString::number(orderId);
 }
 
-// Absent while the order is open on this account; an order that left the list cannot be told paid.
-QCoro::Task<Reconciled> findBill(std::shared_ptr<OrderRepository> repository, qint64 orderId,
-                                 std::shared_ptr<bool> orderLeft) {
+// No read says that a bill was posted, nor that it was not: an order still open may hold a bill the back end
+// took, and one that left this account's open orders may have been paid, handed to another waiter or changed on
+// another device. The read only tells which of the two the cashier is told.
+QCoro::Task<Evidence<bool>> readBill(std::shared_ptr<OrderRepository> repository, qint64 orderId,
+                                     std::shared_ptr<bool> orderLeft) {
     auto reading = repository->getOrders();
     const OrdersResponse orders = co_await std::move(reading);
     const QList<OrderModel>& open = orders.data.userUsing;
     *orderLeft =
         std::none_of(open.begin(), open.end(), [orderId](const OrderModel& order) { return order.id == orderId; });
-    co_return *orderLeft ? Reconciled::stillUnknown : Reconciled::notArrived;
+    co_return Evidence<bool>{.verdict = Reconciled::stillUnknown};
 }
 
 } // namespace
@@ -43,42 +40,43 @@ bool BillPost::hasPending(qint64 orderId) {
     return pendingBills().isPending(billSubject(orderId));
 }
 
-QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
-    const OrderModel order = param.order;
-    auto posting = sendOncePerIntention(
-        pendingBills(), billSubject(order.id),
-        PendingBillPost{.orderId = order.id,
-                        .amount = param.amountCompleted,
-                        .paymentMethodKey = param.paymentMethodKey,
-                        .sentAt = m_clock->now()},
-        [this, param] { return m_repository->payment(param); },
-        [this, order, onChecking](PendingBillPost pending, std::exception_ptr failure) {
-            return settlePending(order, pending.sentAt, onChecking, failure);
-        });
-    co_await std::move(posting);
+std::optional<PendingBillPost> BillPost::pendingOf(qint64 orderId) {
+    return pendingBills().find(billSubject(orderId));
 }
 
-QCoro::Task<void> BillPost::settlePending(OrderModel order, DateTime sentAt, std::function<void()> onChecking,
-                                          std::exception_ptr failure) {
-    if (onChecking)
-        onChecking();
-    const auto orderLeft = std::make_shared<bool>(false);
+void BillPost::answer(qint64 orderId, bool paid) {
+    logChangeAnswer(pendingBills().kind(), billSubject(orderId), paid);
+    pendingBills().forget(billSubject(orderId));
+}
+
+QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const std::shared_ptr<OrderRepository> repository = m_repository;
-    const qint64 orderId = order.id;
-    auto settling =
-        readBackWithin([repository, orderId, orderLeft] { return findBill(repository, orderId, orderLeft); }, m_window,
-                       m_clock, sentAt, failure);
-    const Reconciled reconciled = co_await std::move(settling);
-    // Only the post's own late reply says the bill arrived.
-    if (reconciled == Reconciled::arrived) {
-        pendingBills().forgetSettled(billSubject(orderId));
+    const std::shared_ptr<Clock> clock = m_clock;
+    const qint64 orderId = param.order.id;
+    const auto orderLeft = std::make_shared<bool>(false);
+    ChangeRule<PendingBillPost, bool> rule{
+        .store = pendingBills(),
+        .subject = billSubject(orderId),
+        .intend = [param, clock]() -> QCoro::Task<PendingBillPost> {
+            co_return PendingBillPost{.orderId = param.order.id,
+                                      .amount = param.amountCompleted,
+                                      .paymentMethodKey = param.paymentMethodKey,
+                                      .sentAt = clock->now()};
+        },
+        .send = [repository, param](PendingBillPost) { return repository->payment(param); },
+        .readBack = [repository, orderId,
+                     orderLeft](PendingBillPost) { return readBill(repository, orderId, orderLeft); },
+        .lateReply = {},
+        .arrived = {},
+        .onChecking = std::move(onChecking)};
+    auto running = runChange(std::move(rule), m_window, m_clock);
+    const ChangeResult<PendingBillPost, bool> result = co_await std::move(running);
+    if (result.end == ChangeEnd::arrived)
         co_return;
-    }
-    if (reconciled == Reconciled::notArrived)
-        pendingBills().forget(billSubject(orderId));
-    const QString text = reconciled == Reconciled::stillUnknown && *orderLeft ? S::current().bill_may_have_been_posted()
-                                                                              : settledText(reconciled);
-    throwUntold(reconciled, withBackEndMessage(text, failure));
+    if (result.end == ChangeEnd::unknown && *orderLeft)
+        throwUntold(Reconciled::stillUnknown,
+                    withBackEndMessage(S::current().bill_may_have_been_posted(), result.failure));
+    throwChangeEnd(result.end, result.failure);
 }
 
 const Provider<std::shared_ptr<BillPost>> billPostProvider{

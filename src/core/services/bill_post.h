@@ -5,33 +5,36 @@
 #include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "models/order_model.h"
+#include "models/pending_bill_post.h"
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
 
-// The bill post of an order, made once per intention. Before the bill goes, its intention is recorded in the
-// settings store under the order; it is settled only by evidence: the post's reply, or read-backs that find the
-// order still open on this account once the window's bound has passed since the first post (absent: forgotten,
-// the next press posts again). No read of the back end says that a bill was posted: an order that is no longer
-// among this account's open orders may have been paid, handed to another waiter or changed on another device,
-// so it stays unknown. While a bill of the order is pending, nothing is posted: the press reads it back.
+// The bill post of an order, carried out once per intention by the change engine. Before the bill goes, its
+// intention is recorded in the settings store under the order. It is settled by the post's reply (also a late
+// one, on any later press within its bound), or by the cashier's answer: no read of the back end says whether a
+// bill was posted (an order still open may hold it, one that left this account's orders may have been paid,
+// handed to another waiter or changed on another device), so reads only choose what the cashier is told. While a
+// bill of the order is pending, nothing is posted: the press checks it again.
 class BillPost {
 public:
     BillPost(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, SettleWindow window = {});
 
-    // Posts the bill, recorded as pending first; reads a pending bill of the order back instead, posting nothing.
+    // Posts the bill, recorded as pending first; settles a pending bill of the order instead, posting nothing.
     // Ends when the bill is known posted; otherwise fails with the text to show, beside the back end's message.
     // `onChecking` is told when the read-back starts.
     QCoro::Task<void> post(PaymentParam param, std::function<void()> onChecking);
-    // Whether a bill of the order is pending (also when its record cannot be read): the press reads it back.
+    // The cashier's answer for the order's pending bill: paid (the printed bill says so; the caller runs the paid
+    // clean-up) or not paid (the next press posts again). Either forgets it; logged. Fails when the store refuses.
+    static void answer(qint64 orderId, bool paid);
+    // Whether a bill of the order is pending (also when its record cannot be read): the press checks it again.
     static bool hasPending(qint64 orderId);
+    // The order's pending bill, for the screen to name; none when there is none. Fails when it cannot be read.
+    static std::optional<PendingBillPost> pendingOf(qint64 orderId);
 
 private:
-    QCoro::Task<void> settlePending(OrderModel order, DateTime sentAt, std::function<void()> onChecking,
-                                    std::exception_ptr failure);
-
     std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;

@@ -3,10 +3,9 @@
 #include "base/async/clock_provider.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/change_engine.h"
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
-#include "core/services/once_per_intention.h"
-#include "core/storages/pending_changes.h"
 #include "models/pending_coupon_release.h"
 
 #include <algorithm>
@@ -23,12 +22,12 @@ QString releaseSubject(qint64 orderId, const QString& couponId) {
 }
 
 // Arrived once the order's coupons no longer hold it.
-QCoro::Task<Reconciled> findRelease(std::shared_ptr<OrderRepository> orders, OrderModel order, QString couponId) {
+QCoro::Task<Evidence<bool>> findRelease(std::shared_ptr<OrderRepository> orders, OrderModel order, QString couponId) {
     auto reading = orders->getProductCheckout(order);
     const ProductCheckoutResponse reply = co_await std::move(reading);
     const bool held = std::any_of(reply.coupons.begin(), reply.coupons.end(),
                                   [&couponId](const CustomerPolicyModel& coupon) { return coupon.id == couponId; });
-    co_return held ? Reconciled::notArrived : Reconciled::arrived;
+    co_return Evidence<bool>{.verdict = held ? Reconciled::notArrived : Reconciled::arrived};
 }
 
 } // namespace
@@ -42,32 +41,25 @@ bool CouponRelease::hasPending(qint64 orderId, const QString& couponId) {
 }
 
 QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std::function<void()> onChecking) {
-    auto sending = sendOncePerIntention(
-        pendingReleases(), releaseSubject(order.id, couponId),
-        PendingCouponRelease{.orderId = order.id, .couponId = couponId, .sentAt = m_clock->now()},
-        [this, order, couponId] { return m_coupons->unblockCouponCode(couponId, order); },
-        [this, order, onChecking](PendingCouponRelease pending, std::exception_ptr failure) {
-            return settlePending(order, pending.couponId, pending.sentAt, onChecking, failure);
-        });
-    co_await std::move(sending);
-}
-
-QCoro::Task<void> CouponRelease::settlePending(OrderModel order, QString couponId, DateTime sentAt,
-                                               std::function<void()> onChecking, std::exception_ptr failure) {
-    if (onChecking)
-        onChecking();
+    const std::shared_ptr<CouponRepository> coupons = m_coupons;
     const std::shared_ptr<OrderRepository> orders = m_orders;
-    auto settling = readBackWithin([orders, order, couponId] { return findRelease(orders, order, couponId); }, m_window,
-                                   m_clock, sentAt, failure);
-    const Reconciled reconciled = co_await std::move(settling);
-    const QString subject = releaseSubject(order.id, couponId);
-    if (reconciled == Reconciled::arrived) {
-        pendingReleases().forgetSettled(subject);
-        co_return;
-    }
-    if (reconciled == Reconciled::notArrived)
-        pendingReleases().forget(subject);
-    throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
+    const std::shared_ptr<Clock> clock = m_clock;
+    ChangeRule<PendingCouponRelease, bool> rule{
+        .store = pendingReleases(),
+        .subject = releaseSubject(order.id, couponId),
+        .intend = [order, couponId, clock]() -> QCoro::Task<PendingCouponRelease> {
+            co_return PendingCouponRelease{.orderId = order.id, .couponId = couponId, .sentAt = clock->now()};
+        },
+        .send = [coupons, order,
+                 couponId](PendingCouponRelease) { return coupons->unblockCouponCode(couponId, order); },
+        .readBack = [orders, order, couponId](PendingCouponRelease) { return findRelease(orders, order, couponId); },
+        .lateReply = {},
+        .arrived = {},
+        .onChecking = std::move(onChecking)};
+    auto running = runChange(std::move(rule), m_window, m_clock);
+    const ChangeResult<PendingCouponRelease, bool> result = co_await std::move(running);
+    if (result.end != ChangeEnd::arrived)
+        throwChangeEnd(result.end, result.failure);
 }
 
 const Provider<std::shared_ptr<CouponRelease>> couponReleaseProvider{

@@ -14,11 +14,11 @@
 #include <functional>
 #include <memory>
 
-// The release of a coupon from an order, made once per intention. Before it goes it is recorded in the settings
-// store under the order and the coupon; it is settled only by evidence: its reply, or a read of the order whose
-// coupons no longer hold it, or reads that still find it there once the window's bound has passed since it was
-// first sent (it is then forgotten, and the next press sends it again). While a release of the coupon is pending,
-// nothing is sent: the press reads the order back.
+// The release of a coupon from an order, carried out once per intention by the change engine. Before it goes it is
+// recorded in the settings store under the order and the coupon; it is settled only by evidence: its reply, or a read
+// of the order whose coupons no longer hold it, or reads that still find it there once the window's bound has passed
+// since it was first sent (it is then forgotten, and the next press sends it again). While a release of the coupon is
+// pending, nothing is sent: the press reads the order back.
 class CouponRelease {
 public:
     CouponRelease(std::shared_ptr<CouponRepository> coupons, std::shared_ptr<OrderRepository> orders,
@@ -32,9 +32,6 @@ public:
     static bool hasPending(qint64 orderId, const QString& couponId);
 
 private:
-    QCoro::Task<void> settlePending(OrderModel order, QString couponId, DateTime sentAt,
-                                    std::function<void()> onChecking, std::exception_ptr failure);
-
     std::shared_ptr<CouponRepository> m_coupons;
     std::shared_ptr<OrderRepository> m_orders;
     std::shared_ptr<Clock> m_clock;

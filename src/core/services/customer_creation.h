@@ -13,11 +13,11 @@
 #include <functional>
 #include <memory>
 
-// The creation of a loyalty customer, made once per intention. Before it goes it is recorded in the settings
-// store under the phone number; it is settled only by evidence: its reply, or a look-up of the number that finds
-// the customer (the back end keeps one customer per number), or look-ups that find none once the window's bound
-// has passed since it was first sent (it is then forgotten, and the next press sends it again). While a creation
-// for the number is pending, nothing is sent: the press looks the number up.
+// The creation of a loyalty customer, carried out once per intention by the change engine. Before it goes it is
+// recorded in the settings store under the phone number; it is settled only by evidence: its reply, or a look-up of the
+// number that finds the customer (the back end keeps one customer per number), or look-ups that find none once the
+// window's bound has passed since it was first sent (it is then forgotten, and the next press sends it again). While a
+// creation for the number is pending, nothing is sent: the press looks the number up.
 class CustomerCreation {
 public:
     CustomerCreation(std::shared_ptr<CustomerRepository> repository, std::shared_ptr<Clock> clock,
@@ -32,9 +32,6 @@ public:
     static bool hasPending(const QString& phone);
 
 private:
-    QCoro::Task<void> settlePending(OrderModel order, QString phone, DateTime sentAt, std::function<void()> onChecking,
-                                    std::exception_ptr failure);
-
     std::shared_ptr<CustomerRepository> m_repository;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;

@@ -5,10 +5,8 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/change_engine.h"
 #include "core/network/app_exception.h"
-#include "core/network/reconciled.h"
-#include "core/network/settle_reads.h"
-#include "core/storages/pending_changes.h"
 #include "models/pending_dish_cancellation.h"
 #include "models/printer_codes.h"
 
@@ -33,17 +31,6 @@ const PendingChanges<PendingDishCancellation>& pendingCancellations() {
 
 QString cancellationSubject(qint64 orderId) {
     return QString::number(orderId);
-}
-
-// Forgets a cancellation that was answered; the record staying only makes the next press read it back.
-void forgetAnswered(qint64 orderId, QSet<qint64>& answered) {
-    try {
-        pendingCancellations().forget(cancellationSubject(orderId));
-        answered.remove(orderId);
-    } catch (...) {
-        answered.insert(orderId);
-        logFailure(lcCore, QStringLiteral("The settled dish cancellation was not forgotten"), std::current_exception());
-    }
 }
 
 // Per dish, the units the lines ask to cancel.
@@ -89,83 +76,76 @@ QList<qint64> requestIds(const ProductCheckoutResponseData& data) {
     return ids;
 }
 
-// Arrived when exactly the asked units were cancelled for the reason since the baseline; absent when none were.
-QCoro::Task<Reconciled> findCancellation(std::shared_ptr<OrderRepository> repository, OrderModel order,
-                                         PendingDishCancellation pending) {
+// Per dish asked for: arrived when each had exactly its units cancelled for the reason since the baseline, absent
+// when none had any; anything else (another device cancelled some of the same dishes for the same reason) cannot
+// be told ours. Cancellations of other dishes say nothing of this one.
+QCoro::Task<Evidence<ProcessOrderResponse>> findCancellation(std::shared_ptr<OrderRepository> repository,
+                                                             OrderModel order, PendingDishCancellation pending) {
     auto reading = repository->getProductCheckout(order);
     const ProductCheckoutResponse reply = co_await std::move(reading);
     const QHash<qint64, qint64> since = cancelledSince(reply.dataCheckout(), pending);
-    if (since.isEmpty())
-        co_return Reconciled::notArrived;
-    // More units than asked mean another cancellation for the same reason came too: neither is taken as this one.
-    co_return since == askedUnits(pending.lines) ? Reconciled::arrived : Reconciled::stillUnknown;
-}
-
-// What one cancellation reads and writes.
-struct CancelContext {
-    std::shared_ptr<OrderRepository> repository;
-    std::shared_ptr<Clock> clock;
-    SettleWindow window;
-    std::shared_ptr<QSet<qint64>> answered;
-};
-
-// Reads the pending cancellation back within the window; settles it as arrived or absent, or fails with the text
-// of a cancellation still unknown (beside the back end's message of the failure, if any).
-QCoro::Task<ProcessOrderResponse> settleCancellation(CancelContext context, OrderModel order,
-                                                     PendingDishCancellation pending,
-                                                     std::function<void(KitchenSendStep)> onStep,
-                                                     std::exception_ptr failure) {
-    onStep(KitchenSendStep::checkingWithServer);
-    const std::shared_ptr<OrderRepository> repository = context.repository;
-    auto settling =
-        readBackWithin([repository, order, pending] { return findCancellation(repository, order, pending); },
-                       context.window, context.clock, pending.sentAt, failure);
-    const Reconciled reconciled = co_await std::move(settling);
-    onStep(KitchenSendStep::sending);
-    if (reconciled == Reconciled::arrived) {
-        forgetAnswered(order.id, *context.answered);
-        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
+    const QHash<qint64, qint64> asked = askedUnits(pending.lines);
+    bool none = true;
+    bool exact = true;
+    for (auto dish = asked.cbegin(); dish != asked.cend(); ++dish) {
+        const qint64 cancelled = since.value(dish.key());
+        none = none && cancelled == 0;
+        exact = exact && cancelled == dish.value();
     }
-    if (reconciled == Reconciled::notArrived)
-        pendingCancellations().forget(cancellationSubject(order.id));
-    throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
+    if (none)
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::notArrived};
+    co_return Evidence<ProcessOrderResponse>{
+        .verdict = exact ? Reconciled::arrived : Reconciled::stillUnknown,
+        .found =
+            exact ? std::optional(ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = {}}) : std::nullopt};
 }
 
-// Sends the cancellation once, recorded as pending first; when the outcome is unknown, or when one is pending
-// already, it is read back instead. Fails with the text to show unless it is known to have arrived.
-QCoro::Task<ProcessOrderResponse> cancelOnce(CancelContext context, QString reason, OrderModel order,
-                                             QList<ProductCheckoutModel> lines,
-                                             std::function<void(KitchenSendStep)> onStep) {
+// The change engine's rule for this cancellation of the order: once it arrived, its record stays while its ticket
+// is due.
+ChangeRule<PendingDishCancellation, ProcessOrderResponse>
+cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, OrderModel order,
+                 QString reason, QList<ProductCheckoutModel> lines, std::function<void(KitchenSendStep)> onStep) {
     const QString subject = cancellationSubject(order.id);
-    if (const std::optional<PendingDishCancellation> pending = pendingCancellations().find(subject)) {
-        auto settling = settleCancellation(context, order, *pending, onStep, nullptr);
-        co_return co_await std::move(settling);
-    }
-    // Without the rounds and requests from before, a cancellation found later could be an older one: nothing goes.
-    auto reading = context.repository->getProductCheckout(order);
-    const ProductCheckoutResponseData before = (co_await std::move(reading)).dataCheckout();
-    const PendingDishCancellation pending{.orderId = order.id,
-                                          .reason = reason,
-                                          .lines = lines,
-                                          .lastRoundBefore = lastRound(before),
-                                          .requestsBefore = requestIds(before),
-                                          .sentAt = context.clock->now()};
-    pendingCancellations().record(subject, pending);
-    std::exception_ptr failure;
-    try {
-        auto sending = context.repository->cancelDishInOrder(reason, order, lines, 0.0);
-        const ProcessOrderResponse sent = co_await std::move(sending);
-        forgetAnswered(order.id, *context.answered);
-        co_return sent;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isUnknownOutcome(failure)) {
-        pendingCancellations().forget(subject);
-        std::rethrow_exception(failure);
-    }
-    auto settling = settleCancellation(context, order, pending, onStep, failure);
-    co_return co_await std::move(settling);
+    return {.store = pendingCancellations(),
+            .subject = subject,
+            .intend = [repository, clock, order, reason, lines]() -> QCoro::Task<PendingDishCancellation> {
+                // Without the rounds and requests from before, a cancellation found later could be an older one:
+                // nothing goes.
+                auto reading = repository->getProductCheckout(order);
+                const ProductCheckoutResponseData before = (co_await std::move(reading)).dataCheckout();
+                co_return PendingDishCancellation{.orderId = order.id,
+                                                  .reason = reason,
+                                                  .lines = lines,
+                                                  .lastRoundBefore = lastRound(before),
+                                                  .requestsBefore = requestIds(before),
+                                                  .sentAt = clock->now()};
+            },
+            .send =
+                [repository, order](PendingDishCancellation change) {
+                    return repository->cancelDishInOrder(change.reason, order, change.lines, 0.0);
+                },
+            .readBack = [repository,
+                         order](PendingDishCancellation change) { return findCancellation(repository, order, change); },
+            .lateReply = {},
+            .arrived =
+                [subject](const PendingDishCancellation& change, const std::optional<ProcessOrderResponse>&) {
+                    writePendingRecords({pendingCancellations().write(subject, change, true)});
+                },
+            .onChecking =
+                [onStep] {
+                    onStep(KitchenSendStep::checkingWithServer);
+                }};
+}
+
+// The ticket of the lines: with a kitchen display, only the lines that do not wait for it.
+TicketPlan cancellationPlan(const QList<ProductCheckoutModel>& lines, const QString& reason, bool kitchenDisplay) {
+    QList<ProductCheckoutModel> toPrint = lines;
+    if (kitchenDisplay)
+        toPrint.removeIf(DishCancellation::waitsForKitchenDisplay);
+    return TicketPlan{.ticket = !kitchenDisplay || !toPrint.isEmpty(),
+                      .printerTypes = distinctPrinterTypes(toPrint),
+                      .rule = cancellationTicketRule(),
+                      .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
 }
 
 } // namespace
@@ -179,44 +159,102 @@ bool DishCancellation::hasPending(qint64 orderId) {
     return pendingCancellations().isPending(cancellationSubject(orderId));
 }
 
-QCoro::Task<KitchenSendOutcome> DishCancellation::cancel(OrderModel order, QString reason,
-                                                         QList<ProductCheckoutModel> lines, bool kitchenDisplay,
-                                                         PrintRetryAsk askRetry,
-                                                         std::function<void(KitchenSendStep)> onStep) {
+std::optional<PendingDishCancellation> DishCancellation::pendingOf(qint64 orderId) {
+    return pendingCancellations().find(cancellationSubject(orderId));
+}
+
+void DishCancellation::answer(qint64 orderId, bool cancelled) {
+    const QString subject = cancellationSubject(orderId);
+    logChangeAnswer(pendingCancellations().kind(), subject, cancelled);
+    std::optional<PendingDishCancellation> pending;
+    try {
+        pending = pendingOf(orderId);
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("An answered dish cancellation was not read"), std::current_exception());
+    }
+    // Cancelled, its ticket is due and asked about at the next press.
+    if (cancelled && pending)
+        writePendingRecords({pendingCancellations().write(subject, *pending, true)});
+    else
+        pendingCancellations().forget(subject);
+}
+
+QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, QString reason,
+                                                              QList<ProductCheckoutModel> lines, bool kitchenDisplay,
+                                                              PrintRetryAsk askRetry,
+                                                              std::function<void(KitchenSendStep)> onStep) {
     // The call keeps what it uses: the page may close while the waiter is asked to try again.
-    const CancelContext context{
-        .repository = m_repository, .clock = m_clock, .window = m_window, .answered = m_answered};
+    const std::shared_ptr<OrderRepository> repository = m_repository;
     const std::shared_ptr<PrintRetryEngine> engine = m_engine;
+    const std::shared_ptr<Clock> clock = m_clock;
+    const SettleWindow window = m_window;
+    const QString subject = cancellationSubject(order.id);
     if (!onStep)
         onStep = [](KitchenSendStep) {
         };
+    DishCancellationOutcome outcome;
+    bool earlier = false;
     try {
-        // A pending cancellation is what is settled and printed, whatever is marked now.
-        const std::optional<PendingDishCancellation> pending =
-            pendingCancellations().find(cancellationSubject(order.id));
-        if (pending) {
-            lines = pending->lines;
-            reason = pending->reason;
+        std::optional<Pending<PendingDishCancellation>> pending;
+        try {
+            pending = pendingCancellations().findPending(subject);
+        } catch (...) {
+            // Neither checked nor sent again: the waiter answers for it.
+            logFailure(lcCore, QStringLiteral("The pending dish cancellation was not read"), std::current_exception());
+            outcome.kind = KitchenSendOutcome::Kind::unknown;
+            outcome.text = S::current().request_still_checking();
+            outcome.earlier = true;
+            co_return outcome;
         }
-        QList<ProductCheckoutModel> toPrint = lines;
-        if (kitchenDisplay)
-            toPrint.removeIf(waitsForKitchenDisplay);
-        TicketPlan plan{.ticket = !kitchenDisplay || !toPrint.isEmpty(),
-                        .printerTypes = distinctPrinterTypes(toPrint),
-                        .rule = cancellationTicketRule(),
-                        .content = {.productCheckout = toPrint, .contentCancelOrder = reason}};
-        // Its ticket went after its reply; only the clean-up is left to do.
-        if (pending && m_answered->contains(order.id))
-            plan = TicketPlan{.ticket = false, .rule = cancellationTicketRule()};
-        const TicketedSend send = [context, reason, order, lines, onStep] {
-            return cancelOnce(context, reason, order, lines, onStep);
-        };
+        // A pending cancellation is what is settled and printed, whatever is marked now.
+        earlier = pending.has_value();
+        if (pending) {
+            lines = pending->change.lines;
+            reason = pending->change.reason;
+        }
+        TicketPlan plan = cancellationPlan(lines, reason, kitchenDisplay);
+        TicketedSend send;
+        if (pending && pending->arrived) {
+            // Only its ticket is left: the waiter says whether it printed.
+            const S& s = S::current();
+            PrintRetryAnswer answer = PrintRetryAnswer::printed;
+            if (plan.ticket) {
+                auto asking = askRetry(PrintRetryPrompt{.title = std::nullopt,
+                                                        .message = s.ticket_due_question(),
+                                                        .actionTitle = s.try_printing_again(),
+                                                        .printedTitle = s.ticket_it_printed()});
+                answer = co_await std::move(asking);
+            }
+            if (answer == PrintRetryAnswer::printed)
+                plan = TicketPlan{.ticket = false, .rule = cancellationTicketRule()};
+            send = []() -> QCoro::Task<ProcessOrderResponse> {
+                co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
+            };
+        } else {
+            send = [repository, clock, window, order, reason, lines, onStep]() -> QCoro::Task<ProcessOrderResponse> {
+                auto running =
+                    runChange(cancellationRule(repository, clock, order, reason, lines, onStep), window, clock);
+                const ChangeResult<PendingDishCancellation, ProcessOrderResponse> result = co_await std::move(running);
+                if (result.end != ChangeEnd::refused)
+                    onStep(KitchenSendStep::sending);
+                if (result.end != ChangeEnd::arrived)
+                    throwChangeEnd(result.end, result.failure);
+                co_return result.reply.value_or(ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = {}});
+            };
+        }
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome sent = co_await std::move(sending);
-        co_return kitchenSendOutcome(sent, S::current().attention_canceled_print());
+        static_cast<KitchenSendOutcome&>(outcome) = kitchenSendOutcome(sent, S::current().attention_canceled_print());
+        // The ticket was handled (printed, given up or answered): nothing of the cancellation is left to do.
+        if (outcome.kind == KitchenSendOutcome::Kind::sent ||
+            outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted)
+            pendingCancellations().forgetSettled(subject);
     } catch (...) {
-        co_return kitchenSendFailure(std::current_exception());
+        static_cast<KitchenSendOutcome&>(outcome) = kitchenSendFailure(std::current_exception());
     }
+    outcome.lines = lines;
+    outcome.earlier = outcome.earlier || earlier;
+    co_return outcome;
 }
 
 const Provider<std::shared_ptr<DishCancellation>> dishCancellationProvider{

@@ -8,10 +8,10 @@
 #include "base/records/json.h"
 #include "base/records/record.h"
 #include "core/network/app_exception.h"
-#include "core/network/late_reply.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "models/printer_codes.h"
 
 #include <algorithm>
@@ -89,6 +89,17 @@ QList<SentLine> historyLines(const OrderHistory& history) {
     return lines;
 }
 
+const PendingChanges<PendingKitchenSend>& pendingSends() {
+    static const PendingChanges<PendingKitchenSend> sends(QStringLiteral("kitchen_send"), [](const QString& subject) {
+        return settings::pendingKitchenSendOf(subject.toLongLong());
+    });
+    return sends;
+}
+
+QString sendSubject(qint64 orderId) {
+    return QString::number(orderId);
+}
+
 } // namespace
 
 KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure) {
@@ -125,12 +136,35 @@ KitchenSend::KitchenSend(std::shared_ptr<OrderRepository> repository, std::share
       m_login(std::move(login)), m_clock(std::move(clock)), m_window(window) {}
 
 bool KitchenSend::hasPending(qint64 orderId) {
+    return pendingSends().isPending(sendSubject(orderId));
+}
+
+std::optional<PendingKitchenSend> KitchenSend::pendingOf(qint64 orderId) {
+    return pendingSends().find(sendSubject(orderId));
+}
+
+void KitchenSend::answer(qint64 orderId, bool reached) {
+    logChangeAnswer(pendingSends().kind(), sendSubject(orderId), reached);
+    std::optional<PendingKitchenSend> pending;
     try {
-        return LocalStorage::pendingKitchenSend(orderId).has_value();
+        pending = pendingOf(orderId);
     } catch (...) {
-        logFailure(lcCore, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
-        return true;
+        logFailure(lcCore, QStringLiteral("An answered kitchen send was not read"), std::current_exception());
     }
+    if (reached && pending)
+        writeArrival(*pending, pending->timesOrder);
+    else
+        pendingSends().forget(sendSubject(orderId));
+}
+
+TicketPlan KitchenSend::planFor(const QList<ProductModel>& products, const QString& note) const {
+    const std::optional<LoginResponse> login = m_login();
+    const bool kitchenDisplay = login && login->restaurant && login->restaurant->posStatus;
+    return kitchenDisplay ? displayPlan(login->restaurant->areaStatus, products, note)
+                          : TicketPlan{.ticket = true,
+                                       .printerTypes = distinctPrinterTypes(products),
+                                       .rule = kitchenTicketRule(),
+                                       .content = {.products = products, .orderNote = note}};
 }
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note, QList<ProductModel> products,
@@ -146,25 +180,34 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
     m_sending = true;
     KitchenSendOutcome outcome;
     try {
-        // A pending send is what is settled and printed, whatever the selection holds now.
-        const std::optional<PendingKitchenSend> pending = LocalStorage::pendingKitchenSend(order.id);
-        if (pending) {
-            products = pending->products;
-            note = pending->description;
+        std::optional<Pending<PendingKitchenSend>> pending;
+        try {
+            pending = pendingSends().findPending(sendSubject(order.id));
+        } catch (...) {
+            // Neither checked nor sent again: the waiter answers for it.
+            logFailure(lcCore, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
+            m_sending = false;
+            co_return KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::unknown,
+                                         .text = S::current().request_still_checking(),
+                                         .earlier = true};
         }
-        const std::optional<LoginResponse> login = m_login();
-        const bool kitchenDisplay = login && login->restaurant && login->restaurant->posStatus;
-        TicketPlan plan = kitchenDisplay ? displayPlan(login->restaurant->areaStatus, products, note)
-                                         : TicketPlan{.ticket = true,
-                                                      .printerTypes = distinctPrinterTypes(products),
-                                                      .rule = kitchenTicketRule(),
-                                                      .content = {.products = products, .orderNote = note}};
-        // Its ticket went after its reply; only the clean-up is left to do.
-        if (pending && m_answered.contains(order.id))
-            plan = TicketPlan{.ticket = false, .rule = kitchenTicketRule()};
-        auto sending = sendPlanned(std::move(plan), std::move(askRetry), std::move(order), std::move(note),
-                                   std::move(products), std::move(onStep));
-        outcome = co_await std::move(sending);
+        if (pending && pending->arrived) {
+            auto following = followUp(pending->change, std::move(order), std::move(askRetry));
+            outcome = co_await std::move(following);
+        } else {
+            // A pending send is what is settled and printed, whatever the selection holds now.
+            if (pending) {
+                products = pending->change.products;
+                note = pending->change.description;
+            }
+            auto sending =
+                sendPlanned(planFor(products, note), std::move(askRetry), order, note, products, std::move(onStep));
+            outcome = co_await std::move(sending);
+            if (outcome.kind == KitchenSendOutcome::Kind::sent ||
+                outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted)
+                ticketHandled(order.id);
+        }
+        outcome.earlier = outcome.earlier || pending.has_value();
     } catch (...) {
         outcome = kitchenSendFailure(std::current_exception());
     }
@@ -172,26 +215,123 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
     co_return outcome;
 }
 
+ChangeRule<PendingKitchenSend, ProcessOrderResponse> KitchenSend::rule(OrderModel order, QString note,
+                                                                       QList<ProductModel> products,
+                                                                       std::function<void(KitchenSendStep)> onStep) {
+    const std::shared_ptr<KitchenSend> self = shared_from_this();
+    const double total = totalOf(products);
+    return {
+        .store = pendingSends(),
+        .subject = sendSubject(order.id),
+        .intend = [self, order, note, products]() -> QCoro::Task<PendingKitchenSend> {
+            // Without the sends from before, a send found later could be an older one: nothing goes.
+            auto reading = self->lastKitchenSend(order);
+            const qint64 lastBefore = co_await std::move(reading);
+            co_return PendingKitchenSend{.orderId = order.id,
+                                         .description = note,
+                                         .products = products,
+                                         .lastSendBefore = lastBefore,
+                                         .sentAt = self->m_clock->now()};
+        },
+        .send =
+            [self, order, total](PendingKitchenSend change) {
+                return self->m_repository->processOrder(order, change.description, change.products, total);
+            },
+        .readBack = [self, order](PendingKitchenSend change) { return self->findKitchenSend(order, change); },
+        .lateReply = [](const std::exception_ptr& failure) { return lateReplyRecord<ProcessOrderResponse>(failure); },
+        .arrived =
+            [self](const PendingKitchenSend& change, const std::optional<ProcessOrderResponse>& reply) {
+                self->writeArrival(change, reply ? reply->timesOrder : std::nullopt);
+            },
+        .onChecking =
+            [onStep] {
+                onStep(KitchenSendStep::checkingWithServer);
+            }};
+}
+
 QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
                                                          QString note, QList<ProductModel> products,
                                                          std::function<void(KitchenSendStep)> onStep) {
-    const double total = totalOf(products);
-    const TicketedSend sendLines = [this, order, note, products, total, onStep]() -> QCoro::Task<ProcessOrderResponse> {
-        auto sending = sendOnce(order, note, products, total, onStep);
-        co_return co_await std::move(sending);
+    const std::shared_ptr<KitchenSend> self = shared_from_this();
+    const TicketedSend sendLines = [self, order, note, products, onStep]() -> QCoro::Task<ProcessOrderResponse> {
+        auto running = runChange(self->rule(order, note, products, onStep), self->m_window, self->m_clock);
+        const ChangeResult<PendingKitchenSend, ProcessOrderResponse> result = co_await std::move(running);
+        if (result.end != ChangeEnd::refused)
+            onStep(KitchenSendStep::sending);
+        if (result.end != ChangeEnd::arrived)
+            throwChangeEnd(result.end, result.failure);
+        co_return result.reply.value_or(ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = {}});
     };
     auto sending = m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, sendLines);
     const TicketedSendOutcome sent = co_await std::move(sending);
     co_return kitchenSendOutcome(sent, S::current().attention_processed_print());
 }
 
-void KitchenSend::writeSent(qint64 orderId, const QList<ProductModel>& sent) {
+QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, OrderModel order,
+                                                      PrintRetryAsk askRetry) {
+    const std::shared_ptr<KitchenSend> self = shared_from_this();
+    if (!sent.selectionSettled)
+        writeArrival(sent, sent.timesOrder);
+    TicketPlan plan = planFor(sent.products, sent.description);
+    KitchenSendOutcome outcome{.earlier = true};
+    if (plan.ticket && !sent.ticketHandled) {
+        const S& s = S::current();
+        auto asking = askRetry(PrintRetryPrompt{.title = s.attention(),
+                                                .message = s.ticket_due_question(),
+                                                .actionTitle = s.try_printing_again(),
+                                                .printedTitle = s.ticket_it_printed()});
+        if (co_await std::move(asking) == PrintRetryAnswer::printAgain) {
+            const std::optional<qint64> number = sent.timesOrder;
+            const TicketedSend arrived = [number]() -> QCoro::Task<ProcessOrderResponse> {
+                co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = number};
+            };
+            auto printing = self->m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, arrived);
+            const TicketedSendOutcome printed = co_await std::move(printing);
+            outcome = kitchenSendOutcome(printed, s.attention_processed_print());
+            outcome.earlier = true;
+            // A printer that did not answer leaves the ticket due.
+            if (printed.notSent)
+                co_return outcome;
+        }
+    }
+    self->ticketHandled(sent.orderId);
+    co_return outcome;
+}
+
+void KitchenSend::writeArrival(PendingKitchenSend sent, std::optional<qint64> timesOrder) {
+    const QString subject = sendSubject(sent.orderId);
+    if (timesOrder)
+        sent.timesOrder = timesOrder;
+    PendingKitchenSend settled = sent;
+    settled.selectionSettled = true;
     try {
-        m_writeSent(orderId, sent);
-        m_answered.remove(orderId);
+        m_writeSent(sent.orderId, sent.products, {pendingSends().write(subject, settled, true)});
+        return;
     } catch (...) {
-        // The send stays pending: the next press finds it by its read-back and sends nothing.
         logFailure(lcCore, QStringLiteral("The sent selection was not deleted"), std::current_exception());
+    }
+    // The selection stays for the next press to clean up; the record says that the send arrived, so that it is
+    // neither sent nor printed again.
+    sent.selectionSettled = false;
+    writePendingRecords({pendingSends().write(subject, sent, true)});
+}
+
+void KitchenSend::ticketHandled(qint64 orderId) {
+    const QString subject = sendSubject(orderId);
+    try {
+        const std::optional<Pending<PendingKitchenSend>> pending = pendingSends().findPending(subject);
+        if (!pending || !pending->arrived)
+            return;
+        if (pending->change.selectionSettled) {
+            pendingSends().forget(subject);
+            return;
+        }
+        PendingKitchenSend handled = pending->change;
+        handled.ticketHandled = true;
+        writePendingRecords({pendingSends().write(subject, handled, true)});
+    } catch (...) {
+        // The record stays: the next press asks whether the ticket printed rather than printing it again.
+        logFailure(lcCore, QStringLiteral("The handled ticket was not written"), std::current_exception());
     }
 }
 
@@ -204,8 +344,7 @@ QCoro::Task<qint64> KitchenSend::lastKitchenSend(OrderModel order) {
     co_return last;
 }
 
-QCoro::Task<Reconciled> KitchenSend::findKitchenSend(OrderModel order, PendingKitchenSend pending,
-                                                     std::shared_ptr<std::optional<qint64>> timesOrder) {
+QCoro::Task<Evidence<ProcessOrderResponse>> KitchenSend::findKitchenSend(OrderModel order, PendingKitchenSend pending) {
     auto reading = m_repository->getProductCheckout(order);
     const ProductCheckoutResponse reply = co_await std::move(reading);
     const auto wanted = sentLines(pending.products);
@@ -216,68 +355,13 @@ QCoro::Task<Reconciled> KitchenSend::findKitchenSend(OrderModel order, PendingKi
             found << history.timesOrder;
     }
     if (found.isEmpty())
-        co_return Reconciled::notArrived;
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::notArrived};
     // Two sends that carry the same lines could each be ours: neither is taken.
     if (found.size() > 1)
-        co_return Reconciled::stillUnknown;
-    *timesOrder = found.constFirst();
-    co_return Reconciled::arrived;
-}
-
-QCoro::Task<ProcessOrderResponse> KitchenSend::sendOnce(OrderModel order, QString note, QList<ProductModel> products,
-                                                        double total, std::function<void(KitchenSendStep)> onStep) {
-    if (const std::optional<PendingKitchenSend> pending = LocalStorage::pendingKitchenSend(order.id)) {
-        auto settling = settlePending(order, *pending, onStep, nullptr);
-        co_return co_await std::move(settling);
-    }
-    // Without the sends from before, a send found later could be an older one: nothing goes.
-    auto reading = lastKitchenSend(order);
-    const qint64 lastBefore = co_await std::move(reading);
-    const PendingKitchenSend pending{.orderId = order.id,
-                                     .description = note,
-                                     .products = products,
-                                     .lastSendBefore = lastBefore,
-                                     .sentAt = m_clock->now()};
-    LocalStorage::recordPendingKitchenSend(pending);
-    std::exception_ptr failure;
-    try {
-        auto sending = m_repository->processOrder(order, note, products, total);
-        const ProcessOrderResponse sent = co_await std::move(sending);
-        m_answered.insert(order.id);
-        writeSent(order.id, products);
-        co_return sent;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isUnknownOutcome(failure)) {
-        LocalStorage::forgetPendingKitchenSend(order.id);
-        std::rethrow_exception(failure);
-    }
-    auto settling = settlePending(order, pending, onStep, failure);
-    co_return co_await std::move(settling);
-}
-
-QCoro::Task<ProcessOrderResponse> KitchenSend::settlePending(OrderModel order, PendingKitchenSend pending,
-                                                             std::function<void(KitchenSendStep)> onStep,
-                                                             std::exception_ptr failure) {
-    onStep(KitchenSendStep::checkingWithServer);
-    const auto timesOrder = std::make_shared<std::optional<qint64>>();
-    auto settling =
-        readBackWithin([this, order, pending, timesOrder] { return findKitchenSend(order, pending, timesOrder); },
-                       m_window, m_clock, pending.sentAt, failure);
-    const Reconciled reconciled = co_await std::move(settling);
-    onStep(KitchenSendStep::sending);
-    if (reconciled == Reconciled::arrived) {
-        writeSent(order.id, pending.products);
-        // Found by a read, or told by its late reply.
-        std::optional<qint64> number = *timesOrder;
-        if (const auto reply = number ? std::nullopt : lateReplyRecord<ProcessOrderResponse>(failure))
-            number = reply->timesOrder;
-        co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = number};
-    }
-    if (reconciled == Reconciled::notArrived)
-        LocalStorage::forgetPendingKitchenSend(order.id);
-    throwUntold(reconciled, withBackEndMessage(settledText(reconciled), failure));
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::stillUnknown};
+    co_return Evidence<ProcessOrderResponse>{
+        .verdict = Reconciled::arrived,
+        .found = ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = found.constFirst()}};
 }
 
 const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider{

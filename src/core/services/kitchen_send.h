@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "base/state/provider.h"
+#include "core/changes/change_engine.h"
 #include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/services/print_retry_engine.h"
@@ -12,7 +13,6 @@
 #include "models/responses/login_response.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -44,6 +44,8 @@ struct KitchenSendOutcome {
     std::optional<IpOrderModel> printer;
     // What to tell the waiter; empty for sent and printerUnreachable.
     QString text;
+    // The outcome is that of an earlier send of the order, pending until this press settled it; nothing new went.
+    bool earlier = false;
 
     bool operator==(const KitchenSendOutcome&) const = default;
 };
@@ -62,19 +64,22 @@ enum class KitchenSendStep {
 };
 
 // The kitchen send: which lines go, which printer types must answer first (with or without a kitchen display),
-// the send made once per intention with its read-back, the ticket with its retries, and the clean-up of the
-// sent selection. Never fails: every end is an outcome.
+// the send carried out once per intention by the change engine, the ticket with its retries, and the clean-up of
+// the sent selection. Never fails: every end is an outcome.
 //
 // Before its request goes, a send is recorded in the settings store as pending, with the number of the order's
-// last send read just before. It is settled only by evidence: its reply, or a read-back that finds it (the
-// selection, the check marks and the pending send then go in one transaction), or read-backs that prove it
-// absent once the window's bound has passed since it was sent (it is then forgotten and the selection kept).
-// While it is pending, every send of the order reads it back against that first number and sends nothing.
+// last send read just before. It is settled by evidence: its reply (also a late one), or a read-back that finds
+// exactly one matching send after that number, or read-backs that prove it absent once the window's bound has
+// passed since it was sent; or by the waiter's answer when evidence cannot tell. Once it arrived, the sent units
+// leave the selection and the record says so in one transaction, and the record stays until the ticket was
+// handled: a press after a crash in between cleans up or asks about the ticket instead of printing it blindly.
+// While it is pending, a press settles it and sends nothing new; dishes added meanwhile go with the next press.
 class KitchenSend : public std::enable_shared_from_this<KitchenSend> {
 public:
-    // The sent lines of the order: its selection and its pending send go and their check marks are written, in
-    // one transaction.
-    using SentSelectionWriter = std::function<void(qint64 orderId, QList<ProductModel> sent)>;
+    // The sent lines of the order: their units leave its selection, their check marks are written and the pending
+    // send's record is written as given, in one transaction.
+    using SentSelectionWriter =
+        std::function<void(qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> alsoWrite)>;
     // The stored login, which says whether the restaurant has a kitchen display and for which area.
     using LoginReader = std::function<std::optional<LoginResponse>()>;
 
@@ -83,35 +88,43 @@ public:
                 SettleWindow window = {});
 
     // Sends the lines of the order with the note, asking `askRetry` before each new attempt at the ticket and
-    // telling `onStep` when it reads the server back. A second call while one runs is refused and sends
-    // nothing. When a send of the order is pending, that send is read back instead and nothing new is sent.
+    // telling `onStep` when it reads the server back. A second call while one runs is refused and sends nothing.
+    // When a send of the order is pending, that send is settled instead (its clean-up and ticket when it arrived)
+    // and nothing new is sent.
     QCoro::Task<KitchenSendOutcome> send(OrderModel order, QString note, QList<ProductModel> products,
                                          PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep = {});
     bool isSending() const { return m_sending; }
+    // The waiter's answer for the order's pending send that evidence could not settle: reached takes its units
+    // out of the selection and leaves its ticket due (asked at the next press); not reached forgets it, so that
+    // the next press sends again. Logged. Fails when the store refuses.
+    void answer(qint64 orderId, bool reached);
     // Whether a send of the order is pending (also when its record cannot be read): the screen offers to check
-    // again rather than to send.
+    // again or to answer rather than to send.
     static bool hasPending(qint64 orderId);
+    // The order's pending send, for the screen to name; none when there is none. Fails when it cannot be read.
+    static std::optional<PendingKitchenSend> pendingOf(qint64 orderId);
 
 private:
+    // The change engine's rule for this send of the order.
+    ChangeRule<PendingKitchenSend, ProcessOrderResponse>
+    rule(OrderModel order, QString note, QList<ProductModel> products, std::function<void(KitchenSendStep)> onStep);
+    // The ticket of these lines, with or without the kitchen display.
+    TicketPlan planFor(const QList<ProductModel>& products, const QString& note) const;
+    // Sends (or settles the pending send) with its ticket.
     QCoro::Task<KitchenSendOutcome> sendPlanned(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order, QString note,
                                                 QList<ProductModel> products,
                                                 std::function<void(KitchenSendStep)> onStep);
-    // Sends the lines once, recorded as pending first; when the outcome is unknown, the order's sends are read
-    // back. Fails with the text to show unless the send is known to have arrived.
-    QCoro::Task<ProcessOrderResponse> sendOnce(OrderModel order, QString note, QList<ProductModel> products,
-                                               double total, std::function<void(KitchenSendStep)> onStep);
-    // Reads the pending send back within the window; settles it as arrived or absent, or fails with the text
-    // of a send still unknown (beside the back end's message of the failure, if any).
-    QCoro::Task<ProcessOrderResponse> settlePending(OrderModel order, PendingKitchenSend pending,
-                                                    std::function<void(KitchenSendStep)> onStep,
-                                                    std::exception_ptr failure);
+    // What is left of a send that arrived: its clean-up, then its ticket, asked about first.
+    QCoro::Task<KitchenSendOutcome> followUp(PendingKitchenSend sent, OrderModel order, PrintRetryAsk askRetry);
     // The number of the order's last kitchen send.
     QCoro::Task<qint64> lastKitchenSend(OrderModel order);
-    // Arrived, with its number in `timesOrder`, when exactly one send after the pending one's number carries its
-    // lines, notes and description.
-    QCoro::Task<Reconciled> findKitchenSend(OrderModel order, PendingKitchenSend pending,
-                                            std::shared_ptr<std::optional<qint64>> timesOrder);
-    void writeSent(qint64 orderId, const QList<ProductModel>& sent);
+    // Arrived, with its number, when exactly one send after the pending one's number carries its lines, notes and
+    // description; two or more could each be ours.
+    QCoro::Task<Evidence<ProcessOrderResponse>> findKitchenSend(OrderModel order, PendingKitchenSend pending);
+    // Writes the arrival of the send: its units leave the selection, and the record stays with its follow-up due.
+    void writeArrival(PendingKitchenSend sent, std::optional<qint64> timesOrder);
+    // The ticket of the arrived send was handled: the record goes once its clean-up is done too.
+    void ticketHandled(qint64 orderId);
 
     std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<PrintRetryEngine> m_engine;
@@ -119,10 +132,7 @@ private:
     LoginReader m_login;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;
-    // The orders whose send was answered here while their clean-up failed: their ticket was already handled.
-    QSet<qint64> m_answered;
     bool m_sending = false;
 };
-
 // The kitchen send over the order repository and the print engine, writing the settings store.
 extern const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider;

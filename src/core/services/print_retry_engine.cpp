@@ -16,7 +16,8 @@ PrintRetryPrompt PrintRetryEngine::promptFor(const TicketPrintRule& rule, const 
     const QString lead = mayHavePrinted ? s.ticket_may_have_printed() : rule.failureText;
     return {.title = rule.promptTitle,
             .message = lead + QLatin1Char('\n') + s.ex_problem() + QStringLiteral(": ") + failure,
-            .actionTitle = s.try_printing_again()};
+            .actionTitle = s.try_printing_again(),
+            .printedTitle = mayHavePrinted ? std::optional(s.ticket_it_printed()) : std::nullopt};
 }
 
 QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule rule, PrintRetryAsk ask,
@@ -38,7 +39,11 @@ QCoro::Task<TicketPrintOutcome> PrintRetryEngine::printTicket(TicketPrintRule ru
             break;
         ++outcome.prompts;
         auto asking = ask(promptFor(rule, *outcome.lastError, outcome.mayHavePrinted));
-        co_await std::move(asking);
+        if (co_await std::move(asking) == PrintRetryAnswer::printed) {
+            outcome.printed = true;
+            outcome.answeredPrinted = true;
+            break;
+        }
     }
     if (outcome.prompts > 0) {
         report(

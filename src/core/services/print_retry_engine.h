@@ -27,18 +27,22 @@ struct TicketPrintRule {
     QString failureText;
 };
 
-// One "try printing again" question: a dialog with the title, the message and the one action, which
-// nothing else closes.
+// One "try printing again" question: a dialog with the title, the message and the action, which nothing else
+// closes; with `printedTitle`, a ticket that may have printed also offers the waiter's word that it did.
 struct PrintRetryPrompt {
     std::optional<QString> title;
     QString message;
     QString actionTitle;
+    std::optional<QString> printedTitle;
 
     bool operator==(const PrintRetryPrompt&) const = default;
 };
 
-// Shows the question and completes once the waiter has pressed its action.
-using PrintRetryAsk = std::function<QCoro::Task<void>(PrintRetryPrompt prompt)>;
+// What the waiter answered to a "try printing again" question.
+enum class PrintRetryAnswer { printAgain, printed };
+
+// Shows the question and completes with the waiter's answer.
+using PrintRetryAsk = std::function<QCoro::Task<PrintRetryAnswer>(PrintRetryPrompt prompt)>;
 
 // How a ticket request ended.
 struct TicketPrintOutcome {
@@ -50,6 +54,8 @@ struct TicketPrintOutcome {
     std::optional<QString> lastError;
     // Whether the last attempt may have printed after all (its outcome is unknown).
     bool mayHavePrinted = false;
+    // The waiter said that it printed.
+    bool answeredPrinted = false;
 
     bool operator==(const TicketPrintOutcome&) const = default;
 };
@@ -92,8 +98,8 @@ public:
 
     // Asks the back end to print the ticket, at most kMaxAttempts times. After each failed attempt but the
     // last, the waiter is asked to try again and the next attempt waits for the answer. When the waiter was
-    // asked at least once, one report tells how many times and how the last attempt ended. Fails only when
-    // asking fails.
+    // asked at least once, one report tells how many times and how the last attempt ended. A ticket that may have
+    // printed is not printed again once the waiter says it printed. Fails only when asking fails.
     QCoro::Task<TicketPrintOutcome> printTicket(TicketPrintRule rule, PrintRetryAsk ask, QList<IpOrderModel> printers,
                                                 OrderModel order, std::optional<qint64> timesOrder,
                                                 PrintBillContent content);
@@ -104,7 +110,6 @@ public:
     QCoro::Task<TicketedSendOutcome> sendWithTicket(TicketPlan plan, PrintRetryAsk ask, OrderModel order,
                                                     TicketedSend send);
 
-    // The question after a failed attempt with that failure text.
     // The question after a failed attempt with that failure text; one whose outcome is unknown asks to check
     // the printer first, as the ticket may have printed.
     static PrintRetryPrompt promptFor(const TicketPrintRule& rule, const QString& failure, bool mayHavePrinted = false);

@@ -8,7 +8,6 @@
 #include "models/info_policy_checkout_model.h"
 #include "models/order_offline.h"
 #include "models/order_time_model.h"
-#include "models/pending_kitchen_send.h"
 #include "models/product_selecting_model.h"
 #include "models/responses/login_response.h"
 #include "models/restaurant_config_model.h"
@@ -28,6 +27,12 @@ class SecretStore;
 class SettingsStore;
 template <typename T>
 struct Setting;
+
+// One text written to the store: its key and its UTF-8 text, none to remove it.
+struct PendingWrite {
+    QString key;
+    std::optional<QByteArray> utf8;
+};
 
 // Everything the app keeps on the device between runs, over one settings store opened at start-up.
 // Getters are synchronous and see every write at once. Writers of the settings file are plain functions
@@ -116,19 +121,14 @@ public:
     static void removeProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteOrder(qint64 orderId);
-    // After a kitchen send: the sent lines of the order's selection (those added or changed since stay) and its
-    // pending send go and the sent lines lose their check marks, in one transaction.
-    static void settleSentSelection(qint64 orderId, QList<ProductModel> sent);
-    // The kitchen send of an order that is not settled yet (settings::pendingKitchenSendOf): recorded before it
-    // is sent, forgotten once it is proven not to have arrived; one that cannot be read fails.
-    static std::optional<PendingKitchenSend> pendingKitchenSend(qint64 orderId);
-    static void recordPendingKitchenSend(PendingKitchenSend pending);
-    static void forgetPendingKitchenSend(qint64 orderId);
-    // Any other change whose outcome is not settled (settings::pendingChangeOf), as JSON text: recorded before
-    // it is sent, forgotten once evidence settles it. Reading fails when the store cannot be read.
-    static std::optional<QByteArray> pendingChange(const QString& kind, const QString& subject);
-    static void recordPendingChange(const QString& kind, const QString& subject, const QByteArray& json);
-    static void forgetPendingChange(const QString& kind, const QString& subject);
+    // After a kitchen send: the sent units leave the order's selection (lines added or changed since stay, a line
+    // raised since keeps what is above the sent quantity), the sent lines lose their check marks and `alsoWrite`
+    // is written (the pending send's record), in one transaction.
+    static void settleSentSelection(qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> alsoWrite = {});
+    // The records of changes whose outcome is not settled, as JSON text under their keys
+    // (settings::pendingChangeIn): reading fails when the store cannot be read; writes go in one transaction.
+    static std::optional<QByteArray> pendingChangeText(const QString& key);
+    static void writePendingChanges(const QList<PendingWrite>& writes);
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").

@@ -251,6 +251,26 @@ void LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product)
 
 namespace {
 
+// The lines left once the sent units are taken out: a line of the same dish and note loses the units sent (a line
+// raised since keeps the rest); lines added or with another note stay whole.
+QList<ProductModel> withoutSentUnits(QList<ProductModel> lines, const QList<ProductModel>& sent) {
+    for (const ProductModel& gone : sent) {
+        qint64 units = gone.numberSelecting;
+        for (ProductModel& line : lines) {
+            if (units <= 0)
+                break;
+            if (line.id != gone.id ||
+                line.noteForProcessOrder.value_or(QString()) != gone.noteForProcessOrder.value_or(QString()))
+                continue;
+            const qint64 taken = std::min(units, line.numberSelecting);
+            line.numberSelecting -= taken;
+            units -= taken;
+        }
+    }
+    lines.removeIf([](const ProductModel& line) { return line.numberSelecting <= 0; });
+    return lines;
+}
+
 // The changes that remove the order's selection and its place in the list of orders; none when it has neither.
 QList<SettingsStore::TextChange> selectionRemoval(SettingsStore& store, qint64 orderId) {
     movedSingleList(store);
@@ -276,55 +296,30 @@ void LocalStorage::deleteOrder(qint64 orderId) {
     writeRemoval(store, orderId, selectionRemoval(store, orderId));
 }
 
-void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent) {
+void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> alsoWrite) {
     SettingsStore& store = prefs();
     movedSingleList(store);
     std::optional<ProductSelectingModel> entry = storedEntry(store, orderId);
-    // Lines added or changed since the send stay for the next one.
-    if (entry) {
-        entry->products.removeIf([&sent](const ProductModel& line) {
-            return std::any_of(sent.cbegin(), sent.cend(), [&line](const ProductModel& gone) {
-                return gone.id == line.id && gone.numberSelecting == line.numberSelecting &&
-                       gone.noteForProcessOrder.value_or(QString()) == line.noteForProcessOrder.value_or(QString());
-            });
-        });
-    }
+    if (entry)
+        entry->products = withoutSentUnits(entry->products, sent);
     const bool kept = entry && !entry->products.isEmpty();
     QList<SettingsStore::TextChange> changes = kept ? entryWrites(store, {*entry}) : selectionRemoval(store, orderId);
     if (!sent.isEmpty())
         changes.append(checkFoodsAfterSend(orderId, sent));
-    if (store.contains(settings::pendingKitchenSendOf(orderId)))
-        changes.append({settings::pendingKitchenSendOf(orderId), std::nullopt});
+    for (PendingWrite& write : alsoWrite)
+        changes.append({std::move(write.key), std::move(write.utf8)});
     writeRemoval(store, orderId, changes);
 }
 
-std::optional<PendingKitchenSend> LocalStorage::pendingKitchenSend(qint64 orderId) {
-    const std::optional<QByteArray> text = prefs().utf8Text(settings::pendingKitchenSendOf(orderId));
-    if (!text)
-        return std::nullopt;
-    return recordFromJson<PendingKitchenSend>(parseJson(*text));
+std::optional<QByteArray> LocalStorage::pendingChangeText(const QString& key) {
+    return prefs().utf8Text(key);
 }
 
-void LocalStorage::recordPendingKitchenSend(PendingKitchenSend pending) {
-    const QByteArray text =
-        QByteArray::fromStdString(recordToJson(pending).dump(-1, ' ', false, Json::error_handler_t::replace));
-    prefs().writeTexts({{settings::pendingKitchenSendOf(pending.orderId), text}});
-}
-
-void LocalStorage::forgetPendingKitchenSend(qint64 orderId) {
-    prefs().writeTexts({{settings::pendingKitchenSendOf(orderId), std::nullopt}});
-}
-
-std::optional<QByteArray> LocalStorage::pendingChange(const QString& kind, const QString& subject) {
-    return prefs().utf8Text(settings::pendingChangeOf(kind, subject));
-}
-
-void LocalStorage::recordPendingChange(const QString& kind, const QString& subject, const QByteArray& json) {
-    prefs().writeTexts({{settings::pendingChangeOf(kind, subject), json}});
-}
-
-void LocalStorage::forgetPendingChange(const QString& kind, const QString& subject) {
-    prefs().writeTexts({{settings::pendingChangeOf(kind, subject), std::nullopt}});
+void LocalStorage::writePendingChanges(const QList<PendingWrite>& writes) {
+    QList<SettingsStore::TextChange> changes;
+    for (const PendingWrite& write : writes)
+        changes.append({write.key, write.utf8});
+    prefs().writeTexts(changes);
 }
 
 void LocalStorage::forgetProductsSelecting() {

@@ -32,12 +32,16 @@ inline QString productsSelectingOf(qint64 orderId) {
 }
 inline const Setting<QString> productsSelectingOrders{QStringLiteral("products_selecting_orders"),
                                                       QStringLiteral("[]")};
-// The kitchen send of an order whose outcome is not settled, as one JSON object.
+// Where earlier versions kept the kitchen send of an order whose outcome was not settled.
 inline QString pendingKitchenSendOf(qint64 orderId) {
     return QStringLiteral("pending_kitchen_send.") + QString::number(orderId);
 }
-// Any other change sent to the back end whose outcome is not settled, under its kind and subject (the order,
-// the tables, the request), as one JSON object.
+// A change sent to the back end whose outcome is not settled, under the server and account it was made on (a
+// short digest), its kind and its subject (the order, the tables, the request), as one JSON object.
+inline QString pendingChangeIn(const QString& scope, const QString& kind, const QString& subject) {
+    return QStringLiteral("pending_change.") + scope + QLatin1Char('/') + kind + QLatin1Char('.') + subject;
+}
+// Where earlier versions kept such a change, for any server and account.
 inline QString pendingChangeOf(const QString& kind, const QString& subject) {
     return QStringLiteral("pending_change.") + kind + QLatin1Char('.') + subject;
 }

@@ -1,5 +1,6 @@
 #include "ui/session/cart_selection.h"
 
+#include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
@@ -102,6 +103,17 @@ QCoro::Task<KitchenSendOutcome> CartSelection::sendToKitchen(PrintRetryAsk askRe
     if (!events->isDisposed() && events->state().event == HomeEvent::processOrder)
         events->updateEvent();
     co_return outcome;
+}
+
+std::optional<QString> CartSelection::answerPendingSend(qint64 orderId, bool reached) {
+    try {
+        m_kitchen->answer(orderId, reached);
+        return std::nullopt;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The answer for a pending kitchen send was not written"),
+                   std::current_exception());
+        return exceptionText(std::current_exception());
+    }
 }
 
 const Provider<std::shared_ptr<CartSelection>> cartSelectionProvider{

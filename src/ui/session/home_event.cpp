@@ -1,6 +1,19 @@
 #include "ui/session/home_event.h"
 
 #include "base/l10n/l10n.h"
+#include "core/network/rest_client.h"
+
+#include <chrono>
+
+namespace {
+
+// A change's progress, with what it waits on and for how long at most.
+QString waitingForServer(const QString& what) {
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(RestClient::kTimeout).count();
+    return S::current().waiting_server_reply(what, QString::number(limit));
+}
+
+} // namespace
 
 QString homeEventName(HomeEvent event) {
     switch (event) {
@@ -46,17 +59,17 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
     case HomeEvent::normal:
         return {Kind::closeProgress, {}};
     case HomeEvent::createNewOrder:
-        return progress(s.creating_a_new_order());
+        return progress(waitingForServer(s.creating_a_new_order()));
     case HomeEvent::updateOrder:
-        return progress(s.updating_order());
+        return progress(waitingForServer(s.updating_order()));
     case HomeEvent::cancelOrder:
-        return progress(s.cancel_order());
+        return progress(waitingForServer(s.cancel_order()));
     case HomeEvent::loadingChangeOrderCurrent:
         return progress(s.updating_order_panel());
     case HomeEvent::transferOrder:
-        return progress(s.orders_are_being_delivered());
+        return progress(waitingForServer(s.orders_are_being_delivered()));
     case HomeEvent::processOrder:
-        return progress(s.processing());
+        return progress(waitingForServer(s.pending_kitchen_send()));
     case HomeEvent::errorInfo:
         return {Kind::showError, {}};
     case HomeEvent::switchAccount:

@@ -13,6 +13,8 @@ struct CreateNewOrderResult {
     std::optional<QString> errorFindCustomer;
     FindCustomerStatus findCustomerStatus = FindCustomerStatus::success;
     std::optional<qint64> orderId;
+    // Whether the order was created is not known yet: it stays pending until checked again or answered.
+    bool outcomeUnknown = false;
 
     bool operator==(const CreateNewOrderResult&) const = default;
 };
@@ -27,6 +29,8 @@ struct AddCustomerToOrderResult {
 struct UpdateOrderResult {
     std::optional<QString> error;
     std::optional<qint64> orderId;
+    // Whether the change arrived is not known yet: it stays pending until checked again or answered.
+    bool outcomeUnknown = false;
 
     bool operator==(const UpdateOrderResult&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/text/app_util.h"
+#include "core/changes/order_change_rules.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/stored_login.h"
@@ -28,55 +29,42 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
         co_return CreateNewOrderResult{.errorCreate = S::current().processing()};
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::createNewOrder);
-    // The store outlives this owner: a change is settled in it even when the screen's session is gone.
-    const PendingChanges<PendingOrderChange> pendingCreates = m_pendingCreates;
-    const QString subject = newOrderSubject(tableIds);
-    std::optional<PendingOrderChange> pending;
-    PendingOrderChange change;
+    std::optional<LoginResponse> login;
     try {
-        // A record that cannot be read may be a pending order: nothing is sent.
-        pending = pendingCreates.find(subject);
-        if (!pending) {
-            const std::optional<LoginResponse> login = LocalStorage::getDataLogin();
-            change = {.tables = tableIds,
-                      .waiterId = login && login->waiterId ? *login->waiterId : -1,
-                      .sentAt = m_clock->now()};
-            pendingCreates.record(subject, change);
+        login = LocalStorage::getDataLogin();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The login was not read for a new order"), std::current_exception());
+    }
+    auto rule = newOrderRule(m_orderRepository, m_clock, tableIds, login && login->waiterId ? *login->waiterId : -1,
+                             reservation);
+    rule.onChecking = checkingWithServer();
+    ChangeResult<PendingOrderChange, CreateOrderResponse> result;
+    try {
+        auto running = runChange(rule, m_window, m_clock);
+        result = co_await std::move(running);
+        // A pending order proven absent leaves this press to create it.
+        if (result.earlier && result.end == ChangeEnd::notArrived) {
+            auto creating = runChange(rule, m_window, m_clock);
+            result = co_await std::move(creating);
         }
     } catch (...) {
-        logFailure(lcUi, QStringLiteral("A new order was not recorded as pending"), std::current_exception());
-        m_events->updateEvent();
+        // Not recorded, or its baseline not read: nothing was sent.
+        logFailure(lcUi, QStringLiteral("A new order was not sent"), std::current_exception());
+        if (!flag.isDisposed())
+            m_events->updateEvent();
         co_return CreateNewOrderResult{.errorCreate = failureText()};
     }
-    if (pending) {
-        auto settling = settleUnknownCreate(*pending, reservation, nullptr);
-        co_return co_await std::move(settling);
-    }
-    std::optional<CreateOrderResponse> reply;
-    std::exception_ptr failure;
-    try {
-        OrderModel placeholder;
-        placeholder.id = 0;
-        placeholder.name = QStringLiteral("name");
-        placeholder.misc = QStringLiteral("misc");
-        auto creating = m_orderRepository->createAndUpdateOrder(tableIds, placeholder, reservation, true, std::nullopt);
-        reply = co_await std::move(creating);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (reply || !isUnknownOutcome(failure))
-        pendingCreates.forgetSettled(subject);
-    if (reply) {
-        auto finishing = finishCreatedOrder(reply->orderId, reservation);
+    if (result.end == ChangeEnd::arrived) {
+        const std::optional<qint64> orderId = result.reply ? result.reply->orderId : std::nullopt;
+        if (flag.isDisposed())
+            co_return CreateNewOrderResult{.orderId = orderId};
+        auto finishing = finishCreatedOrder(orderId, reservation);
         co_return co_await std::move(finishing);
-    }
-    if (isUnknownOutcome(failure) && !flag.isDisposed()) {
-        auto settling = settleUnknownCreate(change, reservation, failure);
-        co_return co_await std::move(settling);
     }
     if (!flag.isDisposed())
         m_events->updateEvent();
-    co_return CreateNewOrderResult{.errorCreate = exceptionText(failure)};
+    co_return CreateNewOrderResult{.errorCreate = changeEndText(result.end, result.failure),
+                                   .outcomeUnknown = result.end == ChangeEnd::unknown};
 }
 
 QCoro::Task<CreateNewOrderResult> OrderChanges::finishCreatedOrder(std::optional<qint64> orderId,
@@ -159,27 +147,30 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
     const OrderModel order = *m_selection->state().orderSelect;
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::updateOrder);
-    QString failure;
-    try {
-        auto updating = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, true, std::nullopt);
-        co_await std::move(updating);
-        if (flag.isDisposed())
-            co_return UpdateOrderResult{std::nullopt, order.id};
-        // The selection as it is now: the waiter may have chosen another order meanwhile.
-        m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
-        if (reservation)
-            startDetached(
-                updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
-        if (previous)
-            startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
-        m_events->updateEvent(HomeEvent::normal);
-        co_return UpdateOrderResult{std::nullopt, order.id};
-    } catch (...) {
-        failure = failureText();
-    }
-    if (!flag.isDisposed())
+    const PendingOrderChange change{.tables = tableIds,
+                                    .previousTables = order.getTableIds(),
+                                    .orderId = order.id,
+                                    .waiterId = storedUserId().value_or(-1),
+                                    .reservationChange = true,
+                                    .reservationId = reservation ? reservation->id : JsonValue()};
+    auto changing = sendOrderChange(change, order, reservation, std::nullopt);
+    const SentChange sent = co_await std::move(changing);
+    if (flag.isDisposed())
+        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, order.id}
+                                                 : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+    if (sent.end != ChangeEnd::arrived) {
         m_events->updateEvent();
-    co_return UpdateOrderResult{failure, order.id};
+        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+    }
+    // The selection as it is now: the waiter may have chosen another order meanwhile.
+    m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
+    if (reservation)
+        startDetached(
+            updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
+    if (previous)
+        startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
+    m_events->updateEvent(HomeEvent::normal);
+    co_return UpdateOrderResult{std::nullopt, order.id};
 }
 
 OrderChanges::OrderChanges(std::shared_ptr<OrderRepository> orderRepository,

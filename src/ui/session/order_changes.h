@@ -4,11 +4,11 @@
 #include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
+#include "core/changes/change_result.h"
 #include "core/network/reconciled.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/network/repositories/reservation_repository.h"
-#include "core/storages/pending_changes.h"
 #include "models/pending_order_change.h"
 #include "models/reservation_model.h"
 #include "models/responses/orders_response.h"
@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,7 +39,8 @@ public:
     // Creates an order for the tables; with a reservation, marks it as the caller prepared it and looks up
     // its customer by phone number for the order. A second call while one runs is refused and sends nothing.
     // The order is recorded as pending in the settings store before it is sent; while it is pending (also after
-    // a restart) a press for the same tables reads it back against its first baseline and sends nothing.
+    // a restart) a press for the same tables reads it back against its first baseline, and creates it only once
+    // that proved it absent.
     QCoro::Task<CreateNewOrderResult> createNewOrder(QList<qint64> tableIds,
                                                      std::optional<ReservationModel> reservation);
     // Whether a new order for exactly these tables is pending (also when its record cannot be read): the screen
@@ -72,41 +74,39 @@ public:
     // The reservation; none when it has none or after three failed attempts.
     QCoro::Task<std::optional<ReservationModel>> loadReservationInfo(QString id);
 
+    // The person's answer for the new order on exactly these tables, or the change of the order, whose outcome
+    // evidence could not tell: either forgets it, as done or so that the next press sends again. Logged. Fail when
+    // the store refuses.
+    void answerPendingCreate(QList<qint64> tableIds, bool created);
+    void answerPendingChange(const OrderModel& order, bool arrived);
+    // Since when the new order or the change of the order is pending; none when it is not. Fail when its record
+    // cannot be read.
+    std::optional<DateTime> pendingCreateSince(QList<qint64> tableIds) const;
+    std::optional<DateTime> pendingChangeSince(const OrderModel& order) const;
+
 private:
-    // Reloads the orders and tables into the selection, telling the user it checks with the server.
-    QCoro::Task<OrdersResponseData> rereadOrders();
-    // The orders now open on exactly these tables that this waiter opened since `since`: the new order when
-    // there is exactly one.
-    QCoro::Task<QList<qint64>> reconcileCreatedOrder(QList<qint64> tableIds, qint64 waiterId, DateTime since);
-    // One read of the window for a new order (the order, when it is found, goes to `created`) or a change of an
-    // existing order (moved, cancelled or handed over).
-    QCoro::Task<Reconciled> readBackCreatedOrder(PendingOrderChange pending,
-                                                 std::shared_ptr<std::optional<qint64>> created);
-    QCoro::Task<Reconciled> readBackOrderChange(PendingOrderChange pending);
+    // How a change of an existing order ended, with the text to show unless it arrived.
+    struct SentChange {
+        ChangeEnd end = ChangeEnd::unknown;
+        QString text;
+    };
+    // Tells the user it checks with the server, while this owner lives.
+    std::function<void()> checkingWithServer();
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.
     QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
                                                          std::optional<ReservationModel> reservation);
-    // The end of a new order whose outcome was unknown (the failure; none on a later press), read back over the
-    // settle window against its first baseline: success when a read shows it, else the text (still checking, or
-    // not found once the window has passed) with the back end's message of the failure beside it. Settled either
-    // way, it is no longer pending.
-    QCoro::Task<CreateNewOrderResult> settleUnknownCreate(PendingOrderChange pending,
-                                                          std::optional<ReservationModel> reservation,
-                                                          std::exception_ptr failure);
-    // The same for a change of an existing order (the failure of its send, none for a later press): how the
-    // read-back ended.
-    QCoro::Task<Reconciled> settleUnknownChange(PendingOrderChange pending, std::exception_ptr failure);
-    // Sends the change of an existing order (moved, cancelled or handed to `waiter`) once per intention: recorded
-    // as pending first, settled by its reply or read back. While a change of the order is pending, it is read back
-    // instead, and this change goes only once that one proved to differ from it and is settled.
-    // Once it arrived, the order's reservation follows the tables (cancelled without tables).
+    // Sends the change of an existing order (moved, cancelled, handed to `waiter` or given another reservation)
+    // once per intention. While a change of the order is pending, it is settled first, and this change goes in the
+    // same press only once that one proved to differ from it.
+    QCoro::Task<SentChange> sendOrderChange(PendingOrderChange change, OrderModel order,
+                                            std::optional<ReservationModel> reservation,
+                                            std::optional<WaiterModel> waiter);
+    // The same, and once it arrived the order's reservation follows the tables (cancelled without tables).
     QCoro::Task<UpdateOrderResult> changeOrderOnce(PendingOrderChange change, OrderModel order,
                                                    std::optional<ReservationModel> reservation,
                                                    std::optional<WaiterModel> waiter, QList<TableModel> tables);
     // The change of the order that arrived: its reservation follows the tables and the progress ends.
     void finishOrderChange(const std::optional<ReservationModel>& reservation, const QList<TableModel>& tables);
-    // The subject of a new order: its tables, sorted.
-    static QString newOrderSubject(QList<qint64> tables);
 
     std::shared_ptr<OrderRepository> m_orderRepository;
     std::shared_ptr<ReservationRepository> m_reservationRepository;
@@ -115,10 +115,6 @@ private:
     std::shared_ptr<SessionEvents> m_events;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;
-    // New orders under their sorted tables, changes of an order under its id, each kept from before it is sent
-    // until evidence settles it.
-    PendingChanges<PendingOrderChange> m_pendingCreates{QStringLiteral("new_order")};
-    PendingChanges<PendingOrderChange> m_pendingOrderChanges{QStringLiteral("order_change")};
     SingleRun m_creating;
     SingleRun m_transferring;
 };

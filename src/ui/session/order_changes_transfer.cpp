@@ -5,26 +5,13 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/order_change_rules.h"
 #include "core/network/app_exception.h"
-#include "core/network/settle_reads.h"
+#include "core/storages/stored_login.h"
 #include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
-#include <algorithm>
-
 // Changes of an existing order, sent once per intention.
-
-namespace {
-
-bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right) {
-    auto leftTables = left.tables;
-    auto rightTables = right.tables;
-    std::sort(leftTables.begin(), leftTables.end());
-    std::sort(rightTables.begin(), rightTables.end());
-    return leftTables == rightTables && left.waiterId == right.waiterId && left.cancel == right.cancel;
-}
-
-} // namespace
 
 QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order,
                                                                 WaiterModel waiter, QList<TableModel> tables) {
@@ -44,68 +31,43 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
     co_return result.error;
 }
 
+QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrderChange change, OrderModel order,
+                                                                    std::optional<ReservationModel> reservation,
+                                                                    std::optional<WaiterModel> waiter) {
+    auto rule =
+        orderChangeRule(m_orderRepository, m_clock, change, order, reservation, waiter, storedUserId().value_or(-1));
+    rule.onChecking = checkingWithServer();
+    ChangeResult<PendingOrderChange, CreateOrderResponse> result;
+    try {
+        auto running = runChange(rule, m_window, m_clock);
+        result = co_await std::move(running);
+        // An earlier change of the order, settled and not this one, leaves this press to send this one.
+        if (result.earlier && result.end != ChangeEnd::unknown &&
+            !(result.change && sameOrderChange(*result.change, change))) {
+            auto sending = runChange(rule, m_window, m_clock);
+            result = co_await std::move(sending);
+        }
+    } catch (...) {
+        // Not recorded, or its record not read: nothing was sent.
+        logFailure(lcUi, QStringLiteral("An order change was not sent"), std::current_exception());
+        co_return SentChange{ChangeEnd::refused, exceptionText(std::current_exception())};
+    }
+    co_return SentChange{result.end, changeEndText(result.end, result.failure)};
+}
+
 QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange change, OrderModel order,
                                                              std::optional<ReservationModel> reservation,
                                                              std::optional<WaiterModel> waiter,
                                                              QList<TableModel> tables) {
     const auto flag = disposalFlag();
-    // The store outlives this owner: a change is settled in it even when the screen's session is gone.
-    const PendingChanges<PendingOrderChange> pendingChanges = m_pendingOrderChanges;
-    const QString subject = QString::number(order.id);
-    std::optional<PendingOrderChange> pending;
-    try {
-        // A record that cannot be read may be a pending change: nothing is sent.
-        pending = pendingChanges.find(subject);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("A pending order change was not read"), std::current_exception());
-        m_events->updateEvent();
-        co_return UpdateOrderResult{exceptionText(std::current_exception()), -1};
-    }
-    if (pending) {
-        auto settling = settleUnknownChange(*pending, {});
-        const Reconciled reconciled = co_await std::move(settling);
-        if (flag.isDisposed())
-            co_return UpdateOrderResult{settledText(reconciled), -1};
-        // Another change of the order goes once the pending one is settled; this one is answered by its read-back.
-        if (reconciled == Reconciled::stillUnknown || sameOrderChange(*pending, change)) {
-            if (reconciled != Reconciled::arrived) {
-                m_events->updateEvent();
-                co_return UpdateOrderResult{settledText(reconciled), -1};
-            }
-            finishOrderChange(reservation, tables);
-            co_return UpdateOrderResult{std::nullopt, order.id};
-        }
-    }
-    change.sentAt = m_clock->now();
-    std::optional<CreateOrderResponse> reply;
-    std::exception_ptr failure;
-    try {
-        pendingChanges.record(subject, change);
-        auto sending = m_orderRepository->createAndUpdateOrder(change.tables, order, reservation, false, waiter);
-        reply = co_await std::move(sending);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (reply || !isUnknownOutcome(failure))
-        pendingChanges.forgetSettled(subject);
+    auto sending = sendOrderChange(change, order, reservation, waiter);
+    const SentChange sent = co_await std::move(sending);
     if (flag.isDisposed())
-        co_return reply ? UpdateOrderResult{std::nullopt, reply->orderId}
-                        : UpdateOrderResult{exceptionText(failure), -1};
-    if (reply) {
-        finishOrderChange(reservation, tables);
-        co_return UpdateOrderResult{std::nullopt, reply->orderId};
-    }
-    if (!isUnknownOutcome(failure)) {
+        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, order.id}
+                                                 : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+    if (sent.end != ChangeEnd::arrived) {
         m_events->updateEvent();
-        co_return UpdateOrderResult{exceptionText(failure), -1};
-    }
-    auto settling = settleUnknownChange(change, failure);
-    const Reconciled reconciled = co_await std::move(settling);
-    if (flag.isDisposed())
-        co_return UpdateOrderResult{withBackEndMessage(settledText(reconciled), failure), -1};
-    if (reconciled != Reconciled::arrived) {
-        m_events->updateEvent();
-        co_return UpdateOrderResult{withBackEndMessage(settledText(reconciled), failure), -1};
+        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
     }
     finishOrderChange(reservation, tables);
     co_return UpdateOrderResult{std::nullopt, order.id};

@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/pending_record.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
@@ -84,6 +85,8 @@ enum class BillTrouble {
 struct BillPress {
     bool heals = false;
     bool pastBound = false;
+    // The cashier answers first that the bill was not paid (from the printed bill and the order list).
+    bool answeredNotPaid = false;
     QString text;
     bool pending = false;
 };
@@ -93,8 +96,8 @@ struct BillPress {
 Q_DECLARE_METATYPE(BillTrouble)
 Q_DECLARE_METATYPE(QList<BillPress>)
 
-// The bill post made once per intention: recorded before it goes, settled only by its reply or a read-back that
-// proves it absent after the window, never taken as paid because the order left this account's open orders.
+// The bill post made once per intention: recorded before it goes, settled only by its reply (also a late one) or by
+// the cashier's answer; no read of the orders proves it posted or absent.
 class BillPostTest : public QObject {
     Q_OBJECT
 private:
@@ -163,11 +166,11 @@ private Q_SLOTS:
             << QList<BillPress>{{.text = mayHave, .pending = true},
                                 {.pastBound = true, .text = mayHave, .pending = true}}
             << 1 << 1;
-        QTest::newRow("dropped: not found after the window, then sent again")
+        QTest::newRow("dropped: never said missing, sent again once the cashier says not paid")
             << BillTrouble::dropped
             << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
-                                {.pastBound = true, .text = s.request_not_found()},
-                                {}}
+                                {.pastBound = true, .text = s.request_still_checking(), .pending = true},
+                                {.answeredNotPaid = true}}
             << 1 << 1;
         QTest::newRow("read-back fails until the network heals")
             << BillTrouble::readBackFails
@@ -191,8 +194,8 @@ private Q_SLOTS:
         QTest::newRow("500 with a message, not kept")
             << BillTrouble::refusedWithServerError
             << QList<BillPress>{{.text = s.request_still_checking() + withMessage, .pending = true},
-                                {.pastBound = true, .text = s.request_not_found()},
-                                {}}
+                                {.pastBound = true, .text = s.request_still_checking(), .pending = true},
+                                {.answeredNotPaid = true}}
             << 1 << 2;
         QTest::newRow("handed to another waiter meanwhile: unknown, never paid")
             << BillTrouble::handedOverMeanwhile
@@ -255,6 +258,8 @@ private Q_SLOTS:
                 m_proxy->inject(Fault::none, FaultScope::everyRequest);
             if (step.pastBound)
                 m_clock->advance(std::chrono::microseconds(kBillBound).count());
+            if (step.answeredNotPaid)
+                BillPost::answer(15, false);
             QCOMPARE(press(*billPost), step.text);
             QCOMPARE(BillPost::hasPending(15), step.pending);
             if (trouble == BillTrouble::lateCommit && i == 0) {
@@ -263,7 +268,7 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(m_ledger->bills(), bills);
-        // A press while the bill is pending posts nothing; one after "not found" posts again.
+        // A press while the bill is pending posts nothing; one after the cashier's "not paid" posts again.
         QCOMPARE(this->posts(), posts);
     }
 
@@ -294,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(posts(), 1);
     }
 
-    // An app started again over the same store reads the pending bill back before it posts anything.
+    // An app started again over the same store reads the pending bill back before it posts anything; only the
+    // cashier's answer lets it post again.
     void aPendingBillOutlivesARestart() {
         m_proxy->addScript({.fault = Fault::drop, .pathPrefix = kBillPath.toUtf8()});
         QCOMPARE(press(*makeBillPost()), S::current().request_still_checking());
@@ -305,7 +311,9 @@ private Q_SLOTS:
         QCOMPARE(press(*restarted), S::current().request_still_checking());
         QCOMPARE(posts(), 0);
         m_clock->advance(std::chrono::microseconds(kBillBound).count());
-        QCOMPARE(press(*restarted), S::current().request_not_found());
+        QCOMPARE(press(*restarted), S::current().request_still_checking());
+        QCOMPARE(posts(), 0);
+        BillPost::answer(15, false);
         QCOMPARE(press(*restarted), QString());
         QCOMPARE(m_ledger->bills(), 1);
     }
@@ -318,7 +326,8 @@ private Q_SLOTS:
     }
     void aStoreThatFailsHoldsTheBillBack() {
         QFETCH(bool, unreadable);
-        const QString key = settings::pendingChangeOf(QStringLiteral("bill"), QStringLiteral("15"));
+        const QString key =
+            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("bill"), QStringLiteral("15"));
         if (unreadable)
             m_settings->store(key, QStringLiteral("{"));
         else

@@ -37,6 +37,7 @@ public:
     // Another device's cancellation of the dish, kept as the request passes: its units and its reason.
     int anotherDevicesUnits = 0;
     QString anotherDevicesReason = kReason;
+    qint64 anotherDevicesDish = 101;
     // The reads of the lines from this one on fail.
     int failedReadsFrom = std::numeric_limits<int>::max();
 
@@ -53,7 +54,7 @@ private:
         const Json body = parseJson(request.body);
         if (anotherDevicesUnits > 0)
             keep(anotherDevicesReason,
-                 {{{"item_id", 101}, {"quantity_cancel", anotherDevicesUnits}, {"cancel", true}}});
+                 {{{"item_id", anotherDevicesDish}, {"quantity_cancel", anotherDevicesUnits}, {"cancel", true}}});
         Json items = Json::array();
         for (const Json& item : parseJson(QByteArray::fromStdString(body["items"].get<std::string>())))
             items.push_back({{"item_id", item["menuItem_id"]},
@@ -123,6 +124,8 @@ enum class CancelTrouble {
     anotherDevicesIdentical,
     // The same, while another device cancels the dish for another reason.
     anotherDevicesOtherReason,
+    // The same, while another device cancels another dish for the same reason.
+    anotherDevicesOtherDish,
     // The back end does not keep the first cancellation, and its reply is lost.
     notKept,
     // The reply is lost and the read-backs fail until the network heals.
@@ -165,10 +168,11 @@ private:
     }
 
     KitchenSendOutcome press(DishCancellation& cancellation) {
-        const auto done =
-            settleMovingClock(cancellation.cancel(order15(), kReason, {phoToCancel()}, true,
-                                                  [](PrintRetryPrompt) -> QCoro::Task<void> { co_return; }),
-                              *m_clock, kCancelStep);
+        const auto done = settleMovingClock(cancellation.cancel(order15(), kReason, {phoToCancel()}, true,
+                                                                [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                                                                    co_return PrintRetryAnswer::printAgain;
+                                                                }),
+                                            *m_clock, kCancelStep);
         if (!done.value)
             qFatal("The cancellation did not end");
         return *done.value;
@@ -210,6 +214,8 @@ private Q_SLOTS:
             << 1 << 1;
         QTest::newRow("kept, another device's for another reason")
             << CancelTrouble::anotherDevicesOtherReason << QList<CancelPress>{{}} << 1 << 1;
+        QTest::newRow("kept, another device's of another dish for the same reason")
+            << CancelTrouble::anotherDevicesOtherDish << QList<CancelPress>{{}} << 1 << 1;
         QTest::newRow("not kept: not found after the window, then sent again")
             << CancelTrouble::notKept
             << QList<CancelPress>{stillChecking,
@@ -247,6 +253,10 @@ private Q_SLOTS:
         case CancelTrouble::anotherDevicesOtherReason:
             m_ledger->anotherDevicesUnits = 1;
             m_ledger->anotherDevicesReason = QStringLiteral("Hết món");
+            break;
+        case CancelTrouble::anotherDevicesOtherDish:
+            m_ledger->anotherDevicesUnits = 2;
+            m_ledger->anotherDevicesDish = 205;
             break;
         case CancelTrouble::notKept:
             m_ledger->commits = false;
@@ -297,6 +307,33 @@ private Q_SLOTS:
         m_ledger->answers = true;
         QCOMPARE(press(*restarted).kind, KitchenSendOutcome::Kind::sent);
         QCOMPARE(m_ledger->cancellations(), 1);
+    }
+
+    // What evidence cannot tell (another device's identical cancellation) the waiter answers: "cancelled" leaves
+    // only its ticket, asked about at the next press, and nothing is sent again; "not cancelled" lets the next
+    // press send it at once, without waiting for the window.
+    void theWaiterAnswersWhatEvidenceCannot_data() {
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("cancelled") << true << 1;
+        QTest::newRow("not cancelled") << false << 2;
+    }
+    void theWaiterAnswersWhatEvidenceCannot() {
+        QFETCH(bool, cancelled);
+        QFETCH(int, sent);
+        m_ledger->anotherDevicesUnits = 1;
+        const std::shared_ptr<DishCancellation> cancellation = makeCancellation();
+        QCOMPARE(press(*cancellation).kind, KitchenSendOutcome::Kind::unknown);
+        m_ledger->anotherDevicesUnits = 0;
+        m_ledger->answers = true;
+
+        DishCancellation::answer(15, cancelled);
+
+        const KitchenSendOutcome next = press(*cancellation);
+        QCOMPARE(next.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(next.earlier, cancelled);
+        QCOMPARE(requests(), sent);
+        QVERIFY(!DishCancellation::hasPending(15));
     }
 
     // Without the order's rounds from before, nothing is sent: a cancellation found later could be an older one.

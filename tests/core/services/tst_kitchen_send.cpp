@@ -169,6 +169,7 @@ struct Press {
 Q_DECLARE_METATYPE(Trouble)
 Q_DECLARE_METATYPE(LateAnswer)
 Q_DECLARE_METATYPE(QList<Press>)
+Q_DECLARE_METATYPE(PrintRetryAnswer)
 
 namespace {
 
@@ -534,11 +535,12 @@ private Q_SLOTS:
         const QByteArray readBack = kOrdersForTablePath.toUtf8();
         const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
         auto refusals = std::make_shared<int>(trouble == Trouble::storeRefusesCleanUp ? 1 : 0);
-        const auto kitchen = makeKitchen([refusals](qint64 orderId, QList<ProductModel> sent) {
-            if ((*refusals)-- > 0)
-                throw StorageError("disk full");
-            LocalStorage::settleSentSelection(orderId, std::move(sent));
-        });
+        const auto kitchen =
+            makeKitchen([refusals](qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> record) {
+                if ((*refusals)-- > 0)
+                    throw StorageError("disk full");
+                LocalStorage::settleSentSelection(orderId, std::move(sent), std::move(record));
+            });
         std::function<void()> onWait;
         switch (trouble) {
         case Trouble::readBackFails:
@@ -725,6 +727,118 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
         QCOMPARE(ledger.sends(), 1);
         QCOMPARE(storedSelectionOf(15), QList<qint64>{310});
+        QVERIFY(!KitchenSend::hasPending(15));
+    }
+
+    // A dish raised while its send is pending keeps only the units above what was sent: settling the send takes
+    // out the sent units, and the next press sends the rest, so the kitchen gets what the waiter meant.
+    void aDishRaisedWhileItsSendIsPendingSendsOnlyTheRest() {
+        KitchenLedger ledger(backend());
+        ledger.answers = false;
+        ledger.failedReadsFrom = 2;
+        const ProductModel pho = kitchenPho();
+        storeKitchenSelection({pho});
+        QCOMPARE(press(*m_kitchen, {pho}).kind, KitchenSendOutcome::Kind::unknown);
+        LocalStorage::updateProductsSelecting(15, pho, pho.noteForProcessOrder, pho.numberSelecting + 1);
+
+        ledger.failedReadsFrom = std::numeric_limits<int>::max();
+        const KitchenSendOutcome settled = press(*m_kitchen, {pho});
+        QCOMPARE(settled.kind, KitchenSendOutcome::Kind::sent);
+        QVERIFY(settled.earlier);
+        const std::optional<ProductSelectingModel> left = LocalStorage::getProductsSelectingOf(15);
+        QVERIFY(left && left->products.size() == 1);
+        QCOMPARE(left->products.constFirst().numberSelecting, 1);
+
+        ledger.answers = true;
+        QCOMPARE(press(*m_kitchen, left->products).kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(ledger.sends(), 2);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        const QList<RecordedRequest> sends = backend().requestsTo(kConfirmPath);
+        const Json second =
+            parseJson(QByteArray::fromStdString(parseJson(sends.constLast().body)["items"].get<std::string>()));
+        QCOMPARE(second.at(0).at("quantity").get<qint64>(), 1);
+    }
+
+    // What evidence cannot tell (another device's identical send as the reply is lost) the waiter answers, and the
+    // order is never blocked: "reached" takes the lines out of the cart and leaves only the ticket, asked about at
+    // the next press; "did not" lets the next press send at once.
+    void theWaiterAnswersWhatEvidenceCannot_data() {
+        QTest::addColumn<bool>("reached");
+        QTest::addColumn<PrintRetryAnswer>("ticketAnswer");
+        QTest::addColumn<int>("sendsReceived");
+        QTest::addColumn<int>("prints");
+        QTest::newRow("reached, the ticket printed") << true << PrintRetryAnswer::printed << 1 << 0;
+        QTest::newRow("reached, print the ticket") << true << PrintRetryAnswer::printAgain << 1 << 1;
+        QTest::newRow("did not reach") << false << PrintRetryAnswer::printAgain << 2 << 1;
+    }
+    void theWaiterAnswersWhatEvidenceCannot() {
+        QFETCH(bool, reached);
+        QFETCH(PrintRetryAnswer, ticketAnswer);
+        QFETCH(int, sendsReceived);
+        QFETCH(int, prints);
+        KitchenLedger ledger(backend());
+        FaultProxy proxy(backend().port());
+        m_fixture.loginContext.serverAddress = proxy.baseUrl();
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        proxy.addScript({.fault = Fault::lostReply, .pathPrefix = kConfirmPath.toUtf8()});
+        proxy.onForward([&ledger, products](const QByteArray& request) {
+            if (request.startsWith("POST /v1/confirm-orders") && ledger.sends() == 0)
+                ledger.sendFromAnotherDevice(products, QStringLiteral("Gọi nhanh"));
+        });
+        storeKitchenSelection(products);
+        QCOMPARE(press(*m_kitchen, products).kind, KitchenSendOutcome::Kind::unknown);
+        QVERIFY(KitchenSend::hasPending(15));
+
+        m_kitchen->answer(15, reached);
+        QCOMPARE(storedSelectionOf(15), reached ? QList<qint64>{} : (QList<qint64>{101, 205}));
+
+        m_questions.asked.clear();
+        bool done = false;
+        KitchenSendOutcome outcome;
+        auto run = [](QCoro::Task<KitchenSendOutcome> sending, bool& done,
+                      KitchenSendOutcome& outcome) -> QCoro::Task<> {
+            outcome = co_await std::move(sending);
+            done = true;
+        };
+        auto running = run(m_kitchen->send(kitchenOrder15(), QStringLiteral("Gọi nhanh"), products,
+                                           m_questions.answerAtOnce(ticketAnswer)),
+                           done, outcome);
+        QTRY_VERIFY(moveClockUntil(done));
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(outcome.earlier, reached);
+        QCOMPARE(m_questions.asked.size(), reached ? 1 : 0);
+        if (reached)
+            QCOMPARE(m_questions.asked.constFirst().printedTitle, std::optional(S::current().ticket_it_printed()));
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), sendsReceived);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), prints);
+        QVERIFY(!KitchenSend::hasPending(15));
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+    }
+
+    // After a store that refused the clean-up, the ticket that printed is written with the send: an app started
+    // again cleans up on the next press and never prints it twice.
+    void aRestartNeverPrintsATicketTwice() {
+        KitchenLedger ledger(backend());
+        auto refusals = std::make_shared<int>(1);
+        const auto kitchen =
+            makeKitchen([refusals](qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> record) {
+                if ((*refusals)-- > 0)
+                    throw StorageError("disk full");
+                LocalStorage::settleSentSelection(orderId, std::move(sent), std::move(record));
+            });
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        QCOMPARE(press(*kitchen, products).kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), 1);
+
+        m_settings->reopen();
+        const KitchenSendOutcome again = press(*makeKitchen(LocalStorage::settleSentSelection), products);
+
+        QCOMPARE(again.kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
         QVERIFY(!KitchenSend::hasPending(15));
     }
 

@@ -80,7 +80,7 @@ class PrintRetryEngineTest : public QObject {
 
     // Answers each question once the event loop has run, as a waiter would.
     PrintRetryAsk waiter() {
-        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+        return [this](PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
             prompts << prompt;
             const qsizetype before = fx.backend().requestsTo(kPrintPath).size();
             QTimer timer;
@@ -89,6 +89,7 @@ class PrintRetryEngineTest : public QObject {
             co_await timer;
             if (fx.backend().requestsTo(kPrintPath).size() != before)
                 ++sentDuringQuestion;
+            co_return PrintRetryAnswer::printAgain;
         };
     }
 
@@ -191,9 +192,9 @@ private slots:
     void aFailedQuestionEndsTheAttempts() {
         failFirst(9, FakeReply{.body = "0", .contentType = "text/plain"});
         auto printing = engine();
-        const PrintRetryAsk closed = [](PrintRetryPrompt) -> QCoro::Task<void> {
+        const PrintRetryAsk closed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
             throw std::runtime_error("no screen");
-            co_return;
+            co_return PrintRetryAnswer::printAgain;
         };
 
         const auto done = settle(printing.printTicket(kitchenRule(), closed, {}, sampleOrder(), 1,

@@ -20,14 +20,18 @@ private Q_SLOTS:
         const auto progress = [](const QString& text) {
             return HomeEventReaction{Kind::showProgress, text};
         };
+        // A change's cover says what it waits on, and for how long at most.
+        const auto waiting = [&s](const QString& what) {
+            return HomeEventReaction{Kind::showProgress, s.waiting_server_reply(what, QStringLiteral("100"))};
+        };
         QTest::newRow("normal") << HomeEvent::normal << HomeEventReaction{Kind::closeProgress, {}};
-        QTest::newRow("createNewOrder") << HomeEvent::createNewOrder << progress(s.creating_a_new_order());
-        QTest::newRow("updateOrder") << HomeEvent::updateOrder << progress(s.updating_order());
-        QTest::newRow("cancelOrder") << HomeEvent::cancelOrder << progress(s.cancel_order());
+        QTest::newRow("createNewOrder") << HomeEvent::createNewOrder << waiting(s.creating_a_new_order());
+        QTest::newRow("updateOrder") << HomeEvent::updateOrder << waiting(s.updating_order());
+        QTest::newRow("cancelOrder") << HomeEvent::cancelOrder << waiting(s.cancel_order());
         QTest::newRow("loadingChangeOrderCurrent")
             << HomeEvent::loadingChangeOrderCurrent << progress(s.updating_order_panel());
-        QTest::newRow("transferOrder") << HomeEvent::transferOrder << progress(s.orders_are_being_delivered());
-        QTest::newRow("processOrder") << HomeEvent::processOrder << progress(s.processing());
+        QTest::newRow("transferOrder") << HomeEvent::transferOrder << waiting(s.orders_are_being_delivered());
+        QTest::newRow("processOrder") << HomeEvent::processOrder << waiting(s.pending_kitchen_send());
         QTest::newRow("errorInfo") << HomeEvent::errorInfo << HomeEventReaction{Kind::showError, {}};
         QTest::newRow("switchAccount") << HomeEvent::switchAccount << progress("Đang chuyển đổi tài khoản");
         QTest::newRow("switchAccountSuccess")

@@ -302,22 +302,22 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getIpPrinterOrder(OrderModel o
     const QUrl url =
         urlWithQuery(ApiConfig::listTableUsing, {{QStringLiteral("type_order"), QString::number(order.id)},
                                                  {QStringLiteral("printer_type"), listText(printerTypes)}});
-    return RepositoryFrame::run(
-        m_client, errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
-        [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
-            auto fetching = frame.get(url);
-            const RestReply reply = co_await std::move(fetching);
-            redactRecordedReply(frame);
-            RepositoryFrame::expectOk(reply);
-            const auto orders = RepositoryFrame::readRecord<OrdersResponse>(reply);
-            const Json& ipOrder = orders.data.ipOrder.json();
-            IpPrinterResult result;
-            if (!ipOrder.is_null())
-                result.printers = recordListFromJson<IpOrderModel>(ipOrder);
-            if (result.printers.isEmpty())
-                result.error = kNoPrinterText;
-            co_return result;
-        });
+    return RepositoryFrame::run(m_client,
+                                errorRecord(AppLogAction::getIpPrinterOrder, order, IpOrderModel::getModelInterface()),
+                                [url](RepositoryFrame& frame) -> QCoro::Task<IpPrinterResult> {
+                                    auto fetching = frame.get(url);
+                                    const RestReply reply = co_await std::move(fetching);
+                                    redactRecordedReply(frame);
+                                    RepositoryFrame::expectOk(reply);
+                                    const auto orders = RepositoryFrame::readRecord<OrdersResponse>(reply);
+                                    const Json& ipOrder = orders.data.ipOrder.json();
+                                    IpPrinterResult result;
+                                    if (!ipOrder.is_null())
+                                        result.printers = recordListFromJson<IpOrderModel>(ipOrder);
+                                    if (result.printers.isEmpty())
+                                        result.error = kNoPrinterText;
+                                    co_return result;
+                                });
 }
 
 QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel order, QList<qint64> wantedTypes) {
@@ -523,8 +523,12 @@ QCoro::Task<bool> OrderRepositoryImpl::payment(PaymentParam param) {
             auto posting = frame.post(QUrl(ApiConfig::inBillTmp), bodyText(body));
             const RestReply reply = co_await std::move(posting);
             RepositoryFrame::expectOk(reply);
-            if (!isOne(reply.text()))
-                throw fixedFailure(QStringLiteral("Thanh toán in bill lỗi"));
+            // A 200 that does not say "1" cannot be read: whether the bill was taken is not known.
+            if (!isOne(reply.text())) {
+                AppException unread = fixedFailure(QStringLiteral("Thanh toán in bill lỗi"));
+                unread.outcome = CallOutcome::unknown;
+                throw unread;
+            }
             co_return true;
         });
 }

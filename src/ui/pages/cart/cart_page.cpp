@@ -17,10 +17,12 @@
 #include "ui/pages/cart/product_selecting_widget.h"
 #include "ui/session/cart_selection.h"
 #include "ui/session/home_providers.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/selected_order_providers.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 
@@ -188,13 +190,13 @@ void CartPage::refreshOrderedCount() {
 }
 
 void CartPage::refreshProcessButton() {
-    m_process->setVisible(!m_shownProducts.isEmpty() && m_cart->state().tabCartSelect != 1);
-    const std::optional<ProductSelectingModel> selection = readSelection(m_container);
+    const std::optional<OrderModel> order = m_container.read(orderSelectionProvider)->getOrderSelect();
+    const bool pendingSend = order && KitchenSend::hasPending(order->id);
+    // A pending send stays reachable even once its dishes left the cart (its ticket may be due).
+    m_process->setVisible((!m_shownProducts.isEmpty() || pendingSend) && m_cart->state().tabCartSelect != 1);
     const S& s = S::current();
-    // While a send is pending, a press reads it back and sends nothing.
-    m_process->button()->setText(selection && KitchenSend::hasPending(selection->orderId) ? s.check_again()
-                                 : m_notFound                                             ? s.send_again()
-                                                                                          : s.processOrder());
+    // While a send is pending, a press settles it and sends nothing new.
+    m_process->button()->setText(pendingSend ? s.check_again() : m_notFound ? s.send_again() : s.processOrder());
 }
 
 QCoro::Task<> CartPage::processOrder() {
@@ -203,16 +205,17 @@ QCoro::Task<> CartPage::processOrder() {
     const QPointer<CartPage> self(this);
     ProviderContainer& container = m_container;
     const S& s = S::current();
-    if (m_shownProducts.isEmpty()) {
+    const std::optional<OrderModel> order = container.read(orderSelectionProvider)->getOrderSelect();
+    // A pending send is settled as it was sent, whatever the cart holds now: no note is asked for.
+    const bool pendingSend = order && KitchenSend::hasPending(order->id);
+    if (m_shownProducts.isEmpty() && !pendingSend) {
         auto shown = showMessageDialog(this, s.noProducts());
         co_await std::move(shown);
         co_return;
     }
     m_processing = true;
-    const std::optional<ProductSelectingModel> shown = readSelection(container);
     std::optional<QString> note = m_unsentNote.value_or(QString());
-    // A pending send is checked again as it was sent: no note is asked for.
-    if (!shown || !KitchenSend::hasPending(shown->orderId)) {
+    if (!pendingSend) {
         ConfirmInputOptions options;
         options.message = s.orderConfirm();
         options.labelInput = s.notes();
@@ -231,7 +234,7 @@ QCoro::Task<> CartPage::processOrder() {
     // The selection may have changed while the note was typed (a menu change re-bases it): send it as it is now.
     const std::optional<ProductSelectingModel> current = readSelection(container);
     const QList<ProductModel> products = current ? current->products : QList<ProductModel>();
-    if (products.isEmpty()) {
+    if (products.isEmpty() && !pendingSend) {
         m_processing = false;
         auto shown = showMessageDialog(this, s.noProducts());
         co_await std::move(shown);
@@ -264,10 +267,14 @@ QCoro::Task<> CartPage::processOrder() {
         co_await std::move(shown);
         break;
     }
+    case Kind::unknown: {
+        auto asking = askAboutPendingSend(outcome.text);
+        co_await std::move(asking);
+        break;
+    }
     case Kind::ticketNotPrinted:
     case Kind::refused:
-    case Kind::notReceived:
-    case Kind::unknown: {
+    case Kind::notReceived: {
         if (outcome.kind == Kind::ticketNotPrinted)
             m_container.invalidate(productCheckoutProvider);
         auto shown = showErrorDialog(this, outcome.text, {.titleTicket = kProcessOrderTicket});
@@ -275,6 +282,51 @@ QCoro::Task<> CartPage::processOrder() {
         break;
     }
     }
+    // An earlier send settled by this press leaves the dishes added since for the next one.
+    if (self && outcome.earlier && outcome.kind == Kind::sent && !m_shownProducts.isEmpty())
+        showDoneSnackBar(this, s.earlier_send_settled());
+}
+
+QCoro::Task<> CartPage::askAboutPendingSend(QString detail) {
+    const QPointer<CartPage> self(this);
+    const std::optional<OrderModel> order = m_container.read(orderSelectionProvider)->getOrderSelect();
+    if (!order)
+        co_return;
+    std::optional<PendingKitchenSend> pending;
+    try {
+        pending = KitchenSend::pendingOf(order->id);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
+    }
+    const S& s = S::current();
+    const PendingChangeQuestion question{.what =
+                                             s.pending_kitchen_send() + QStringLiteral(" · ") + order->getNameView(),
+                                         .since = pending ? std::optional(pending->sentAt) : std::nullopt,
+                                         .arrivedTitle = s.answer_reached_kitchen(),
+                                         .notArrivedTitle = s.answer_not_reached_kitchen()};
+    auto asking = askPendingChange(this, m_container, question, detail);
+    const PendingChangeChoice choice = co_await std::move(asking);
+    if (!self || choice == PendingChangeChoice::close)
+        co_return;
+    if (choice != PendingChangeChoice::checkAgain) {
+        const bool reached = choice == PendingChangeChoice::arrived;
+        if (const std::optional<QString> failure =
+                m_container.read(cartSelectionProvider)->answerPendingSend(order->id, reached)) {
+            auto shown = showErrorDialog(this, *failure);
+            co_await std::move(shown);
+            co_return;
+        }
+        refreshSelection();
+        // Not reached: the dishes are sent again by the next press.
+        if (!reached) {
+            m_notFound = true;
+            refreshProcessButton();
+            co_return;
+        }
+    }
+    // Checked again, or reached with its ticket to ask about.
+    auto again = processOrder();
+    co_await std::move(again);
 }
 
 void CartPage::setSheetDismissible(bool dismissible) {

@@ -43,6 +43,8 @@ private:
     void refreshProcessButton();
     // Whether the shade or Escape closes the sheet that shows the page.
     void setSheetDismissible(bool dismissible);
+    // The send of the order whose outcome is not known: checked again, or settled by the waiter's answer.
+    QCoro::Task<> askAboutPendingSend(QString detail);
 
     ProviderContainer& m_container;
     Subscription m_cartHold;

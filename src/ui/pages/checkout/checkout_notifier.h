@@ -180,10 +180,21 @@ public:
     // Sends the cancellation of the lines (their negative quantityCancel) and has its ticket printed, asking
     // `askRetry` before each new attempt. With the kitchen display, only lines of cancel type 0 are printed;
     // the others wait for the display. Refused while a cancellation runs. On an error the state's messageError
-    // tells why, or its unreachablePrinter names the printer that did not answer.
+    // tells why, or its unreachablePrinter names the printer that did not answer; unknown when whether it arrived
+    // cannot be told yet (it stays pending until checked again or answered).
     QCoro::Task<CancelDishInOrderStatus> cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                            QList<ProductCheckoutModel> lines);
     bool isCancelling() const { return m_cancelling.isRunning(); }
+    // The lines the last cancellation ended with: those marked, or those of an earlier pending cancellation that
+    // it settled instead (`earlier`).
+    struct CancellationEnd {
+        QList<ProductCheckoutModel> lines;
+        bool earlier = false;
+    };
+    const CancellationEnd& lastCancellation() const { return m_lastCancellation; }
+    // The waiter's answer for the order's cancellation whose outcome is not known; none when written, else the
+    // text to show.
+    std::optional<QString> answerPendingCancellation(bool cancelled);
     // Withdraws a cancel request that waits for the kitchen display. None when withdrawn.
     QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);
 
@@ -214,6 +225,7 @@ private:
     std::shared_ptr<CustomerRepository> m_customerRepository;
     std::shared_ptr<CustomerCreation> m_customerCreation;
     std::shared_ptr<DishCancellation> m_dishCancellation;
+    CancellationEnd m_lastCancellation;
     std::shared_ptr<BillPost> m_billPost;
     // Whether a bill printer answers, asked before a payment.
     HostPing m_printerAnswers;

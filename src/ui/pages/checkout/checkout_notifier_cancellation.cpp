@@ -2,6 +2,8 @@
 
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
@@ -63,26 +65,41 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     };
     auto cancelling = m_dishCancellation->cancel(state().order, std::move(reason), lines, kitchenDisplay,
                                                  std::move(askRetry), onStep);
-    const KitchenSendOutcome outcome = co_await std::move(cancelling);
+    const DishCancellationOutcome outcome = co_await std::move(cancelling);
     const bool failed = outcome.kind != Kind::sent && outcome.kind != Kind::ticketNotPrinted;
     const bool printed = outcome.kind == Kind::sent;
+    const CancelDishInOrderStatus failure =
+        outcome.kind == Kind::unknown ? CancelDishInOrderStatus::unknown : CancelDishInOrderStatus::error;
     if (flag.isDisposed())
-        co_return failed ? CancelDishInOrderStatus::error
+        co_return failed ? failure
                          : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
+    m_lastCancellation = {.lines = outcome.lines, .earlier = outcome.earlier};
     auto next = state();
     next.event = CheckoutEvent::normal;
     next.unreachablePrinter = outcome.printer;
     if (failed) {
         next.messageError = outcome.text;
         setState(std::move(next));
-        co_return CancelDishInOrderStatus::error;
+        co_return failure;
     }
+    lines = outcome.lines;
     if (kitchenDisplay && std::any_of(lines.begin(), lines.end(), DishCancellation::waitsForKitchenDisplay))
         next.messageInfo = kSentToKitchenDisplay;
     if (!printed)
         next.messageError = outcome.text;
     setState(std::move(next));
     co_return printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill;
+}
+
+std::optional<QString> CheckoutNotifier::answerPendingCancellation(bool cancelled) {
+    try {
+        DishCancellation::answer(state().order.id, cancelled);
+        return std::nullopt;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The answer for a pending dish cancellation was not written"),
+                   std::current_exception());
+        return exceptionText(std::current_exception());
+    }
 }
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancelModel cancelRequest) {

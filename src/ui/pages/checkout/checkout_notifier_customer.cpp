@@ -92,11 +92,10 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
             m_customerCreation->create(state().order, phone, firstName, lastName, birthday, gender, checking);
         co_await std::move(creating);
     } catch (...) {
-        // A creation that may have arrived asks to look the customer up, not the order.
+        // A creation that may have arrived is not said to have failed: it asks to look the customer up.
         const std::exception_ptr error = std::current_exception();
-        failure = S::current().customer_not_created(
-            isUnknownOutcome(error) ? withBackEndMessage(S::current().customer_creation_outcome_unknown(), error)
-                                    : exceptionText(error));
+        failure = isUnknownOutcome(error) ? withBackEndMessage(S::current().customer_creation_outcome_unknown(), error)
+                                          : S::current().customer_not_created(exceptionText(error));
     }
     if (!flag.isDisposed())
         updateEvent(CheckoutEvent::normal);

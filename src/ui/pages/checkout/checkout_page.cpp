@@ -2,6 +2,8 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/rules/coupon_rules.h"
@@ -28,6 +30,7 @@
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
@@ -106,17 +109,57 @@ bool warnsCoupon(const QList<CustomerPolicyModel>& coupons, const QList<ProductC
     });
 }
 
-// Cancels the marked lines of the state captured at the press, then releases the coupons the cancellation
-// invalidates and reloads the order.
 QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> page, QPointer<QWidget> button,
-                           CheckoutState pressed, QList<ProductModel> menu, QString reason) {
+                           CheckoutState pressed, QList<ProductModel> menu, QString reason, bool settling);
+
+// The cancellation of the order whose outcome is not known: checked again, or settled by the waiter's answer.
+QCoro::Task<> askAboutPendingCancellation(ProviderContainer* container, QPointer<CheckoutPage> page,
+                                          QPointer<QWidget> button, CheckoutState pressed, QList<ProductModel> menu,
+                                          QString reason, QString detail) {
+    std::optional<PendingDishCancellation> pending;
+    try {
+        pending = DishCancellation::pendingOf(pressed.order.id);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending dish cancellation was not read"), std::current_exception());
+    }
+    const S& s = S::current();
+    const PendingChangeQuestion question{.what = s.pending_dish_cancellation() + QStringLiteral(" · ") +
+                                                 pressed.order.getNameView(),
+                                         .since = pending ? std::optional(pending->sentAt) : std::nullopt,
+                                         .arrivedTitle = s.answer_dishes_cancelled(),
+                                         .notArrivedTitle = s.answer_dishes_not_cancelled()};
+    auto asking = askPendingChange(page, *container, question, detail);
+    const PendingChangeChoice choice = co_await std::move(asking);
+    const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    if (!page || checkout->isDisposed() || choice == PendingChangeChoice::close)
+        co_return;
+    if (choice != PendingChangeChoice::checkAgain) {
+        const bool cancelled = choice == PendingChangeChoice::arrived;
+        if (const std::optional<QString> failure = checkout->answerPendingCancellation(cancelled)) {
+            startDetached(showMessageDialog(page, *failure));
+            co_return;
+        }
+        // Not cancelled: the marked lines stay marked for the next press.
+        if (!cancelled)
+            co_return;
+    }
+    // Checked again, or cancelled with its ticket to ask about.
+    auto again = cancelDishes(container, page, button, std::move(pressed), std::move(menu), std::move(reason), true);
+    co_await std::move(again);
+}
+
+// Cancels the marked lines of the state captured at the press (`settling` a pending cancellation: no question
+// first), then releases the coupons that what was cancelled invalidates and reloads the order.
+QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> page, QPointer<QWidget> button,
+                           CheckoutState pressed, QList<ProductModel> menu, QString reason, bool settling) {
     QList<ProductCheckoutModel> lines = pressed.products;
     lines.removeIf([](const ProductCheckoutModel& line) { return line.quantityCancel >= 0; });
-    if (lines.isEmpty()) {
+    const bool pending = DishCancellation::hasPending(pressed.order.id);
+    if (lines.isEmpty() && !pending) {
         startDetached(showMessageDialog(page, S::current().quantity_not_selected_yet()));
         co_return;
     }
-    if (warnsCoupon(pressed.coupons, lines)) {
+    if (!settling && !pending && warnsCoupon(pressed.coupons, lines)) {
         auto asking = showConfirmAction(page, kCouponWarning, ConfirmActionOptions{.title = kCouponWarningTitle});
         const std::optional<bool> agreed = co_await std::move(asking);
         if (!page || agreed != true)
@@ -132,6 +175,8 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         button->setEnabled(true);
     if (!page || checkout->isDisposed())
         co_return;
+    // What the back end cancelled: the marked lines, or those of the earlier cancellation this press settled.
+    const CheckoutNotifier::CancellationEnd cancelled = checkout->lastCancellation();
     switch (status) {
     case CancelDishInOrderStatus::error:
         if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
@@ -139,8 +184,16 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         else
             startDetached(showMessageDialog(page, checkout->getMessageError()));
         co_return;
+    case CancelDishInOrderStatus::unknown: {
+        auto asking = askAboutPendingCancellation(container, page, button, std::move(pressed), std::move(menu),
+                                                  std::move(reason), checkout->getMessageError());
+        co_await std::move(asking);
+        co_return;
+    }
     case CancelDishInOrderStatus::success:
-        if (!checkout->state().messageInfo.isEmpty())
+        if (cancelled.earlier)
+            startDetached(showMessageDialog(page, S::current().earlier_cancellation_settled()));
+        else if (!checkout->state().messageInfo.isEmpty())
             startDetached(showMessageDialog(page, checkout->state().messageInfo));
         else
             showDoneSnackBar(page, S::current().success());
@@ -150,7 +203,8 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         break;
     }
     checkout->changeCancelDish();
-    for (const CustomerPolicyModel& coupon : coupon_rules::couponsHitByCancellation(pressed.coupons, lines, menu)) {
+    for (const CustomerPolicyModel& coupon :
+         coupon_rules::couponsHitByCancellation(pressed.coupons, cancelled.lines, menu)) {
         auto removing = checkout->removeCoupon(coupon);
         const std::optional<QString> failure = co_await std::move(removing);
         if (failure && page)
@@ -572,6 +626,6 @@ void CheckoutPage::onPressedPaymentCancel() {
     const QPointer<CheckoutPage> self(this);
     const QPointer<QWidget> button(m_confirmCancel->button());
     showPaymentCancelDialog(this, [container, self, button, pressed, menu](QString reason) {
-        startDetached(cancelDishes(container, self, button, pressed, menu, std::move(reason)));
+        startDetached(cancelDishes(container, self, button, pressed, menu, std::move(reason), false));
     });
 }

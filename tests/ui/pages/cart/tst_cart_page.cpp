@@ -9,6 +9,7 @@
 #include "base/config/app_config.h"
 #include "base/records/json.h"
 #include "core/network/reconciled.h"
+#include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/switch_button.h"
@@ -168,7 +169,8 @@ private Q_SLOTS:
     void init() {
         m.fx.init();
         LocalStorage::deleteOrder(kOrderId);
-        LocalStorage::forgetPendingKitchenSend(kOrderId);
+        KitchenSend(nullptr, nullptr, LocalStorage::settleSentSelection, LocalStorage::getDataLogin, Clock::system())
+            .answer(kOrderId, false);
         LocalStorage::deleteCheckFoodByOrder(kOrderId);
         m_orderedLoads = 0;
     }

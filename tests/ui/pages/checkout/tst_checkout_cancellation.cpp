@@ -35,9 +35,9 @@ private:
     FakeBackend& backend() { return m_fixture.backend(); }
 
     PrintRetryAsk waiter() {
-        return [this](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+        return [this](PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
             m_prompts << prompt;
-            co_return;
+            co_return PrintRetryAnswer::printAgain;
         };
     }
 
@@ -207,10 +207,11 @@ private Q_SLOTS:
         loadWithCancelTypes(0, 0);
         failPrints(1);
         Gate gate;
-        const PrintRetryAsk slow = [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<void> {
+        const PrintRetryAsk slow = [this, &gate](PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
             m_prompts << prompt;
             auto opening = qCoro(&gate, &Gate::opened);
             co_await std::move(opening);
+            co_return PrintRetryAnswer::printAgain;
         };
         auto first = checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), slow, marked());
         QTRY_COMPARE(m_prompts.size(), 1);

@@ -4,6 +4,7 @@
 #include "support/fault_proxy.h"
 #include "support/test_registry.h"
 
+#include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
@@ -46,8 +47,8 @@ class CheckoutCoversTest : public QObject {
             checkout.removeDish(checkout.state().products.at(0), 1, true);
             QList<ProductCheckoutModel> marked = checkout.state().products;
             marked.removeIf([](const ProductCheckoutModel& line) { return line.quantityCancel >= 0; });
-            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
-                co_return;
+            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printAgain;
             };
             QVERIFY(settleMovingClock(checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked),
                                       *f.clock, SettleWindow().step)
@@ -86,8 +87,8 @@ private Q_SLOTS:
     void cleanup() {
         // The store outlives the rows: a change left pending would hold back the next row's.
         for (const char* kind : {"bill", "dish cancellation"})
-            LocalStorage::forgetPendingChange(QString::fromLatin1(kind), QStringLiteral("15"));
-        LocalStorage::forgetPendingChange(QStringLiteral("customer creation"), kCoveredPhone);
+            writePendingRecords(pendingRecordRemoval(QString::fromLatin1(kind), QStringLiteral("15"), {}));
+        writePendingRecords(pendingRecordRemoval(QStringLiteral("customer creation"), kCoveredPhone, {}));
         f.cleanup();
         m_proxy.reset();
         m_restaurant.reset();

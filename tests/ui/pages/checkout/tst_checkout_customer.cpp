@@ -161,11 +161,12 @@ private Q_SLOTS:
         QVERIFY(created.value && *created.value);
         const QString text = **created.value;
         const S& s = S::current();
-        QCOMPARE(text, s.customer_not_created(unknown ? s.customer_creation_outcome_unknown()
-                                                      : QStringLiteral("Đã tồn tại")));
+        // One whose outcome is unknown is not said to have failed.
+        QCOMPARE(text, unknown ? s.customer_creation_outcome_unknown()
+                               : s.customer_not_created(QStringLiteral("Đã tồn tại")));
         if (language != QLatin1String("vi"))
             QVERIFY2(!text.contains(QStringLiteral("Không thể tạo khách hàng")), qPrintable(text));
-        if (language == QLatin1String("en"))
+        if (language == QLatin1String("en") && !unknown)
             QVERIFY2(text.startsWith(QStringLiteral("The customer could not be created\n")), qPrintable(text));
         QVERIFY(!text.contains(s.request_outcome_unknown()));
     }

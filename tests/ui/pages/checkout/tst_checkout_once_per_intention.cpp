@@ -45,8 +45,8 @@ private:
     // One press of the operation: none on success, else the text shown.
     std::optional<QString> press(const QString& operation) {
         if (operation == QLatin1String("dish cancellation")) {
-            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
-                co_return;
+            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printAgain;
             };
             const auto result = settleMovingClock(
                 checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked()), clock(), kStep);
@@ -145,9 +145,8 @@ private Q_SLOTS:
             // Nothing is said missing while the window runs: the transport did not prove it unsent.
             const S& s = S::current();
             if (!arrives)
-                QCOMPARE(*shown, operation == QLatin1String("customer creation")
-                                     ? s.customer_not_created(s.customer_creation_outcome_unknown())
-                                     : s.request_still_checking());
+                QCOMPARE(*shown, operation == QLatin1String("customer creation") ? s.customer_creation_outcome_unknown()
+                                                                                 : s.request_still_checking());
             QCOMPARE(marked().size(), 2);
             QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         }

@@ -67,8 +67,8 @@ private:
             return *paid.value ? std::optional((*paid.value)->text) : std::nullopt;
         }
         if (operation == QLatin1String("dish cancellation")) {
-            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<void> {
-                co_return;
+            const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printAgain;
             };
             const auto result = settleMovingClock(checkout().cancelDishInOrder(kSettlingReason, waiter, marked()),
                                                   *m_fixture.clock, step);

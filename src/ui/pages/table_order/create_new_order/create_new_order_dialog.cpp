@@ -12,6 +12,7 @@
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
 #include "ui/pages/table_order/create_new_order/create_new_order_notifier.h"
+#include "ui/pages/table_order/pending_order_change_question.h"
 #include "ui/pages/table_order/reservation_list/reservation_list.h"
 #include "ui/pages/table_order/reservation_list/reservations_provider.h"
 #include "ui/pages/table_order/update_order/order_tables_card.h"
@@ -294,6 +295,27 @@ QCoro::Task<> CreateNewOrderDialog::confirm() {
         co_return;
     m_creating = false;
     updateConfirm();
+    if (result.outcomeUnknown) {
+        auto asking = askAboutPendingNewOrder(this, m_container, ids, names.join(QStringLiteral(", ")),
+                                              result.errorCreate.value_or(QString()));
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (!self)
+            co_return;
+        updateConfirm();
+        if (choice == PendingChangeChoice::checkAgain) {
+            auto again = confirm();
+            co_await std::move(again);
+            co_return;
+        }
+        if (choice != PendingChangeChoice::arrived)
+            co_return;
+        // Created, as the waiter says: it shows among the orders once they are read again.
+        m_container.refresh(ordersProvider);
+        m_container.refresh(tableAvailableProvider);
+        showDoneSnackBar(this, S::current().createdNewOrder());
+        reject();
+        co_return;
+    }
     if (!result.orderId) {
         if (result.errorCreate.value_or(QString()).isEmpty()) {
             // The back end may have created an order without naming it: no retry until the orders are fresh.

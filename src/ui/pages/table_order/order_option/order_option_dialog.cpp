@@ -18,6 +18,7 @@
 #include "ui/kit/style.h"
 #include "ui/kit/title_widgets.h"
 #include "ui/pages/table_order/create_new_order/create_new_order_dialog.h"
+#include "ui/pages/table_order/pending_order_change_question.h"
 #include "ui/pages/table_order/reservation_list/reservation_list.h"
 #include "ui/pages/table_order/reservation_list/reservations_provider.h"
 #include "ui/pages/table_order/transfer_order/transfer_order_dialog.h"
@@ -267,7 +268,16 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     m_busy = false;
     if (m_current)
         m_current->setEnabled(true);
-    if (result.error) {
+    if (result.outcomeUnknown) {
+        auto asking = askAboutPendingOrderChange(this, m_container, *order, S::current().cancelOrder(), *result.error);
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (!self || choice != PendingChangeChoice::arrived) {
+            // Checked again: the same cancellation, read back rather than sent.
+            if (self && choice == PendingChangeChoice::checkAgain)
+                startDetached(cancelOrder());
+            co_return;
+        }
+    } else if (result.error) {
         auto telling = showErrorDialog(this, *result.error);
         co_await std::move(telling);
         co_return;

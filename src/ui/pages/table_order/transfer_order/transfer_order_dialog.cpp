@@ -2,6 +2,8 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -13,6 +15,7 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
+#include "ui/pages/table_order/pending_order_change_question.h"
 #include "ui/pages/table_order/transfer_order/transfer_order_notifier.h"
 #include "ui/pages/table_order/update_order/order_tables_card.h"
 #include "ui/session/order_changes.h"
@@ -224,6 +227,20 @@ void TransferOrderDialog::showChoice() {
     static_cast<QVBoxLayout*>(m_waiters->layout())->addStretch(1);
 }
 
+namespace {
+
+// Whether a change of the order is pending (also when its record cannot be read).
+bool pendingSince(const std::shared_ptr<OrderChanges>& changes, const OrderModel& order) {
+    try {
+        return changes->pendingChangeSince(order).has_value();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A pending transfer was not read"), std::current_exception());
+        return true;
+    }
+}
+
+} // namespace
+
 QCoro::Task<> TransferOrderDialog::confirm() {
     if (m_sending)
         co_return;
@@ -268,7 +285,20 @@ QCoro::Task<> TransferOrderDialog::confirm() {
     m_confirm->setEnabled(true);
     m_cancel->setEnabled(true);
     setBackClosable(true);
-    if (failure) {
+    if (failure && pendingSince(changes, *m_order)) {
+        auto asking = askAboutPendingOrderChange(this, m_container, *m_order, S::current().transferOrder(), *failure);
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (choice == PendingChangeChoice::checkAgain) {
+            auto again = confirm();
+            co_await std::move(again);
+            co_return;
+        }
+        if (choice != PendingChangeChoice::arrived)
+            co_return;
+        selection->changeOrderSelect(std::nullopt);
+    } else if (failure) {
         auto telling = showMessageDialog(this, *failure);
         co_await std::move(telling);
         co_return;

@@ -12,6 +12,7 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
+#include "ui/pages/table_order/pending_order_change_question.h"
 #include "ui/pages/table_order/update_order/order_tables_card.h"
 #include "ui/pages/table_order/update_order/update_order_summary.h"
 #include "ui/session/order_changes.h"
@@ -144,6 +145,24 @@ QCoro::Task<> UpdateOrderDialog::confirm() {
     m_sending = false;
     m_confirm->setEnabled(true);
     m_cancel->setEnabled(true);
+    if (result.outcomeUnknown && m_order) {
+        auto asking = askAboutPendingOrderChange(this, m_container, *m_order, S::current().pending_move_order(),
+                                                 result.error.value_or(QString()));
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (choice == PendingChangeChoice::checkAgain) {
+            auto again = confirm();
+            co_await std::move(again);
+            co_return;
+        }
+        if (choice != PendingChangeChoice::arrived)
+            co_return;
+        showDoneSnackBar(this, S::current().updateSuccess());
+        *m_updatedOrderId = m_order->id;
+        accept();
+        co_return;
+    }
     if (result.error) {
         auto telling = showErrorDialog(this, *result.error);
         co_await std::move(telling);

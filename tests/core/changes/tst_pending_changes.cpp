@@ -1,5 +1,6 @@
 #include "base/records/record.h"
-#include "core/storages/pending_changes.h"
+#include "core/changes/pending_changes.h"
+#include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
@@ -48,6 +49,34 @@ private slots:
 
         creates.forget(QStringLiteral("3,4"));
         m_settings->reopen();
+        QCOMPARE(creates.find(QStringLiteral("3,4")), std::nullopt);
+    }
+
+    // A change belongs to the server it was made on: another restaurant's order of the same number is not held
+    // back by it, and the record is there again once the app points back at its server.
+    void aRecordBelongsToItsServer() {
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-a.vn"));
+        const PendingChanges<SentChange> sends(QStringLiteral("kitchen_send"));
+        const SentChange sent{{15}, QStringLiteral("Gọi nhanh")};
+        sends.record(QStringLiteral("15"), sent);
+
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-b.vn"));
+        QCOMPARE(sends.find(QStringLiteral("15")), std::nullopt);
+        QVERIFY(!sends.isPending(QStringLiteral("15")));
+
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-a.vn"));
+        QCOMPARE(sends.find(QStringLiteral("15")), std::optional(sent));
+    }
+
+    // A change recorded by an earlier version, under the key of its kind and subject alone, is still pending:
+    // found, and forgotten with the change.
+    void aRecordOfAnEarlierVersionIsStillPending() {
+        m_settings->store(settings::pendingChangeOf(QStringLiteral("create"), QStringLiteral("3,4")),
+                          QStringLiteral("{\"tables\": [3, 4], \"note\": \"\"}"));
+        const PendingChanges<SentChange> creates(QStringLiteral("create"));
+        QCOMPARE(creates.findPending(QStringLiteral("3,4")),
+                 std::optional(Pending<SentChange>{SentChange{{3, 4}, QString()}, false}));
+        creates.forget(QStringLiteral("3,4"));
         QCOMPARE(creates.find(QStringLiteral("3,4")), std::nullopt);
     }
 

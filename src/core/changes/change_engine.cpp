@@ -1,0 +1,81 @@
+#include "core/changes/change_engine.h"
+
+#include "base/async/exception_text.h"
+#include "base/l10n/l10n.h"
+
+#include <QHash>
+
+namespace {
+
+QString subjectKey(const QString& kind, const QString& subject) {
+    return pendingChangeScope() + QLatin1Char('/') + kind + QLatin1Char('.') + subject + QLatin1Char('@');
+}
+
+QString lateKey(const QString& kind, const QString& subject, const DateTime& sentAt) {
+    return subjectKey(kind, subject) + QString::number(sentAt.microsecondsSinceEpoch());
+}
+
+// The failures of unknown sends whose late reply may still come, until it has come or its bound has passed.
+QHash<QString, std::exception_ptr>& lateFailures() {
+    static QHash<QString, std::exception_ptr> failures;
+    return failures;
+}
+
+} // namespace
+
+void rememberLateFailure(const QString& kind, const QString& subject, const DateTime& sentAt,
+                         const std::exception_ptr& failure) {
+    QHash<QString, std::exception_ptr>& failures = lateFailures();
+    failures.removeIf([](const auto& entry) {
+        const std::shared_ptr<LateReply> late = lateReplyOf(entry.value());
+        return !late || late->state() == LateReply::State::ended;
+    });
+    if (const std::shared_ptr<LateReply> late = lateReplyOf(failure); late && late->state() != LateReply::State::ended)
+        failures.insert(lateKey(kind, subject, sentAt), failure);
+}
+
+std::exception_ptr lateFailureOf(const QString& kind, const QString& subject, const DateTime& sentAt) {
+    return lateFailures().value(lateKey(kind, subject, sentAt));
+}
+
+void forgetLateFailures(const QString& kind, const QString& subject) {
+    const QString prefix = subjectKey(kind, subject);
+    lateFailures().removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
+}
+
+void logChangeAnswer(const QString& kind, const QString& subject, bool arrived) {
+    forgetLateFailures(kind, subject);
+    qCInfo(lcCore).noquote() << QStringLiteral("The person answered that the pending %1 of %2 %3")
+                                    .arg(kind, subject,
+                                         arrived ? QStringLiteral("arrived") : QStringLiteral("did not arrive"));
+}
+
+QString changeEndText(ChangeEnd end, const std::exception_ptr& failure) {
+    switch (end) {
+    case ChangeEnd::arrived:
+        return {};
+    case ChangeEnd::refused:
+        return exceptionText(failure);
+    case ChangeEnd::notArrived:
+        return withBackEndMessage(S::current().request_not_found(), failure);
+    case ChangeEnd::unknown:
+        break;
+    }
+    return withBackEndMessage(S::current().request_still_checking(), failure);
+}
+
+void throwChangeEnd(ChangeEnd end, const std::exception_ptr& failure) {
+    if (end == ChangeEnd::refused && failure)
+        std::rethrow_exception(failure);
+    AppException untold;
+    untold.messageError = changeEndText(end, failure);
+    untold.outcome = end == ChangeEnd::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        untold.backEndMessage = exception.backEndMessage;
+    } catch (...) {
+    }
+    throw untold;
+}

@@ -1,0 +1,203 @@
+#include "core/changes/order_change_rules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The back end's clock may be behind the device's by this much.
+constexpr qint64 kClockLeewaySeconds = 120;
+
+const PendingChanges<PendingOrderChange>& pendingCreates() {
+    static const PendingChanges<PendingOrderChange> creates(QStringLiteral("new_order"));
+    return creates;
+}
+
+const PendingChanges<PendingOrderChange>& pendingOrderChanges() {
+    static const PendingChanges<PendingOrderChange> changes(QStringLiteral("order_change"));
+    return changes;
+}
+
+const PendingChanges<PendingOnlineDecision>& pendingDecisions() {
+    static const PendingChanges<PendingOnlineDecision> decisions(QStringLiteral("online_decision"));
+    return decisions;
+}
+
+bool sameTables(QList<qint64> left, QList<qint64> right) {
+    std::sort(left.begin(), left.end());
+    std::sort(right.begin(), right.end());
+    return left == right;
+}
+
+QCoro::Task<OrdersResponseData> openOrders(std::shared_ptr<OrderRepository> repository) {
+    auto reading = repository->getOrders();
+    co_return (co_await std::move(reading)).data;
+}
+
+} // namespace
+
+QString newOrderSubject(QList<qint64> tables) {
+    std::sort(tables.begin(), tables.end());
+    QStringList ids;
+    for (qint64 table : tables)
+        ids << QString::number(table);
+    return ids.join(QLatin1Char(','));
+}
+
+Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const PendingOrderChange& pending) {
+    const DateTime earliest = pending.sentAt.addSeconds(-kClockLeewaySeconds);
+    QList<qint64> candidates;
+    for (const OrderModel& order : data.userUsing) {
+        if (!sameTables(order.getTableIds(), pending.tables))
+            continue;
+        if (pending.waiterId >= 0 && order.waiterId && *order.waiterId != pending.waiterId)
+            continue;
+        if (order.createdAt && *order.createdAt < earliest)
+            continue;
+        candidates << order.id;
+    }
+    if (candidates.isEmpty())
+        return {.verdict = Reconciled::notArrived};
+    if (candidates.size() > 1)
+        return {.verdict = Reconciled::stillUnknown};
+    return {.verdict = Reconciled::arrived,
+            .found = CreateOrderResponse{.status = 200, .message = {}, .orderId = candidates.constFirst()}};
+}
+
+Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me) {
+    const auto found = std::find_if(data.userUsing.begin(), data.userUsing.end(),
+                                    [&change](const OrderModel& order) { return order.id == change.orderId; });
+    const bool listed = found != data.userUsing.end();
+    if (change.cancel) {
+        if (listed)
+            return found->getTableIds().isEmpty() ? Reconciled::arrived : Reconciled::notArrived;
+        const bool tablesFree = std::all_of(change.previousTables.begin(), change.previousTables.end(), [&](qint64 id) {
+            return std::any_of(data.notUse.begin(), data.notUse.end(),
+                               [id](const TableModel& t) { return t.id == id; });
+        });
+        return tablesFree ? Reconciled::arrived : Reconciled::stillUnknown;
+    }
+    if (change.waiterId != me)
+        return listed ? Reconciled::notArrived : Reconciled::arrived;
+    if (!listed)
+        return Reconciled::stillUnknown;
+    const bool reservationAsAsked =
+        !change.reservationChange || found->reservationCrmId.toText() == change.reservationId.toText();
+    return sameTables(found->getTableIds(), change.tables) && reservationAsAsked ? Reconciled::arrived
+                                                                                 : Reconciled::notArrived;
+}
+
+Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {
+    const RequestStatus decision = pending.status == requestStatusCode(RequestStatus::accepted)
+                                       ? RequestStatus::accepted
+                                       : RequestStatus::cancelled;
+    for (const O2OOrderModel& order : orders) {
+        if (order.orderId != pending.orderId)
+            continue;
+        for (const RequestOrderModel& request : order.items) {
+            if (request.id != pending.requestId)
+                continue;
+            const RequestStatus status = request.requestStatus();
+            if (status == decision)
+                return Reconciled::arrived;
+            // Decided the other way meanwhile: not open for a new send either.
+            return status == RequestStatus::waiting ? Reconciled::notArrived : Reconciled::stillUnknown;
+        }
+    }
+    return Reconciled::stillUnknown;
+}
+
+bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right) {
+    return sameTables(left.tables, right.tables) && left.waiterId == right.waiterId && left.cancel == right.cancel &&
+           left.reservationChange == right.reservationChange &&
+           left.reservationId.toText() == right.reservationId.toText();
+}
+
+ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr<OrderRepository> repository,
+                                                                 std::shared_ptr<Clock> clock, QList<qint64> tableIds,
+                                                                 qint64 waiterId,
+                                                                 std::optional<ReservationModel> reservation) {
+    return {
+        .store = pendingCreates(),
+        .subject = newOrderSubject(tableIds),
+        .intend = [clock, tableIds, waiterId]() -> QCoro::Task<PendingOrderChange> {
+            co_return PendingOrderChange{.tables = tableIds, .waiterId = waiterId, .sentAt = clock->now()};
+        },
+        .send =
+            [repository, reservation](PendingOrderChange change) {
+                OrderModel placeholder;
+                placeholder.id = 0;
+                placeholder.name = QStringLiteral("name");
+                placeholder.misc = QStringLiteral("misc");
+                return repository->createAndUpdateOrder(change.tables, placeholder, reservation, true, std::nullopt);
+            },
+        .readBack = [repository](PendingOrderChange change) -> QCoro::Task<Evidence<CreateOrderResponse>> {
+            auto reading = openOrders(repository);
+            const OrdersResponseData data = co_await std::move(reading);
+            co_return newOrderIn(data, change);
+        },
+        .lateReply = [](const std::exception_ptr& failure) { return lateReplyRecord<CreateOrderResponse>(failure); },
+        .arrived = {},
+        .onChecking = {}};
+}
+
+ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_ptr<OrderRepository> repository,
+                                                                    std::shared_ptr<Clock> clock,
+                                                                    PendingOrderChange change, OrderModel order,
+                                                                    std::optional<ReservationModel> reservation,
+                                                                    std::optional<WaiterModel> waiter, qint64 me) {
+    return {
+        .store = pendingOrderChanges(),
+        .subject = QString::number(order.id),
+        .intend = [clock, change]() mutable -> QCoro::Task<PendingOrderChange> {
+            change.sentAt = clock->now();
+            co_return change;
+        },
+        .send =
+            [repository, order, reservation, waiter](PendingOrderChange sent) {
+                return repository->createAndUpdateOrder(sent.tables, order, reservation, false, waiter);
+            },
+        .readBack = [repository, me](PendingOrderChange sent) -> QCoro::Task<Evidence<CreateOrderResponse>> {
+            auto reading = openOrders(repository);
+            const OrdersResponseData data = co_await std::move(reading);
+            const Reconciled verdict = orderChangeIn(data, sent, me);
+            co_return Evidence<CreateOrderResponse>{
+                .verdict = verdict,
+                .found = verdict == Reconciled::arrived
+                             ? std::optional(CreateOrderResponse{.status = 200, .message = {}, .orderId = sent.orderId})
+                             : std::nullopt};
+        },
+        .lateReply = [](const std::exception_ptr& failure) { return lateReplyRecord<CreateOrderResponse>(failure); },
+        .arrived = {},
+        .onChecking = {}};
+}
+
+ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<OrderRepository> repository,
+                                                           std::shared_ptr<Clock> clock, qint64 orderId,
+                                                           JsonValue requestId, QList<RequestOrderItemModel> items,
+                                                           RequestStatus decision, QString note) {
+    return {.store = pendingDecisions(),
+            .subject = QString::number(orderId) + QLatin1Char('.') + requestId.toText(),
+            .intend = [clock, orderId, requestId, decision, note]() -> QCoro::Task<PendingOnlineDecision> {
+                co_return PendingOnlineDecision{.orderId = orderId,
+                                                .requestId = requestId,
+                                                .status = requestStatusCode(decision),
+                                                .note = note,
+                                                .sentAt = clock->now()};
+            },
+            .send = [repository, items](PendingOnlineDecision sent) -> QCoro::Task<bool> {
+                auto sending = repository->updateStatusRequestOrderO2O(sent.note, sent.orderId, sent.requestId, items,
+                                                                       sent.status);
+                co_await std::move(sending);
+                co_return true;
+            },
+            .readBack = [repository](PendingOnlineDecision sent) -> QCoro::Task<Evidence<bool>> {
+                auto reading = repository->getOrderToOnline();
+                const QList<O2OOrderModel> orders = co_await std::move(reading);
+                co_return Evidence<bool>{.verdict = onlineDecisionIn(orders, sent)};
+            },
+            .lateReply = {},
+            .arrived = {},
+            .onChecking = {}};
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "base/async/clock.h"
+#include "core/changes/change_engine.h"
+#include "core/network/repositories/order_repository.h"
+#include "models/o2o_order_model.h"
+#include "models/pending_online_decision.h"
+#include "models/pending_order_change.h"
+#include "models/reservation_model.h"
+#include "models/responses/create_order_response.h"
+#include "models/responses/orders_response.h"
+#include "models/waiter_model.h"
+
+#include <memory>
+#include <optional>
+
+// The changes of the waiter's orders and of guests' requests as the change engine runs them: what each sends,
+// which read gives evidence and how the evidence maps to arrived, absent or undecided.
+
+// The subject of a new order: its tables, sorted.
+QString newOrderSubject(QList<qint64> tables);
+// A new order for the tables in this waiter's open orders: found when exactly one order open on exactly these
+// tables was opened by the waiter since it was sent (less the back end's clock leeway); absent when none; two or
+// more could each be ours.
+Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const PendingOrderChange& pending);
+// What this waiter's orders say of a change of one of them (`me` is the waiter's user id). Moved: the order sits
+// on the tables (with the reservation it names). Handed to another waiter: it left this waiter's orders.
+// Cancelled: it holds no table, or it left them and the tables it held are free. An order gone from this waiter's
+// orders otherwise cannot tell.
+Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me);
+// What the guests' requests say of a decision: taken as asked, still open (absent), or decided otherwise or gone.
+Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending);
+
+// A new order for the tables, opened by the waiter, for the reservation if any.
+ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr<OrderRepository> repository,
+                                                                 std::shared_ptr<Clock> clock, QList<qint64> tableIds,
+                                                                 qint64 waiterId,
+                                                                 std::optional<ReservationModel> reservation);
+// A move, cancellation, hand-over or reservation change of the order, as `change` describes it (its sentAt is set
+// when it goes); `me` is the signed-in waiter's user id.
+ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_ptr<OrderRepository> repository,
+                                                                    std::shared_ptr<Clock> clock,
+                                                                    PendingOrderChange change, OrderModel order,
+                                                                    std::optional<ReservationModel> reservation,
+                                                                    std::optional<WaiterModel> waiter, qint64 me);
+// A decision on a guest's request of the order.
+ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<OrderRepository> repository,
+                                                           std::shared_ptr<Clock> clock, qint64 orderId,
+                                                           JsonValue requestId, QList<RequestOrderItemModel> items,
+                                                           RequestStatus decision, QString note);
+// Whether two changes of an order ask for the same thing.
+bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/records/json.h"
+#include "core/storages/local_storage.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Where earlier versions kept a change of one kind, by its subject; none reads the shared key of every kind.
+using PendingLegacyKey = std::function<QString(const QString& subject)>;
+
+// A pending record as stored: what was sent, and whether it is known to have arrived.
+struct PendingRecordText {
+    Json change;
+    bool arrived = false;
+};
+
+// The server and account that changes made now belong to: a record of another one is not theirs.
+QString pendingChangeScope();
+// The subject's record of that kind on this server and account (or where an earlier version kept it); none when
+// there is none. Fails when it cannot be read.
+std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QString& subject,
+                                                   const PendingLegacyKey& legacyKey);
+PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived);
+QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject,
+                                         const PendingLegacyKey& legacyKey);
+// Writes the records in one transaction.
+void writePendingRecords(const QList<PendingWrite>& writes);

@@ -9,6 +9,7 @@
 #include "base/text/field_validation.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/fitting_scroll_area.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,16 +126,10 @@ CreateTicketDialog::CreateTicketDialog(ProviderContainer& container, const Creat
     send->button()->setObjectName(QStringLiteral("createTicketSendButton"));
     fields->addWidget(send);
 
-    auto* scroll = new QScrollArea(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    // The whole form when the window has room for it, else as much as fits; the rest scrolls.
-    constexpr int kHeaderRoom = 120;
-    scroll->setMinimumHeight(
-        std::min(form->sizeHint().height(), windowSize.height() - 2 * kVerticalMargin - kHeaderRoom));
-    column->addWidget(scroll, 1);
+    // The whole form when the window has room for it, measured as laid out and styled, else as much as fits;
+    // the rest scrolls.
+    setFitsContent(true);
+    column->addWidget(new FittingScrollArea(form, frame), 1);
 
     m_subscriptions.push_back(m_notifier->listen(
         &TicketCreateState::attachFile, [this](const QList<TicketAttachment>& files) { m_attached->setFiles(files); }));

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -136,10 +135,10 @@ private slots:
         m_window->window()->resize(window);
         open();
         QAbstractButton* sending = button(QStringLiteral("createTicketSendButton"));
-        QWidget* view = m_dialog->findChild<QScrollArea*>()->viewport();
+        QWidget* shown = m_window->window();
         const auto whole = [&] {
-            return sending->isVisible() &&
-                   view->rect().contains(QRect(sending->mapTo(view, QPoint(0, 0)), sending->size()));
+            return sending->isVisible() && sending->visibleRegion().boundingRect() == sending->rect() &&
+                   shown->rect().contains(QRect(sending->mapTo(shown, QPoint(0, 0)), sending->size()));
         };
         QTRY_VERIFY(whole());
         m_window->saveShot(QStringLiteral("dialog_create_ticket_%1x%2").arg(window.width()).arg(window.height()));

@@ -34,6 +34,8 @@ namespace {
 
 constexpr double kWidthFactor = 0.45;
 constexpr int kVerticalMargin = 36;
+// The send button's row below the fields.
+constexpr int kSendRoom = 64;
 
 std::optional<QString> required(const QString& value) {
     return FieldValidationUtils::checkRequired(value);
@@ -114,22 +116,26 @@ CreateTicketDialog::CreateTicketDialog(ProviderContainer& container, const Creat
                                [this](const TicketAttachment& file) { m_notifier->updateAttachFile(file); },
                                [this](const QImage& image) { showImageWidget(this, {.imageProvider = image}); }, form);
     fields->addWidget(m_attached);
-    fields->addSpacing(56);
     auto* send = new ButtonMainWidget({.widthFactor = 0.5,
                                        .text = QStringLiteral("Gửi ticket"),
                                        .onTap =
                                            [this] {
                                                submit();
                                            }},
-                                      form);
+                                      frame);
     send->setObjectName(QStringLiteral("createTicketSend"));
     send->button()->setObjectName(QStringLiteral("createTicketSendButton"));
-    fields->addWidget(send);
 
-    // The whole form when the window has room for it, measured as laid out and styled, else as much as fits;
+    // The whole form when the window has room for it, measured with its styles applied, else as much as fits;
     // the rest scrolls.
-    setFitsContent(true);
-    column->addWidget(new FittingScrollArea(form, frame), 1);
+    // The send button stays below the scrolled fields, whole at every window height.
+    constexpr int kHeaderRoom = 120;
+    auto* scroll = new FittingScrollArea(form, frame);
+    form->ensurePolished();
+    scroll->setMinimumHeight(
+        std::min(scroll->sizeHint().height(), windowSize.height() - 2 * kVerticalMargin - kHeaderRoom - kSendRoom));
+    column->addWidget(scroll, 1);
+    column->addWidget(send);
 
     m_subscriptions.push_back(m_notifier->listen(
         &TicketCreateState::attachFile, [this](const QList<TicketAttachment>& files) { m_attached->setFiles(files); }));

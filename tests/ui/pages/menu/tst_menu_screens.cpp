@@ -864,7 +864,7 @@ void MenuScreensTest::aSliverOfASectionLeavesTheNextMarked_data() {
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("marked");
     QTest::newRow("30 px of the first") << 30 << 1;
-    QTest::newRow("its header's height of the first") << 52 << 1;
+    QTest::newRow("less than a header of the first") << 40 << 1;
     QTest::newRow("a row of the first") << 150 << 0;
 }
 

@@ -31,6 +31,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 
 using zanthor::test::appExceptionText;
@@ -108,6 +109,8 @@ class TestDemoBackend : public QObject {
         QCoro::waitFor(LocalStorage::saveLogin(*done.value));
         return *done.value;
     }
+
+    std::shared_ptr<OrderRepository> orders() { return repository(orderRepositoryProvider); }
 
     QList<ProductModel> menu() {
         return settle(repository(productRepositoryProvider)->getProductByCategory())
@@ -351,6 +354,78 @@ private slots:
         order.id = mine->orderId;
         const ProductCheckoutResponse checkout = *settle(orders->getProductCheckout(order)).value;
         QCOMPARE(checkout.data.constFirst().orderHistory.size(), 2);
+    }
+
+    // An open order sent without tables is cancelled and its table is free again; a new order needs a table.
+    void anOrderSentWithoutTablesIsCancelled() {
+        logIn();
+        const OrderModel order = orderWithDishes();
+        const auto orders = repository(orderRepositoryProvider);
+        const QList<qint64> tables = server->restaurant().order(order.id)->tableIds;
+        const auto cancelled = settle(orders->createAndUpdateOrder({}, order, std::nullopt, false, std::nullopt));
+        QVERIFY2(cancelled.value, qPrintable(cancelled.failureText()));
+        QCOMPARE(cancelled.value->orderId, std::optional<qint64>(order.id));
+        const OrdersResponse floor = *settle(orders->getOrders()).value;
+        for (const OrderModel& open : floor.data.userUsing)
+            QVERIFY(open.id != order.id);
+        for (const qint64 table : tables)
+            QVERIFY(std::any_of(floor.data.notUse.begin(), floor.data.notUse.end(),
+                                [table](const TableModel& free) { return free.id == table; }));
+        QCOMPARE(appExceptionText(settle(orders->getProductCheckout(order)).failure),
+                 QStringLiteral("Đơn bàn không tồn tại hoặc đã được thanh toán"));
+
+        const auto empty = settle(orders->createAndUpdateOrder({}, OrderModel{}, std::nullopt, false, std::nullopt));
+        QCOMPARE(appExceptionText(empty.failure), QStringLiteral("Chưa chọn bàn"));
+    }
+
+    // Accepting a guest's request sends the ticked dishes to the kitchen, and only those.
+    void acceptingARequestSendsTheTickedDishes_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<qint64>("soups");
+        QTest::addColumn<qint64>("coffees");
+        QTest::newRow("the soup") << QStringList{QStringLiteral("101")} << qint64(3) << qint64(1);
+        QTest::newRow("the coffee") << QStringList{QStringLiteral("301")} << qint64(2) << qint64(3);
+        QTest::newRow("both") << QStringList{QStringLiteral("101"), QStringLiteral("301")} << qint64(3) << qint64(3);
+    }
+    void acceptingARequestSendsTheTickedDishes() {
+        QFETCH(QStringList, ticked);
+        QFETCH(qint64, soups);
+        QFETCH(qint64, coffees);
+        logIn();
+        const OrderModel order = orderWithDishes();
+        // A guest asks for one more soup and two coffees.
+        server->restaurant().order(order.id)->requests.push_back(
+            {{"id", "req-guest"},
+             {"status", 0},
+             {"list_item",
+              Json::array({{{"id", 1}, {"code_product", "101"}, {"quantity", 1}, {"note", ""}, {"name", "Phở"}},
+                           {{"id", 2}, {"code_product", "301"}, {"quantity", 2}, {"note", ""}, {"name", "Cà phê"}}})}});
+        QList<RequestOrderItemModel> items;
+        for (const QString& code : ticked) {
+            RequestOrderItemModel item;
+            item.codeProduct = code;
+            items << item;
+        }
+        const auto accepted =
+            settle(orders()->updateStatusRequestOrderO2O(QString(), order.id, JsonValue(Json("req-guest")), items, 1));
+        QVERIFY2(accepted.done, qPrintable(accepted.failureText()));
+        const ProductCheckoutResponse checkout = *settle(orders()->getProductCheckout(order)).value;
+        QCOMPARE(line(checkout, 101)->quantity, soups);
+        QCOMPARE(line(checkout, 301)->quantity, coffees);
+    }
+
+    // The gateway has a name of its own, so its page does not read "gateway (gateway)".
+    void theGatewayHasANameOfItsOwn() {
+        logIn();
+        const OrderModel order = orderWithDishes();
+        const auto methods = settle(repository(restaurantRepositoryProvider)->getPaymentMethod(order.id));
+        QVERIFY2(methods.value, qPrintable(methods.failureText()));
+        QStringList gateways;
+        for (const PaymentMethod& method : *methods.value) {
+            if (method.isGateway)
+                gateways << method.name << method.nameEn;
+        }
+        QCOMPARE(gateways, (QStringList{QStringLiteral("ZanPay"), QStringLiteral("ZanPay")}));
     }
 
     void reservationsAreForToday() {

@@ -230,6 +230,21 @@ void DemoRestaurant::closeOrder(qint64 orderId, double amount) {
     }
 }
 
+void DemoRestaurant::cancelOrder(qint64 orderId) {
+    orders_.erase(orderId);
+}
+
+Json DemoRestaurant::paymentMethodsReply() const {
+    Json reply = fixture(QStringLiteral("payment_methods.json"));
+    for (Json& method : reply["data"]) {
+        if (method.value("is_gateway", false)) {
+            method["name"] = gateway_["name"];
+            method["name_en"] = gateway_["name_en"];
+        }
+    }
+    return reply;
+}
+
 Json DemoRestaurant::applyPolicies(Order& order, const Json& request) {
     double total = 0;
     for (const Json& food : itemList(request.value("list_food", Json())))
@@ -300,17 +315,27 @@ Json DemoRestaurant::addGuestRequest(Order& order) {
     return request;
 }
 
-bool DemoRestaurant::decideRequest(Order& order, const QString& requestId, int status, const QString& notes) {
+bool DemoRestaurant::decideRequest(Order& order, const QString& requestId, int status, const QString& notes,
+                                   const std::optional<Json>& ticked) {
     for (Json& request : order.requests) {
         if (text(request["id"]) != requestId)
             continue;
         request["status"] = status;
         if (status == 1) {
+            // Only the dishes the staff ticked, by their product code; every dish when no list comes.
+            QStringList codes;
+            if (ticked) {
+                for (const Json& item : itemList(*ticked))
+                    codes << text(item.value("code_product", Json()));
+            }
             Json items = Json::array();
-            for (const Json& item : request["list_item"])
+            for (const Json& item : request["list_item"]) {
+                if (ticked && !codes.contains(text(item["code_product"])))
+                    continue;
                 items.push_back({{"menuItem_id", integer(item["code_product"])},
                                  {"quantity", item["quantity"]},
                                  {"note", item["note"]}});
+            }
             sendToKitchen(order, items, notes.isEmpty() ? QStringLiteral("Khách gọi qua QR") : notes);
         }
         return true;

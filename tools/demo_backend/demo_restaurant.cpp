@@ -75,6 +75,7 @@ DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) 
     append(customers_, loyalty["customers"]);
     policies_ = loyalty["policies"];
     coupons_ = loyalty["coupons"];
+    gateway_ = fixture(QStringLiteral("demo/checkout.json"))["payment_gateway"];
     guests_ = fixture(QStringLiteral("customer_info.json"))["data"];
 
     reservations_ = fixture(QStringLiteral("reservations.json"))["data"]["data"];

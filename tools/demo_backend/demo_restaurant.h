@@ -103,6 +103,8 @@ public:
     Json billReply(const Order& order) const;
     double billTotal(const Order& order) const;
     void closeOrder(qint64 orderId, double amount);
+    // The order leaves the floor unpaid; its tables are free again.
+    void cancelOrder(qint64 orderId);
 
     // Customers, coupons and policies.
     // The stored customer of that phone (its keys as stored), or an empty array.
@@ -113,11 +115,15 @@ public:
     qint64 createCustomer(const Json& request);
     std::optional<Json> coupon(const QString& code) const;
     Json applyPolicies(Order& order, const Json& request);
+    // The payment methods; the online gateway under the demo gateway's own name.
+    Json paymentMethodsReply() const;
 
     // Guests' requests from the table QR code.
     Json onlineOrdersReply();
     Json addGuestRequest(Order& order);
-    bool decideRequest(Order& order, const QString& requestId, int status, const QString& notes);
+    // Accepting (status 1) sends the ticked dishes ({code_product}) to the kitchen, every dish when none are given.
+    bool decideRequest(Order& order, const QString& requestId, int status, const QString& notes,
+                       const std::optional<Json>& ticked);
     Json guestInfo(const Order& order) const;
 
     Json reservationsReply() const;
@@ -145,6 +151,7 @@ private:
     Json customers_;
     Json policies_;
     Json coupons_;
+    Json gateway_;
     Json reservations_;
     Json guests_;
     std::map<qint64, Order> orders_;

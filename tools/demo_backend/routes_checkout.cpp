@@ -41,9 +41,8 @@ void DemoServer::addCheckoutRoutes() {
             order->invoice = body.value("invoice", Json());
         return Reply::json({{"status", 200}});
     });
-    router_.route("GET", QStringLiteral("/v1/get-payment-method"), [this](const Request&) {
-        return Reply::json(restaurant_.fixture(QStringLiteral("payment_methods.json")));
-    });
+    router_.route("GET", QStringLiteral("/v1/get-payment-method"),
+                  [this](const Request&) { return Reply::json(restaurant_.paymentMethodsReply()); });
     // Showing the bank's QR code means the guest pays by transfer: the bank reports it a little later.
     router_.route("GET", QStringLiteral("/v1/get-bank-information"), [this](const Request& request) {
         if (const Order* order = restaurant_.order(orderIdOf(request)))

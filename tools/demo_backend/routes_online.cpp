@@ -10,8 +10,9 @@ void DemoServer::addOnlineRoutes() {
         const Json body = request.json();
         Order* order = restaurant_.order(integer(body.value("order_id", Json())));
         const int status = int(integer(body.value("status", Json()), 0));
+        const std::optional<Json> ticked = body.contains("items") ? std::optional<Json>(body["items"]) : std::nullopt;
         if (!order || !restaurant_.decideRequest(*order, text(body.value("item_order_id", Json())), status,
-                                                 text(body.value("notes", Json()))))
+                                                 text(body.value("notes", Json())), ticked))
             return Reply::message(QStringLiteral("Yêu cầu không tồn tại"), 404);
         return Reply::json({{"status", 200}});
     });

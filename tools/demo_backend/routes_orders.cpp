@@ -29,9 +29,15 @@ void DemoServer::addOrderRoutes() {
     router_.route("POST", QStringLiteral("/v1/make-dine-in-orders"), [this](const Request& request) {
         const Json body = request.json();
         const QList<qint64> tables = numbers(text(body.value("table_id", Json())));
+        Order* order = restaurant_.order(integer(body.value("order_id", Json())));
+        // An open order sent without tables is cancelled.
+        if (tables.isEmpty() && order) {
+            const qint64 cancelled = order->id;
+            restaurant_.cancelOrder(cancelled);
+            return Reply::json({{"status", 200}, {"message", "Đã huỷ đơn"}, {"order_id", cancelled}});
+        }
         if (tables.isEmpty())
             return Reply::message(QStringLiteral("Chưa chọn bàn"), 400);
-        Order* order = restaurant_.order(integer(body.value("order_id", Json())));
         if (!order) {
             order = &restaurant_.createOrder(tables, integer(body.value("waiter_id", Json())));
         } else {

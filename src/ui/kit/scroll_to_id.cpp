@@ -79,12 +79,18 @@ std::optional<QString> ScrollToId::idPosition() const {
         return std::nullopt;
     const double offset = m_scrollController->offset();
     double sum = 0;
+    std::optional<QString> reached;
     for (const ScrollContentWithKey& section : m_scrollContentsList) {
         sum += extentOf(section);
-        if (sum > offset)
+        if (sum <= offset)
+            continue;
+        // The first section in view, unless only a sliver of it shows and another follows.
+        if (!reached)
+            reached = section.id;
+        if (sum > offset + m_markDepth)
             return section.id;
     }
-    return std::nullopt;
+    return reached;
 }
 
 std::optional<double> ScrollToId::targetOf(const QString& id) const {

@@ -77,9 +77,12 @@ public:
     using Measure = std::function<std::optional<double>(const ScrollContentWithKey& section)>;
     void setMeasure(Measure measure) { m_measure = std::move(measure); }
 
-    // The id of the section at the current offset: the first whose end lies beyond it. None when no section
-    // does or no list is attached.
+    // The id of the section at the top of the view: the first whose end lies beyond the offset by more than the
+    // mark depth. None when no section does or no list is attached.
     std::optional<QString> idPosition() const;
+    // How much of a section must still show at the top for it to stay the one in view (0 by default): a section
+    // of which less shows gives way to the next one, whose header fills the top.
+    void setMarkDepth(double depth) { m_markDepth = depth; }
     // Puts the start of the section at the top, as far as the list can scroll; an unknown id moves nothing.
     void jumpTo(const QString& id);
     // The same move as a 10 ms animation on the ease curve; returns at once.
@@ -95,5 +98,6 @@ private:
     QPointer<ScrollController> m_scrollController;
     QList<ScrollContentWithKey> m_scrollContentsList;
     Qt::Orientation m_scrollDirection = Qt::Vertical;
+    double m_markDepth = 0;
     Measure m_measure;
 };

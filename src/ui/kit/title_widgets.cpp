@@ -11,6 +11,7 @@
 
 TitleLineWidget::TitleLineWidget(Params params, QWidget* parent) : QLabel(std::move(params.text), parent) {
     setObjectName(QStringLiteral("titleLine"));
+    setTextFormat(params.format);
     setWordWrap(true);
     setContentsMargins(12, 12, 12, 12);
     TextStyle style =
@@ -20,7 +21,7 @@ TitleLineWidget::TitleLineWidget(Params params, QWidget* parent) : QLabel(std::m
     setStyleSheet(QStringLiteral("QLabel { %1 }").arg(style.css()));
 }
 
-TitleDialogWithCloseWidget::TitleDialogWithCloseWidget(const QString& title, QWidget* parent)
+TitleDialogWithCloseWidget::TitleDialogWithCloseWidget(const QString& title, QWidget* parent, Qt::TextFormat format)
     : QWidget(parent), m_close(new FilledButton(this)) {
     setObjectName(QStringLiteral("titleDialogWithClose"));
     auto* row = new QHBoxLayout(this);
@@ -28,6 +29,7 @@ TitleDialogWithCloseWidget::TitleDialogWithCloseWidget(const QString& title, QWi
     row->setSpacing(16);
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("titleDialogText"));
+    label->setTextFormat(format);
     label->setWordWrap(true);
     label->setStyleSheet(styleConfig().textBold.withSize(ScreenUtil::sp(15)).css());
     row->addWidget(label, 1);

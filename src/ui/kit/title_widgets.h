@@ -6,7 +6,8 @@
 
 class FilledButton;
 
-// A section title: 15 sp, weight 700 by default, with 12 pixels of padding on every side.
+// A section title: 15 sp, weight 700 by default, with 12 pixels of padding on every side. Its text shows as
+// written unless the caller asks for rich text.
 class TitleLineWidget : public QLabel {
     Q_OBJECT
 public:
@@ -15,16 +16,18 @@ public:
         std::optional<double> fontSize;
         int fontWeight = 700;
         std::optional<QColor> color;
+        Qt::TextFormat format = Qt::PlainText;
     };
     explicit TitleLineWidget(Params params, QWidget* parent = nullptr);
 };
 
-// The title row of a dialog that can be closed: the title and a light red "Close" button that closes the
-// dialog the row stands in.
+// The title row of a dialog that can be closed: the title (shown as written unless the caller asks for rich
+// text) and a light red "Close" button that closes the dialog the row stands in.
 class TitleDialogWithCloseWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit TitleDialogWithCloseWidget(const QString& title, QWidget* parent = nullptr);
+    explicit TitleDialogWithCloseWidget(const QString& title, QWidget* parent = nullptr,
+                                        Qt::TextFormat format = Qt::PlainText);
 
     FilledButton* closeButton() const { return m_close; }
 

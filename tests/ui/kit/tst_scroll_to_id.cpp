@@ -108,17 +108,24 @@ void TestScrollToId::show(QList<ScrollContent> contents) {
 
 void TestScrollToId::idPosition_data() {
     QTest::addColumn<int>("offset");
+    QTest::addColumn<double>("depth");
     QTest::addColumn<std::optional<QString>>("expected");
-    QTest::newRow("top") << 0 << std::optional<QString>(QStringLiteral("a"));
-    QTest::newRow("inside the first") << 99 << std::optional<QString>(QStringLiteral("a"));
-    QTest::newRow("end of the first, empty second skipped") << 100 << std::optional<QString>(QStringLiteral("c"));
-    QTest::newRow("exactly at the end of c") << 300 << std::optional<QString>(QStringLiteral("d"));
-    QTest::newRow("furthest offset") << 350 << std::optional<QString>(QStringLiteral("d"));
+    QTest::newRow("top") << 0 << 0.0 << std::optional<QString>(QStringLiteral("a"));
+    QTest::newRow("inside the first") << 99 << 0.0 << std::optional<QString>(QStringLiteral("a"));
+    QTest::newRow("end of the first, empty second skipped")
+        << 100 << 0.0 << std::optional<QString>(QStringLiteral("c"));
+    QTest::newRow("exactly at the end of c") << 300 << 0.0 << std::optional<QString>(QStringLiteral("d"));
+    QTest::newRow("furthest offset") << 350 << 0.0 << std::optional<QString>(QStringLiteral("d"));
+    QTest::newRow("more of the first than the depth") << 60 << 30.0 << std::optional<QString>(QStringLiteral("a"));
+    QTest::newRow("a sliver of the first") << 80 << 30.0 << std::optional<QString>(QStringLiteral("c"));
+    QTest::newRow("the depth of the first") << 70 << 30.0 << std::optional<QString>(QStringLiteral("c"));
 }
 
 void TestScrollToId::idPosition() {
     QFETCH(int, offset);
+    QFETCH(double, depth);
     QFETCH(std::optional<QString>, expected);
+    m_scrollToId->setMarkDepth(depth);
     show(fiveSections());
     QCOMPARE(m_controller->maxScrollExtent(), 350.0);
     m_controller->jumpTo(offset);

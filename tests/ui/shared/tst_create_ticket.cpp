@@ -122,6 +122,28 @@ private slots:
         m_backend.reset();
     }
 
+    // At the window sizes of a till, the form opens with its send button whole, without scrolling.
+    void theSendButtonShowsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void theSendButtonShowsWhole() {
+        QFETCH(QSize, window);
+        m_window->window()->resize(window);
+        open();
+        QAbstractButton* sending = button(QStringLiteral("createTicketSendButton"));
+        QWidget* shown = m_window->window();
+        const auto whole = [&] {
+            return sending->isVisible() && sending->visibleRegion().boundingRect() == sending->rect() &&
+                   shown->rect().contains(QRect(sending->mapTo(shown, QPoint(0, 0)), sending->size()));
+        };
+        QTRY_VERIFY(whole());
+        m_window->saveShot(QStringLiteral("dialog_create_ticket_%1x%2").arg(window.width()).arg(window.height()));
+    }
+
     // What the back end receives: the fields in order, the wished date, and each picture under a file name
     // that cannot break out of its header.
     void sendsTheTicketAsTheBackEndReadsIt() {

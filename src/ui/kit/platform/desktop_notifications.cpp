@@ -27,5 +27,14 @@ QCoro::Task<void> DesktopNotifications::setup(const QString& appName, ShortcutPo
 
 void DesktopNotifications::show(const QString& title, const QString& body) {
     if (m_tray)
-        m_tray->showMessage(title, body, QSystemTrayIcon::Information);
+        m_tray->showMessage(title, bodyForDesktop(body), QSystemTrayIcon::Information);
+}
+
+QString DesktopNotifications::bodyForDesktop(const QString& body) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Freedesktop notification servers take the body for markup.
+    return body.toHtmlEscaped();
+#else
+    return body;
+#endif
 }

@@ -17,8 +17,10 @@ public:
     // Fails when the desktop has no notification area.
     QCoro::Task<void> setup(const QString& appName, ShortcutPolicy policy);
     bool isReady() const { return m_tray != nullptr; }
-    // Shows a notice; does nothing before a successful set-up.
+    // Shows a notice; does nothing before a successful set-up. The body is shown as written.
     void show(const QString& title, const QString& body);
+    // The body as handed to the desktop: escaped where the notification server reads markup in it.
+    static QString bodyForDesktop(const QString& body);
 
 private:
     QSystemTrayIcon* m_tray = nullptr;

@@ -165,8 +165,13 @@ MenuFullScreenPage::MenuFullScreenPage(ProviderContainer& container, std::shared
     connect(m_gridController, &ScrollController::offsetChanged, this,
             [this] { startDetached(followSectionInView(m_notifier, m_scrollToId, m_bar->scrollController())); });
 
-    m_cart = new FScreenCartInfoWidget(m_container, this);
-    m_cart->raise();
+    // The cart stands in a strip of its own below the grid: it covers no tile.
+    auto* cartStrip = new QHBoxLayout;
+    cartStrip->setContentsMargins(16, 8, 16, 8);
+    cartStrip->addStretch(1);
+    m_cart = new FScreenCartInfoWidget(m_container, m_body);
+    cartStrip->addWidget(m_cart);
+    column->addLayout(cartStrip);
 
     // Opens at the section the split view showed.
     QTimer::singleShot(0, this, [self] {
@@ -188,12 +193,6 @@ QSize MenuFullScreenPage::sizeHint() const {
         return window->size();
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableSize() : QSize(1280, 800);
-}
-
-void MenuFullScreenPage::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    const QSize size = m_cart->size();
-    m_cart->move(width() - size.width() - 16, height() - size.height() - 16);
 }
 
 QCoro::Task<void> MenuFullScreenPage::jump(QString id) {

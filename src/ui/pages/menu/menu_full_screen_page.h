@@ -45,8 +45,8 @@ private:
     Subscription m_viewFollow;
 };
 
-// The full-screen menu, shown in a bottom sheet: the category bar over the product grid, with the floating
-// cart button. It shares the menu state with the split view and never loads the menu itself.
+// The full-screen menu, shown in a bottom sheet: the category bar over the product grid, with the cart button
+// in a strip below it. It shares the menu state with the split view and never loads the menu itself.
 class MenuFullScreenPage : public QDialog {
     Q_OBJECT
 public:
@@ -59,9 +59,6 @@ public:
     FScreenCategoryHoriWidget* categoryBar() const { return m_bar; }
     std::shared_ptr<ScrollToId> scrollToId() const { return m_scrollToId; }
     const ProductImageCache& images() const { return m_images; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<void> jump(QString id);

@@ -51,6 +51,8 @@ MenuProductListView::MenuProductListView(MenuSectionsModel* model, ProductTileDe
         registerSections();
         viewport()->update();
     });
+    // Other dishes shown by a search or a filter start at the top of the list.
+    connect(m_model, &MenuSectionsModel::filterChanged, this, [this] { verticalScrollBar()->setValue(0); });
     // A changed dish repaints its own tile, and only when it is in view; a change of the sections, the list.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
         if (first != last || !first.parent().isValid()) {
@@ -71,6 +73,8 @@ void MenuProductListView::setScrollToId(ScrollToId* scrollToId) {
     if (m_scrollToId->scrollController())
         m_scrollToId->scrollController()->attach(verticalScrollBar());
     m_scrollToId->setScrollDirection(Qt::Vertical);
+    // A section stays the one in view while more of it shows than a header takes.
+    m_scrollToId->setMarkDepth(MenuSectionsModel::kSectionGap + kTitleHeight);
     const QPointer<MenuSectionsModel> model(m_model);
     m_scrollToId->setMeasure([model](const ScrollContentWithKey& section) -> std::optional<double> {
         if (!model)
@@ -211,10 +215,10 @@ void MenuProductListView::paintEvent(QPaintEvent* event) {
                 const int item = row * 2 + column;
                 if (item >= count)
                     break;
-                tiles.append({m_model->index(item, 0, sectionIndex),
-                              QRectF(MenuSectionsModel::kGridSidePadding + column * width,
-                                     top + row * height - offset, width, height)
-                                  .toRect()});
+                tiles.append(
+                    {m_model->index(item, 0, sectionIndex), QRectF(MenuSectionsModel::kGridSidePadding + column * width,
+                                                                   top + row * height - offset, width, height)
+                                                                .toRect()});
             }
         }
     }

@@ -82,7 +82,8 @@ void MenuSectionsModel::setFilter(const MenuFilter& filter) {
     if (filter == m_filter)
         return;
     m_filter = filter;
-    showRows(filtered(), false);
+    if (showRows(filtered(), false))
+        Q_EMIT filterChanged();
 }
 
 void MenuSectionsModel::setOrderedLines(std::optional<QList<ProductCheckoutModel>> lines) {

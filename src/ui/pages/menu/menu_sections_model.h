@@ -83,6 +83,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // A change of the filters reset the list to other dishes.
+    void filterChanged();
+
 private:
     void setMenu(const QList<CategoryModel>& categories, const QList<ProductModel>& products, MenuCatalog catalog);
     void setFilter(const MenuFilter& filter);

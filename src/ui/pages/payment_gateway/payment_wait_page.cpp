@@ -67,6 +67,7 @@ PaymentWaitPage::PaymentWaitPage(const QString& title, PaymentWaitCloseTexts clo
     row->addWidget(close);
     auto* heading = new QLabel(title, bar);
     heading->setObjectName(QStringLiteral("paymentWaitTitle"));
+    heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: 600;")
                                .arg(QColor(CustomStyle::tcButtonMain).name())
                                .arg(ScreenUtil::sp(18)));

@@ -10,8 +10,8 @@ TableChip::TableChip(const QString& name, bool chosen, const QColor& chosenColor
     setChecked(chosen);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    if (chosen)
-        setIcon(appIcon(AppIcon::check, Qt::white, 16));
+    // An idle chip keeps the room of the check mark, so ticking or unticking one moves no chip of its row.
+    setIcon(appIcon(AppIcon::check, chosen ? QColor(Qt::white) : QColor(Qt::transparent), 16));
     setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid #BDBDBD; "
                                  "border-radius: 8px; padding: 6px 12px; }")
                       .arg((chosen ? chosenColor : idleColor).name(),

@@ -199,10 +199,16 @@ private Q_SLOTS:
     void aNarrowListDrawsNoCells();
     void categoryTapClearsFiltersAndScrolls();
     void scrollingMarksTheCategory();
+    void aSliverOfASectionLeavesTheNextMarked_data();
+    void aSliverOfASectionLeavesTheNextMarked();
+    void aFilterShowsItsDishesFromTheTop_data();
+    void aFilterShowsItsDishesFromTheTop();
     void onlineBadge_data();
     void onlineBadge();
 
     void fullScreenSharesStateAndDiffers();
+    void theFullScreenCartCoversNoTile_data();
+    void theFullScreenCartCoversNoTile();
 
     void cartSummary_data();
     void cartSummary();
@@ -854,6 +860,64 @@ void MenuScreensTest::scrollingMarksTheCategory() {
     QCOMPARE(notifier->state().categoryIdView, std::optional<qint64>(3));
 }
 
+void MenuScreensTest::aSliverOfASectionLeavesTheNextMarked_data() {
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("marked");
+    QTest::newRow("30 px of the first") << 30 << 1;
+    QTest::newRow("less than a header of the first") << 40 << 1;
+    QTest::newRow("a row of the first") << 150 << 0;
+}
+
+void MenuScreensTest::aSliverOfASectionLeavesTheNextMarked() {
+    QFETCH(int, shown);
+    QFETCH(int, marked);
+    open();
+    MenuProductListView* list = page()->productList();
+    const auto notifier = page()->notifier();
+    const MenuSectionsModel* model = list->model();
+    // Shown from the second section, the first one is marked again only when it fills the top.
+    list->verticalScrollBar()->setValue(int(model->sectionOffset(2)));
+    QTRY_COMPARE(notifier->state().categoryIdView,
+                 std::optional<qint64>(model->index(2, 0).data(MenuSectionsModel::SectionIdRole).toLongLong()));
+    list->verticalScrollBar()->setValue(int(model->sectionOffset(1)) - shown);
+    const qint64 expected = model->index(marked, 0).data(MenuSectionsModel::SectionIdRole).toLongLong();
+    QTRY_COMPARE(notifier->state().categoryIdView, std::optional<qint64>(expected));
+    QTRY_VERIFY(page()->categories()->lines()->isSelected(expected));
+}
+
+void MenuScreensTest::aFilterShowsItsDishesFromTheTop_data() {
+    QTest::addColumn<bool>("byTag");
+    QTest::newRow("search") << false;
+    QTest::newRow("tag") << true;
+}
+
+// A search or a tag chip while the list is scrolled down shows its dishes from the top, the first of them marked.
+void MenuScreensTest::aFilterShowsItsDishesFromTheTop() {
+    QFETCH(bool, byTag);
+    open();
+    MenuProductListView* list = page()->productList();
+    const auto notifier = page()->notifier();
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTRY_VERIFY(notifier->state().categoryIdView != std::optional<qint64>(1));
+    if (byTag)
+        QTest::mouseClick(page()->findChild<QAbstractButton*>(QStringLiteral("tagChip_1")), Qt::LeftButton);
+    else
+        QTest::keyClicks(page()->searchInput()->ctrlSearch(), QStringLiteral("pho"));
+    QCOMPARE(bar->value(), 0);
+    const MenuSectionsModel* model = list->model();
+    int first = 0;
+    while (first < model->rowCount() - 1 && model->rowCount(model->index(first, 0)) == 0)
+        ++first;
+    QVERIFY(first < model->rowCount() - 1);
+    const QModelIndex dish = model->index(0, 0, model->index(first, 0));
+    QVERIFY(list->viewport()->rect().contains(list->cellRect(dish).center().toPoint()));
+    const qint64 section = model->index(first, 0).data(MenuSectionsModel::SectionIdRole).toLongLong();
+    QTRY_COMPARE(notifier->state().categoryIdView, std::optional<qint64>(section));
+    saveScreenshot(m_app->window(),
+                   QStringLiteral("menu_filtered_from_scrolled_") + QLatin1String(byTag ? "tag" : "search"));
+}
+
 void MenuScreensTest::onlineBadge_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("badge");
@@ -908,6 +972,51 @@ void MenuScreensTest::fullScreenSharesStateAndDiffers() {
     QTRY_VERIFY(m_app->topAs<MenuIdPage>());
     QCOMPARE(page()->productList()->verticalScrollBar()->value(), 0);
     QTRY_VERIFY(page()->categories()->lines()->isSelected(2));
+}
+
+void MenuScreensTest::theFullScreenCartCoversNoTile_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// Wherever the grid stands, the cart leaves the price and the controls of every tile in view uncovered.
+void MenuScreensTest::theFullScreenCartCoversNoTile() {
+    QFETCH(QSize, window);
+    open();
+    m_app->window()->resize(window);
+    QTest::mouseClick(page()->findChild<QAbstractButton*>(QStringLiteral("menuFullScreenButton")), Qt::LeftButton);
+    QTRY_VERIFY(m_app->topAs<MenuFullScreenPage>());
+    auto* full = m_app->topAs<MenuFullScreenPage>();
+    MenuProductListView* grid = full->productGrid();
+    auto* cart = full->findChild<FScreenCartInfoWidget*>();
+    QTRY_VERIFY(grid->viewport()->width() > 0 && cart->isVisible());
+    const QRect cartArea(cart->mapTo(full, QPoint(0, 0)), cart->size());
+    MenuSectionsModel* model = grid->model();
+    QScrollBar* bar = grid->verticalScrollBar();
+    int checked = 0;
+    for (const int offset : {0, bar->maximum() / 3, bar->maximum() / 2}) {
+        bar->setValue(offset);
+        for (int section = 0; section < model->rowCount() - 1; ++section) {
+            const QModelIndex parent = model->index(section, 0);
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const TileLayout tile(grid->cellRect(model->index(row, 0, parent)));
+                for (const QRectF& part : {tile.price, tile.plus}) {
+                    const QRect inView = part.toAlignedRect() & grid->viewport()->rect();
+                    if (inView.isEmpty())
+                        continue;
+                    ++checked;
+                    const QRect shown(grid->viewport()->mapTo(full, inView.topLeft()), inView.size());
+                    QVERIFY2(!shown.intersects(cartArea),
+                             qPrintable(
+                                 QStringLiteral("dish row %1 of section %2 at %3").arg(row).arg(section).arg(offset)));
+                }
+            }
+        }
+    }
+    QVERIFY(checked > 0);
+    m_app->saveShot(QStringLiteral("menu_full_screen_cart_%1x%2").arg(window.width()).arg(window.height()));
 }
 
 void MenuScreensTest::cartSummary_data() {

@@ -2,6 +2,7 @@
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
+#include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
@@ -374,6 +375,29 @@ private Q_SLOTS:
         QCOMPARE(m_window->top(), static_cast<QWidget*>(page));
         QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
         QTRY_VERIFY(m_result);
+    }
+
+    // The heading names the method and the bank as the back end spells them.
+    void theHeadingShowsNamesAsTyped_data() {
+        QTest::addColumn<bool>("gateway");
+        QTest::newRow("gateway") << true;
+        QTest::newRow("bank QR") << false;
+    }
+    void theHeadingShowsNamesAsTyped() {
+        QFETCH(bool, gateway);
+        PaymentMethod method;
+        method.name = kMarkupName;
+        UserBankModel bank;
+        bank.title = kMarkupName;
+        std::unique_ptr<PaymentWaitPage> page;
+        if (gateway)
+            page = std::make_unique<PaymentGatewayPage>(m_window->container(), QStringLiteral("https://pay.example.vn"),
+                                                        method, order(), kBillTotal);
+        else
+            page = std::make_unique<PaymentQrDynamicGatewayPage>(QStringLiteral("000201"), method, bank, order(),
+                                                                 kBillTotal);
+        QCOMPARE(notShownAsTyped(page->findChild<QLabel*>(QStringLiteral("paymentWaitTitle")), kMarkupName),
+                 QStringList());
     }
 };
 

@@ -90,6 +90,14 @@ private:
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("updateOrderDialog"));
         QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("updateOrderSummary")));
     }
+    // Where each visible chip stands in the dialog, by its table.
+    QMap<QString, QRect> chipPlaces() const {
+        QMap<QString, QRect> places;
+        QDialog* dialog = m_fixture.window->topDialog();
+        for (QPushButton* one : m_fixture.visible<QPushButton>(QStringLiteral("tableChip")))
+            places.insert(one->text(), QRect(one->mapTo(dialog, QPoint(0, 0)), one->size()));
+        return places;
+    }
     QStringList waiters() const {
         QStringList names;
         for (QRadioButton* one : m_fixture.visible<QRadioButton>(QStringLiteral("transferOrderWaiter")))
@@ -185,6 +193,42 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
     }
 
+    // A cancellation the back end refuses leaves the order open: still selected and still offered in the picker,
+    // also once the dialog is opened again.
+    void aRefusedCancellationKeepsTheOrderInThePicker() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"status":400,"message":"Chưa chọn bàn"})", 400);
+        openOptions();
+        m_fixture.selection->changeOrderSelect(sampleOrder());
+        const auto offered = [this] {
+            QStringList names;
+            if (auto* orders = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"))) {
+                for (int i = 0; i < orders->count(); ++i)
+                    names << orders->itemText(i);
+            }
+            return names;
+        };
+        QTRY_COMPARE(offered(), (QStringList{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2")}));
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
+        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("errorDialog"));
+        QVERIFY(m_fixture.window->inDialog<QLabel>(QStringLiteral("errorDialogMessage"))
+                    ->text()
+                    .contains(QStringLiteral("Chưa chọn bàn")));
+        m_fixture.click(QStringLiteral("errorDialogClose"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
+        QTRY_COMPARE(offered(), (QStringList{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2")}));
+        QTRY_COMPARE(m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"))->currentText(),
+                     QStringLiteral("Bàn 1"));
+        m_fixture.window->topDialog()->reject();
+        QTRY_COMPARE(m_fixture.topName(), QString());
+        openOptions();
+        QTRY_COMPARE(offered(), (QStringList{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2")}));
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
+    }
+
     void actionsNeedACurrentOrder() {
         m_fixture.selection->changeOrderSelect(std::nullopt);
         openOptions();
@@ -271,6 +315,27 @@ private Q_SLOTS:
         openUpdate();
         QTRY_VERIFY(m_fixture.text(QStringLiteral("updateOrderSummary")).contains(kMarkupName));
         QCOMPARE(notShownAsTyped(m_fixture.window->topDialog(), kMarkupName), QStringList());
+    }
+
+    // Unticking the ticked chip leaves every chip where it was, so the next click lands on the table under it.
+    void chipsStayInPlaceWhenOneIsUnticked_data() {
+        QTest::addColumn<bool>("transfer");
+        QTest::newRow("update") << false;
+        QTest::newRow("transfer") << true;
+    }
+    void chipsStayInPlaceWhenOneIsUnticked() {
+        QFETCH(bool, transfer);
+        if (transfer)
+            openTransfer();
+        else
+            openUpdate();
+        QTRY_COMPARE(chosenChips(), QStringList{QStringLiteral("Bàn 1")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QMap<QString, QRect> places = chipPlaces();
+        QVERIFY(places.size() > 1);
+        tapChip(QStringLiteral("Bàn 1"));
+        QTRY_VERIFY(chosenChips().isEmpty());
+        QTRY_COMPARE(chipPlaces(), places);
     }
 
     void updateMovesTheOrder() {

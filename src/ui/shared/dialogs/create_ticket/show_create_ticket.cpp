@@ -9,6 +9,7 @@
 #include "base/text/field_validation.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/fitting_scroll_area.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,6 +34,8 @@ namespace {
 
 constexpr double kWidthFactor = 0.45;
 constexpr int kVerticalMargin = 36;
+// The send button's row below the fields.
+constexpr int kSendRoom = 64;
 
 std::optional<QString> required(const QString& value) {
     return FieldValidationUtils::checkRequired(value);
@@ -114,28 +116,26 @@ CreateTicketDialog::CreateTicketDialog(ProviderContainer& container, const Creat
                                [this](const TicketAttachment& file) { m_notifier->updateAttachFile(file); },
                                [this](const QImage& image) { showImageWidget(this, {.imageProvider = image}); }, form);
     fields->addWidget(m_attached);
-    fields->addSpacing(56);
     auto* send = new ButtonMainWidget({.widthFactor = 0.5,
                                        .text = QStringLiteral("Gửi ticket"),
                                        .onTap =
                                            [this] {
                                                submit();
                                            }},
-                                      form);
+                                      frame);
     send->setObjectName(QStringLiteral("createTicketSend"));
     send->button()->setObjectName(QStringLiteral("createTicketSendButton"));
-    fields->addWidget(send);
 
-    auto* scroll = new QScrollArea(frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(form);
-    // The whole form when the window has room for it, else as much as fits; the rest scrolls.
+    // The whole form when the window has room for it, measured with its styles applied, else as much as fits;
+    // the rest scrolls.
+    // The send button stays below the scrolled fields, whole at every window height.
     constexpr int kHeaderRoom = 120;
+    auto* scroll = new FittingScrollArea(form, frame);
+    form->ensurePolished();
     scroll->setMinimumHeight(
-        std::min(form->sizeHint().height(), windowSize.height() - 2 * kVerticalMargin - kHeaderRoom));
+        std::min(scroll->sizeHint().height(), windowSize.height() - 2 * kVerticalMargin - kHeaderRoom - kSendRoom));
     column->addWidget(scroll, 1);
+    column->addWidget(send);
 
     m_subscriptions.push_back(m_notifier->listen(
         &TicketCreateState::attachFile, [this](const QList<TicketAttachment>& files) { m_attached->setFiles(files); }));

@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QLabel>
 
+Q_DECLARE_METATYPE(PrintRetryAnswer)
+
 // The "try printing again" question on screen: one action, nothing else closes it.
 class TestPrintRetryDialog : public QObject {
     Q_OBJECT
@@ -62,6 +64,33 @@ private slots:
         m_app->click(QStringLiteral("confirmActionButton"));
         QTRY_VERIFY(answered);
         QVERIFY(!m_app->topDialog());
+    }
+
+    // A ticket that may have printed also offers the waiter's word that it did; each button gives its answer.
+    void aTicketThatMayHavePrintedOffersItPrinted_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<PrintRetryAnswer>("answer");
+        QTest::newRow("print again") << QStringLiteral("confirmActionButton") << PrintRetryAnswer::printAgain;
+        QTest::newRow("it printed") << QStringLiteral("confirmCancelButton") << PrintRetryAnswer::printed;
+    }
+    void aTicketThatMayHavePrintedOffersItPrinted() {
+        QFETCH(QString, button);
+        QFETCH(PrintRetryAnswer, answer);
+        const S& s = S::current();
+        std::optional<PrintRetryAnswer> answered;
+        const PrintRetryAsk ask = printRetryDialog(m_app->navigator());
+        auto run = [&]() -> QCoro::Task<> {
+            auto asking = ask({.title = s.attention(),
+                               .message = s.ticket_may_have_printed(),
+                               .actionTitle = s.try_printing_again(),
+                               .printedTitle = s.ticket_it_printed()});
+            answered = co_await std::move(asking);
+        };
+        auto task = run();
+        QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), s.ticket_it_printed());
+        m_app->click(button);
+        QTRY_VERIFY(answered.has_value());
+        QCOMPARE(*answered, answer);
     }
 
     // The screen that started the send closes before the next attempt fails: the window asks.

@@ -19,6 +19,7 @@
 #include "ui/pages/cart/product_selected_lines.h"
 #include "ui/pages/cart/product_selected_widget.h"
 #include "ui/pages/cart/product_selecting_line_widget.h"
+#include "ui/session/widget_services.h"
 #include "ui/pages/cart/product_selecting_widget.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/selected_order_providers.h"
@@ -535,6 +536,72 @@ private Q_SLOTS:
         QVERIFY(stored().isEmpty());
         QCOMPARE(proxy.faulted().size(), 1);
         QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
+    // A send that the server cannot tell from another tablet's identical one leaves no dead end: the cart names it
+    // and offers "Check again" and the waiter's answer; "It did not", confirmed with the waiter code, lets the next
+    // press send at once.
+    void aSendTheServerCannotTellIsAnsweredByTheWaiter() {
+        auto sends = std::make_shared<Json>(Json::array());
+        m.fx.backend().route("POST", kConfirmPath, [sends](const RecordedRequest& request) {
+            const Json body = parseJson(request.body);
+            Json lines = Json::array();
+            for (const Json& item : Json::parse(body.at("items").get<std::string>()))
+                lines.push_back({{"item_id", item["menuItem_id"]}, {"name", "x"}, {"quantity", item["quantity"]}});
+            sends->push_back(lines);
+            // Another tablet sends the same lines at that moment.
+            if (sends->size() == 1)
+                sends->push_back(lines);
+            return FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
+        });
+        m.fx.backend().route("GET", kOrdersForTablePath, [sends](const RecordedRequest&) {
+            Json history = Json::array();
+            for (std::size_t i = 0; i < sends->size(); ++i)
+                history.push_back({{"id", i + 1},
+                                   {"created_at", "2026-03-05 11:25:00"},
+                                   {"times_order", i + 1},
+                                   {"notes", ""},
+                                   {"line_items", sends->at(i)}});
+            const Json entry = {{"id", kOrderId},
+                                {"order_item", Json::array()},
+                                {"status_cancel", false},
+                                {"item_cancels", Json::array()},
+                                {"order_history", history}};
+            const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
+            return FakeReply::json(QByteArray::fromStdString(body.dump()));
+        });
+        m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
+        FaultProxy proxy(m.fx.backend().port());
+        proxy.addScript({.fault = Fault::lostReply, .pathPrefix = kConfirmPath.toUtf8()});
+        m.fx.loginContext.serverAddress = proxy.baseUrl();
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}), QStringLiteral("vi"),
+                 {override(ignoreCheckCodeWaiterProvider, [](Ref&) { return false; }),
+                  override(checkCodeWaiterProvider, [](Ref&) -> WaiterCodeCheck {
+                      return [](QString code) -> QCoro::Task<std::optional<QString>> {
+                          co_return code == QLatin1String("1234") ? std::nullopt
+                                                                  : std::optional(QStringLiteral("Mã không đúng"));
+                      };
+                  })});
+        processWith(QString());
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("pendingChangeDialog"));
+        m.app->saveShot(QStringLiteral("cart_pending_send"));
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
+
+        m.app->click(QStringLiteral("pendingChangeNotArrived"));
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmCodeDialog"));
+        QTest::keyClicks(m.app->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlCode"))->lineEdit(),
+                         QStringLiteral("1234"));
+        m.app->click(QStringLiteral("confirmCodeConfirm"));
+        auto* process = m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton"));
+        QTRY_COMPARE(process->text(), S::current().send_again());
+        QTRY_VERIFY(!m_page->isProcessing());
+        QCOMPARE(stored(), QStringList{QStringLiteral("101x2")});
+
+        processWith(QString());
+        QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 2);
+        QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
+        QTRY_VERIFY(stored().isEmpty());
     }
 
     void sendsTheSelectionAsItIsWhenTheNoteIsGiven() {

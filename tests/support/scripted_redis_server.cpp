@@ -54,6 +54,8 @@ void ScriptedRedisServer::onCommand(Peer& peer, const QList<QByteArray>& command
         reply = QByteArrayLiteral("+OK\r\n");
     else if (name == "SUBSCRIBE")
         reply = confirmations(command);
+    else if (name == "PING")
+        reply = peer.subscribed ? QByteArrayLiteral("*2\r\n$4\r\npong\r\n$0\r\n\r\n") : QByteArrayLiteral("+PONG\r\n");
     else
         reply = QByteArrayLiteral("-ERR unknown command\r\n");
     if (name == "SUBSCRIBE")

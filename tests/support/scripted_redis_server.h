@@ -14,8 +14,8 @@
 namespace zanthor::test {
 
 // A Redis peer on 127.0.0.1 whose answers a test writes byte for byte: a broken server, or anyone on the
-// unencrypted path. It reads the client's commands, records them, and answers AUTH with +OK and SUBSCRIBE
-// with one confirmation per channel unless a test replaces the answer of a command.
+// unencrypted path. It reads the client's commands, records them, and answers AUTH with +OK, SUBSCRIBE with one
+// confirmation per channel and PING as Redis does unless a test replaces the answer of a command.
 class ScriptedRedisServer : public QObject {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@ enum FieldFlag : unsigned {
     kRequired = 1,     // a missing or null value fails the read
     kReadOnly = 2,     // read, never written
     kHiddenInText = 4, // left out of the text form
+    kLenientRead = 8,  // read by its own reader (a constant test of the reader's address is none under -fsanitize=null)
 };
 
 template <class R, class M>
@@ -36,6 +37,7 @@ struct Field {
     constexpr Field lenient(M (*read)(const Json&)) const {
         Field copy = *this;
         copy.reader = read;
+        copy.flags |= kLenientRead;
         return copy;
     }
     constexpr Field writtenAs(Json (*write)(const M&)) const {

@@ -384,7 +384,7 @@ template <class R, size_t I>
 struct FieldText {
     static constexpr const auto& kField = std::get<I>(RecordText<R>::kFields);
     using M = typename std::decay_t<decltype(kField)>::Member;
-    static constexpr bool kLenient = kField.reader != nullptr;
+    static constexpr bool kLenient = (kField.flags & kLenientRead) != 0;
 
     static M& member(void* record) { return static_cast<R*>(record)->*kField.member; }
 

@@ -1,5 +1,7 @@
 #include "ui/kit/app_icons.h"
 
+#include "ui/kit/pool_thread_drawing.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
@@ -287,7 +289,9 @@ QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size) {
     static QHash<IconKey, QPixmap> cache;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const IconKey key{int(icon), color.rgba(), size, ratio};
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    // The cache serves the interface thread only: a pixmap made elsewhere may be null, and is not kept.
+    const bool kept = onInterfaceThread("An icon pixmap");
+    if (const auto found = kept ? cache.constFind(key) : cache.constEnd(); found != cache.constEnd())
         return *found;
     QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -297,7 +301,8 @@ QPixmap appIconPixmap(AppIcon icon, const QColor& color, int size) {
     painter.end();
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(ratio);
-    cache.insert(key, pixmap);
+    if (kept)
+        cache.insert(key, pixmap);
     return pixmap;
 }
 

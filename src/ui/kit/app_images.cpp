@@ -1,5 +1,7 @@
 #include "ui/kit/app_images.h"
 
+#include "ui/kit/pool_thread_drawing.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
@@ -127,7 +129,9 @@ QPixmap appImagePixmap(AppImage image, int width, std::optional<QColor> tint) {
     static QHash<ImageKey, QPixmap> cache;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const ImageKey key{int(image), width, tint.has_value(), tint ? tint->rgba() : QRgb(0), ratio};
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
+    // The cache serves the interface thread only: a pixmap made elsewhere may be null, and is not kept.
+    const bool kept = onInterfaceThread("A picture pixmap");
+    if (const auto found = kept ? cache.constFind(key) : cache.constEnd(); found != cache.constEnd())
         return *found;
     const Picture picture = pictureOf(image);
     const QSize logical(width, qRound(width * appImageAspect(image)));
@@ -144,6 +148,7 @@ QPixmap appImagePixmap(AppImage image, int width, std::optional<QColor> tint) {
     painter.end();
     QPixmap pixmap = QPixmap::fromImage(canvas);
     pixmap.setDevicePixelRatio(ratio);
-    cache.insert(key, pixmap);
+    if (kept)
+        cache.insert(key, pixmap);
     return pixmap;
 }

@@ -1,6 +1,10 @@
 #include "ui/kit/pool_thread_drawing.h"
 
+#include "base/logging/log_categories.h"
+
+#include <QCoreApplication>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <memory>
@@ -17,4 +21,12 @@ void drawOnPoolThread(const std::function<void()>& draw) {
         return;
     }
     done->acquire();
+}
+
+bool onInterfaceThread(const char* what) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return true;
+    qCWarning(lcUi) << what << "is asked for off the interface thread";
+    return false;
 }

@@ -91,8 +91,8 @@ private:
     void handleRedisEvent(const AppRedisEvent& event);
     // The online-order channels.
     void handleLogicO2O(const AppRedisEvent& event);
-    // One read each of the online orders, the menu and the orders list.
-    void rereadAfterGap();
+    // One read each of the online orders, the menu (after the run's first subscription) and the orders list.
+    void rereadAfterGap(bool firstOfRun);
     // Selects the selected order anew from a fresh orders load; nothing without one.
     QCoro::Task<> reselectOrder();
 

@@ -76,7 +76,7 @@ void OnlineRequests::listenRedisChannel(RedisRealtimeNotifier* realtime) {
     m_redisSubscription = QObject::connect(realtime, &RedisRealtimeNotifier::eventReceived, m_requestOrderStream.get(),
                                            [this](const AppRedisEvent& event) { handleRedisEvent(event); });
     m_resubscription = QObject::connect(realtime, &RedisRealtimeNotifier::subscribed, m_requestOrderStream.get(),
-                                        [this] { rereadAfterGap(); });
+                                        [this](bool firstOfRun) { rereadAfterGap(firstOfRun); });
 }
 
 void OnlineRequests::dispose() {
@@ -86,9 +86,11 @@ void OnlineRequests::dispose() {
     Notifier::dispose();
 }
 
-void OnlineRequests::rereadAfterGap() {
+void OnlineRequests::rereadAfterGap(bool firstOfRun) {
     m_onlineFetch.request();
-    m_menuReload.request();
+    // The menu's own first load covers the time before the first subscription.
+    if (!firstOfRun)
+        m_menuReload.request();
     m_sources.ordersStale();
 }
 

@@ -314,6 +314,59 @@ private Q_SLOTS:
         notifier->dispose();
     }
 
+    // A message over the link's limit, published amid staff calls, is read past: every other message arrives, in
+    // order, and the link never drops.
+    void anOverLongMessageCostsNoOtherMessage() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        StateLog log;
+        Subscription subscription;
+        auto notifier = makeNotifier(redis, log, subscription);
+        QStringList received;
+        connect(notifier.get(), &RedisRealtimeNotifier::eventReceived, this,
+                [&received](const AppRedisEvent& event) { received << event.message; });
+        QTRY_VERIFY(notifier->state().connected);
+        QTRY_COMPARE(redis.subscriberCount("call-staff-channel"), 1);
+        const qsizetype statesBefore = log.states.size();
+
+        QStringList sent;
+        for (int i = 0; i < 60; ++i) {
+            if (i == 30)
+                QCOMPARE(redis.publish("call-staff-channel", QByteArray(513 * 1024, 'x')), 1);
+            sent << QString::number(i);
+            QCOMPARE(redis.publish("call-staff-channel", QByteArray::number(i)), 1);
+        }
+        QTRY_COMPARE(received.size(), sent.size());
+        QCOMPARE(received, sent);
+        QCOMPARE(log.states.size(), statesBefore);
+    }
+
+    // A subscribed link sends PING to the server, which answers in its subscribed form; the link stays.
+    void aSubscribedLinkPingsTheServer() {
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        const auto pings = [&redis] {
+            const QByteArray info = redis.command({"INFO", "commandstats"});
+            const qsizetype at = info.indexOf("cmdstat_ping:calls=");
+            return at < 0 ? 0 : info.mid(at + 19).split(',').value(0).toLongLong();
+        };
+        auto notifier = std::make_unique<RedisRealtimeNotifier>(
+            [&redis] {
+                return RedisRealtimeNotifier::Endpoint{redis.host(), redis.port()};
+            },
+            100ms, 5s, 30s);
+        notifier->setPingInterval(50ms);
+        StateLog log;
+        const Subscription subscription =
+            notifier->listen([&log](const RedisRealtimeState& state) { log.states << state; });
+        notifier->build();
+        QTRY_VERIFY(notifier->state().connected);
+        const qint64 before = pings();
+        QTRY_VERIFY(pings() >= before + 3);
+        QVERIFY(notifier->state().connected);
+        QCOMPARE(log.states.size(), 1);
+    }
+
     void disposeStopsReconnecting() {
         RedisFixture redis;
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));

@@ -424,8 +424,9 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), 3);
     }
 
-    // Messages sent while the link is down are lost; after every subscription the online orders, the menu and
-    // the orders list are read once each, so what the lost messages would have told shows.
+    // Messages sent while the link is down are lost; after every subscription the online orders and the orders
+    // list are read once each, and after every subscription but the run's first the menu too, so what the lost
+    // messages would have told shows. The menu's first load is not started again by the first subscription.
     void afterAGapWhatTheMessagesToldIsReadAgain() {
         ScriptedRedisServer server;
         m_fixture.cleanup();
@@ -446,8 +447,9 @@ private Q_SLOTS:
             return m_realtime->state().connected && !m_fixture.container->read(ordersProvider).isLoading() &&
                    m_fixture.container->read(menuIdProvider)->state().pageState == MenuIdPageState::normal;
         };
+        startDetached(m_fixture.container->read(menuIdProvider)->init());
         realtime->build();
-        // The first subscription reads once too.
+        // The first subscription reads once too, but for the menu, which has its own first load.
         QTRY_VERIFY(settled());
         QVERIFY(QTest::qWaitFor([&] {
             m_clock->advance(kFetchDelayMicros);

@@ -35,6 +35,11 @@ RedisRealtimeNotifier::~RedisRealtimeNotifier() {
     m_closed = true;
 }
 
+void RedisRealtimeNotifier::setBackoff(std::chrono::milliseconds maxDelay, std::chrono::milliseconds lasting) {
+    m_maxDelay = maxDelay;
+    m_lasting = lasting;
+}
+
 void RedisRealtimeNotifier::build() {
     startDetached(connectToServer());
 }
@@ -50,8 +55,9 @@ QCoro::Task<> RedisRealtimeNotifier::connectToServer() {
         co_return;
     m_connecting = false;
     if (ok) {
+        m_subscribedFor.start();
         setState({.connected = true, .reconnecting = false});
-        Q_EMIT subscribed();
+        Q_EMIT subscribed(!std::exchange(m_everSubscribed, true));
     } else if (std::exchange(m_repointed, false))
         startDetached(connectToServer());
     else
@@ -69,6 +75,8 @@ void RedisRealtimeNotifier::repoint() {
     }
     if (next && next == m_target)
         return;
+    // A subscription ended on purpose is no young end.
+    m_subscribedFor.invalidate();
     m_target.reset();
     disposeConnection();
     if (m_connecting) {
@@ -89,6 +97,7 @@ QCoro::Task<bool> RedisRealtimeNotifier::subscribe() {
         m_target = endpoint;
         auto* subscriber = new RedisSubscriber(this);
         subscriber->setStallTimeout(m_stallTimeout);
+        subscriber->setPingInterval(m_pingInterval);
         m_subscriber = subscriber;
         QPointer<RedisRealtimeNotifier> self(this);
         auto opening = subscriber->open(endpoint.host, endpoint.port, m_connectTimeout);
@@ -120,7 +129,20 @@ void RedisRealtimeNotifier::reconnect() {
     m_reconnecting = true;
     setState({.connected = false, .reconnecting = true});
     disposeConnection();
-    m_reconnectTimer.start(m_reconnectDelay);
+    const std::chrono::milliseconds delay = nextDelay();
+    qCInfo(lcCore).noquote() << QStringLiteral("The realtime link connects again in %1 ms").arg(delay.count());
+    m_reconnectTimer.start(delay);
+}
+
+std::chrono::milliseconds RedisRealtimeNotifier::nextDelay() {
+    if (m_subscribedFor.isValid()) {
+        m_youngEnds = m_subscribedFor.elapsed() < m_lasting.count() ? m_youngEnds + 1 : 0;
+        m_subscribedFor.invalidate();
+    }
+    std::chrono::milliseconds delay = m_reconnectDelay;
+    for (int i = 0; i < m_youngEnds && delay < m_maxDelay; ++i)
+        delay *= 2;
+    return std::max(m_reconnectDelay, std::min(delay, m_maxDelay));
 }
 
 void RedisRealtimeNotifier::onEvent(const QVariantList& item) {

@@ -3,6 +3,7 @@
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,9 @@ Q_DECLARE_METATYPE(AppRedisEvent)
 
 // Keeps one subscriber connection to the back end's Redis for the whole run and turns every published
 // message into an AppRedisEvent. Any failure or end of the connection leads to a new attempt after the
-// reconnect delay, without limit. No failure is ever shown; only the connected flag tells.
+// reconnect delay, without limit; while subscriptions end young, the delay doubles each time up to its cap. A
+// subscribed link sends PING after each quiet spell and drops when no answer comes within the stall timeout. No
+// failure is ever shown; only the connected flag tells.
 class RedisRealtimeNotifier : public QObject, public Notifier<RedisRealtimeState> {
     Q_OBJECT
 public:
@@ -53,6 +56,11 @@ public:
                                    std::chrono::milliseconds stallTimeout = std::chrono::seconds(10));
     ~RedisRealtimeNotifier() override;
 
+    // A subscription that ends within `lasting` of its confirmation doubles the next reconnect delay, up to
+    // `maxDelay`; one that lasted brings it back. Set before build().
+    void setBackoff(std::chrono::milliseconds maxDelay, std::chrono::milliseconds lasting);
+    // The quiet spell after which a subscribed link sends PING (none when zero). Set before build().
+    void setPingInterval(std::chrono::milliseconds interval) { m_pingInterval = interval; }
     // Starts the first connect without waiting for it.
     void build();
     // Moves the link to the endpoint now in force when it differs from the one in use (a server change, a
@@ -68,8 +76,8 @@ Q_SIGNALS:
     // The broadcast stream: every event published after a listener connected.
     void eventReceived(const AppRedisEvent& event);
     // The server has confirmed a new subscription: events published while there was none are lost, so what
-    // they would have told is read anew.
-    void subscribed();
+    // they would have told is read anew. The first of the run follows no gap of this link.
+    void subscribed(bool firstOfRun);
 
 private:
     QCoro::Task<> connectToServer();
@@ -77,12 +85,22 @@ private:
     QCoro::Task<bool> subscribe();
     // Drops the connection and starts the next attempt after the delay; nothing waits past the notifier.
     void reconnect();
+    // The wait before the next attempt, grown by the subscriptions that ended young in a row.
+    std::chrono::milliseconds nextDelay();
     void onEvent(const QVariantList& item);
 
     EndpointSource m_endpoint;
     std::chrono::milliseconds m_reconnectDelay;
     std::chrono::milliseconds m_connectTimeout;
     std::chrono::milliseconds m_stallTimeout;
+    std::chrono::milliseconds m_maxDelay = std::chrono::seconds(60);
+    std::chrono::milliseconds m_lasting = std::chrono::seconds(60);
+    std::chrono::milliseconds m_pingInterval = std::chrono::seconds(15);
+    // Since the confirmation of the subscription in use; invalid without one.
+    QElapsedTimer m_subscribedFor;
+    // Subscriptions in a row that ended within m_lasting.
+    int m_youngEnds = 0;
+    bool m_everSubscribed = false;
     RedisSubscriber* m_subscriber = nullptr;
     QTimer m_reconnectTimer;
     // The endpoint of the connection in use or being opened.

@@ -36,6 +36,12 @@ void enableKeepAlive(QTcpSocket& socket) {
     setsockopt(int(fd), IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
+// The answer to a PING in subscribed mode: "pong" and the PING's text.
+bool isPong(const RespValue& reply) {
+    return reply.items.size() == 2 && reply.items[0].isBulk() && reply.items[0].text == "pong" &&
+           reply.items[1].isBulk();
+}
+
 // The push item as the signal carries it, or a RespError naming what is wrong with its shape.
 QVariantList pushItem(const RespValue& reply) {
     const auto wrong = [](const std::string& what) {
@@ -55,7 +61,7 @@ QVariantList pushItem(const RespValue& reply) {
             wrong("whose count is not an integer");
         return {kind, reply.items[1].text, value.integer};
     }
-    wrong("of an unknown kind: " + kind.left(64).toStdString());
+    wrong("of an unknown kind: " + respPrintable(kind, 64).toStdString());
     return {};
 }
 
@@ -98,6 +104,18 @@ RedisSubscriber::RedisSubscriber(QObject* parent, RespReader::Limits limits) : Q
     m_stallTimer.setInterval(kDefaultStallTimeout);
     connect(&m_stallTimer, &QTimer::timeout, this,
             [this] { drop(QStringLiteral("A reply stayed half-read for %1 ms").arg(m_stallTimer.interval())); });
+    m_pingTimer.setSingleShot(true);
+    m_pingTimer.setInterval(0);
+    connect(&m_pingTimer, &QTimer::timeout, this, &RedisSubscriber::sendPing);
+    m_pongTimer.setSingleShot(true);
+    m_pongTimer.setInterval(kDefaultStallTimeout);
+    connect(&m_pongTimer, &QTimer::timeout, this,
+            [this] { drop(QStringLiteral("No answer to PING for %1 ms").arg(m_pongTimer.interval())); });
+}
+
+void RedisSubscriber::setStallTimeout(std::chrono::milliseconds timeout) {
+    m_stallTimer.setInterval(timeout);
+    m_pongTimer.setInterval(timeout);
 }
 
 RedisSubscriber::~RedisSubscriber() {
@@ -263,6 +281,8 @@ void RedisSubscriber::abortLookup() {
 
 void RedisSubscriber::release() {
     m_stallTimer.stop();
+    m_pingTimer.stop();
+    m_pongTimer.stop();
     m_connected = false;
     m_authPending = false;
     m_reader.reset();
@@ -311,27 +331,32 @@ void RedisSubscriber::onReadyRead() {
 }
 
 void RedisSubscriber::onReply(const RespValue& reply) {
-    // A complete reply is use: a reply left half-read starts the stall timer anew.
+    // A complete reply is use: a reply left half-read starts the stall timer anew, and a quiet spell begins.
     m_stallTimer.stop();
+    if (m_pingTimer.isActive())
+        m_pingTimer.start();
     switch (reply.kind) {
     case RespValue::Kind::array:
         onPush(reply);
+        return;
+    case RespValue::Kind::discarded:
+        onDiscarded(reply);
         return;
     case RespValue::Kind::status:
     case RespValue::Kind::error:
         if (m_authPending) {
             m_authPending = false;
             if (reply.kind == RespValue::Kind::error)
-                m_authError = QString::fromUtf8(reply.text);
+                m_authError = respPrintable(reply.text);
             finishStep(true);
             return;
         }
         if (reply.kind == RespValue::Kind::error) {
             // A refused subscription (a server that wants a password, say) ends the connection with its reply.
-            drop(QString::fromUtf8(reply.text));
+            drop(respPrintable(reply.text));
             return;
         }
-        throw RespError("A status reply to no command: " + reply.text.left(64).toStdString());
+        throw RespError("A status reply to no command: " + respPrintable(reply.text, 64).toStdString());
     default:
         throw RespError("A reply that is not a push item");
     }
@@ -340,11 +365,34 @@ void RedisSubscriber::onReply(const RespValue& reply) {
 void RedisSubscriber::onPush(const RespValue& reply) {
     if (m_authPending)
         throw RespError("A push item before the reply to AUTH");
+    if (isPong(reply)) {
+        m_pongTimer.stop();
+        if (m_pingTimer.interval() > 0)
+            m_pingTimer.start();
+        return;
+    }
     const QVariantList item = pushItem(reply);
     if (item[0].toByteArray() == "subscribe") {
         m_unconfirmed.remove(item[1].toByteArray());
+        if (m_unconfirmed.isEmpty() && m_pingTimer.interval() > 0 && !m_pongTimer.isActive())
+            m_pingTimer.start();
         if (m_confirming && m_unconfirmed.isEmpty())
             finishStep(true);
     }
     Q_EMIT itemReceived(item);
+}
+
+void RedisSubscriber::onDiscarded(const RespValue& mark) {
+    ++m_discarded;
+    qCWarning(lcCore).noquote() << QStringLiteral("A Redis message of %1 bytes, over the limit of %2, is discarded (%3 "
+                                                  "on this connection)")
+                                       .arg(mark.integer)
+                                       .arg(m_limits.maxBulk)
+                                       .arg(m_discarded);
+}
+
+void RedisSubscriber::sendPing() {
+    if (!send({QByteArrayLiteral("PING")}))
+        return;
+    m_pongTimer.start();
 }

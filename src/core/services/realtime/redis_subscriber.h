@@ -21,9 +21,11 @@
 class QTcpSocket;
 
 // One Redis publish/subscribe connection on the Qt event loop, read by a bounded reader of the wire protocol.
-// Every reply is checked for its shape before anything acts on it; a reply that breaks the reader's limits or
-// has a shape a subscription never gets ends the connection with a logged reason, as does a reply that stops
-// half-read for longer than the stall timeout. A dead peer is noticed through TCP keep-alive.
+// Every reply is checked for its shape before anything acts on it; a reply that breaks the protocol or has a shape
+// a subscription never gets ends the connection with a logged reason, as does a reply that stops half-read for
+// longer than the stall timeout. A message longer than the reader's limit is read past, counted and logged; the
+// connection stays. A dead peer is noticed through TCP keep-alive, a hung server through PING when enabled. A
+// server's texts reach the log and the reasons as one cut line.
 class RedisSubscriber : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +43,12 @@ public:
     // Subscribes and waits until the server has confirmed every channel. None when it has; else the server's
     // error reply, the reason the connection ended, or a text for no confirmation before the timeout.
     QCoro::Task<std::optional<QString>> subscribeConfirmed(QStringList channels, std::chrono::milliseconds timeout);
-    // How long a reply may stay half-read before the connection counts as dead.
-    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimer.setInterval(timeout); }
+    // How long a reply may stay half-read, or a PING unanswered, before the connection counts as dead.
+    void setStallTimeout(std::chrono::milliseconds timeout);
+    // Once a subscription is confirmed, a PING goes out after each quiet spell this long (none when zero).
+    void setPingInterval(std::chrono::milliseconds interval) { m_pingTimer.setInterval(interval); }
+    // Messages read past for their length on this subscriber.
+    int discardedMessages() const { return m_discarded; }
     // Why the last open() gave false, or why the connection ended: a failed name lookup, a time-out, the
     // system's reason for a failed connect, the server's error reply or the reply that could not be read.
     QString lastError() const { return m_lastError; }
@@ -66,6 +72,8 @@ private:
     // Acts on one reply; throws RespError for one that a subscription never gets.
     void onReply(const RespValue& reply);
     void onPush(const RespValue& reply);
+    void onDiscarded(const RespValue& mark);
+    void sendPing();
     bool send(const QList<QByteArray>& words);
     void abortLookup();
     // Ends the step that open() waits for, if there is one.
@@ -90,6 +98,11 @@ private:
     QSet<QByteArray> m_unconfirmed;
     bool m_confirming = false;
     QString m_lastError;
+    int m_discarded = 0;
     QTimer m_stepTimer;
     QTimer m_stallTimer;
+    // Runs while subscribed and no PING is out.
+    QTimer m_pingTimer;
+    // Runs while a PING is out.
+    QTimer m_pongTimer;
 };

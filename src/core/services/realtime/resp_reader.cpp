@@ -11,7 +11,8 @@ qint64 readInteger(const QByteArray& line, const char* what) {
     const qint64 value = line.toLongLong(&ok);
     // toLongLong allows blanks and a sign of "+", which the protocol does not.
     if (!ok || line.isEmpty() || line.front() == ' ' || line.back() == ' ' || line.front() == '+')
-        throw RespError(std::string("Not a number in ") + what + ": " + line.left(kMaxNumberLine).toStdString());
+        throw RespError(std::string("Not a number in ") + what + ": " +
+                        respPrintable(line, kMaxNumberLine).toStdString());
     return value;
 }
 
@@ -32,34 +33,87 @@ void RespReader::feed(const QByteArray& bytes) {
 }
 
 std::optional<RespValue> RespReader::next() {
-    qsizetype at = m_offset;
-    RespValue value;
-    // A first pass finds whether the reply is complete without copying what it holds.
-    if (at >= m_buffer.size() || readValue(at, value, false, false) == Step::more)
-        return std::nullopt;
-    at = m_offset;
-    readValue(at, value, false, true);
+    if (!m_discard) {
+        qsizetype at = m_offset;
+        RespValue value;
+        Discard found;
+        // A first pass finds whether the reply is complete without copying what it holds.
+        if (at >= m_buffer.size())
+            return std::nullopt;
+        const Step step = readValue(at, value, false, false, found);
+        if (step == Step::more)
+            return std::nullopt;
+        if (step == Step::done) {
+            at = m_offset;
+            readValue(at, value, false, true, found);
+            consume(at);
+            return value;
+        }
+        m_discard = found;
+        consume(at);
+    }
+    return readPastDiscarded();
+}
+
+std::optional<RespValue> RespReader::readPastDiscarded() {
+    Discard& discard = *m_discard;
+    for (;;) {
+        const qint64 taken = qMin<qint64>(discard.bulkLeft, m_buffer.size() - m_offset);
+        discard.bulkLeft -= taken;
+        consume(m_offset + taken);
+        if (discard.bulkLeft > 0)
+            return std::nullopt;
+        if (discard.crlfLeft) {
+            if (m_buffer.size() - m_offset < 2)
+                return std::nullopt;
+            if (m_buffer.at(m_offset) != '\r' || m_buffer.at(m_offset + 1) != '\n')
+                throw RespError("A bulk not ended by CRLF");
+            discard.crlfLeft = false;
+            consume(m_offset + 2);
+        }
+        if (discard.itemsLeft == 0)
+            break;
+        qsizetype at = m_offset;
+        RespValue item;
+        Discard next;
+        const Step step = readValue(at, item, true, false, next);
+        if (step == Step::more)
+            return std::nullopt;
+        --discard.itemsLeft;
+        if (step == Step::overLong) {
+            discard.bulkLeft = next.bulkLeft;
+            discard.crlfLeft = true;
+        }
+        consume(at);
+    }
+    RespValue mark{.kind = RespValue::Kind::discarded, .integer = discard.length};
+    m_discard.reset();
+    return mark;
+}
+
+void RespReader::consume(qsizetype at) {
     m_offset = at;
     if (m_offset == m_buffer.size()) {
         m_buffer.clear();
         m_offset = 0;
     }
-    return value;
 }
 
 std::optional<QByteArray> RespReader::readLine(qsizetype& at, qsizetype maxLength) const {
-    const qsizetype end = m_buffer.indexOf("\r\n", at);
-    const qsizetype length = (end < 0 ? m_buffer.size() : end) - at;
-    if (length > maxLength)
-        throw RespError("A header line longer than " + std::to_string(maxLength) + " bytes");
-    if (end < 0)
+    // The end is looked for within the longest line only, so the cap is the same wherever the bytes were cut.
+    const qsizetype window = qMin(m_buffer.size() - at, maxLength + 2);
+    const qsizetype length = QByteArrayView(m_buffer).sliced(at, window).indexOf("\r\n");
+    if (length < 0) {
+        if (window == maxLength + 2)
+            throw RespError("A header line longer than " + std::to_string(maxLength) + " bytes");
         return std::nullopt;
+    }
     QByteArray line = m_buffer.mid(at, length);
-    at = end + 2;
+    at += length + 2;
     return line;
 }
 
-RespReader::Step RespReader::readValue(qsizetype& at, RespValue& value, bool nested, bool build) const {
+RespReader::Step RespReader::readValue(qsizetype& at, RespValue& value, bool nested, bool build, Discard& found) const {
     if (at >= m_buffer.size())
         return Step::more;
     const char type = m_buffer.at(at);
@@ -84,9 +138,13 @@ RespReader::Step RespReader::readValue(qsizetype& at, RespValue& value, bool nes
             value.kind = RespValue::Kind::null;
             break;
         }
-        if (length < 0 || length > m_limits.maxBulk)
-            throw RespError("A bulk of " + std::to_string(length) + " bytes, over the limit of " +
-                            std::to_string(m_limits.maxBulk));
+        if (length < 0)
+            throw RespError("A bulk of " + std::to_string(length) + " bytes");
+        if (length > m_limits.maxBulk) {
+            found = Discard{.length = length, .bulkLeft = length};
+            at = cursor;
+            return Step::overLong;
+        }
         if (m_buffer.size() - cursor < length + 2)
             return Step::more;
         if (m_buffer.at(cursor + length) != '\r' || m_buffer.at(cursor + length + 1) != '\n')
@@ -111,8 +169,14 @@ RespReader::Step RespReader::readValue(qsizetype& at, RespValue& value, bool nes
         value.kind = RespValue::Kind::array;
         for (qint64 i = 0; i < count; ++i) {
             RespValue item;
-            if (readValue(cursor, item, true, build) == Step::more)
+            const Step step = readValue(cursor, item, true, build, found);
+            if (step == Step::more)
                 return Step::more;
+            if (step == Step::overLong) {
+                found.itemsLeft = count - i - 1;
+                at = cursor;
+                return Step::overLong;
+            }
             if (build)
                 value.items << std::move(item);
         }
@@ -130,4 +194,18 @@ QByteArray respCommand(const QList<QByteArray>& words) {
     for (const QByteArray& word : words)
         out += '$' + QByteArray::number(word.size()) + "\r\n" + word + "\r\n";
     return out;
+}
+
+QString respPrintable(const QByteArray& text, qsizetype maxLength) {
+    QString line = QString::fromUtf8(text);
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    if (line.size() <= maxLength)
+        return line;
+    const qsizetype cut = line.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
+    return line.left(cut) + QChar(0x2026);
 }

@@ -44,13 +44,23 @@ QPainterPath rounded(const QRectF& rect, BorderRadius radius) {
     return RoundedRectangleBorder{radius}.path(rect);
 }
 
-void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, AppIcon icon) {
+// The logical size of a round button's icon.
+int buttonIconSize(const QRectF& button) {
+    return int(button.width() * 0.6);
+}
+
+// A button's icon as an image: made here, on the interface thread, it can be drawn on any thread.
+QImage buttonIcon(const QRectF& button, AppIcon icon) {
+    return appIconPixmap(icon, Qt::white, buttonIconSize(button)).toImage();
+}
+
+void paintButton(QPainter& painter, const QRectF& rect, const QColor& fill, const QImage& icon) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawEllipse(rect.adjusted(1, 1, -1, -1));
-    const int size = int(rect.width() * 0.6);
+    const int size = buttonIconSize(rect);
     const QRectF iconRect(rect.center() - QPointF(size / 2.0, size / 2.0), QSizeF(size, size));
-    painter.drawPixmap(iconRect.toRect(), appIconPixmap(icon, Qt::white, size));
+    painter.drawImage(QRectF(iconRect.toRect()), icon, QRectF(icon.rect()));
 }
 
 // The sold-out badge's picture is this wide, its circles centred in it.
@@ -208,6 +218,7 @@ void ProductTileDelegate::paintTiles(QPainter& painter, const QList<std::pair<QM
         ProductImageCache::Entry picture;
         TileContent content;
         QPixmap drawn;
+        TileIcons icons;
     };
     std::vector<Tile> tiles;
     std::vector<Tile*> missing;
@@ -222,26 +233,28 @@ void ProductTileDelegate::paintTiles(QPainter& painter, const QList<std::pair<QM
         if (!kept) {
             painter.save();
             painter.translate(cell.topLeft());
-            paintTile(painter, layout, *product, index, picture);
+            paintTile(painter, layout, *product, index, picture, iconsOf(layout, *product, index, picture.status));
             painter.restore();
             continue;
         }
         TileContent content = contentOf(*product, index, cell.size(), ratio, picture);
         const QPixmap* held = m_pictures.find(content);
-        tiles.push_back(
-            {product, index, cell, layout, std::move(picture), std::move(content), held ? *held : QPixmap()});
-        if (!held)
+        tiles.push_back({product, index, cell, layout, std::move(picture), std::move(content), held ? *held : QPixmap(),
+                         TileIcons()});
+        if (!held) {
+            tiles.back().icons = iconsOf(layout, *product, index, tiles.back().picture.status);
             missing.push_back(&tiles.back());
+        }
     }
     if (!missing.empty()) {
         std::vector<QImage> drawn(missing.size());
         drawOnPoolThread([&] {
             for (std::size_t i = 0; i < missing.size(); ++i) {
                 const Tile& tile = *missing[i];
-                drawn[i] =
-                    backdrop(tile.layout, tile.cell.size(), ratio, tile.picture.status, tile.product->outOfStock);
+                drawn[i] = backdrop(tile.layout, tile.cell.size(), ratio, tile.picture.status, tile.product->outOfStock,
+                                    tile.icons);
                 QPainter tilePainter(&drawn[i]);
-                paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture);
+                paintContent(tilePainter, tile.layout, *tile.product, tile.index, tile.picture, tile.icons);
             }
         });
         for (std::size_t i = 0; i < missing.size(); ++i)
@@ -280,14 +293,30 @@ TileContent ProductTileDelegate::contentOf(const ProductModel& product, const QM
     return content;
 }
 
+ProductTileDelegate::TileIcons ProductTileDelegate::iconsOf(const TileLayout& layout, const ProductModel& product,
+                                                            const QModelIndex& index,
+                                                            ProductImageCache::Status status) {
+    TileIcons icons;
+    if (status == ProductImageCache::Status::failed)
+        icons.fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kTileBlueGrey).toImage();
+    if (product.outOfStock)
+        return icons;
+    icons.plus = buttonIcon(layout.plus, AppIcon::add);
+    const qint64 quantity = index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong();
+    if (quantity > 0)
+        icons.left = buttonIcon(layout.left, quantity == 1 ? AppIcon::deleteBin : AppIcon::remove);
+    return icons;
+}
+
 void ProductTileDelegate::paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                                    const QModelIndex& index, const ProductImageCache::Entry& picture) const {
-    paintBackdrop(painter, layout, picture.status, product.outOfStock);
-    paintContent(painter, layout, product, index, picture);
+                                    const QModelIndex& index, const ProductImageCache::Entry& picture,
+                                    const TileIcons& icons) const {
+    paintBackdrop(painter, layout, picture.status, product.outOfStock, icons);
+    paintContent(painter, layout, product, index, picture, icons);
 }
 
 void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status,
-                                        bool outOfStock) const {
+                                        bool outOfStock, const TileIcons& icons) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(CustomStyle::bgBoxProduct);
@@ -302,10 +331,9 @@ void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& lay
         break;
     case ProductImageCache::Status::failed: {
         painter.fillPath(rounded(layout.picture, kPictureCorners), CustomStyle::bgBoxProduct);
-        const QPixmap fallback = appImagePixmap(AppImage::imageDefault, kErrorPictureWidth, kTileBlueGrey);
-        const QSizeF size = fallback.deviceIndependentSize();
-        painter.drawPixmap(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),
-                           fallback, QRectF(fallback.rect()));
+        const QSizeF size = icons.fallback.deviceIndependentSize();
+        painter.drawImage(QRectF(layout.picture.center() - QPointF(size.width() / 2, size.height() / 2), size),
+                          icons.fallback, QRectF(icons.fallback.rect()));
         painter.setPen(QPen(CustomStyle::bgTitleProduct, 1));
         painter.drawLine(layout.picture.topRight() - QPointF(0.5, 0), layout.picture.bottomRight() - QPointF(0.5, 0));
         break;
@@ -315,11 +343,11 @@ void ProductTileDelegate::paintBackdrop(QPainter& painter, const TileLayout& lay
     // The name's plate and the plus button stand alike on every tile that can be ordered.
     painter.fillPath(rounded(layout.name, {0, kRadius, 0, 0}), CustomStyle::bgTitleProduct);
     if (!outOfStock)
-        paintButton(painter, layout.plus, CustomStyle::secondColor, AppIcon::add);
+        paintButton(painter, layout.plus, CustomStyle::secondColor, icons.plus);
 }
 
 QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, double devicePixelRatio,
-                                     ProductImageCache::Status status, bool outOfStock) const {
+                                     ProductImageCache::Status status, bool outOfStock, const TileIcons& icons) const {
     const BackdropKey key{size, devicePixelRatio, int(status), outOfStock};
     auto found = m_backdrops.constFind(key);
     if (found == m_backdrops.constEnd()) {
@@ -329,7 +357,7 @@ QImage ProductTileDelegate::backdrop(const TileLayout& layout, QSize size, doubl
         drawn.setDevicePixelRatio(devicePixelRatio);
         drawn.fill(Qt::transparent);
         QPainter painter(&drawn);
-        paintBackdrop(painter, layout, status, outOfStock);
+        paintBackdrop(painter, layout, status, outOfStock, icons);
         painter.end();
         found = m_backdrops.insert(key, drawn);
     }
@@ -372,7 +400,8 @@ const QImage& ProductTileDelegate::outOfStockBadge(double devicePixelRatio) cons
 }
 
 void ProductTileDelegate::paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                                       const QModelIndex& index, const ProductImageCache::Entry& picture) const {
+                                       const QModelIndex& index, const ProductImageCache::Entry& picture,
+                                       const TileIcons& icons) const {
     // The painter as the card left it.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -380,7 +409,7 @@ void ProductTileDelegate::paintContent(QPainter& painter, const TileLayout& layo
     paintPicture(painter, layout, product, index, picture);
     paintText(painter, layout, product, index);
     if (!product.outOfStock)
-        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong());
+        paintControl(painter, layout, index.data(MenuSectionsModel::SelectedQuantityRole).toLongLong(), icons.left);
 }
 
 void ProductTileDelegate::paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
@@ -526,13 +555,11 @@ const FittedText& ProductTileDelegate::fittedName(const QString& text, const QSi
     return *found;
 }
 
-void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const {
+void ProductTileDelegate::paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity,
+                                       const QImage& leftIcon) const {
     if (quantity <= 0)
         return;
-    if (quantity == 1)
-        paintButton(painter, layout.left, CustomStyle::redColor, AppIcon::deleteBin);
-    else
-        paintButton(painter, layout.left, CustomStyle::secondColor, AppIcon::remove);
+    paintButton(painter, layout.left, quantity == 1 ? CustomStyle::redColor : CustomStyle::secondColor, leftIcon);
     painter.setPen(CustomStyle::tcProductNumberSelect);
     painter.setFont(PaintTextCache::shared().font(styleConfig().textBold, ScreenUtil::sp(16)).font);
     painter.drawText(layout.middle, Qt::AlignCenter, QString::number(quantity));

@@ -65,31 +65,40 @@ public:
     static QSize pictureDecodeSize(const QRectF& cell, double devicePixelRatio);
 
 private:
+    // The icons a tile shows, made on the interface thread before any drawing on a pool thread: the plus button's,
+    // the left button's (by the quantity) and the stand-in of a picture that failed.
+    struct TileIcons {
+        QImage plus;
+        QImage left;
+        QImage fallback;
+    };
+    static TileIcons iconsOf(const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
+                             ProductImageCache::Status status);
     // What the tile of that row shows in a cell of that size, its picture as the image cache holds it now.
     TileContent contentOf(const ProductModel& product, const QModelIndex& index, QSize size, double devicePixelRatio,
                           const ProductImageCache::Entry& picture) const;
     void paintTile(QPainter& painter, const TileLayout& layout, const ProductModel& product, const QModelIndex& index,
-                   const ProductImageCache::Entry& picture) const;
+                   const ProductImageCache::Entry& picture, const TileIcons& icons) const;
     // What every tile of a size, picture status and stock shows alike, drawn first: the card, the picture's
     // stand-in, the name's plate and the plus button.
-    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status,
-                       bool outOfStock) const;
+    void paintBackdrop(QPainter& painter, const TileLayout& layout, ProductImageCache::Status status, bool outOfStock,
+                       const TileIcons& icons) const;
     // The kept picture of the backdrop. Cells of a row or column differ by a pixel where the list's width does not
     // divide evenly, so a few sizes are kept, dropped together when more come.
     QImage backdrop(const TileLayout& layout, QSize size, double devicePixelRatio, ProductImageCache::Status status,
-                    bool outOfStock) const;
+                    bool outOfStock, const TileIcons& icons) const;
     // The sold-out badge, drawn once per pixel ratio and text scale.
     const QImage& outOfStockBadge(double devicePixelRatio) const;
     // A tag's label, drawn once per pixel ratio, text scale and palette.
     const QImage& tagLabel(const QString& name, double devicePixelRatio) const;
     // The rest of the tile, over its backdrop.
     void paintContent(QPainter& painter, const TileLayout& layout, const ProductModel& product,
-                      const QModelIndex& index, const ProductImageCache::Entry& picture) const;
+                      const QModelIndex& index, const ProductImageCache::Entry& picture, const TileIcons& icons) const;
     void paintPicture(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                       const QModelIndex& index, const ProductImageCache::Entry& picture) const;
     void paintText(QPainter& painter, const TileLayout& layout, const ProductModel& product,
                    const QModelIndex& index) const;
-    void paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity) const;
+    void paintControl(QPainter& painter, const TileLayout& layout, qint64 quantity, const QImage& leftIcon) const;
     const FittedText& fittedName(const QString& text, const QSizeF& box) const;
 
     TileVariant m_variant;

@@ -4,7 +4,6 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
@@ -107,27 +106,11 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancel
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::recallCancel);
     std::optional<QString> failure;
-    std::exception_ptr error;
     try {
         auto recalling = m_orderRepository->confirmRecallCancel(cancelRequest.id);
         co_await std::move(recalling);
     } catch (...) {
-        error = std::current_exception();
-        failure = exceptionText(error);
-    }
-    if (error && isUnknownOutcome(error) && !flag.isDisposed()) {
-        // No reply: the order read back tells whether the request still waits; it is not revoked blindly again.
-        try {
-            auto fetching = fetchOrder();
-            const LoadedOrder loaded = co_await std::move(fetching);
-            const bool waits =
-                std::any_of(loaded.entry.itemCancels.begin(), loaded.entry.itemCancels.end(),
-                            [&cancelRequest](const ProductCancelModel& each) { return each.id == cancelRequest.id; });
-            if (!waits)
-                failure.reset();
-        } catch (...) {
-            failure = S::current().recallCancelUnknown();
-        }
+        failure = exceptionText(std::current_exception());
     }
     if (!flag.isDisposed())
         updateEvent(CheckoutEvent::normal);

@@ -120,19 +120,13 @@ CheckoutNumberOfPeopleWidget::CheckoutNumberOfPeopleWidget(ProviderContainer& co
         checkout->listen(&CheckoutState::numberOfAdults, [this](qint64 value) { m_adults->setValue(value); });
     m_childCount =
         checkout->listen(&CheckoutState::numberOfChildren, [this](qint64 value) { m_children->setValue(value); });
-    m_coupons = checkout->listen(
-        [](const CheckoutState& state) { return std::tuple(state.coupons, state.statusPaymentGateway); },
-        [this](const auto&) { showLock(); });
+    m_coupons = checkout->listen(&CheckoutState::coupons, [this](const auto&) { showLock(); });
     showLock();
 }
 
 void CheckoutNumberOfPeopleWidget::showLock() {
-    const std::shared_ptr<CheckoutNotifier> checkout = m_container.read(checkoutProvider);
-    const bool frozen = checkout->billFrozen();
-    const bool locked = frozen || hasPerGuestCoupon(checkout->state().coupons);
+    const bool locked = hasPerGuestCoupon(m_container.read(checkoutProvider)->state().coupons);
     m_adults->setEnabled(!locked);
-    m_children->setEnabled(!frozen);
-    m_lockNote->setText(frozen ? S::current().billFrozenAfterPayment() : kAdultsLocked);
     m_lockNote->setVisible(locked);
 }
 

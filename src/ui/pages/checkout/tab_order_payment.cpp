@@ -7,7 +7,6 @@
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
-#include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -36,19 +35,13 @@ const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderPaymentLinks links,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
-    QWidget* anchor = tab ? tab.data() : links.page.data();
-    const QPointer<Navigator> navigator(anchor ? Navigator::of(anchor) : nullptr);
     auto paying = checkout->postBill(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
     if (checkout->isPaid()) {
-        if (links.page) {
+        if (links.page)
             links.closePaid(checkout->state().order);
-            co_return;
-        }
-        refreshHomeAfterPayment(*container);
-        // The page closed during the post: the reprint notice goes to the window that is left.
-        if (const std::optional<QString> notice = afterPaymentNotice(*checkout); notice && navigator)
-            startDetached(showMessageDialog(navigator, *notice));
+        else
+            refreshHomeAfterPayment(*container);
         co_return;
     }
     QWidget* host = tab ? tab.data() : links.page.data();
@@ -68,7 +61,7 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
         co_return;
     }
-    if (!checkout->state().customer && !checkout->billFrozen()) {
+    if (!checkout->state().customer) {
         auto asking = showConfirmAction(tab, s.attention_confirm_info_customer(),
                                         ConfirmActionOptions{.actionTitle = s.add_customer_information(),
                                                              .textCancel = s.continue_payment(),
@@ -90,18 +83,15 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
     const std::optional<bool> confirmed = co_await std::move(confirming);
     if (!tab || confirmed != true)
         co_return;
-    // A reported payment froze the bill: it is paid as it was charged, nothing is applied again.
-    if (!checkout->billFrozen()) {
-        if (button)
-            button->setEnabled(false);
-        auto applying = checkout->applyCustomerPolicy(true);
-        const std::optional<QString> failure = co_await std::move(applying);
-        if (button)
-            button->setEnabled(true);
-        // A failed application is taken over by the checkout page's retry.
-        if (failure || !tab)
-            co_return;
-    }
+    if (button)
+        button->setEnabled(false);
+    auto applying = checkout->applyCustomerPolicy(true);
+    const std::optional<QString> failure = co_await std::move(applying);
+    if (button)
+        button->setEnabled(true);
+    // A failed application is taken over by the checkout page's retry.
+    if (failure || !tab)
+        co_return;
     const PaymentDialogOpener open = container->read(paymentDialogOpenerProvider);
     auto opening = open(tab, [container, tab, links](QList<LineItemDataBill> lines) {
         startDetached(pay(container, tab, links, std::move(lines)));

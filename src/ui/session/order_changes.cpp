@@ -42,11 +42,6 @@ QCoro::Task<CreateNewOrderResult> OrderChanges::createNewOrder(QList<qint64> tab
     try {
         auto running = runChange(rule, m_window, m_clock);
         result = co_await std::move(running);
-        // A pending order proven absent leaves this press to create it.
-        if (result.earlier && result.end == ChangeEnd::notArrived) {
-            auto creating = runChange(rule, m_window, m_clock);
-            result = co_await std::move(creating);
-        }
     } catch (...) {
         // Not recorded, or its baseline not read: nothing was sent.
         logFailure(lcUi, QStringLiteral("A new order was not sent"), std::current_exception());
@@ -147,30 +142,27 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
     const OrderModel order = *m_selection->state().orderSelect;
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::updateOrder);
-    const PendingOrderChange change{.tables = tableIds,
-                                    .previousTables = order.getTableIds(),
-                                    .orderId = order.id,
-                                    .waiterId = storedUserId().value_or(-1),
-                                    .reservationChange = true,
-                                    .reservationId = reservation ? reservation->id : JsonValue()};
-    auto changing = sendOrderChange(change, order, reservation, std::nullopt);
-    const SentChange sent = co_await std::move(changing);
-    if (flag.isDisposed())
-        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, order.id}
-                                                 : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
-    if (sent.end != ChangeEnd::arrived) {
-        m_events->updateEvent();
-        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+    QString failure;
+    try {
+        auto updating = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, true, std::nullopt);
+        co_await std::move(updating);
+        if (flag.isDisposed())
+            co_return UpdateOrderResult{std::nullopt, order.id};
+        // The selection as it is now: the waiter may have chosen another order meanwhile.
+        m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
+        if (reservation)
+            startDetached(
+                updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
+        if (previous)
+            startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
+        m_events->updateEvent(HomeEvent::normal);
+        co_return UpdateOrderResult{std::nullopt, order.id};
+    } catch (...) {
+        failure = failureText();
     }
-    // The selection as it is now: the waiter may have chosen another order meanwhile.
-    m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
-    if (reservation)
-        startDetached(
-            updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
-    if (previous)
-        startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
-    m_events->updateEvent(HomeEvent::normal);
-    co_return UpdateOrderResult{std::nullopt, order.id};
+    if (!flag.isDisposed())
+        m_events->updateEvent();
+    co_return UpdateOrderResult{failure, order.id};
 }
 
 OrderChanges::OrderChanges(std::shared_ptr<OrderRepository> orderRepository,

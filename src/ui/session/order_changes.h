@@ -39,8 +39,7 @@ public:
     // Creates an order for the tables; with a reservation, marks it as the caller prepared it and looks up
     // its customer by phone number for the order. A second call while one runs is refused and sends nothing.
     // The order is recorded as pending in the settings store before it is sent; while it is pending (also after
-    // a restart) a press for the same tables reads it back against its first baseline, and creates it only once
-    // that proved it absent.
+    // a restart) a press for the same tables reads it back against its first baseline and sends nothing.
     QCoro::Task<CreateNewOrderResult> createNewOrder(QList<qint64> tableIds,
                                                      std::optional<ReservationModel> reservation);
     // Whether a new order for exactly these tables is pending (also when its record cannot be read): the screen
@@ -89,6 +88,8 @@ private:
     struct SentChange {
         ChangeEnd end = ChangeEnd::unknown;
         QString text;
+        // The order the back end named in its reply, once it arrived.
+        std::optional<qint64> orderId;
     };
     // Tells the user it checks with the server, while this owner lives.
     std::function<void()> checkingWithServer();

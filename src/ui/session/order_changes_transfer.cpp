@@ -52,7 +52,8 @@ QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrder
         logFailure(lcUi, QStringLiteral("An order change was not sent"), std::current_exception());
         co_return SentChange{ChangeEnd::refused, exceptionText(std::current_exception())};
     }
-    co_return SentChange{result.end, changeEndText(result.end, result.failure)};
+    co_return SentChange{result.end, changeEndText(result.end, result.failure),
+                         result.reply ? result.reply->orderId : std::nullopt};
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange change, OrderModel order,
@@ -63,14 +64,14 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
     auto sending = sendOrderChange(change, order, reservation, waiter);
     const SentChange sent = co_await std::move(sending);
     if (flag.isDisposed())
-        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, order.id}
+        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, sent.orderId}
                                                  : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
     if (sent.end != ChangeEnd::arrived) {
         m_events->updateEvent();
         co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
     }
     finishOrderChange(reservation, tables);
-    co_return UpdateOrderResult{std::nullopt, order.id};
+    co_return UpdateOrderResult{std::nullopt, sent.orderId};
 }
 
 void OrderChanges::finishOrderChange(const std::optional<ReservationModel>& reservation,

@@ -183,11 +183,9 @@ private Q_SLOTS:
             << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
                                 {.text = mayHave, .pending = true}}
             << 1 << 1;
-        QTest::newRow("late commit: still checking, never said missing")
+        QTest::newRow("late commit: its late reply settles the next press")
             << BillTrouble::lateCommit
-            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true},
-                                {.pastBound = true, .text = mayHave, .pending = true}}
-            << 1 << 1;
+            << QList<BillPress>{{.text = s.request_still_checking(), .pending = true}, {.pastBound = true}} << 1 << 1;
         QTest::newRow("500 with a message, kept")
             << BillTrouble::serverErrorWithMessage << QList<BillPress>{{.text = mayHave + withMessage, .pending = true}}
             << 1 << 1;
@@ -260,7 +258,16 @@ private Q_SLOTS:
                 m_clock->advance(std::chrono::microseconds(kBillBound).count());
             if (step.answeredNotPaid)
                 BillPost::answer(15, false);
-            QCOMPARE(press(*billPost), step.text);
+            // The late reply reaches the client some time after the back end took the bill.
+            if (trouble == BillTrouble::lateCommit && i > 0) {
+                QString text;
+                QVERIFY(QTest::qWaitFor([&] {
+                    text = press(*billPost);
+                    return text == step.text;
+                }));
+            } else {
+                QCOMPARE(press(*billPost), step.text);
+            }
             QCOMPARE(BillPost::hasPending(15), step.pending);
             if (trouble == BillTrouble::lateCommit && i == 0) {
                 m_proxy->deliverLate();

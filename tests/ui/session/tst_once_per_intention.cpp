@@ -7,6 +7,7 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 
@@ -493,9 +494,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("key");
         QTest::newRow("create order") << QStringLiteral("create order")
-                                      << settings::pendingChangeOf(QStringLiteral("new_order"), QStringLiteral("3"));
+                                      << settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("new_order"),
+                                                                   QStringLiteral("3"));
         QTest::newRow("transfer") << QStringLiteral("transfer")
-                                  << settings::pendingChangeOf(QStringLiteral("order_change"), QString::number(kOrder));
+                                  << settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("order_change"),
+                                                               QString::number(kOrder));
     }
     void aChangeNotRecordedIsNotSent() {
         QFETCH(QString, operation);
@@ -565,7 +568,8 @@ private Q_SLOTS:
                 operation == QLatin1String("create order") ? QStringLiteral("3") : QString::number(kOrder);
             const QString kind = operation == QLatin1String("create order") ? QStringLiteral("new_order")
                                                                             : QStringLiteral("order_change");
-            QVERIFY(m_fixture.settings().refuseRemovalsOf(settings::pendingChangeOf(kind, subject)));
+            QVERIFY(
+                m_fixture.settings().refuseRemovalsOf(settings::pendingChangeIn(pendingChangeScope(), kind, subject)));
         }
         const auto ours = [this] {
             return m_fixture.backend().requestsTo(kCreatePath).size();

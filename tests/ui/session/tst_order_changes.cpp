@@ -163,9 +163,9 @@ private Q_SLOTS:
         const auto updated =
             settleMovingClock(changes().updateOrder(idsOf(tables), cancel, tables), *m_clock, SettleWindow().step);
         const S& s = S::current();
-        QCOMPARE(
-            *updated.value,
-            (UpdateOrderResult{s.request_still_checking() + "\n" + s.server_said(QStringLiteral("Máy chủ bận")), -1}));
+        QCOMPARE(*updated.value,
+                 (UpdateOrderResult{s.request_still_checking() + "\n" + s.server_said(QStringLiteral("Máy chủ bận")),
+                                    -1, true}));
         QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), SettleWindow().reads);
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
         QCOMPARE(sessionEvents().state().event, HomeEvent::normal);

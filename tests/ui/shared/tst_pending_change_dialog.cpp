@@ -55,8 +55,8 @@ private slots:
         const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
         QVERIFY2(text.contains(QStringLiteral("Bàn 5")) && text.contains(QStringLiteral("19:42")), qPrintable(text));
         // Every answer is an enabled control.
-        for (const char* name : {"pendingChangeCheckAgain", "pendingChangeClose", "pendingChangeArrived",
-                                 "pendingChangeNotArrived"})
+        for (const char* name :
+             {"pendingChangeCheckAgain", "pendingChangeClose", "pendingChangeArrived", "pendingChangeNotArrived"})
             QVERIFY(m_app->inDialog<QAbstractButton>(QString::fromLatin1(name))->isEnabled());
         if (key != 0)
             QTest::keyClick(m_app->topDialog(), Qt::Key(key));
@@ -85,5 +85,5 @@ private slots:
     }
 };
 
-ZANTHOR_TEST(TestPendingChangeDialog)
+ZANTHOR_GUI_TEST(TestPendingChangeDialog)
 #include "tst_pending_change_dialog.moc"

@@ -151,6 +151,10 @@ public:
     // a bill of the order is pending, the press reads it back and posts nothing; the aids stay until it is paid.
     QCoro::Task<std::optional<OperationFailure>> postBill(QList<LineItemDataBill> lines,
                                                           std::optional<UserBankModel> bank = std::nullopt);
+    // The cashier's answer, confirmed with the waiter code, for the order's bill whose outcome is not known: paid
+    // (the printed bill says so) settles it and runs the paid clean-up, as a post would; not paid lets the next
+    // press post again. None when written, else the text to show.
+    std::optional<QString> answerPendingBill(bool paid);
     // True once a bill post of this checkout succeeded, also when the page had closed meanwhile.
     bool isPaid() const { return m_payment->paid; }
     // The bill printer that did not answer before a bill post that went ahead: the bill may not be printed.

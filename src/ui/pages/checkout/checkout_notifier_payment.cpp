@@ -240,3 +240,20 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
         next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
     });
 }
+
+std::optional<QString> CheckoutNotifier::answerPendingBill(bool paid) {
+    const qint64 orderId = state().order.id;
+    try {
+        BillPost::answer(orderId, paid);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The answer for a pending bill was not written"), std::current_exception());
+        return exceptionText(std::current_exception());
+    }
+    if (!paid)
+        return std::nullopt;
+    m_payment->paid = true;
+    updateEvent(CheckoutEvent::normal);
+    cleanUpPaidOrder(orderId);
+    cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [this] { clearImageBill(); });
+    return std::nullopt;
+}

@@ -2,8 +2,11 @@
 
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "core/printing/operation_failure.h"
+#include "core/services/bill_post.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
@@ -16,6 +19,7 @@
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -32,11 +36,52 @@ const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 
 // Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
 // a failure. A paid order closes the page even when the tab was rebuilt meanwhile.
+// The bill of the order whose outcome is not known, named with when it was posted, for the cashier to check again
+// or answer.
+QCoro::Task<PendingChangeChoice> askAboutPendingBill(ProviderContainer& container, QWidget* host, QString detail) {
+    const std::shared_ptr<CheckoutNotifier> checkout = container.read(checkoutProvider);
+    const OrderModel order = checkout->state().order;
+    std::optional<DateTime> since;
+    try {
+        if (const std::optional<PendingBillPost> pending = BillPost::pendingOf(order.id))
+            since = pending->sentAt;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending bill was not read"), std::current_exception());
+    }
+    const S& s = S::current();
+    auto asking = askPendingChange(host, container,
+                                   {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
+                                    .since = since,
+                                    .arrivedTitle = s.answer_bill_paid(),
+                                    .notArrivedTitle = s.answer_bill_not_paid()},
+                                   detail);
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderPaymentLinks links,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
-    auto paying = checkout->postBill(std::move(lines), container->read(paymentQrCodeProvider)->getBankSelect());
+    auto paying = checkout->postBill(lines, container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
+    // A bill whose outcome is not known: checked again, or settled by the cashier from the printed bill.
+    if (!checkout->isPaid() && failure && !failure->unreachablePrinter && (tab || links.page) &&
+        BillPost::hasPending(checkout->state().order.id)) {
+        auto asking = askAboutPendingBill(*container, tab ? tab.data() : links.page.data(), failure->text);
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (choice == PendingChangeChoice::checkAgain) {
+            auto again = pay(container, tab, links, std::move(lines));
+            co_await std::move(again);
+            co_return;
+        }
+        if (choice == PendingChangeChoice::close)
+            co_return;
+        if (const std::optional<QString> unwritten =
+                checkout->answerPendingBill(choice == PendingChangeChoice::arrived)) {
+            if (QWidget* host = tab ? tab.data() : links.page.data())
+                startDetached(showErrorDialog(host, *unwritten));
+            co_return;
+        }
+    }
     if (checkout->isPaid()) {
         if (links.page)
             links.closePaid(checkout->state().order);

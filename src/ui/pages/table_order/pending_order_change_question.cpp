@@ -38,13 +38,17 @@ QCoro::Task<PendingChangeChoice> ask(QWidget* context, ProviderContainer& ref, Q
     const PendingChangeChoice choice = co_await std::move(asking);
     if (choice != PendingChangeChoice::arrived && choice != PendingChangeChoice::notArrived)
         co_return choice;
+    std::optional<QString> unwritten;
     try {
         answer(choice == PendingChangeChoice::arrived);
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The answer for a pending order change was not written"),
                    std::current_exception());
+        unwritten = exceptionText(std::current_exception());
+    }
+    if (unwritten) {
         if (guard) {
-            auto telling = showMessageDialog(guard, exceptionText(std::current_exception()));
+            auto telling = showMessageDialog(guard, *unwritten);
             co_await std::move(telling);
         }
         co_return PendingChangeChoice::close;

@@ -19,10 +19,10 @@
 #include "ui/pages/cart/product_selected_lines.h"
 #include "ui/pages/cart/product_selected_widget.h"
 #include "ui/pages/cart/product_selecting_line_widget.h"
-#include "ui/session/widget_services.h"
 #include "ui/pages/cart/product_selecting_widget.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/selected_order_providers.h"
+#include "ui/session/widget_services.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
 #include "ui/shared/widgets/product_checkout_line_widget.h"
 
@@ -154,6 +154,26 @@ class CartPageTest : public QObject {
                 return line;
         return nullptr;
     }
+    // The order's send history as the back end keeps it, one round per entry of `sends`.
+    void serveSendHistory(std::shared_ptr<Json> sends) {
+        m.fx.backend().route("GET", kOrdersForTablePath, [sends](const RecordedRequest&) {
+            Json history = Json::array();
+            for (std::size_t i = 0; i < sends->size(); ++i)
+                history.push_back({{"id", i + 1},
+                                   {"created_at", "2026-03-05 11:25:00"},
+                                   {"times_order", i + 1},
+                                   {"notes", ""},
+                                   {"line_items", sends->at(i)}});
+            const Json entry = {{"id", kOrderId},
+                                {"order_item", Json::array()},
+                                {"status_cancel", false},
+                                {"item_cancels", Json::array()},
+                                {"order_history", history}};
+            const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
+            return FakeReply::json(QByteArray::fromStdString(body.dump()));
+        });
+    }
+
     void tapHeader(int index) { QTest::mouseClick(m_page->tabHeader(index), Qt::LeftButton); }
     // Presses "Process order" and answers the note dialog with the note.
     void processWith(const QString& note) {
@@ -508,22 +528,7 @@ private Q_SLOTS:
             sends->push_back(lines);
             return FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
         });
-        m.fx.backend().route("GET", kOrdersForTablePath, [sends](const RecordedRequest&) {
-            Json history = Json::array();
-            for (std::size_t i = 0; i < sends->size(); ++i)
-                history.push_back({{"id", i + 1},
-                                   {"created_at", "2026-03-05 11:25:00"},
-                                   {"times_order", i + 1},
-                                   {"notes", ""},
-                                   {"line_items", sends->at(i)}});
-            const Json entry = {{"id", kOrderId},
-                                {"order_item", Json::array()},
-                                {"status_cancel", false},
-                                {"item_cancels", Json::array()},
-                                {"order_history", history}};
-            const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
-            return FakeReply::json(QByteArray::fromStdString(body.dump()));
-        });
+        serveSendHistory(sends);
         m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
         FaultProxy proxy(m.fx.backend().port());
         proxy.inject(Fault::lostReply, FaultScope::everyRequest, kConfirmPath);
@@ -554,22 +559,7 @@ private Q_SLOTS:
                 sends->push_back(lines);
             return FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})");
         });
-        m.fx.backend().route("GET", kOrdersForTablePath, [sends](const RecordedRequest&) {
-            Json history = Json::array();
-            for (std::size_t i = 0; i < sends->size(); ++i)
-                history.push_back({{"id", i + 1},
-                                   {"created_at", "2026-03-05 11:25:00"},
-                                   {"times_order", i + 1},
-                                   {"notes", ""},
-                                   {"line_items", sends->at(i)}});
-            const Json entry = {{"id", kOrderId},
-                                {"order_item", Json::array()},
-                                {"status_cancel", false},
-                                {"item_cancels", Json::array()},
-                                {"order_history", history}};
-            const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
-            return FakeReply::json(QByteArray::fromStdString(body.dump()));
-        });
+        serveSendHistory(sends);
         m.fx.backend().route("POST", kPrintPath, FakeReply{.body = "1", .contentType = "text/plain"});
         FaultProxy proxy(m.fx.backend().port());
         proxy.addScript({.fault = Fault::lostReply, .pathPrefix = kConfirmPath.toUtf8()});
@@ -643,14 +633,15 @@ private Q_SLOTS:
         const S& s = S::current();
         QCOMPARE(button->text(), s.processOrder());
         // Each wait of the read-backs passes at once.
-        const auto shownAfterReadBacks = [&] {
+        const auto shownAfterReadBacks = [&](const QString& dialog) {
             if (clock->hasWaits())
                 clock->advance(std::chrono::microseconds(SettleWindow().step).count());
-            return m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("errorDialog");
+            return m.app->topDialog() && m.app->topDialog()->objectName() == dialog;
         };
 
+        // Still unknown: the question with "Check again" and the waiter's answer.
         processWith(QString());
-        QTRY_VERIFY(shownAfterReadBacks());
+        QTRY_VERIFY(shownAfterReadBacks(QStringLiteral("pendingChangeDialog")));
         const QString checking = m.dialogTexts().join(QLatin1Char('|'));
         QVERIFY2(checking.contains(s.request_still_checking()), qPrintable(checking));
         QVERIFY2(checking.contains(s.server_said(QStringLiteral("Máy chủ bận"))), qPrintable(checking));
@@ -661,7 +652,7 @@ private Q_SLOTS:
 
         clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(shownAfterReadBacks());
+        QTRY_VERIFY(shownAfterReadBacks(QStringLiteral("errorDialog")));
         const QString absent = m.dialogTexts().join(QLatin1Char('|'));
         QVERIFY2(absent.contains(s.request_not_found()), qPrintable(absent));
         QVERIFY2(!absent.contains(s.request_not_received()), qPrintable(absent));

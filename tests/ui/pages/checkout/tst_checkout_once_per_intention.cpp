@@ -6,6 +6,7 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
 
 #include <QHash>
@@ -123,6 +124,14 @@ private Q_SLOTS:
         for (int presses = 0; presses < 3 && shown; ++presses) {
             if (presses > 0)
                 clock().advance(std::chrono::microseconds(SettleWindow().bound).count());
+            // No read tells a bill posted or absent: the cashier answers from the printed bill.
+            if (bill && presses > 0 && BillPost::hasPending(15)) {
+                QCOMPARE(checkout().answerPendingBill(received(operation) == 1), std::nullopt);
+                if (checkout().isPaid()) {
+                    shown.reset();
+                    break;
+                }
+            }
             const int before = received(operation);
             shown = press(operation);
             if (!shown) {

@@ -175,10 +175,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("text");
-        const QString refused = QStringLiteral("Thanh toán in bill lỗi");
-        QTest::newRow("true") << 200 << QByteArray("true") << refused;
-        QTest::newRow("empty") << 200 << QByteArray() << refused;
-        QTest::newRow("two") << 200 << QByteArray("2") << refused;
+        // A 200 that does not say "1" is not understood: whether the bill was taken is not known.
+        const QString unread = S::current().request_still_checking();
+        QTest::newRow("true") << 200 << QByteArray("true") << unread;
+        QTest::newRow("empty") << 200 << QByteArray() << unread;
+        QTest::newRow("two") << 200 << QByteArray("2") << unread;
         QTest::newRow("refused with the back end's message")
             << 400 << QByteArray(R"({"message":"Bàn đang khoá"})") << QStringLiteral("Bàn đang khoá");
         QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << S::current().request_still_checking();
@@ -235,15 +236,16 @@ private Q_SLOTS:
         // reread: 0 the order is still open, 1 it is no longer listed, 2 the list cannot be read.
         // reads: how often the open orders are read again after the post.
         const S& s = S::current();
-        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << 0 << 3 << s.request_still_checking();
+        // An order still open proves nothing either way: one read tells which text the cashier gets.
+        QTest::newRow("no answer, still open") << 500 << QByteArray("{}") << 0 << 1 << s.request_still_checking();
         QTest::newRow("no answer, no longer listed: never taken as paid")
             << 500 << QByteArray("{}") << 1 << 1 << s.bill_may_have_been_posted();
         QTest::newRow("no answer, list unreadable") << 500 << QByteArray("{}") << 2 << 3 << s.request_still_checking();
         QTest::newRow("answered 500 with the back end's message, no longer listed")
             << 500 << QByteArray(R"({"message":"Server Error"})") << 1 << 1
             << s.bill_may_have_been_posted() + "\n" + s.server_said(QStringLiteral("Server Error"));
-        QTest::newRow("not one, closed: refused at once")
-            << 200 << QByteArray("true") << 1 << 0 << QStringLiteral("Thanh toán in bill lỗi");
+        QTest::newRow("not one, closed: not known, never refused")
+            << 200 << QByteArray("true") << 1 << 1 << s.bill_may_have_been_posted();
         QTest::newRow("refused with the back end's message, closed")
             << 400 << QByteArray(R"({"message":"Hoá đơn đã in"})") << 1 << 0 << QStringLiteral("Hoá đơn đã in");
     }

@@ -229,11 +229,15 @@ private Q_SLOTS:
                 return {};
             return dialog->findChild<QLabel*>(QStringLiteral("processingText"))->text();
         };
-        QTRY_COMPARE(progressText(), S::current().processing());
+        // The send's cover says what it waits on.
+        const auto sending = [] {
+            return S::current().waiting_server_reply(S::current().pending_kitchen_send(), QStringLiteral("100"));
+        };
+        QTRY_COMPARE(progressText(), sending());
         const QString vietnamese = progressText();
         const auto back = qScopeGuard([] { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); });
         S::load(Locale{QStringLiteral("en"), std::nullopt, std::nullopt});
-        QTRY_COMPARE(progressText(), S::current().processing());
+        QTRY_COMPARE(progressText(), sending());
         QVERIFY(progressText() != vietnamese);
         m_fixture.events->updateEvent();
         send.release();

@@ -323,7 +323,8 @@ private Q_SLOTS:
             QVERIFY(listener.isConnected());
             QCOMPARE(server.sendToSubscribers(afterConfirmation), 1);
         }
-        QTRY_VERIFY(!listener.isConnected());
+        // A bulk too big to hold ends by the stall timer (5 s), past QTRY's default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.isConnected(), 20000);
         QVERIFY(!listener.isConnecting());
         QVERIFY(!listener.errorMessage().isEmpty());
         QCOMPARE(listener.wasInterrupted(), !afterConfirmation.isEmpty());

@@ -216,14 +216,16 @@ private Q_SLOTS:
             if (press == 2)
                 QTRY_COMPARE(confirm->text(), S::current().check_again());
             m_fixture.click(QStringLiteral("createNewOrderConfirm"));
-            while (m_fixture.topName() != QStringLiteral("messageDialog")) {
-                QTRY_VERIFY(m_fixture.clock->hasWaits() || m_fixture.topName() == QStringLiteral("messageDialog"));
+            // Still unknown: the question with "Check again" and the waiter's answer, closed here.
+            while (m_fixture.topName() != QStringLiteral("pendingChangeDialog")) {
+                QTRY_VERIFY(m_fixture.clock->hasWaits() ||
+                            m_fixture.topName() == QStringLiteral("pendingChangeDialog"));
                 if (m_fixture.clock->hasWaits())
                     m_fixture.clock->advance(3'000'000);
             }
-            QVERIFY(m_fixture.text(QStringLiteral("messageDialogMessage"))
-                        .startsWith(S::current().request_still_checking()));
-            m_fixture.click(QStringLiteral("messageDialogButton"));
+            QVERIFY(
+                m_fixture.text(QStringLiteral("pendingChangeText")).startsWith(S::current().request_still_checking()));
+            m_fixture.click(QStringLiteral("pendingChangeClose"));
             QTRY_COMPARE(m_fixture.topName(), QStringLiteral("createNewOrderDialog"));
             QTRY_COMPARE(confirm->text(), S::current().check_again());
             QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);

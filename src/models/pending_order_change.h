@@ -1,16 +1,14 @@
 #pragma once
 
 #include "base/records/date_time.h"
-#include "base/records/json_value.h"
 #include "base/records/record.h"
 
 #include <QList>
 
 // A new order, a transfer, a move or a cancellation whose outcome the back end has not yet confirmed: the
 // tables it was sent for and those the order held before, the order it changes (0 for a new order), the waiter
-// who opens or holds it afterwards, whether it cancels the order, when it was first sent (the baseline of its
-// read-backs), and for a change of its reservation, the reservation it serves afterwards. Kept until evidence
-// settles it.
+// who opens or holds it afterwards, whether it cancels the order, and when it was first sent (the baseline of its
+// read-backs). Kept until evidence settles it.
 struct PendingOrderChange {
     QList<qint64> tables;
     QList<qint64> previousTables;
@@ -18,9 +16,6 @@ struct PendingOrderChange {
     qint64 waiterId = -1;
     bool cancel = false;
     DateTime sentAt;
-    // A change of the reservation the order serves: the one it serves afterwards (null for none).
-    bool reservationChange = false;
-    JsonValue reservationId;
 
     static constexpr const char* kName = "PendingOrderChange";
     static constexpr auto fields() {
@@ -30,9 +25,7 @@ struct PendingOrderChange {
                           field("orderId", "order_id", &T::orderId),
                           field("waiterId", "waiter_id", &T::waiterId),
                           field("cancel", &T::cancel),
-                          field("sentAt", "sent_at", &T::sentAt).required(),
-                          field("reservationChange", "reservation_change", &T::reservationChange),
-                          field("reservationId", "reservation_id", &T::reservationId)};
+                          field("sentAt", "sent_at", &T::sentAt).required()};
     }
     bool operator==(const PendingOrderChange&) const = default;
 };

@@ -126,8 +126,7 @@ QCoro::Task<ChangeResult<R, Reply>> runChange(ChangeRule<R, Reply> rule, SettleW
         co_return ChangeResult<R, Reply>{.end = ChangeEnd::unknown, .earlier = true};
     }
     if (pending && pending->arrived)
-        co_return ChangeResult<R, Reply>{
-            .end = ChangeEnd::arrived, .change = pending->change, .earlier = true, .followUpDue = true};
+        co_return ChangeResult<R, Reply>{.end = ChangeEnd::arrived, .change = pending->change, .earlier = true};
     if (pending) {
         auto settling = change_engine_detail::settle(rule, window, clock, pending->change, nullptr);
         ChangeResult<R, Reply> result = co_await std::move(settling);

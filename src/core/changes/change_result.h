@@ -26,8 +26,6 @@ struct ChangeResult {
     std::optional<Reply> reply;
     // An earlier change of the subject was settled by this press and nothing new was sent.
     bool earlier = false;
-    // That earlier change had already arrived: only its follow-up (a ticket, the paid clean-up) was due.
-    bool followUpDue = false;
     // The refusal; for an unknown outcome, the send's failure whose late reply may still come.
     std::exception_ptr failure;
 };

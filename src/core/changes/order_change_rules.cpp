@@ -82,10 +82,7 @@ Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChang
         return listed ? Reconciled::notArrived : Reconciled::arrived;
     if (!listed)
         return Reconciled::stillUnknown;
-    const bool reservationAsAsked =
-        !change.reservationChange || found->reservationCrmId.toText() == change.reservationId.toText();
-    return sameTables(found->getTableIds(), change.tables) && reservationAsAsked ? Reconciled::arrived
-                                                                                 : Reconciled::notArrived;
+    return sameTables(found->getTableIds(), change.tables) ? Reconciled::arrived : Reconciled::notArrived;
 }
 
 Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {
@@ -109,9 +106,7 @@ Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnl
 }
 
 bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right) {
-    return sameTables(left.tables, right.tables) && left.waiterId == right.waiterId && left.cancel == right.cancel &&
-           left.reservationChange == right.reservationChange &&
-           left.reservationId.toText() == right.reservationId.toText();
+    return sameTables(left.tables, right.tables) && left.waiterId == right.waiterId && left.cancel == right.cancel;
 }
 
 ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr<OrderRepository> repository,

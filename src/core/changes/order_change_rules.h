@@ -24,7 +24,7 @@ QString newOrderSubject(QList<qint64> tables);
 // more could each be ours.
 Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const PendingOrderChange& pending);
 // What this waiter's orders say of a change of one of them (`me` is the waiter's user id). Moved: the order sits
-// on the tables (with the reservation it names). Handed to another waiter: it left this waiter's orders.
+// on the tables. Handed to another waiter: it left this waiter's orders.
 // Cancelled: it holds no table, or it left them and the tables it held are free. An order gone from this waiter's
 // orders otherwise cannot tell.
 Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me);
@@ -36,7 +36,7 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr
                                                                  std::shared_ptr<Clock> clock, QList<qint64> tableIds,
                                                                  qint64 waiterId,
                                                                  std::optional<ReservationModel> reservation);
-// A move, cancellation, hand-over or reservation change of the order, as `change` describes it (its sentAt is set
+// A move, cancellation or hand-over of the order, as `change` describes it (its sentAt is set
 // when it goes); `me` is the signed-in waiter's user id.
 ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_ptr<OrderRepository> repository,
                                                                     std::shared_ptr<Clock> clock,

@@ -62,11 +62,9 @@ public:
     PendingWrite write(const QString& subject, const R& change, bool arrived = false) const {
         return pendingRecordWrite(m_kind, subject, recordToJson(change), arrived);
     }
-    // The writes that forget the subject's change, for a caller's transaction.
-    QList<PendingWrite> forgetting(const QString& subject) const {
-        return pendingRecordRemoval(m_kind, subject, m_legacyKey);
+    void forget(const QString& subject) const {
+        writePendingRecords(pendingRecordRemoval(m_kind, subject, m_legacyKey));
     }
-    void forget(const QString& subject) const { writePendingRecords(forgetting(subject)); }
     // Forgets a change that evidence settled; a store that refuses leaves it pending, and its next press reads
     // it back and sends nothing.
     void forgetSettled(const QString& subject) const {

@@ -96,7 +96,7 @@ private:
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.
     QCoro::Task<CreateNewOrderResult> finishCreatedOrder(std::optional<qint64> orderId,
                                                          std::optional<ReservationModel> reservation);
-    // Sends the change of an existing order (moved, cancelled, handed to `waiter` or given another reservation)
+    // Sends the change of an existing order (moved, cancelled or handed to `waiter`)
     // once per intention. While a change of the order is pending, it is settled first, and this change goes in the
     // same press only once that one proved to differ from it.
     QCoro::Task<SentChange> sendOrderChange(PendingOrderChange change, OrderModel order,

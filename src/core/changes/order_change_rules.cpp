@@ -24,6 +24,16 @@ const PendingChanges<PendingOnlineDecision>& pendingDecisions() {
     return decisions;
 }
 
+QString onlineDecisionSubject(qint64 orderId, const JsonValue& requestId) {
+    return QString::number(orderId) + QLatin1Char('.') + requestId.toText();
+}
+
+bool sameReservation(const JsonValue& left, const JsonValue& right) {
+    if (left.isNull() || right.isNull())
+        return left.isNull() == right.isNull();
+    return left.toText() == right.toText();
+}
+
 bool sameTables(QList<qint64> left, QList<qint64> right) {
     std::sort(left.begin(), left.end());
     std::sort(right.begin(), right.end());
@@ -82,7 +92,9 @@ Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChang
         return listed ? Reconciled::notArrived : Reconciled::arrived;
     if (!listed)
         return Reconciled::stillUnknown;
-    return sameTables(found->getTableIds(), change.tables) ? Reconciled::arrived : Reconciled::notArrived;
+    const bool reservationAsSent = !change.reservationChange || sameReservation(found->reservationCrmId, change.reservationId);
+    return sameTables(found->getTableIds(), change.tables) && reservationAsSent ? Reconciled::arrived
+                                                                                : Reconciled::notArrived;
 }
 
 Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {
@@ -106,7 +118,9 @@ Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnl
 }
 
 bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right) {
-    return sameTables(left.tables, right.tables) && left.waiterId == right.waiterId && left.cancel == right.cancel;
+    return sameTables(left.tables, right.tables) && left.waiterId == right.waiterId && left.cancel == right.cancel &&
+           left.reservationChange == right.reservationChange &&
+           (!left.reservationChange || sameReservation(left.reservationId, right.reservationId));
 }
 
 ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr<OrderRepository> repository,
@@ -151,7 +165,7 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_
         },
         .send =
             [repository, order, reservation, waiter](PendingOrderChange sent) {
-                return repository->createAndUpdateOrder(sent.tables, order, reservation, false, waiter);
+                return repository->createAndUpdateOrder(sent.tables, order, reservation, sent.reservationChange, waiter);
             },
         .readBack = [repository, me](PendingOrderChange sent) -> QCoro::Task<Evidence<CreateOrderResponse>> {
             auto reading = openOrders(repository);
@@ -173,7 +187,7 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
                                                            JsonValue requestId, QList<RequestOrderItemModel> items,
                                                            RequestStatus decision, QString note) {
     return {.store = pendingDecisions(),
-            .subject = QString::number(orderId) + QLatin1Char('.') + requestId.toText(),
+            .subject = onlineDecisionSubject(orderId, requestId),
             .intend = [clock, orderId, requestId, decision, note]() -> QCoro::Task<PendingOnlineDecision> {
                 co_return PendingOnlineDecision{.orderId = orderId,
                                                 .requestId = requestId,
@@ -195,4 +209,8 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
             .lateReply = {},
             .arrived = {},
             .onChecking = {}};
+}
+
+std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId) {
+    return pendingDecisions().find(onlineDecisionSubject(orderId, requestId));
 }

@@ -25,8 +25,8 @@ QString newOrderSubject(QList<qint64> tables);
 Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const PendingOrderChange& pending);
 // What this waiter's orders say of a change of one of them (`me` is the waiter's user id). Moved: the order sits
 // on the tables. Handed to another waiter: it left this waiter's orders.
-// Cancelled: it holds no table, or it left them and the tables it held are free. An order gone from this waiter's
-// orders otherwise cannot tell.
+// Cancelled: it holds no table, or it left them and the tables it held are free. A change of reservation: it sits
+// on the tables with that reservation. An order gone from this waiter's orders otherwise cannot tell.
 Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me);
 // What the guests' requests say of a decision: taken as asked, still open (absent), or decided otherwise or gone.
 Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending);
@@ -36,7 +36,7 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr
                                                                  std::shared_ptr<Clock> clock, QList<qint64> tableIds,
                                                                  qint64 waiterId,
                                                                  std::optional<ReservationModel> reservation);
-// A move, cancellation or hand-over of the order, as `change` describes it (its sentAt is set
+// A move, change of reservation, cancellation or hand-over of the order, as `change` describes it (its sentAt is set
 // when it goes); `me` is the signed-in waiter's user id.
 ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_ptr<OrderRepository> repository,
                                                                     std::shared_ptr<Clock> clock,
@@ -48,5 +48,8 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
                                                            std::shared_ptr<Clock> clock, qint64 orderId,
                                                            JsonValue requestId, QList<RequestOrderItemModel> items,
                                                            RequestStatus decision, QString note);
+// The decision on the request that is pending, for the person to answer; none when there is none. Fails when its
+// record cannot be read.
+std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId);
 // Whether two changes of an order ask for the same thing.
 bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right);

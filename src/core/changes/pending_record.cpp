@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kScopeLength = 12;
@@ -15,6 +17,44 @@ QString legacyKeyOf(const QString& kind, const QString& subject, const PendingLe
 
 QString scopedKeyOf(const QString& kind, const QString& subject) {
     return settings::pendingChangeIn(pendingChangeScope(), kind, subject);
+}
+
+PendingRecordText recordFrom(const QByteArray& text) {
+    Json stored = parseJson(text);
+    // Earlier versions kept the record alone, sent and not yet settled.
+    if (!stored.is_object() || !stored.contains("change"))
+        return PendingRecordText{.change = std::move(stored), .arrived = false};
+    const auto arrived = stored.find("arrived");
+    return PendingRecordText{.change = stored["change"],
+                             .arrived = arrived != stored.end() && arrived->is_boolean() && arrived->get<bool>()};
+}
+
+const QString kRecordPrefix = QStringLiteral("pending_change.");
+const QString kLegacyKitchenPrefix = QStringLiteral("pending_kitchen_send.");
+
+// The kind and subject a key names after its prefix: "<kind>.<subject>".
+std::optional<PendingChangeEntry> entryNamed(const QString& name) {
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return std::nullopt;
+    return PendingChangeEntry{.kind = name.left(dot), .subject = name.mid(dot + 1)};
+}
+
+void readInto(PendingChangeEntry& entry, const QString& key) {
+    try {
+        const std::optional<QByteArray> text = LocalStorage::pendingChangeText(key);
+        if (!text)
+            return;
+        const PendingRecordText record = recordFrom(*text);
+        entry.arrived = record.arrived;
+        if (!record.change.is_object())
+            return;
+        const auto sent = record.change.find("sent_at");
+        if (sent != record.change.end() && sent->is_string())
+            entry.since = DateTime::tryParse(QString::fromStdString(sent->get<std::string>()));
+    } catch (...) {
+        // Listed with what its key says.
+    }
 }
 
 } // namespace
@@ -39,13 +79,34 @@ std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QS
         text = LocalStorage::pendingChangeText(legacyKeyOf(kind, subject, legacyKey));
     if (!text)
         return std::nullopt;
-    Json stored = parseJson(*text);
-    // Earlier versions kept the record alone, sent and not yet settled.
-    if (!stored.is_object() || !stored.contains("change"))
-        return PendingRecordText{.change = std::move(stored), .arrived = false};
-    const auto arrived = stored.find("arrived");
-    return PendingRecordText{.change = stored["change"],
-                             .arrived = arrived != stored.end() && arrived->is_boolean() && arrived->get<bool>()};
+    return recordFrom(*text);
+}
+
+QList<PendingChangeEntry> pendingChangesHere() {
+    const QString scoped = kRecordPrefix + pendingChangeScope() + QLatin1Char('/');
+    QList<PendingChangeEntry> entries;
+    for (const QString& key : LocalStorage::pendingChangeKeys(kRecordPrefix)) {
+        std::optional<PendingChangeEntry> entry;
+        if (key.startsWith(scoped))
+            entry = entryNamed(key.mid(scoped.size()));
+        else if (!key.contains(QLatin1Char('/')))
+            entry = entryNamed(key.mid(kRecordPrefix.size()));
+        if (!entry)
+            continue;
+        readInto(*entry, key);
+        entries.append(*entry);
+    }
+    for (const QString& key : LocalStorage::pendingChangeKeys(kLegacyKitchenPrefix)) {
+        PendingChangeEntry entry{.kind = QStringLiteral("kitchen_send"),
+                                 .subject = key.mid(kLegacyKitchenPrefix.size())};
+        readInto(entry, key);
+        entries.append(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const PendingChangeEntry& left, const PendingChangeEntry& right) {
+                         return left.since.value_or(DateTime()) < right.since.value_or(DateTime());
+                     });
+    return entries;
 }
 
 PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/records/date_time.h"
 #include "base/records/json.h"
 #include "core/storages/local_storage.h"
 
@@ -24,6 +25,19 @@ QString pendingChangeScope();
 // there is none. Fails when it cannot be read.
 std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QString& subject,
                                                    const PendingLegacyKey& legacyKey);
+// A change recorded on this server and account (or where an earlier version kept it, for any), as its record
+// names it.
+struct PendingChangeEntry {
+    QString kind;
+    QString subject;
+    // When it was sent; none when the record does not say.
+    std::optional<DateTime> since;
+    // It arrived and only its follow-up (a ticket, the paid clean-up) is due.
+    bool arrived = false;
+};
+// Every change still recorded for this server and account, oldest first. A record that does not read is listed
+// with what its key says. Fails when the store cannot be read.
+QList<PendingChangeEntry> pendingChangesHere();
 PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived);
 QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject,
                                          const PendingLegacyKey& legacyKey);

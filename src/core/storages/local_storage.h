@@ -128,6 +128,8 @@ public:
     // The records of changes whose outcome is not settled, as JSON text under their keys
     // (settings::pendingChangeIn): reading fails when the store cannot be read; writes go in one transaction.
     static std::optional<QByteArray> pendingChangeText(const QString& key);
+    // The keys of such records that begin with the prefix.
+    static QStringList pendingChangeKeys(const QString& prefix);
     static void writePendingChanges(const QList<PendingWrite>& writes);
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 

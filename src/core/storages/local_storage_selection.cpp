@@ -315,6 +315,10 @@ std::optional<QByteArray> LocalStorage::pendingChangeText(const QString& key) {
     return prefs().utf8Text(key);
 }
 
+QStringList LocalStorage::pendingChangeKeys(const QString& prefix) {
+    return prefs().keysStartingWith(prefix);
+}
+
 void LocalStorage::writePendingChanges(const QList<PendingWrite>& writes) {
     QList<SettingsStore::TextChange> changes;
     for (const PendingWrite& write : writes)

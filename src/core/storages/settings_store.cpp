@@ -141,6 +141,14 @@ std::optional<QString> SettingsStore::text(const QString& key) const {
     return std::nullopt;
 }
 
+QStringList SettingsStore::keysStartingWith(const QString& prefix) const {
+    QStringList keys;
+    for (auto entry = m_values.cbegin(); entry != m_values.cend(); ++entry)
+        if (entry.key().startsWith(prefix))
+            keys.append(entry.key());
+    return keys;
+}
+
 std::optional<QByteArray> SettingsStore::utf8Text(const QString& key) const {
     const auto found = m_values.constFind(key);
     if (found == m_values.cend() || !std::holds_alternative<QByteArray>(*found))

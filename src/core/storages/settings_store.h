@@ -46,6 +46,8 @@ public:
     std::optional<qint64> integer(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;
     std::optional<QStringList> textList(const QString& key) const;
+    // The keys that begin with the prefix, in no particular order.
+    QStringList keysStartingWith(const QString& prefix) const;
 
     void set(const QString& key, const SettingValue& value);
     void setUtf8Text(const QString& key, const QByteArray& utf8);

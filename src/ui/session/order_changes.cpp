@@ -142,27 +142,34 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
     const OrderModel order = *m_selection->state().orderSelect;
     const auto flag = disposalFlag();
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::updateOrder);
-    QString failure;
-    try {
-        auto updating = m_orderRepository->createAndUpdateOrder(tableIds, order, reservation, true, std::nullopt);
-        co_await std::move(updating);
-        if (flag.isDisposed())
-            co_return UpdateOrderResult{std::nullopt, order.id};
-        // The selection as it is now: the waiter may have chosen another order meanwhile.
-        m_selection->setReservationOf(order.id, reservation ? reservation->id : JsonValue());
-        if (reservation)
-            startDetached(
-                updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
-        if (previous)
-            startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
-        m_events->updateEvent(HomeEvent::normal);
-        co_return UpdateOrderResult{std::nullopt, order.id};
-    } catch (...) {
-        failure = failureText();
+    const PendingOrderChange change{.tables = tableIds,
+                                    .previousTables = order.getTableIds(),
+                                    .orderId = order.id,
+                                    .waiterId = storedUserId().value_or(-1),
+                                    .reservationChange = true,
+                                    .reservationId = reservation ? reservation->id : JsonValue()};
+    auto sending = sendOrderChange(change, order, reservation, std::nullopt);
+    const SentChange sent = co_await std::move(sending);
+    if (sent.end != ChangeEnd::arrived) {
+        if (!flag.isDisposed())
+            m_events->updateEvent();
+        co_return UpdateOrderResult{sent.text, order.id, sent.end == ChangeEnd::unknown};
     }
     if (!flag.isDisposed())
-        m_events->updateEvent();
-    co_return UpdateOrderResult{failure, order.id};
+        finishReservationChange(order.id, previous, reservation, tables);
+    co_return UpdateOrderResult{std::nullopt, order.id};
+}
+
+void OrderChanges::finishReservationChange(qint64 orderId, const std::optional<ReservationModel>& previous,
+                                           const std::optional<ReservationModel>& reservation,
+                                           const QList<TableModel>& tables) {
+    // The selection as it is now: the waiter may have chosen another order meanwhile.
+    m_selection->setReservationOf(orderId, reservation ? reservation->id : JsonValue());
+    if (reservation)
+        startDetached(updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
+    if (previous)
+        startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
+    m_events->updateEvent(HomeEvent::normal);
 }
 
 OrderChanges::OrderChanges(std::shared_ptr<OrderRepository> orderRepository,

@@ -64,6 +64,10 @@ public:
                                                           std::optional<ReservationModel> previous,
                                                           std::optional<ReservationModel> reservation,
                                                           QList<TableModel> tables);
+    // What follows a change of reservation that arrived (by its reply or the waiter's answer): the order's
+    // reservation is the new one, which is being processed, and the previous one is accepted again.
+    void finishReservationChange(qint64 orderId, const std::optional<ReservationModel>& previous,
+                                 const std::optional<ReservationModel>& reservation, const QList<TableModel>& tables);
     // Gives the reservation (loaded when none is given) the code of the status and the tables, unless it
     // has them already. Never fails.
     QCoro::Task<> updateReservationStatus(QString id, ReservationStatus status, QList<TableModel> tables,

@@ -1,5 +1,6 @@
 #include "base/records/record.h"
 #include "core/changes/pending_changes.h"
+#include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "support/async_test_helpers.h"
@@ -19,6 +20,15 @@ struct SentChange {
         return std::tuple{field("tables", &T::tables).required(), field("note", &T::note)};
     }
     bool operator==(const SentChange&) const = default;
+};
+
+// A record that says only when it was sent.
+struct Sent {
+    QString sentAt;
+
+    static constexpr const char* kName = "Sent";
+    static constexpr auto fields() { return std::tuple{field("sentAt", "sent_at", &Sent::sentAt)}; }
+    bool operator==(const Sent&) const = default;
 };
 
 } // namespace
@@ -78,6 +88,29 @@ private slots:
                  std::optional(Pending<SentChange>{SentChange{{3, 4}, QString()}, false}));
         creates.forget(QStringLiteral("3,4"));
         QCOMPARE(creates.find(QStringLiteral("3,4")), std::nullopt);
+    }
+
+    // Before log-out or a change of server, what is pending here is listed, oldest first: this server's records,
+    // an earlier version's (for any server) and an unreadable one by its key; another server's are not.
+    void theChangesPendingHereAreListed() {
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-b.vn"));
+        PendingChanges<Sent>(QStringLiteral("bill"))
+            .record(QStringLiteral("9"), Sent{QStringLiteral("2026-12-17T08:00:00Z")});
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-a.vn"));
+        PendingChanges<Sent>(QStringLiteral("kitchen_send"))
+            .record(QStringLiteral("15"), Sent{QStringLiteral("2026-12-17T10:00:00Z")});
+        PendingChanges<Sent>(QStringLiteral("online_decision"))
+            .record(QStringLiteral("15.r2"), Sent{QStringLiteral("2026-12-17T09:00:00Z")});
+        m_settings->store(settings::pendingKitchenSendOf(21),
+                          QStringLiteral("{\"sent_at\": \"2026-12-17T07:00:00Z\"}"));
+        m_settings->store(settings::pendingChangeOf(QStringLiteral("order_change"), QStringLiteral("30")),
+                          QStringLiteral("{\"tables\": "));
+
+        QStringList listed;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            listed << entry.kind + QLatin1Char(' ') + entry.subject + (entry.since ? QString() : QStringLiteral(" ?"));
+        QCOMPARE(listed, (QStringList{QStringLiteral("order_change 30 ?"), QStringLiteral("kitchen_send 21"),
+                                      QStringLiteral("online_decision 15.r2"), QStringLiteral("kitchen_send 15")}));
     }
 
     // A record that cannot be read is not taken as no change pending.

@@ -283,18 +283,51 @@ private Q_SLOTS:
         QCOMPARE(body["reservation_crm_id"], toAnother ? Json(502) : Json());
     }
 
+    // A move between reservations whose reply is a 500 may have been carried out: it stays pending with the back
+    // end's message shown, and neither reservation is touched until it settles.
     void aFailedMoveKeepsTheReservations() {
         m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Đơn bàn đã thanh toán"})", 500);
         selectOrderWithReservation(Json(501));
-        const auto moved = settle(changes().updateReservationOrder({1}, reservationWith(501), reservationWith(502),
-                                                                   {tableNamed(1, "Bàn 1")}));
-        QCOMPARE(*moved.value, (UpdateOrderResult{QStringLiteral("Đơn bàn đã thanh toán"), 15}));
+        const auto moved = settleMovingClock(
+            changes().updateReservationOrder({1}, reservationWith(501), reservationWith(502), {tableNamed(1, "Bàn 1")}),
+            *m_clock, SettleWindow().step);
+        QVERIFY(moved.done);
+        QVERIFY(moved.value->outcomeUnknown);
+        QCOMPARE(moved.value->orderId, std::optional<qint64>(15));
+        QVERIFY(moved.value->error->startsWith(S::current().request_still_checking()));
+        QVERIFY(moved.value->error->contains(QStringLiteral("Đơn bàn đã thanh toán")));
         QCOMPARE(sessionEvents().state().event, HomeEvent::normal);
         QCOMPARE(selection().state().orderSelect->reservationCrmId, JsonValue(Json(501)));
         // A later update, sent after any that must not be.
         QVERIFY(settle(changes().updateReservation(reservationWith(501))).done);
         QCOMPARE(sentTo(501).size(), 1);
         QVERIFY(sentTo(502).isEmpty());
+    }
+
+    // A move between reservations pending from an earlier press is read back, not sent again: found with the new
+    // reservation on its tables, it is finished (both reservations updated) in that press.
+    void aPendingMoveBetweenReservationsIsReadBackNotSent() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Lỗi máy chủ"})", 500);
+        selectOrderWithReservation(Json(501));
+        const QList<TableModel> tables{tableNamed(1, QStringLiteral("Bàn 1"))};
+        QVERIFY(
+            settleMovingClock(changes().updateReservationOrder({1}, reservationWith(501), reservationWith(502), tables),
+                              *m_clock, SettleWindow().step)
+                .value->outcomeUnknown);
+        Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        for (Json& order : listed["data"]["user_using"])
+            if (order["id"] == 15)
+                order["reservation_crm_id"] = 502;
+        m_fixture.backend().routeJson("GET", kOrdersPath, QByteArray::fromStdString(listed.dump()));
+
+        const auto again =
+            settleMovingClock(changes().updateReservationOrder({1}, reservationWith(501), reservationWith(502), tables),
+                              *m_clock, SettleWindow().step);
+        QCOMPARE(*again.value, (UpdateOrderResult{std::nullopt, 15}));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QCOMPARE(selection().state().orderSelect->reservationCrmId, JsonValue(Json(502)));
+        QTRY_COMPARE(sentTo(502).size(), 1);
+        QTRY_COMPARE(sentTo(501).size(), 1);
     }
 
     void movingWithoutASelectedOrderIsRefused() {

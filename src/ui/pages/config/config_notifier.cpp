@@ -122,6 +122,14 @@ QCoro::Task<std::optional<QString>> ConfigNotifier::applyOnce(QString address, i
     co_return refusal;
 }
 
+bool ConfigNotifier::isOtherServer(const QString& address) {
+    try {
+        return normaliseServerAddress(address) != LocalStorage::getApiUrl();
+    } catch (...) {
+        return true;
+    }
+}
+
 QString normaliseServerAddress(const QString& address) {
     QString normalised = address.trimmed();
     while (normalised.endsWith(QLatin1Char('/')))

@@ -58,6 +58,8 @@ public:
     QCoro::Task<std::optional<QString>> saveConfigs(QString address);
     // Whether a configuration is being applied; a second one is refused meanwhile.
     bool isApplying() const { return m_applying; }
+    // Whether the address names another server than the stored one (a store that cannot be read counts so).
+    static bool isOtherServer(const QString& address);
 
 private:
     QCoro::Task<std::optional<QString>> applyOnce(QString address, int styleId, bool enableOrderOnline,

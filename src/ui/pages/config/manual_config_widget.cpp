@@ -13,6 +13,7 @@
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/config/config_notifier.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,11 @@ void paintStyleChip(QPushButton* chip, bool selected) {
 }
 
 QCoro::Task<void> saveThenLeave(QPointer<QWidget> form, std::shared_ptr<ConfigNotifier> notifier, QString address) {
+    if (notifier->isOtherServer(address)) {
+        auto leaving = confirmLeavingPendingChanges(form, S::current().infoConfig());
+        if (!co_await std::move(leaving) || !form)
+            co_return;
+    }
     auto saving = notifier->saveConfigs(address);
     const std::optional<QString> refusal = co_await saving;
     if (!form)

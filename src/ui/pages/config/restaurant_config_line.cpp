@@ -10,6 +10,7 @@
 #include "ui/pages/config/config_notifier.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,8 @@ QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigM
     ConfirmActionOptions options;
     options.title = S::current().infoConfig();
     options.destructive = true;
-    auto asking = showConfirmAction(navigator, RestaurantConfigLine::confirmMessage(config), options);
+    auto asking =
+        showConfirmAction(navigator, withPendingChangesNotice(RestaurantConfigLine::confirmMessage(config)), options);
     const std::optional<bool> confirmed = co_await asking;
     if (!confirmed.value_or(false) || !navigator || notifier->isApplying())
         co_return;

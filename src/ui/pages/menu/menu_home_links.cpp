@@ -15,6 +15,7 @@
 #include "ui/session/cart_selection.h"
 #include "ui/session/online_requests.h"
 #include "ui/session/waiter_session.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QPointer>
 
@@ -43,6 +44,9 @@ QCoro::Task<> switchAccountFrom(QPointer<QWidget> context, ProviderContainer* co
     auto choosing = showMultiAccountSelect(context, *container);
     std::optional<WaiterModel> chosen = co_await std::move(choosing);
     if (!chosen || !context)
+        co_return;
+    auto leaving = confirmLeavingPendingChanges(context, S::current().confirm());
+    if (!co_await std::move(leaving) || !context)
         co_return;
     const QString password = std::exchange(chosen->password, QString());
     auto switching = container->read(waiterSessionProvider)->switchAccount(std::move(*chosen), password);

@@ -23,6 +23,7 @@
 #include "ui/session/widget_services.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -217,8 +218,8 @@ QCoro::Task<> MorePage::clearCache() {
 
 QCoro::Task<> MorePage::logout() {
     const QPointer<MorePage> self(this);
-    auto asking =
-        showConfirmAction(this, S::current().logoutConfirm(), {.destructive = true, .title = S::current().logout()});
+    auto asking = showConfirmAction(this, withPendingChangesNotice(S::current().logoutConfirm()),
+                                    {.destructive = true, .title = S::current().logout()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || !agreed.value_or(false))
         co_return;

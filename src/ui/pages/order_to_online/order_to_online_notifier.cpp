@@ -39,6 +39,7 @@ void OrderToOnlinePageNotifier::updateEvent(OrderToOnlineEvent event, QString me
     update([&](OrderToOnlineState& next) {
         next.message = std::move(message);
         next.unreachablePrinter.reset();
+        next.undecided.reset();
         next.event = event;
     });
 }

@@ -46,6 +46,11 @@ public:
     QCoro::Task<> acceptRequest(QString note);
     // Cancels the ticked dishes with the reason once the back end says the order is not locked.
     QCoro::Task<> cancelRequest(QString reason);
+    // Reads the pending decision back once more; sends nothing. Ends as the decision itself would.
+    QCoro::Task<> checkPendingDecision(PendingOnlineDecision pending);
+    // The waiter's answer for a decision whose outcome the back end could not tell: carried out marks the request
+    // decided, not carried out lets the next press send it. The failure's text when the answer was not kept.
+    std::optional<QString> answerPendingDecision(const PendingOnlineDecision& pending, bool carriedOut);
     // Asks the back end again whether the selected order is locked.
     QCoro::Task<> checkStatusLockOrder();
     // A payment-state change of one of the listed orders from the realtime feed.
@@ -75,6 +80,10 @@ private:
     // Whether the back end reports the order locked; fails with the repository's failure.
     QCoro::Task<bool> checkStatusLock(qint64 orderId);
     bool checkBeingPaidOrder() const;
+    // The request decided: it leaves the waiting list here and in the session's count.
+    void requestDecided(qint64 orderId, const JsonValue& requestId, RequestStatus decision);
+    // The error event of a decision, with the decision still pending on the request, if any.
+    void failDecision(qint64 orderId, const JsonValue& requestId, QString text);
     // Accept or cancel, with the note or reason. A second decision while one runs is ignored: nothing is sent.
     QCoro::Task<> decide(RequestStatus decision, QString loadingText, QString note);
     // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that

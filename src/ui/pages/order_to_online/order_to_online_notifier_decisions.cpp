@@ -6,6 +6,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/changes/order_change_rules.h"
 #include "core/rules/waiting_requests.h"
 #include "ui/pages/order_to_online/order_to_online_rules.h"
 #include "ui/session/home_providers.h"
@@ -25,6 +26,11 @@ bool requestOfOrder(const QList<O2OOrderModel>& datas, const OrderModel& order, 
                std::any_of(online.items.begin(), online.items.end(),
                            [&requestId](const RequestOrderModel& request) { return request.id == requestId; });
     });
+}
+
+RequestStatus decisionOf(const PendingOnlineDecision& pending) {
+    return pending.status == requestStatusCode(RequestStatus::accepted) ? RequestStatus::accepted
+                                                                        : RequestStatus::cancelled;
 }
 
 bool holdsOrder(const QList<OrderModel>& orders, qint64 orderId) {
@@ -86,23 +92,87 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(RequestStatus decision, QString 
         co_await std::move(sending);
         if (flag.isDisposed())
             co_return;
-        // The decided request leaves the waiting list at once, here and in the session's count.
-        update([&](OrderToOnlineState& next) {
-            next.message.clear();
-            next.event = OrderToOnlineEvent::success;
-            next.orderItems.clear();
-            next.datas = withRequestDecided(next.datas, asked.selectedOrder->id, *asked.requestOrderId, decision);
-            next.orders = recounted(next.orders, next.datas);
-        });
-        m_container.read(onlineRequestsProvider)
-            ->requestDecided(asked.selectedOrder->id, *asked.requestOrderId, decision);
-        if (decision == RequestStatus::accepted)
-            m_container.invalidate(productCheckoutProvider);
+        requestDecided(asked.selectedOrder->id, *asked.requestOrderId, decision);
     } catch (...) {
         if (flag.isDisposed())
             co_return;
-        updateEvent(OrderToOnlineEvent::error, exceptionText(std::current_exception()));
+        failDecision(asked.selectedOrder->id, *asked.requestOrderId, exceptionText(std::current_exception()));
     }
+}
+
+void OrderToOnlinePageNotifier::requestDecided(qint64 orderId, const JsonValue& requestId, RequestStatus decision) {
+    // The decided request leaves the waiting list at once, here and in the session's count.
+    update([&](OrderToOnlineState& next) {
+        next.message.clear();
+        next.event = OrderToOnlineEvent::success;
+        next.undecided.reset();
+        next.orderItems.clear();
+        next.datas = withRequestDecided(next.datas, orderId, requestId, decision);
+        next.orders = recounted(next.orders, next.datas);
+    });
+    m_container.read(onlineRequestsProvider)->requestDecided(orderId, requestId, decision);
+    if (decision == RequestStatus::accepted)
+        m_container.invalidate(productCheckoutProvider);
+}
+
+void OrderToOnlinePageNotifier::failDecision(qint64 orderId, const JsonValue& requestId, QString text) {
+    std::optional<PendingOnlineDecision> undecided;
+    try {
+        undecided = pendingOnlineDecision(orderId, requestId);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending decision was not read"), std::current_exception());
+    }
+    update([&](OrderToOnlineState& next) {
+        next.message = std::move(text);
+        next.unreachablePrinter.reset();
+        next.undecided = std::move(undecided);
+        next.event = OrderToOnlineEvent::error;
+    });
+}
+
+QCoro::Task<> OrderToOnlinePageNotifier::checkPendingDecision(PendingOnlineDecision pending) {
+    const auto hold = m_deciding.tryStart();
+    if (!hold)
+        co_return;
+    updateEvent(OrderToOnlineEvent::loading, S::current().checking_with_server());
+    const auto flag = disposalFlag();
+    const RequestStatus decision = decisionOf(pending);
+    try {
+        // Settled already: nothing is sent again, the list shows where it stands.
+        if (!pendingOnlineDecision(pending.orderId, pending.requestId)) {
+            updateEvent(OrderToOnlineEvent::success, {});
+            auto reloading = getOrderToOnline();
+            co_await std::move(reloading);
+            co_return;
+        }
+        auto settling = sendDecisionOnce(pending.note, pending.orderId, pending.requestId, {}, decision);
+        co_await std::move(settling);
+        if (flag.isDisposed())
+            co_return;
+        requestDecided(pending.orderId, pending.requestId, decision);
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return;
+        failDecision(pending.orderId, pending.requestId, exceptionText(std::current_exception()));
+    }
+}
+
+std::optional<QString> OrderToOnlinePageNotifier::answerPendingDecision(const PendingOnlineDecision& pending,
+                                                                        bool carriedOut) {
+    const RequestStatus decision = decisionOf(pending);
+    try {
+        answerChange(onlineDecisionRule(m_orderRepository, clock(), pending.orderId, pending.requestId, {}, decision,
+                                        pending.note),
+                     carriedOut);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The answer on a pending decision was not kept"), std::current_exception());
+        return exceptionText(std::current_exception());
+    }
+    if (carriedOut)
+        requestDecided(pending.orderId, pending.requestId, decision);
+    else
+        update([](OrderToOnlineState& next) { next.undecided.reset(); });
+    return std::nullopt;
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::checkStatusLockOrder() {

@@ -17,6 +17,7 @@
 #include "ui/session/online_requests.h"
 #include "ui/session/request_order_notice.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 
 #include <QGuiApplication>
@@ -196,6 +197,8 @@ void OrderToOnlinePage::listenEvent() {
             m_progress.close();
             if (const std::optional<IpOrderModel> printer = m_notifier->state().unreachablePrinter)
                 startDetached(showPrinterConnectFail(this, *printer));
+            else if (const std::optional<PendingOnlineDecision> undecided = m_notifier->state().undecided)
+                startDetached(askAboutPendingDecision(*undecided, message));
             else
                 startDetached(showMessageDialog(this, message));
             return;
@@ -220,6 +223,35 @@ QCoro::Task<> OrderToOnlinePage::reloadAfterRequest() {
         co_return;
     startDetached(m_notifier->getOrderToOnline());
     startDetached(m_notifier->getChatMessages());
+}
+
+QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision pending, QString detail) {
+    const QPointer<OrderToOnlinePage> self(this);
+    const auto notifier = m_notifier;
+    const S& s = S::current();
+    QString what = s.pending_online_decision();
+    if (const std::optional<OrderModel> order = notifier->state().orders.find(pending.orderId))
+        what += QStringLiteral(" · ") + order->getNameView();
+    const PendingChangeQuestion question{.what = what,
+                                         .since = pending.sentAt,
+                                         .arrivedTitle = s.answer_carried_out(),
+                                         .notArrivedTitle = s.answer_not_carried_out()};
+    auto asking = askPendingChange(this, m_container, question, detail);
+    const PendingChangeChoice choice = co_await std::move(asking);
+    if (!self || choice == PendingChangeChoice::close)
+        co_return;
+    if (choice == PendingChangeChoice::checkAgain) {
+        auto checking = notifier->checkPendingDecision(pending);
+        co_await std::move(checking);
+        co_return;
+    }
+    const bool carriedOut = choice == PendingChangeChoice::arrived;
+    if (const std::optional<QString> failure = notifier->answerPendingDecision(pending, carriedOut)) {
+        startDetached(showMessageDialog(this, *failure));
+        co_return;
+    }
+    if (!carriedOut)
+        startDetached(showMessageDialog(this, s.answer_recorded_not_done()));
 }
 
 void OrderToOnlinePage::resizeEvent(QResizeEvent* event) {

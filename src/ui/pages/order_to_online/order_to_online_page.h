@@ -2,6 +2,7 @@
 
 #include "base/state/subscription.h"
 #include "models/notification_model.h"
+#include "models/pending_online_decision.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -36,6 +37,8 @@ private:
     void listenEvent();
     void onRequestOrder(const LocalNotificationModel& event);
     QCoro::Task<> reloadAfterRequest();
+    // A decision whose outcome the back end could not tell: check again, or the waiter's answer.
+    QCoro::Task<> askAboutPendingDecision(PendingOnlineDecision pending, QString detail);
     void placeFab();
 
     ProviderContainer& m_container;

@@ -6,6 +6,7 @@
 #include "models/notification_model.h"
 #include "models/o2o_order_model.h"
 #include "models/order_model.h"
+#include "models/pending_online_decision.h"
 #include "ui/session/page_common_state.h"
 
 #include <QList>
@@ -109,6 +110,9 @@ struct OrderToOnlineState {
     std::optional<IpOrderModel> printerSelect;
     // With the error event: the printer that did not answer, shown instead of the message.
     std::optional<IpOrderModel> unreachablePrinter;
+    // With the error event: the decision whose outcome the back end could not tell, for the waiter to check again
+    // or answer.
+    std::optional<PendingOnlineDecision> undecided;
     // Never set.
     QList<qint64> lockedOrderIds;
     // The selected order's payment slip is open on some device.
@@ -143,6 +147,7 @@ struct OrderToOnlineState {
                           field("printers", &T::printers),
                           field("printerSelect", &T::printerSelect),
                           field("unreachablePrinter", &T::unreachablePrinter),
+                          field("undecided", &T::undecided),
                           field("lockedOrderIds", &T::lockedOrderIds),
                           field("beingLocked", &T::beingLocked),
                           field("notifications", &T::notifications),

@@ -11,6 +11,7 @@
 #include "ui/kit/translated.h"
 #include "ui/session/widget_services.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -108,7 +109,7 @@ void AppErrorWidget::placeCorners() {
 
 void AppErrorWidget::confirmLogout() {
     const auto logout = m_container.read(logoutActionProvider);
-    startDetached(showConfirmAction(this, S::current().logoutConfirm(),
+    startDetached(showConfirmAction(this, withPendingChangesNotice(S::current().logoutConfirm()),
                                     {.action = logout, .destructive = true, .title = QStringLiteral("Logout")}));
 }
 

@@ -4,6 +4,7 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/order_change_rules.h"
 #include "core/network/reconciled.h"
 #include "core/storages/settings.h"
 
@@ -265,6 +266,50 @@ private Q_SLOTS:
         QCOMPARE(texts, shown);
         QCOMPARE(m_requests->decisions(), 1);
         QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+    }
+
+    // Another device decided the request otherwise while our reply was lost: the reads cannot tell, so the error
+    // names the pending decision. Checking again sends nothing; the waiter's answer settles it: carried out marks
+    // the request decided, not carried out lets the next press send.
+    void aDecisionNobodyCanTellIsAnsweredByTheWaiter_data() {
+        QTest::addColumn<bool>("carriedOut");
+        QTest::newRow("carried out") << true;
+        QTest::newRow("not carried out") << false;
+    }
+    void aDecisionNobodyCanTellIsAnsweredByTheWaiter() {
+        QFETCH(bool, carriedOut);
+        m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kDecisionPath);
+        // Another device's cancellation lands on the request right after ours.
+        m_fixture.backend().route("POST", kDecisionPath, [this](const RecordedRequest&) {
+            m_requests->decideElsewhere(QStringLiteral("r2"), 2);
+            return FakeReply{.body = R"({"status":200})"};
+        });
+        QCOMPARE(press(true), std::optional(S::current().request_still_checking()));
+        QVERIFY(state().undecided);
+        const PendingOnlineDecision pending = *state().undecided;
+        QCOMPARE(pending.orderId, 15);
+        QCOMPARE(pending.status, 1);
+
+        auto checking = [](QCoro::Task<> check) -> QCoro::Task<bool> {
+            co_await std::move(check);
+            co_return true;
+        }(notifier().checkPendingDecision(pending));
+        QVERIFY(settleMovingClock(std::move(checking), *m_fixture.clock, SettleWindow().step).done);
+        QCOMPARE(state().event, OrderToOnlineEvent::error);
+        QVERIFY(state().undecided);
+        const int sent = m_fixture.backend().requestsTo(kDecisionPath).size();
+        QCOMPARE(sent, 1);
+
+        QCOMPARE(notifier().answerPendingDecision(pending, carriedOut), std::nullopt);
+        QVERIFY(!state().undecided);
+        if (carriedOut) {
+            QCOMPARE(state().event, OrderToOnlineEvent::success);
+            QVERIFY(state().orderItems.isEmpty());
+        } else {
+            QCOMPARE(press(true), std::nullopt);
+            QCOMPARE(m_fixture.backend().requestsTo(kDecisionPath).size(), sent + 1);
+        }
+        QCOMPARE(pendingOnlineDecision(15, JsonValue(Json("r2"))), std::nullopt);
     }
 
     // A second decision while one runs is refused by the notifier itself and sends nothing.

@@ -353,7 +353,24 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
     if (customer.hasValue() && !customer.isLoading() && customer.value())
         orderPhone = customer.value()->phoneNumber;
     auto changing = changes->updateReservationOrder(tableIds, itemInit, item, tables);
-    const UpdateOrderResult changed = co_await std::move(changing);
+    UpdateOrderResult changed = co_await std::move(changing);
+    // Not known whether it arrived: checked again (read back, not sent) until settled, or the waiter's answer.
+    while (changed.outcomeUnknown && view) {
+        auto asking =
+            askAboutPendingOrderChange(view, m_container, *current, S::current().pending_order_change(), *changed.error);
+        const PendingChangeChoice choice = co_await std::move(asking);
+        if (!self || choice == PendingChangeChoice::close || choice == PendingChangeChoice::notArrived)
+            co_return false;
+        if (choice == PendingChangeChoice::arrived) {
+            changes->finishReservationChange(order.id, itemInit, item, tables);
+            changed = UpdateOrderResult{std::nullopt, order.id};
+            break;
+        }
+        auto checking = changes->updateReservationOrder(tableIds, itemInit, item, tables);
+        changed = co_await std::move(checking);
+    }
+    if (changed.outcomeUnknown)
+        co_return false;
     if (changed.error) {
         if (view) {
             auto telling = showMessageDialog(view, *changed.error);

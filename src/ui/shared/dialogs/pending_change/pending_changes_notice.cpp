@@ -1,0 +1,72 @@
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
+
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "base/text/date_time_utils.h"
+#include "core/changes/pending_record.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+
+#include <QStringList>
+
+namespace {
+
+QString kindText(const QString& kind) {
+    const S& s = S::current();
+    if (kind == QLatin1String("kitchen_send"))
+        return s.pending_kitchen_send();
+    if (kind == QLatin1String("dish cancellation"))
+        return s.pending_dish_cancellation();
+    if (kind == QLatin1String("bill"))
+        return s.pending_bill();
+    if (kind == QLatin1String("new_order"))
+        return s.createNewOrder();
+    if (kind == QLatin1String("order_change"))
+        return s.pending_order_change();
+    if (kind == QLatin1String("online_decision"))
+        return s.pending_online_decision();
+    if (kind == QLatin1String("customer creation"))
+        return s.createNewCustomers();
+    if (kind == QLatin1String("coupon release"))
+        return s.deleteDiscountCode();
+    return kind;
+}
+
+QString entryLine(const PendingChangeEntry& entry) {
+    const QString what = kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
+    const QString time =
+        entry.since ? DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), entry.since) : QStringLiteral("?");
+    return S::current().pending_change_line(what, time);
+}
+
+} // namespace
+
+QString pendingChangesNotice() {
+    QList<PendingChangeEntry> entries;
+    try {
+        entries = pendingChangesHere();
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending changes were not listed"), std::current_exception());
+        return {};
+    }
+    if (entries.isEmpty())
+        return {};
+    QStringList lines;
+    for (const PendingChangeEntry& entry : entries)
+        lines << entryLine(entry);
+    return S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
+}
+
+QString withPendingChangesNotice(const QString& message) {
+    const QString notice = pendingChangesNotice();
+    return notice.isEmpty() ? message : message + QStringLiteral("\n\n") + notice;
+}
+
+QCoro::Task<bool> confirmLeavingPendingChanges(QWidget* context, QString title) {
+    const QString notice = pendingChangesNotice();
+    if (notice.isEmpty())
+        co_return true;
+    auto asking = showConfirmAction(context, notice, {.destructive = true, .title = title});
+    const std::optional<bool> agreed = co_await std::move(asking);
+    co_return agreed.value_or(false);
+}

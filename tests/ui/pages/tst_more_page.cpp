@@ -6,10 +6,12 @@
 #include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/changes/pending_record.h"
 #include "core/network/app_exception.h"
 #include "core/services/firebase_use.h"
 #include "core/services/zanthor_web_service.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/url_launcher.h"
@@ -277,6 +279,25 @@ private Q_SLOTS:
         fixture.window->click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(fixture.logoutsWithSheetOpen, QList<bool>{false});
         QTRY_COMPARE(fixture.window->navigator()->depth(), 1);
+    }
+
+    // A change still pending on this server and account is named in the log-out question, and it stays recorded
+    // after the log-out.
+    void logoutNamesThePendingChanges() {
+        MorePageFixture fixture;
+        fixture.settings.store(settings::pendingChangeOf(QStringLiteral("kitchen_send"), QStringLiteral("15")),
+                               QStringLiteral("{\"sent_at\": \"2026-12-17T10:02:00\"}"));
+        fixture.open();
+        fixture.tile(QStringLiteral("moreLogout"))->click();
+        QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("confirmActionDialog"));
+        const QString message = fixture.window->inDialog<QLabel>(QStringLiteral("confirmActionMessage"))->text();
+        QVERIFY2(message.startsWith(S::current().logoutConfirm()), qPrintable(message));
+        QVERIFY2(message.contains(S::current().pending_change_line(
+                     S::current().pending_kitchen_send() + QStringLiteral(" #15"), QStringLiteral("10:02 17/12"))),
+                 qPrintable(message));
+        fixture.window->click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(fixture.logoutsWithSheetOpen, QList<bool>{false});
+        QCOMPARE(pendingChangesHere().size(), 1);
     }
 
     // Lines whose screens are not supplied say so; nothing claims success.

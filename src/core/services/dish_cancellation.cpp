@@ -213,8 +213,19 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             reason = pending->change.reason;
         }
         TicketPlan plan = cancellationPlan(lines, reason, kitchenDisplay);
+        const TicketedSend alreadyArrived = []() -> QCoro::Task<ProcessOrderResponse> {
+            co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
+        };
         TicketedSend send;
-        if (pending && pending->arrived) {
+        if (pending && !pending->arrived) {
+            // Read back before any printer is looked up: checking asks the back end only. Its ticket follows.
+            auto settling = runChange(cancellationRule(repository, clock, order, reason, lines, onStep), window, clock);
+            const ChangeResult<PendingDishCancellation, ProcessOrderResponse> result = co_await std::move(settling);
+            if (result.end != ChangeEnd::arrived)
+                throwChangeEnd(result.end, result.failure);
+            onStep(KitchenSendStep::sending);
+            send = alreadyArrived;
+        } else if (pending) {
             // Only its ticket is left: the waiter says whether it printed.
             const S& s = S::current();
             PrintRetryAnswer answer = PrintRetryAnswer::printed;
@@ -227,9 +238,7 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             }
             if (answer == PrintRetryAnswer::printed)
                 plan = TicketPlan{.ticket = false, .rule = cancellationTicketRule()};
-            send = []() -> QCoro::Task<ProcessOrderResponse> {
-                co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = std::nullopt};
-            };
+            send = alreadyArrived;
         } else {
             send = [repository, clock, window, order, reason, lines, onStep]() -> QCoro::Task<ProcessOrderResponse> {
                 auto running =

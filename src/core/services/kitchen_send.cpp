@@ -192,14 +192,13 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
                                          .earlier = true};
         }
         if (pending && pending->arrived) {
-            auto following = followUp(pending->change, std::move(order), std::move(askRetry));
+            auto following = followUp(pending->change, std::move(order), std::move(askRetry), true);
             outcome = co_await std::move(following);
-        } else {
+        } else if (pending) {
             // A pending send is what is settled and printed, whatever the selection holds now.
-            if (pending) {
-                products = pending->change.products;
-                note = pending->change.description;
-            }
+            auto settling = settlePending(pending->change, std::move(order), std::move(askRetry), std::move(onStep));
+            outcome = co_await std::move(settling);
+        } else {
             auto sending =
                 sendPlanned(planFor(products, note), std::move(askRetry), order, note, products, std::move(onStep));
             outcome = co_await std::move(sending);
@@ -267,8 +266,24 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
     co_return kitchenSendOutcome(sent, S::current().attention_processed_print());
 }
 
-QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, OrderModel order,
-                                                      PrintRetryAsk askRetry) {
+QCoro::Task<KitchenSendOutcome> KitchenSend::settlePending(PendingKitchenSend sent, OrderModel order,
+                                                           PrintRetryAsk askRetry,
+                                                           std::function<void(KitchenSendStep)> onStep) {
+    const std::shared_ptr<KitchenSend> self = shared_from_this();
+    auto settling = runChange(rule(order, sent.description, sent.products, onStep), m_window, m_clock);
+    const ChangeResult<PendingKitchenSend, ProcessOrderResponse> result = co_await std::move(settling);
+    if (result.end != ChangeEnd::arrived)
+        throwChangeEnd(result.end, result.failure);
+    onStep(KitchenSendStep::sending);
+    const std::optional<Pending<PendingKitchenSend>> settled = pendingSends().findPending(sendSubject(order.id));
+    if (!settled || !settled->arrived)
+        co_return KitchenSendOutcome{.earlier = true};
+    auto following = self->followUp(settled->change, std::move(order), std::move(askRetry), false);
+    co_return co_await std::move(following);
+}
+
+QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, OrderModel order, PrintRetryAsk askRetry,
+                                                      bool ask) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
     if (!sent.selectionSettled)
         writeArrival(sent, sent.timesOrder);
@@ -276,11 +291,15 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, O
     KitchenSendOutcome outcome{.earlier = true};
     if (plan.ticket && !sent.ticketHandled) {
         const S& s = S::current();
-        auto asking = askRetry(PrintRetryPrompt{.title = s.attention(),
-                                                .message = s.ticket_due_question(),
-                                                .actionTitle = s.try_printing_again(),
-                                                .printedTitle = s.ticket_it_printed()});
-        if (co_await std::move(asking) == PrintRetryAnswer::printAgain) {
+        bool print = true;
+        if (ask) {
+            auto asking = askRetry(PrintRetryPrompt{.title = s.attention(),
+                                                    .message = s.ticket_due_question(),
+                                                    .actionTitle = s.try_printing_again(),
+                                                    .printedTitle = s.ticket_it_printed()});
+            print = co_await std::move(asking) == PrintRetryAnswer::printAgain;
+        }
+        if (print) {
             const std::optional<qint64> number = sent.timesOrder;
             const TicketedSend arrived = [number]() -> QCoro::Task<ProcessOrderResponse> {
                 co_return ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = number};

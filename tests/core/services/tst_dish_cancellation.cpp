@@ -336,6 +336,38 @@ private Q_SLOTS:
         QVERIFY(!DishCancellation::hasPending(15));
     }
 
+    // "Check again" on a pending cancellation with a ticket reads it back before any printer is looked up:
+    // printers that cannot be listed keep the ticket due, not the cancellation from being settled.
+    void checkingAPendingCancellationReadsItBackBeforeThePrinters() {
+        const auto cancelWithTicket = [this](DishCancellation& cancellation) {
+            ProductCheckoutModel pho = phoToCancel();
+            pho.cancelType = 0;
+            const auto done =
+                settleMovingClock(cancellation.cancel(order15(), kReason, {pho}, false,
+                                                      [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                                                          co_return PrintRetryAnswer::printAgain;
+                                                      }),
+                                  *m_clock, kCancelStep);
+            return *done.value;
+        };
+        // The first read is the baseline; the read-backs of the first press fail.
+        m_ledger->failedReadsFrom = 2;
+        const std::shared_ptr<DishCancellation> cancellation = makeCancellation();
+        QCOMPARE(cancelWithTicket(*cancellation).kind, KitchenSendOutcome::Kind::unknown);
+
+        m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+        m_fixture.backend().routeJson("GET", kOrdersPath, R"({"message":"Máy chủ bận"})", 500);
+        const qsizetype readsBefore = m_fixture.backend().requestsTo(kOrdersForTablePath).size();
+        const KitchenSendOutcome checked = cancelWithTicket(*cancellation);
+
+        QVERIFY(checked.earlier);
+        QVERIFY(m_fixture.backend().requestsTo(kOrdersForTablePath).size() > readsBefore);
+        QCOMPARE(requests(), 1);
+        QCOMPARE(m_ledger->cancellations(), 1);
+        QCOMPARE(m_fixture.backend().requestsTo(kPrintPath).size(), 0);
+        QVERIFY(DishCancellation::hasPending(15));
+    }
+
     // Without the order's rounds from before, nothing is sent: a cancellation found later could be an older one.
     void nothingIsSentWithoutTheBaseline() {
         m_ledger->failedReadsFrom = 1;

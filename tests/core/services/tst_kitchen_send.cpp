@@ -492,6 +492,30 @@ private Q_SLOTS:
             QCOMPARE(outcome.text, S::current().request_still_checking());
     }
 
+    // "Check again" on a pending send reads the send back before any printer is looked up: printers that cannot
+    // be listed keep the ticket due, not the lines from being settled.
+    void checkingAPendingSendReadsItBackBeforeThePrinters() {
+        KitchenLedger kitchen(backend());
+        kitchen.answers = false;
+        // The first read is the baseline; the read-backs of the first press fail.
+        kitchen.failedReadsFrom = 2;
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        storeKitchenSelection(products);
+        QCOMPARE(press(*m_kitchen, products).kind, KitchenSendOutcome::Kind::unknown);
+
+        kitchen.failedReadsFrom = std::numeric_limits<int>::max();
+        backend().routeJson("GET", kOrdersPath, R"({"message":"Máy chủ bận"})", 500);
+        const KitchenSendOutcome checked = press(*m_kitchen, products);
+
+        QVERIFY(checked.kind != KitchenSendOutcome::Kind::unknown);
+        QVERIFY(checked.earlier);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QCOMPARE(backend().requestsTo(kPrintPath).size(), 0);
+        // The ticket stays due: the next press asks about it.
+        QVERIFY(KitchenSend::hasPending(15));
+    }
+
     // Each row is a restaurant's bad moment: the waiter presses send as often as the screen lets them. The lines
     // reach the kitchen exactly once, success is shown only for what arrived, "did not reach" is never said
     // without proof, and the selection stays until the send is settled.

@@ -643,7 +643,9 @@ private Q_SLOTS:
         processWith(QString());
         QTRY_VERIFY(shownAfterReadBacks(QStringLiteral("pendingChangeDialog")));
         const QString checking = m.dialogTexts().join(QLatin1Char('|'));
-        QVERIFY2(checking.contains(s.request_still_checking()), qPrintable(checking));
+        // The general "still checking" line is left to the line that names this send.
+        QVERIFY2(!checking.contains(s.request_still_checking()), qPrintable(checking));
+        QVERIFY2(checking.contains(s.pending_kitchen_send()), qPrintable(checking));
         QVERIFY2(checking.contains(s.server_said(QStringLiteral("Máy chủ bận"))), qPrintable(checking));
         m.app->topDialog()->reject();
         QTRY_VERIFY(!m_page->isProcessing());

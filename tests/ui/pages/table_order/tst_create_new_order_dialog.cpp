@@ -223,8 +223,7 @@ private Q_SLOTS:
                 if (m_fixture.clock->hasWaits())
                     m_fixture.clock->advance(3'000'000);
             }
-            QVERIFY(
-                m_fixture.text(QStringLiteral("pendingChangeText")).startsWith(S::current().request_still_checking()));
+            QVERIFY(m_fixture.text(QStringLiteral("pendingChangeText")).startsWith(S::current().createNewOrder()));
             m_fixture.click(QStringLiteral("pendingChangeClose"));
             QTRY_COMPARE(m_fixture.topName(), QStringLiteral("createNewOrderDialog"));
             QTRY_COMPARE(confirm->text(), S::current().check_again());

@@ -20,6 +20,12 @@ QString sinceText(const PendingChangeQuestion& question) {
     return S::current().pending_change_since(question.what, time);
 }
 
+// The detail without the general "still checking" line: the line under it says so for this change.
+QString ownDetail(const QString& detail) {
+    const QString checking = S::current().request_still_checking();
+    return detail.startsWith(checking) ? detail.mid(checking.size()).trimmed() : detail;
+}
+
 } // namespace
 
 PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, const QString& detail, QWidget* parent)
@@ -34,7 +40,8 @@ PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, 
     title->setObjectName(QStringLiteral("pendingChangeTitle"));
     column->addWidget(title);
     column->addSpacing(12);
-    const QString body = detail.isEmpty() ? sinceText(question) : detail + QLatin1Char('\n') + sinceText(question);
+    const QString own = ownDetail(detail);
+    const QString body = own.isEmpty() ? sinceText(question) : own + QLatin1Char('\n') + sinceText(question);
     auto* text = dialogText(body, styleConfig().textRegular.css(), frame);
     text->setObjectName(QStringLiteral("pendingChangeText"));
     column->addWidget(text);

@@ -161,10 +161,11 @@ class PaymentToRatingTest : public QObject {
         portraits->setCurrentIndex(family);
         Q_EMIT portraits->activated(family);
         QTRY_VERIFY(f.checkout()->getCustomerPortraitSelect());
-        // The confirmation shows its fields whole within its card.
+        // The confirmation shows its fields whole within its card, once its wrapped lines are laid out.
         for (const char* name : {"checkoutChildrenStepper", "checkoutPortraitChoice", "checkoutNoteField"}) {
-            auto* field = f.app->inDialog<QWidget>(QString::fromLatin1(name));
-            QVERIFY2(field && shownWhole(field, f.dialog()), name);
+            QTRY_VERIFY2(f.app->inDialog<QWidget>(QString::fromLatin1(name)) &&
+                             shownWhole(f.app->inDialog<QWidget>(QString::fromLatin1(name)), f.dialog()),
+                         name);
         }
         shot(QStringLiteral("6_confirm"));
         f.click(QStringLiteral("confirmActionButton"));

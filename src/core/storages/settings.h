@@ -45,6 +45,10 @@ inline QString pendingChangeIn(const QString& scope, const QString& kind, const 
 inline QString pendingChangeOf(const QString& kind, const QString& subject) {
     return QStringLiteral("pending_change.") + kind + QLatin1Char('.') + subject;
 }
+// The payment reported for an order whose bill is not posted yet, as one JSON object.
+inline QString reportedPaymentOf(qint64 orderId) {
+    return QStringLiteral("reported_payment.") + QString::number(orderId);
+}
 // Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
 

@@ -14,6 +14,7 @@
 #include "ui/pages/payment_rating/payment_rating_page.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -304,6 +305,26 @@ private slots:
         QTRY_COMPARE(topDialogName(), QStringLiteral("confirmActionDialog"));
         m_window->click(QStringLiteral("confirmActionButton"));
         QTRY_VERIFY(m_closed);
+        QVERIFY(m_repos.backend().requestsTo(kRatingPath).isEmpty());
+    }
+
+    // Enter on the question of submitting or skipping the survey answers with "come back": nothing is sent.
+    void enterKeepsTheSurvey_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("submit") << QStringLiteral("ratingSubmit");
+        QTest::newRow("skip") << QStringLiteral("ratingSkip");
+    }
+    void enterKeepsTheSurvey() {
+        QFETCH(QString, button);
+        start(survey());
+        openWithQuestions();
+        chooseStars(1, 5);
+        clickInDialog(button);
+        QTRY_COMPARE(topDialogName(), QStringLiteral("confirmActionDialog"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window->topDialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_COMPARE(topDialogName(), QStringLiteral("paymentRatingDialog"));
+        QVERIFY(!m_closed);
         QVERIFY(m_repos.backend().requestsTo(kRatingPath).isEmpty());
     }
 

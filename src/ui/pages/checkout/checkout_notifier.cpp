@@ -6,12 +6,13 @@ CheckoutNotifier::CheckoutNotifier(
     std::shared_ptr<OrderSelection> selection, std::shared_ptr<OrderRepository> orderRepository,
     std::shared_ptr<CouponRepository> couponRepository, std::shared_ptr<CouponRelease> couponRelease,
     std::shared_ptr<CustomerRepository> customerRepository, std::shared_ptr<CustomerCreation> customerCreation,
-    std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost, HostPing printerAnswers)
+    std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost, HostPing printerAnswers,
+    std::shared_ptr<Clock> clock)
     : m_selection(std::move(selection)), m_orderRepository(std::move(orderRepository)),
       m_couponRepository(std::move(couponRepository)), m_couponRelease(std::move(couponRelease)),
       m_customerRepository(std::move(customerRepository)), m_customerCreation(std::move(customerCreation)),
       m_dishCancellation(std::move(dishCancellation)), m_billPost(std::move(billPost)),
-      m_printerAnswers(std::move(printerAnswers)) {
+      m_printerAnswers(std::move(printerAnswers)), m_clock(std::move(clock)) {
     if (const std::optional<OrderModel> opened = m_selection->getOrderSelect())
         update([&](CheckoutState& next) { next.order = *opened; });
     // The checkout stays with the order it opened for (the first one selected when it opened without);
@@ -59,6 +60,8 @@ void CheckoutNotifier::changeNote(QString note) {
 
 void CheckoutNotifier::changeNumberOfPeople(std::optional<qint64> numberOfAdults,
                                             std::optional<qint64> numberOfChildren) {
+    if (billFrozen())
+        return;
     update([&](CheckoutState& next) {
         next.numberOfAdults = numberOfAdults.value_or(next.numberOfAdults);
         next.numberOfChildren = numberOfChildren.value_or(next.numberOfChildren);
@@ -66,6 +69,8 @@ void CheckoutNotifier::changeNumberOfPeople(std::optional<qint64> numberOfAdults
 }
 
 void CheckoutNotifier::changeBeforeNumberOfAdults(qint64 numberOfAdults) {
+    if (billFrozen())
+        return;
     update([&](CheckoutState& next) {
         next.numberOfAdults = numberOfAdults;
         next.beforeNumberOfAdults = numberOfAdults;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/async/clock.h"
 #include "base/async/generation.h"
 #include "base/async/single_run.h"
 #include "base/config/enums.h"
@@ -15,6 +16,7 @@
 #include "core/services/host_ping.h"
 #include "core/services/print_retry_engine.h"
 #include "models/chat_message_model.h"
+#include "models/reported_payment_model.h"
 #include "models/user_bank_model.h"
 #include "ui/pages/checkout/checkout_state.h"
 #include "ui/session/operation_covers.h"
@@ -43,6 +45,15 @@ struct PaymentMethodCheck {
     QList<CustomerPolicyModel> coupons;
     std::optional<QString> error;
     bool operator==(const PaymentMethodCheck&) const = default;
+};
+
+// The coupons a change of the payment method released, and how the policies applied after it.
+struct MethodCouponRelease {
+    // The codes that were not released; the method stays unchosen then.
+    QStringList notReleased;
+    // The failure of the application that follows the releases.
+    std::optional<QString> applyError;
+    bool operator==(const MethodCouponRelease&) const = default;
 };
 
 // The guests who left their contact on the order's online requests.
@@ -89,7 +100,7 @@ public:
                      std::shared_ptr<CustomerRepository> customerRepository,
                      std::shared_ptr<CustomerCreation> customerCreation,
                      std::shared_ptr<DishCancellation> dishCancellation, std::shared_ptr<BillPost> billPost,
-                     HostPing printerAnswers);
+                     HostPing printerAnswers, std::shared_ptr<Clock> clock);
 
     void dispose() override;
 
@@ -127,6 +138,13 @@ public:
     // Releases the coupon once per intention (CouponRelease), then drops it and applies the policies again. None
     // when released, else the text to show; while its release is pending, the press reads the order back.
     QCoro::Task<std::optional<QString>> removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy = true);
+    // Releases the coupons that the chosen payment method may not pay, then applies the policies again. Every
+    // release is tried, also once the dialogs or the page are gone (the caller keeps the notifier meanwhile).
+    QCoro::Task<MethodCouponRelease> releaseCouponsForMethod(QList<CustomerPolicyModel> coupons);
+    // Releases the coupons that a dish cancellation made void, every one also once the page is gone (the caller
+    // keeps the notifier meanwhile), then loads the order again; the texts of the releases that failed, each
+    // naming its code.
+    QCoro::Task<QStringList> releaseCouponsAfterCancellation(QList<CustomerPolicyModel> coupons);
     // Takes `value` units of the discount's dish free and starts an application without waiting for it.
     void changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount, qint64 value);
     void onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy);
@@ -155,10 +173,22 @@ public:
     // (the printed bill says so) settles it and runs the paid clean-up, as a post would; not paid lets the next
     // press post again. None when written, else the text to show.
     std::optional<QString> answerPendingBill(bool paid);
+    // Once the payment server reported the payment, the bill stays as it was charged: codes, customer, policies,
+    // promotion dishes and guests are refused.
+    bool billFrozen() const { return state().statusPaymentGateway; }
+    // None while the bill may change; else the text that says why it may not.
+    std::optional<QString> refuseFrozenBill() const;
+    // None unless the payment server reported the payment and the bill that would be posted differs from what
+    // it took; else the text naming both amounts.
+    std::optional<QString> refuseChangedBill() const;
+    // The payment the payment server reported for the order, kept until its bill is posted.
+    std::optional<ReportedPaymentModel> reportedPayment() const;
     // True once a bill post of this checkout succeeded, also when the page had closed meanwhile.
     bool isPaid() const { return m_payment->paid; }
     // The bill printer that did not answer before a bill post that went ahead: the bill may not be printed.
     std::optional<IpOrderModel> silentBillPrinter() const { return m_payment->silentPrinter; }
+    // True when a bill post went ahead without knowing the bill printers: the bill may not be printed.
+    bool billPrinterUnknown() const { return m_payment->printerUnknown; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.
     bool billIsCurrent() const;
     // None when the bill is current; else starts a reload and returns the text that asks to wait for it.
@@ -233,7 +263,10 @@ private:
     std::shared_ptr<BillPost> m_billPost;
     // Whether a bill printer answers, asked before a payment.
     HostPing m_printerAnswers;
+    std::shared_ptr<Clock> m_clock;
     Subscription m_orderSelect;
+    // The discount inputs when the payment server reported the payment, while this checkout saw the report.
+    std::optional<DiscountInputs> m_chargedInputs;
 
     // Counts the policy applications; the newest owns their results.
     quint64 m_applies = 0;
@@ -249,6 +282,7 @@ private:
     struct PaymentOutcome {
         bool paid = false;
         std::optional<IpOrderModel> silentPrinter;
+        bool printerUnknown = false;
     };
     std::shared_ptr<PaymentOutcome> m_payment = std::make_shared<PaymentOutcome>();
 

@@ -4,6 +4,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
@@ -70,10 +71,11 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     const bool printed = outcome.kind == Kind::sent;
     const CancelDishInOrderStatus failure =
         outcome.kind == Kind::unknown ? CancelDishInOrderStatus::unknown : CancelDishInOrderStatus::error;
+    // Kept also once the page closed: the coupons of what was cancelled are released after it.
+    m_lastCancellation = {.lines = outcome.lines, .earlier = outcome.earlier};
     if (flag.isDisposed())
         co_return failed ? failure
                          : (printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill);
-    m_lastCancellation = {.lines = outcome.lines, .earlier = outcome.earlier};
     auto next = state();
     next.event = CheckoutEvent::normal;
     next.unreachablePrinter = outcome.printer;
@@ -106,11 +108,27 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancel
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::recallCancel);
     std::optional<QString> failure;
+    std::exception_ptr error;
     try {
         auto recalling = m_orderRepository->confirmRecallCancel(cancelRequest.id);
         co_await std::move(recalling);
     } catch (...) {
-        failure = exceptionText(std::current_exception());
+        error = std::current_exception();
+        failure = exceptionText(error);
+    }
+    if (error && isUnknownOutcome(error) && !flag.isDisposed()) {
+        // No reply: the order read back tells whether the request still waits; it is not revoked blindly again.
+        try {
+            auto fetching = fetchOrder();
+            const LoadedOrder loaded = co_await std::move(fetching);
+            const bool waits =
+                std::any_of(loaded.entry.itemCancels.begin(), loaded.entry.itemCancels.end(),
+                            [&cancelRequest](const ProductCancelModel& each) { return each.id == cancelRequest.id; });
+            if (!waits)
+                failure.reset();
+        } catch (...) {
+            failure = S::current().recallCancelUnknown();
+        }
     }
     if (!flag.isDisposed())
         updateEvent(CheckoutEvent::normal);

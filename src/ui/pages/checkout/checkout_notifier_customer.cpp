@@ -14,6 +14,10 @@ const QString kUnexpectedReply = QStringLiteral("Có lỗi xảy ra, vui lòng t
 } // namespace
 
 QCoro::Task<FindCustomerStatus> CheckoutNotifier::findCustomer(QString phone) {
+    if (std::optional<QString> frozen = refuseFrozenBill()) {
+        update([&](CheckoutState& refused) { refused.messageError = *frozen; });
+        co_return FindCustomerStatus::error;
+    }
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::findingCustomer);
     QString failure;
@@ -71,6 +75,8 @@ QCoro::Task<O2OCustomerResult> CheckoutNotifier::findCustomerO2O() {
 QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString phone, QString firstName, QString lastName,
                                                                      QString gender, QString birthday,
                                                                      bool unknownBirthday) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return frozen;
     const auto hold = m_creatingCustomer.tryStart();
     if (!hold)
         co_return S::current().creatingCustomer();
@@ -103,13 +109,16 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::createCustomer(QString pho
 }
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::resetCustomer() {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return frozen;
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::removeCustomer);
     try {
         auto checking = m_orderRepository->getStatusLockOrder(state().order.id);
         co_await std::move(checking);
     } catch (...) {
-        const QString text = QStringLiteral("Không thể xoá khách hàng\n") + exceptionText(std::current_exception());
+        const QString text =
+            S::current().customer_not_removed() + QLatin1Char('\n') + exceptionText(std::current_exception());
         if (!flag.isDisposed())
             updateEvent(CheckoutEvent::normal);
         co_return text;

@@ -109,6 +109,12 @@ QCoro::Task<> CheckoutNotifier::init() {
         if (next.droppedImageBills > 0)
             LocalStorage::updateImageByOrder(next.order.id, next.imageBills);
         next.promotionItems = loaded.promotionItems;
+        // A payment the payment server reported before the page or the app closed is still the guest's.
+        if (const std::optional<ReportedPaymentModel> kept = LocalStorage::reportedPayment(next.order.id)) {
+            next.statusPaymentGateway = true;
+            next.totalPaymentGateway = kept->amount;
+            next.paymentMethodSelected = kept->method;
+        }
         applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
         setState(std::move(next));
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "models/printer_codes.h"
@@ -51,6 +52,7 @@ void cleanUpPaidOrder(qint64 orderId) {
             [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
     cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
             [orderId] { LocalStorage::deleteCustomerRating(orderId); });
+    LocalStorage::forgetReportedPayment(orderId);
 }
 
 } // namespace
@@ -65,8 +67,13 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const OrderModel order = state().order;
     // A bill of the order whose outcome is not settled is read back; nothing else is posted before it is.
     const bool pending = BillPost::hasPending(order.id);
-    // Money the payment server took is recorded whatever the bill shows.
-    if (!pending && !state().statusPaymentGateway) {
+    // Money the payment server took is recorded whatever the bill shows, as long as it is the bill it took.
+    const bool moneyTaken = state().statusPaymentGateway;
+    if (!pending && moneyTaken) {
+        if (std::optional<QString> changed = refuseChangedBill())
+            co_return paymentFailure(*changed);
+    }
+    if (!pending && !moneyTaken) {
         if (std::optional<QString> stale = refuseStaleBill())
             co_return paymentFailure(*stale);
     }
@@ -75,42 +82,44 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const std::shared_ptr<BillPost> billPost = m_billPost;
     const std::shared_ptr<PaymentOutcome> outcome = m_payment;
     auto cover = coverWith(pending ? CheckoutEvent::checkingWithServer : CheckoutEvent::paymentProcess);
-    // Once the payment server took the money the bill is posted even when a bill printer is silent.
-    const bool moneyTaken = state().statusPaymentGateway;
+    // Once the payment server took the money the bill is posted whatever the bill printers' look-up and ping say:
+    // the back end prints it, and the cashier is told to print it again.
     std::optional<IpOrderModel> silentPrinter;
+    bool printerUnknown = false;
     PaymentParam param;
     param.order = order;
-    try {
-        if (!pending) {
+    if (!pending) {
+        IpPrinterResult printers;
+        try {
             auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
-            const IpPrinterResult printers = co_await std::move(finding);
+            printers = co_await std::move(finding);
+        } catch (...) {
+            printers.error = exceptionText(std::current_exception());
+        }
+        if (flag.isDisposed())
+            co_return paymentFailure(S::current().paymentPageClosed());
+        if (printers.error && !moneyTaken) {
+            updateEvent(CheckoutEvent::normal);
+            co_return paymentFailure(*printers.error);
+        }
+        if (printers.error)
+            printers.printers.clear();
+        printerUnknown = printers.printers.isEmpty() && moneyTaken;
+        for (const IpOrderModel& printer : printers.printers) {
+            auto pinging = m_printerAnswers(printer.ip);
+            const bool answers = co_await std::move(pinging);
             if (flag.isDisposed())
                 co_return paymentFailure(S::current().paymentPageClosed());
-            if (printers.error) {
+            if (!answers && moneyTaken) {
+                silentPrinter = printer;
+                break;
+            }
+            if (!answers) {
                 updateEvent(CheckoutEvent::normal);
-                co_return paymentFailure(*printers.error);
+                co_return OperationFailure{.unreachablePrinter = printer};
             }
-            for (const IpOrderModel& printer : printers.printers) {
-                auto pinging = m_printerAnswers(printer.ip);
-                const bool answers = co_await std::move(pinging);
-                if (flag.isDisposed())
-                    co_return paymentFailure(S::current().paymentPageClosed());
-                if (!answers && moneyTaken) {
-                    silentPrinter = printer;
-                    break;
-                }
-                if (!answers) {
-                    updateEvent(CheckoutEvent::normal);
-                    co_return OperationFailure{.unreachablePrinter = printer};
-                }
-            }
-            param = paymentParam(lines, bank, printers.printers);
         }
-    } catch (...) {
-        const QString text = exceptionText(std::current_exception());
-        if (!flag.isDisposed())
-            updateEvent(CheckoutEvent::normal);
-        co_return paymentFailure(text);
+        param = paymentParam(lines, bank, printers.printers);
     }
 
     try {
@@ -135,6 +144,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const bool pageClosed = flag.isDisposed();
     outcome->paid = true;
     outcome->silentPrinter = silentPrinter;
+    outcome->printerUnknown = printerUnknown;
     if (!pageClosed)
         updateEvent(CheckoutEvent::normal);
     cleanUpPaidOrder(orderId);
@@ -176,6 +186,30 @@ PaymentParam CheckoutNotifier::paymentParam(const QList<LineItemDataBill>& lines
                                 : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
     param.vouchers = current.vouchers;
     return param;
+}
+
+std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
+    if (!billFrozen())
+        return std::nullopt;
+    return S::current().billFrozenAfterPayment();
+}
+
+std::optional<QString> CheckoutNotifier::refuseChangedBill() const {
+    const CheckoutState& current = state();
+    if (!current.statusPaymentGateway)
+        return std::nullopt;
+    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
+    const bool amountDiffers = current.totalPaymentGateway && current.totalPaymentGateway->toDouble() !=
+                                                                  current.priceDataBill.totalPriceFinal.toDouble();
+    if (!inputsChanged && !amountDiffers)
+        return std::nullopt;
+    const JsonNumber paid = current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
+    return S::current().billDiffersFromPayment(formatBillTotal(paid.toJson()),
+                                               formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
+}
+
+std::optional<ReportedPaymentModel> CheckoutNotifier::reportedPayment() const {
+    return LocalStorage::reportedPayment(state().order.id);
 }
 
 std::optional<QString> CheckoutNotifier::refuseStaleBill() {
@@ -223,6 +257,9 @@ void CheckoutNotifier::clearImageBill(std::optional<QList<ImageNoteLocal>> image
 }
 
 void CheckoutNotifier::changePaymentMethod(std::optional<PaymentMethod> method) {
+    // The method of a reported payment is the one the guest paid by.
+    if (billFrozen())
+        return;
     update([&](CheckoutState& next) { next.paymentMethodSelected = std::move(method); });
 }
 
@@ -232,6 +269,7 @@ void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
 
 void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
                                                 bool usePriceDataBillForAmount) {
+    const bool reportedBefore = billFrozen();
     update([&](CheckoutState& next) {
         if (usePriceDataBillForAmount)
             next.totalPaymentGateway = next.priceDataBill.totalPriceFinal;
@@ -239,6 +277,16 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
             next.totalPaymentGateway = amount;
         next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
     });
+    const CheckoutState& current = state();
+    if (!current.statusPaymentGateway)
+        return;
+    if (!reportedBefore)
+        m_chargedInputs = DiscountInputs::of(current);
+    // Kept with the order, so that a closed dialog, a closed page or a restart does not lose what the guest paid.
+    LocalStorage::recordReportedPayment(ReportedPaymentModel{.orderId = current.order.id,
+                                                             .amount = current.totalPaymentGateway,
+                                                             .method = current.paymentMethodSelected,
+                                                             .reportedAt = m_clock->now()});
 }
 
 std::optional<QString> CheckoutNotifier::answerPendingBill(bool paid) {

@@ -8,6 +8,7 @@
 
 namespace {
 
+const QString kReenterCoupon = QStringLiteral("\nHãy xoá và nhập lại mã giảm giá (%1) rồi áp dụng!");
 const QString kBillNeedsPolicy = QStringLiteral("Hoá đơn chỉ khả dụng khi ưu đãi được áp dụng thành công\n-\n");
 
 // The coupons as the back end takes them: a promotion coupon keeps only the dishes chosen.
@@ -22,6 +23,8 @@ QList<CustomerPolicyModel> couponsToSend(QList<CustomerPolicyModel> coupons) {
 } // namespace
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::applyCustomerPolicy(bool hotReload, bool retry) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return frozen;
     const auto hold = m_userApply.tryStart();
     if (!hold)
         co_return S::current().applyingOffer();
@@ -119,6 +122,8 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
 }
 
 QCoro::Task<AddCouponResult> CheckoutNotifier::addCoupon(QString code) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return AddCouponResult{frozen, std::nullopt};
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::checkTicket);
     const S& s = S::current();
@@ -166,6 +171,8 @@ QCoro::Task<AddCouponResult> CheckoutNotifier::addCoupon(QString code) {
 }
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::removeCoupon(CustomerPolicyModel coupon, bool isApplyPolicy) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return frozen;
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::removeTicket);
     try {
@@ -196,8 +203,40 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::removeCoupon(CustomerPolic
     co_return std::nullopt;
 }
 
+QCoro::Task<MethodCouponRelease> CheckoutNotifier::releaseCouponsForMethod(QList<CustomerPolicyModel> coupons) {
+    const auto flag = disposalFlag();
+    MethodCouponRelease outcome;
+    for (const CustomerPolicyModel& coupon : coupons) {
+        auto removing = removeCoupon(coupon, false);
+        if (const std::optional<QString> error = co_await std::move(removing))
+            outcome.notReleased << coupon.name;
+    }
+    if (!outcome.notReleased.isEmpty() || flag.isDisposed())
+        co_return outcome;
+    auto applying = applyCustomerPolicy(false, false);
+    outcome.applyError = co_await std::move(applying);
+    co_return outcome;
+}
+
+QCoro::Task<QStringList> CheckoutNotifier::releaseCouponsAfterCancellation(QList<CustomerPolicyModel> coupons) {
+    const auto flag = disposalFlag();
+    QStringList failures;
+    for (const CustomerPolicyModel& coupon : coupons) {
+        auto removing = removeCoupon(coupon);
+        if (const std::optional<QString> failure = co_await std::move(removing))
+            failures << *failure + kReenterCoupon.arg(coupon.name);
+    }
+    if (flag.isDisposed())
+        co_return failures;
+    auto reloading = init();
+    co_await std::move(reloading);
+    co_return failures;
+}
+
 void CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount,
                                                      qint64 value) {
+    if (billFrozen())
+        return;
     discount.numberSelect = value;
     for (DiscountPolicy& each : coupon.discount) {
         if (each.id == discount.id)
@@ -218,6 +257,8 @@ void CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon,
 }
 
 void CheckoutNotifier::onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy) {
+    if (billFrozen())
+        return;
     update([&](CheckoutState& next) {
         next.customerPolicySelects = policy ? QList<CustomerPolicyModel>{*policy} : QList<CustomerPolicyModel>();
     });

@@ -58,7 +58,6 @@ const QString kLeaveWhileLoading = QStringLiteral("Bạn muốn thoát khỏi th
 const QString kCouponWarningTitle = QStringLiteral("CHÚ Ý: Có mã giảm giá được áp dụng trong danh sách huỷ món");
 const QString kCouponWarning = QStringLiteral("Nếu huỷ món, mã giảm giá sẽ bị huỷ theo.\nCần nhập lại mã giảm giá "
                                               "này để áp dụng cho món khác (nếu có).");
-const QString kReenterCoupon = QStringLiteral("\nHãy xoá và nhập lại mã giảm giá (%1) rồi áp dụng!");
 constexpr int kApplyAttempts = 3;
 
 // The progress text of an operation's event; none for the events that end one.
@@ -160,7 +159,8 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         co_return;
     }
     if (!settling && !pending && warnsCoupon(pressed.coupons, lines)) {
-        auto asking = showConfirmAction(page, kCouponWarning, ConfirmActionOptions{.title = kCouponWarningTitle});
+        auto asking = showConfirmAction(page, kCouponWarning,
+                                        ConfirmActionOptions{.destructive = true, .title = kCouponWarningTitle});
         const std::optional<bool> agreed = co_await std::move(asking);
         if (!page || agreed != true)
             co_return;
@@ -173,47 +173,46 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     // A press refused while another cancellation runs leaves the button to that one.
     if (button && !checkout->isCancelling())
         button->setEnabled(true);
-    if (!page || checkout->isDisposed())
-        co_return;
     // What the back end cancelled: the marked lines, or those of the earlier cancellation this press settled.
     const CheckoutNotifier::CancellationEnd cancelled = checkout->lastCancellation();
-    switch (status) {
-    case CancelDishInOrderStatus::error:
+    if (status == CancelDishInOrderStatus::error) {
+        if (!page || checkout->isDisposed())
+            co_return;
         if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
             startDetached(showPrinterConnectFail(page, *printer));
         else
             startDetached(showMessageDialog(page, checkout->getMessageError()));
         co_return;
-    case CancelDishInOrderStatus::unknown: {
+    }
+    if (status == CancelDishInOrderStatus::unknown) {
+        if (!page || checkout->isDisposed())
+            co_return;
         auto asking = askAboutPendingCancellation(container, page, button, std::move(pressed), std::move(menu),
                                                   std::move(reason), checkout->getMessageError());
         co_await std::move(asking);
         co_return;
     }
-    case CancelDishInOrderStatus::success:
-        if (cancelled.earlier)
-            startDetached(showMessageDialog(page, S::current().earlier_cancellation_settled()));
-        else if (!checkout->state().messageInfo.isEmpty())
-            startDetached(showMessageDialog(page, checkout->state().messageInfo));
-        else
-            showDoneSnackBar(page, S::current().success());
-        break;
-    case CancelDishInOrderStatus::cancelNotInBill:
+    if (page && status == CancelDishInOrderStatus::success && cancelled.earlier)
+        startDetached(showMessageDialog(page, S::current().earlier_cancellation_settled()));
+    else if (page && status == CancelDishInOrderStatus::success && checkout->state().messageInfo.isEmpty())
+        showDoneSnackBar(page, S::current().success());
+    else if (page && status == CancelDishInOrderStatus::success)
+        startDetached(showMessageDialog(page, checkout->state().messageInfo));
+    else if (page)
         startDetached(showMessageDialog(page, checkout->getMessageError()));
-        break;
+    if (!checkout->isDisposed())
+        checkout->changeCancelDish();
+    // The releases and the reload run in the checkout, whether or not the page stays; only the coupons of what was
+    // cancelled go.
+    auto releasing = checkout->releaseCouponsAfterCancellation(
+        coupon_rules::couponsHitByCancellation(pressed.coupons, cancelled.lines, menu));
+    const QStringList failures = co_await std::move(releasing);
+    for (const QString& failure : failures) {
+        if (page)
+            startDetached(showMessageDialog(page, failure));
+        else
+            qCWarning(lcUi).noquote() << "A coupon of the cancelled dishes was not released:" << failure;
     }
-    checkout->changeCancelDish();
-    for (const CustomerPolicyModel& coupon :
-         coupon_rules::couponsHitByCancellation(pressed.coupons, cancelled.lines, menu)) {
-        auto removing = checkout->removeCoupon(coupon);
-        const std::optional<QString> failure = co_await std::move(removing);
-        if (failure && page)
-            startDetached(showMessageDialog(page, *failure + kReenterCoupon.arg(coupon.name)));
-        if (checkout->isDisposed())
-            co_return;
-    }
-    auto reloading = checkout->init();
-    co_await std::move(reloading);
     // A closed checkout leaves the ordered lines to whoever opens them next.
     if (!checkout->isDisposed())
         container->invalidate(productCheckoutProvider);
@@ -275,6 +274,11 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
         },
         [this](const auto&) { showLines(); });
     follow(&CheckoutState::tabSelected, [this](qint64) { showTab(); });
+    // A reported payment shows the Endow tab locked; the invoice tab, whose payment may be running, stays.
+    follow(&CheckoutState::statusPaymentGateway, [this](bool) {
+        if (m_checkout->state().tabSelected == 1)
+            showTab();
+    });
     follow(&CheckoutState::order, [this](const OrderModel& order) {
         m_topBar->title()->setText(S::current().payment() + QStringLiteral(" · ") + order.getOrderNameMisc());
     });

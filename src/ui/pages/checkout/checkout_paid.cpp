@@ -17,6 +17,8 @@ void refreshHomeAfterPayment(ProviderContainer& container) {
 
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
     const std::optional<IpOrderModel> printer = checkout.silentBillPrinter();
+    if (!printer && checkout.billPrinterUnknown())
+        return S::current().bill_printer_unknown_after_payment();
     if (!printer)
         return std::nullopt;
     return S::current().bill_printer_silent_after_payment(

@@ -11,5 +11,6 @@ class ProviderContainer;
 // off, whether or not the checkout page is still open.
 void refreshHomeAfterPayment(ProviderContainer& container);
 
-// What the cashier still has to do after the payment: print the bill again when its printer did not answer.
+// What the cashier still has to do after the payment: print the bill again when its printer did not answer or
+// was not known.
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);

@@ -99,7 +99,6 @@ CheckoutNumberOfPeopleWidget::CheckoutNumberOfPeopleWidget(ProviderContainer& co
     m_lockNote->setWordWrap(true);
     m_lockNote->setStyleSheet(
         QStringLiteral("color: %1; font-size: %2px;").arg(kLockColor.name()).arg(ScreenUtil::sp(12)));
-    adultsBox->addWidget(m_lockNote);
     row->addLayout(adultsBox, 1);
     auto* childrenBox = new QVBoxLayout;
     childrenBox->addWidget(new QLabel(s.number_of_children(), this));
@@ -116,17 +115,25 @@ CheckoutNumberOfPeopleWidget::CheckoutNumberOfPeopleWidget(ProviderContainer& co
     childrenBox->addStretch(1);
     row->addLayout(childrenBox, 1);
     column->addLayout(row);
+    // Across both counts: a frozen bill locks them both.
+    column->addWidget(m_lockNote);
     m_adultCount =
         checkout->listen(&CheckoutState::numberOfAdults, [this](qint64 value) { m_adults->setValue(value); });
     m_childCount =
         checkout->listen(&CheckoutState::numberOfChildren, [this](qint64 value) { m_children->setValue(value); });
-    m_coupons = checkout->listen(&CheckoutState::coupons, [this](const auto&) { showLock(); });
+    m_coupons = checkout->listen(
+        [](const CheckoutState& state) { return std::tuple(state.coupons, state.statusPaymentGateway); },
+        [this](const auto&) { showLock(); });
     showLock();
 }
 
 void CheckoutNumberOfPeopleWidget::showLock() {
-    const bool locked = hasPerGuestCoupon(m_container.read(checkoutProvider)->state().coupons);
+    const std::shared_ptr<CheckoutNotifier> checkout = m_container.read(checkoutProvider);
+    const bool frozen = checkout->billFrozen();
+    const bool locked = frozen || hasPerGuestCoupon(checkout->state().coupons);
     m_adults->setEnabled(!locked);
+    m_children->setEnabled(!frozen);
+    m_lockNote->setText(frozen ? S::current().billFrozenAfterPayment() : kAdultsLocked);
     m_lockNote->setVisible(locked);
 }
 

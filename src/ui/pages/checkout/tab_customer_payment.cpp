@@ -52,7 +52,7 @@ QLabel* muted(const QString& text, const QString& name, QWidget* parent) {
 QCoro::Task<> applyAll(ProviderContainer* container, QPointer<QWidget> tab, QPointer<ButtonMainWidget> button,
                        std::function<void()> afterApply) {
     const S& s = S::current();
-    auto asking = showConfirmAction(tab, s.messageApplyDiscount());
+    auto asking = showConfirmAction(tab, s.messageApplyDiscount(), {.destructive = true});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!tab || agreed != true)
         co_return;
@@ -133,10 +133,12 @@ QCoro::Task<> removeCustomer(ProviderContainer* container, QPointer<QWidget> tab
 
 TabCustomerPayment::TabCustomerPayment(ProviderContainer& container, std::function<void()> afterApply, bool editing,
                                        QWidget* parent)
-    : QWidget(parent), m_container(container), m_afterApply(std::move(afterApply)), m_editing(editing) {
+    : QWidget(parent), m_container(container), m_afterApply(std::move(afterApply)) {
     setObjectName(QStringLiteral("tabCustomerPayment"));
     const S& s = S::current();
     const std::shared_ptr<CheckoutNotifier> checkout = m_container.read(checkoutProvider);
+    // A reported payment froze the bill: nothing of it is edited here any more.
+    m_editing = editing && !checkout->billFrozen();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* content = new QWidget;

@@ -8,8 +8,10 @@
 #include "core/printing/operation_failure.h"
 #include "core/services/bill_post.h"
 #include "ui/kit/app_buttons.h"
+#include "ui/kit/app_dialog.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -34,8 +36,6 @@ namespace {
 
 const QString kPaymentFailedTicket = QStringLiteral("Lỗi thanh toán");
 
-// Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
-// a failure. A paid order closes the page even when the tab was rebuilt meanwhile.
 // The bill of the order whose outcome is not known, named with when it was posted, for the cashier to check again
 // or answer.
 QCoro::Task<PendingChangeChoice> askAboutPendingBill(ProviderContainer& container, QWidget* host, QString detail) {
@@ -58,15 +58,30 @@ QCoro::Task<PendingChangeChoice> askAboutPendingBill(ProviderContainer& containe
     co_return co_await std::move(asking);
 }
 
+// Where the payment's questions and failures show: the tab, or the page once the tab was rebuilt; none once
+// neither is on screen.
+QWidget* paymentHost(const QPointer<QWidget>& tab, const TabOrderPaymentLinks& links) {
+    if (isContextAttached(tab))
+        return tab;
+    if (isContextAttached(links.page))
+        return links.page;
+    return nullptr;
+}
+
+// Pays with the lines the payment dialog hands over and the bank account chosen in it; the dialog stays open on
+// a failure. A paid order closes the page even when the tab was rebuilt meanwhile.
 QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderPaymentLinks links,
                   QList<LineItemDataBill> lines) {
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    // The window's navigator outlives the page, so that the reprint notice still shows once the page closed.
+    QWidget* anchor = paymentHost(tab, links);
+    const QPointer<Navigator> navigator(anchor ? Navigator::of(anchor) : nullptr);
     auto paying = checkout->postBill(lines, container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
     // A bill whose outcome is not known: checked again, or settled by the cashier from the printed bill.
-    if (!checkout->isPaid() && failure && !failure->unreachablePrinter && (tab || links.page) &&
+    if (!checkout->isPaid() && failure && !failure->unreachablePrinter && paymentHost(tab, links) &&
         BillPost::hasPending(checkout->state().order.id)) {
-        auto asking = askAboutPendingBill(*container, tab ? tab.data() : links.page.data(), failure->text);
+        auto asking = askAboutPendingBill(*container, paymentHost(tab, links), failure->text);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (choice == PendingChangeChoice::checkAgain) {
             auto again = pay(container, tab, links, std::move(lines));
@@ -77,19 +92,23 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
             co_return;
         if (const std::optional<QString> unwritten =
                 checkout->answerPendingBill(choice == PendingChangeChoice::arrived)) {
-            if (QWidget* host = tab ? tab.data() : links.page.data())
+            if (QWidget* host = paymentHost(tab, links))
                 startDetached(showErrorDialog(host, *unwritten));
             co_return;
         }
     }
     if (checkout->isPaid()) {
-        if (links.page)
+        if (links.page) {
             links.closePaid(checkout->state().order);
-        else
-            refreshHomeAfterPayment(*container);
+            co_return;
+        }
+        refreshHomeAfterPayment(*container);
+        // The page closed during the post: the reprint notice goes to the window that is left.
+        if (const std::optional<QString> notice = afterPaymentNotice(*checkout); notice && navigator)
+            startDetached(showMessageDialog(navigator, *notice));
         co_return;
     }
-    QWidget* host = tab ? tab.data() : links.page.data();
+    QWidget* host = paymentHost(tab, links);
     if (!host || !failure)
         co_return;
     if (failure->unreachablePrinter)
@@ -106,7 +125,7 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
         co_return;
     }
-    if (!checkout->state().customer) {
+    if (!checkout->state().customer && !checkout->billFrozen()) {
         auto asking = showConfirmAction(tab, s.attention_confirm_info_customer(),
                                         ConfirmActionOptions{.actionTitle = s.add_customer_information(),
                                                              .textCancel = s.continue_payment(),
@@ -128,15 +147,18 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
     const std::optional<bool> confirmed = co_await std::move(confirming);
     if (!tab || confirmed != true)
         co_return;
-    if (button)
-        button->setEnabled(false);
-    auto applying = checkout->applyCustomerPolicy(true);
-    const std::optional<QString> failure = co_await std::move(applying);
-    if (button)
-        button->setEnabled(true);
-    // A failed application is taken over by the checkout page's retry.
-    if (failure || !tab)
-        co_return;
+    // A reported payment froze the bill: it is paid as it was charged, nothing is applied again.
+    if (!checkout->billFrozen()) {
+        if (button)
+            button->setEnabled(false);
+        auto applying = checkout->applyCustomerPolicy(true);
+        const std::optional<QString> failure = co_await std::move(applying);
+        if (button)
+            button->setEnabled(true);
+        // A failed application is taken over by the checkout page's retry.
+        if (failure || !tab)
+            co_return;
+    }
     const PaymentDialogOpener open = container->read(paymentDialogOpenerProvider);
     auto opening = open(tab, [container, tab, links](QList<LineItemDataBill> lines) {
         startDetached(pay(container, tab, links, std::move(lines)));

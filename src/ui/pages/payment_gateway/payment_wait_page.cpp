@@ -114,7 +114,11 @@ PaymentWaitPage::PaymentWaitPage(const QString& title, PaymentWaitCloseTexts clo
     failedColumn->addWidget(reconnect, 0, Qt::AlignCenter);
 
     connect(m_listener, &PaymentResultListener::stateChanged, this, &PaymentWaitPage::updateCard);
-    connect(m_listener, &PaymentResultListener::connected, this, [this] { onConnected(); });
+    connect(m_listener, &PaymentResultListener::connected, this, [this] {
+        m_listened = true;
+        updateCard();
+        onConnected();
+    });
     connect(m_listener, &PaymentResultListener::paymentReceived, this, &PaymentWaitPage::onPayment);
     updateCard();
 }
@@ -124,8 +128,10 @@ PaymentWaitPage::~PaymentWaitPage() {
 }
 
 void PaymentWaitPage::setBody(QWidget* body) {
+    m_body = body;
     auto* grid = static_cast<QGridLayout*>(m_bodyArea->layout());
     grid->addWidget(body, 0, 0, Qt::AlignCenter);
+    m_body->setVisible(m_listened);
     grid->addWidget(m_connectingCard, 0, 0, Qt::AlignVCenter);
     grid->addWidget(m_failedCard, 0, 0, Qt::AlignVCenter);
     m_connectingCard->raise();
@@ -147,6 +153,9 @@ void PaymentWaitPage::updateCard() {
     m_failedText->setVisible(!m_listener->errorMessage().isEmpty());
     m_failedCard->setVisible(failed);
     m_gapNotice->setVisible(m_listener->wasInterrupted());
+    // Nothing to pay with is shown before the result channel listens: a result sent earlier would be lost.
+    if (m_body)
+        m_body->setVisible(m_listened);
 }
 
 void PaymentWaitPage::onPayment(const PaymentReceived& received) {

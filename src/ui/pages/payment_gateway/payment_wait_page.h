@@ -39,7 +39,7 @@ public:
 protected:
     PaymentWaitPage(const QString& title, PaymentWaitCloseTexts closeTexts, qint64 orderId, double billTotal,
                     QWidget* parent);
-    // Puts the page's own view under the status cards.
+    // Puts the page's own view under the status cards; it shows once the result channel first listens.
     void setBody(QWidget* body);
     // Called after each successful connection.
     virtual void onConnected() {}
@@ -63,12 +63,15 @@ private:
     double m_billTotal;
     PaymentResultListener* m_listener;
     QWidget* m_bodyArea;
+    QWidget* m_body = nullptr;
     QWidget* m_connectingCard;
     QWidget* m_failedCard;
     QLabel* m_failedText;
     QLabel* m_gapNotice;
     QPointer<AppDialog> m_openDialog;
     bool m_started = false;
+    // The result channel's subscription was confirmed once.
+    bool m_listened = false;
     bool m_finished = false;
     bool m_isPaid = false;
     std::optional<PaymentReceived> m_pendingPayment;

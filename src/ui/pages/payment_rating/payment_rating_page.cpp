@@ -113,8 +113,9 @@ void PaymentRatingPage::closeRating() {
 
 QCoro::Task<> PaymentRatingPage::submit() {
     const QPointer<PaymentRatingPage> self(this);
-    auto asking = showConfirmAction(this, S::current().customer_reviews_hint(),
-                                    {.textCancel = S::current().come_back(), .title = S::current().submit_a_review()});
+    auto asking = showConfirmAction(
+        this, S::current().customer_reviews_hint(),
+        {.destructive = true, .textCancel = S::current().come_back(), .title = S::current().submit_a_review()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || agreed != true)
         co_return;
@@ -124,8 +125,9 @@ QCoro::Task<> PaymentRatingPage::submit() {
 
 QCoro::Task<> PaymentRatingPage::skip() {
     const QPointer<PaymentRatingPage> self(this);
-    auto asking = showConfirmAction(this, S::current().skip_review_confirm(),
-                                    {.textCancel = S::current().come_back(), .title = S::current().skip_review()});
+    auto asking = showConfirmAction(
+        this, S::current().skip_review_confirm(),
+        {.destructive = true, .textCancel = S::current().come_back(), .title = S::current().skip_review()});
     const std::optional<bool> agreed = co_await std::move(asking);
     if (self && agreed == true)
         closeRating();

@@ -10,6 +10,7 @@
 
 #include "base/l10n/l10n.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
+#include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_top_bar.h"
 #include "ui/kit/navigator.h"
@@ -48,6 +49,9 @@ public:
 
     void init() {
         fx.init();
+        // The settings store lives for the whole program: a payment an earlier test reported for the sample order
+        // and never posted would freeze this test's bill.
+        LocalStorage::forgetReportedPayment(15);
         fx.backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         payments.clear();

@@ -228,9 +228,37 @@ private Q_SLOTS:
         QCOMPARE(settle(checkout().recallCancel(request)).value, kNoText);
         QCOMPARE(m_fixture.lastBody(kRecallPath),
                  QStringLiteral(R"({"line_item_id":44,"cancel_line_item_id":44,"confirm":false})"));
-        backend().route("POST", kRecallPath, FakeReply{.status = 500, .body = "{}"});
+        backend().route("POST", kRecallPath, FakeReply{.status = 400, .body = "{}"});
         QCOMPARE(settle(checkout().recallCancel(request)).value,
-                 std::optional<std::optional<QString>>(AppException::fromStatusCode(500).messageError));
+                 std::optional<std::optional<QString>>(AppException::fromStatusCode(400).messageError));
+        QCOMPARE(state().event, CheckoutEvent::normal);
+    }
+
+    // A revoke without a reply is read back from the order: a request gone was revoked, one still listed was not,
+    // and an order that cannot be read leaves the outcome unknown.
+    void aRevokeWithoutAReplyIsReadBack_data() {
+        QTest::addColumn<bool>("stillListed");
+        QTest::addColumn<int>("orderStatus");
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::newRow("revoked") << false << 200 << std::optional<QString>();
+        QTest::newRow("still waiting") << true << 200 << std::optional(AppException::fromStatusCode(500).messageError);
+        QTest::newRow("order unreadable") << false << 500 << std::optional(S::current().recallCancelUnknown());
+    }
+    void aRevokeWithoutAReplyIsReadBack() {
+        QFETCH(bool, stillListed);
+        QFETCH(int, orderStatus);
+        QFETCH(std::optional<QString>, text);
+        m_fixture.serveSampleOrder([&](Json& reply) {
+            if (stillListed)
+                reply["data"][0]["item_cancels"] = Json::array({{{"id", 44}, {"menu_item_id", 7}, {"quantity", 1}}});
+        });
+        if (orderStatus != 200)
+            backend().route("GET", kOrdersForTablePath, FakeReply{.status = orderStatus, .body = "{}"});
+        backend().route("POST", kRecallPath, FakeReply{.status = 500, .body = "{}"});
+        ProductCancelModel request;
+        request.id = 44;
+        QCOMPARE(settle(checkout().recallCancel(request)).value, std::optional<std::optional<QString>>(text));
+        QCOMPARE(backend().requestsTo(kRecallPath).size(), 1);
         QCOMPARE(state().event, CheckoutEvent::normal);
     }
 };

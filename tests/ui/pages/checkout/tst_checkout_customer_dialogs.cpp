@@ -16,6 +16,7 @@
 #include "ui/shared/widgets/customer_info_widget.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QRadioButton>
 
 using namespace zanthor::test;
@@ -223,6 +224,13 @@ private Q_SLOTS:
         QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
         QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
         const auto policyRequests = f.fx.backend().requestsTo(kPolicyPath).size();
+        // Enter answers with the safe button: nothing is applied.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), f.dialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(f.dialogName() != QLatin1String("confirmActionDialog"));
+        QCOMPARE(f.fx.backend().requestsTo(kPolicyPath).size(), policyRequests);
+        QTest::mouseClick(tab->applyButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().messageApplyDiscount());
         f.click(QStringLiteral("confirmActionButton"));
         if (overtaken) {
             // A choice of promotion dishes starts a newer application while the cashier's one runs.

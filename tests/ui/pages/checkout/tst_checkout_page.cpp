@@ -9,6 +9,7 @@
 #include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 
 using namespace zanthor::test;
 
@@ -174,6 +175,67 @@ private Q_SLOTS:
         QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
                      S::current().bill_printer_silent_after_payment(QStringLiteral("Thu ngân (192.168.1.52:9100)")));
         f.shot(QStringLiteral("checkout_paid_bill_printer_silent"));
+    }
+
+    // The post past a silent printer ends after the page has closed: the reprint notice still reaches the cashier.
+    void theReprintNoticeOutlivesThePage() {
+        openPayment();
+        f.fx.unreachable = {QStringLiteral("192.168.1.52")};
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        f.fx.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain", .held = true});
+        f.payments.first()(billLines());
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 1);
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_COMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
+                     S::current().bill_printer_silent_after_payment(QStringLiteral("Thu ngân (192.168.1.52:9100)")));
+    }
+
+    // The coupon that a cancellation voids is released even when the page closed while the cancellation was sent.
+    void theCouponsOfACancellationAreReleasedAfterThePageCloses() {
+        Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        reply["coupons"] = Json::parse(
+            R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(2);
+        f.fx.backend().route(
+            "POST", QStringLiteral("/v1/confirm-orders"),
+            FakeReply{.body = R"({"status":200,"message":"Đã gửi bếp","times_order":2})", .held = true});
+        confirmReason();
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).size(), 1);
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+    }
+
+    // Enter on the warning that a cancellation voids a coupon keeps the dishes and the coupon.
+    void enterOnTheCouponWarningCancelsNothing() {
+        Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        reply["coupons"] = Json::parse(
+            R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(2);
+        f.fx.backend().clearRequests();
+        confirmReason();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmActionDialog"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), f.dialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(f.dialogName() != QLatin1String("confirmActionDialog"));
+        QVERIFY(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).isEmpty());
+        QVERIFY(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).isEmpty());
+        QVERIFY(f.checkout()->state().isCancelDish);
     }
 
     void endowTabAsksTheWaiterCode() {

@@ -3,8 +3,10 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+#include "ui/pages/checkout/checkout_paid.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +110,7 @@ private Q_SLOTS:
         // 4 already paid through the gateway.
         QTest::newRow("no gateway") << QByteArray("195400") << 0 << QStringLiteral("195400") << 0;
         QTest::newRow("no gateway, real total") << QByteArray("195400.0") << 0 << QStringLiteral("195400.0") << 0;
-        QTest::newRow("gateway paid") << QByteArray("195400") << 1 << QStringLiteral("45000.0") << 1;
+        QTest::newRow("gateway paid") << QByteArray("45000") << 1 << QStringLiteral("45000.0") << 1;
         QTest::newRow("gateway without amount") << QByteArray("195400") << 2 << QStringLiteral("0") << 1;
         QTest::newRow("amount without gateway") << QByteArray("195400") << 3 << QStringLiteral("45000") << 0;
         QTest::newRow("already paid") << QByteArray("195400.0") << 4 << QStringLiteral("195400.0") << 1;
@@ -169,6 +171,138 @@ private Q_SLOTS:
             .ip = QStringLiteral("10.0.0.1"), .port = 9100, .type = 1, .name = QStringLiteral("Thu ngân 1")};
         QCOMPARE(checkout().silentBillPrinter(), std::optional(till));
         QCOMPARE(state().event, CheckoutEvent::normal);
+    }
+
+    // From the payment server's report on, nothing that the bill is computed from changes, and nothing is asked
+    // of the back end for it.
+    void aReportedPaymentFreezesTheBill_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"add code", "remove code", "remove customer", "find customer", "create customer",
+                                   "guests", "guests of the discounts tab", "policy", "promotion dish", "apply"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void aReportedPaymentFreezesTheBill() {
+        QFETCH(QString, change);
+        CustomerPolicyModel coupon = recordFromJson<CustomerPolicyModel>(stalenessCoupon("C10", 1));
+        checkout().update([&](CheckoutState& next) {
+            next.coupons = {coupon};
+            next.customer = CustomerModel{};
+        });
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        const CheckoutState before = state();
+        // The requests that any of these changes would make.
+        const auto changeRequests = [this] {
+            qsizetype count = 0;
+            for (const QString& path : {kCouponPath, kBlockCouponPath, kFindCustomerPath, kCreateCustomerPath,
+                                        kPolicyPath, kLockPath, kOrdersForTablePath})
+                count += m_fixture.backend().requestsTo(path).size();
+            return count;
+        };
+        const qsizetype requests = changeRequests();
+        const QString frozen = S::current().billFrozenAfterPayment();
+        std::optional<QString> refusal;
+        if (change == QLatin1String("add code"))
+            refusal = settle(checkout().addCoupon(QStringLiteral("GIAM10"))).value.value_or(AddCouponResult{}).error;
+        else if (change == QLatin1String("remove code"))
+            refusal = settle(checkout().removeCoupon(coupon)).value.value_or(std::nullopt);
+        else if (change == QLatin1String("remove customer"))
+            refusal = settle(checkout().resetCustomer()).value.value_or(std::nullopt);
+        else if (change == QLatin1String("find customer")) {
+            QCOMPARE(settle(checkout().findCustomer(QStringLiteral("0912345678"))).value,
+                     std::optional(FindCustomerStatus::error));
+            refusal = state().messageError;
+        } else if (change == QLatin1String("create customer"))
+            refusal = settle(checkout().createCustomer(QStringLiteral("0912345678"), QStringLiteral("Hà"),
+                                                       QStringLiteral("Nguyễn"), QStringLiteral("female"),
+                                                       QStringLiteral("1990-01-01"), false))
+                          .value.value_or(std::nullopt);
+        else if (change == QLatin1String("guests"))
+            checkout().changeNumberOfPeople(7, 3);
+        else if (change == QLatin1String("guests of the discounts tab"))
+            checkout().changeBeforeNumberOfAdults(7);
+        else if (change == QLatin1String("policy"))
+            checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1)));
+        else if (change == QLatin1String("promotion dish"))
+            checkout().changeSelectDiscountPromotion(coupon, DiscountPolicy{}, 2);
+        else if (change == QLatin1String("apply"))
+            refusal = settle(checkout().applyCustomerPolicy(true)).value.value_or(std::nullopt);
+        if (refusal)
+            QCOMPARE(*refusal, frozen);
+        QCOMPARE(DiscountInputs::of(state()), DiscountInputs::of(before));
+        QCOMPARE(state().numberOfAdults, before.numberOfAdults);
+        QCOMPARE(state().numberOfChildren, before.numberOfChildren);
+        QCOMPARE(state().beforeNumberOfAdults, before.beforeNumberOfAdults);
+        QCOMPARE(state().coupons, before.coupons);
+        QCOMPARE(changeRequests(), requests);
+    }
+
+    // The guest paid 195.400 đ for a bill that has become 176.100 đ: that bill is not posted, and the payment stays
+    // with the order.
+    void aBillThatDiffersFromWhatWasChargedIsNotPosted() {
+        PaymentMethod transfer;
+        transfer.key = 2;
+        transfer.name = QStringLiteral("Chuyển khoản");
+        checkout().changePaymentMethod(transfer);
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(176100)), true);
+        QCOMPARE(pay(), failedWith(S::current().billDiffersFromPayment(formatBillTotal(Json(176100)),
+                                                                       formatBillTotal(Json(195400)))));
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        QVERIFY(!checkout().isPaid());
+        const std::optional<ReportedPaymentModel> kept = LocalStorage::reportedPayment(15);
+        QVERIFY(kept);
+        QCOMPARE(kept->amount, std::optional(JsonNumber(qint64(176100))));
+        QCOMPARE(kept->method, std::optional(transfer));
+        QCOMPARE(kept->reportedAt, m_fixture.clock->now());
+    }
+
+    // The reported payment is kept with the order until its bill is posted: a checkout opened again still has it.
+    void aReportedPaymentIsKeptUntilItsBillIsPosted() {
+        checkout().changePaymentMethod(PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")});
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        const std::shared_ptr<CheckoutNotifier> first = m_fixture.checkout;
+        m_fixture.closePage();
+        QTRY_VERIFY(first->isDisposed());
+        Subscription reopened = m_fixture.container->listen(checkoutProvider, [](const auto&) {});
+        m_fixture.checkout = m_fixture.container->read(checkoutProvider);
+        QVERIFY(m_fixture.checkout != first);
+        QVERIFY(!state().statusPaymentGateway);
+        m_fixture.load();
+        QVERIFY(state().statusPaymentGateway);
+        QCOMPARE(state().totalPaymentGateway, std::optional(JsonNumber(qint64(195400))));
+        QCOMPARE(state().paymentMethodSelected->key, qint64(2));
+        QVERIFY(checkout().billFrozen());
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(dumpJson(sentBill()["total_payment_completed"]), QStringLiteral("195400"));
+        QVERIFY(!LocalStorage::reportedPayment(15));
+    }
+
+    // Once the payment server took the money, a bill printer look-up that fails or finds none does not stop the
+    // bill: the back end prints it, and the cashier is told to print it again.
+    void aReportedPaymentIsPostedWhateverThePrinterLookUpSays_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("printers");
+        QTest::newRow("look-up fails") << 500 << QByteArray("null");
+        QTest::newRow("no printer") << 200 << QByteArray("[]");
+    }
+    void aReportedPaymentIsPostedWhateverThePrinterLookUpSays() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, printers);
+        Json listed = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        listed["data"]["ip_order"] = Json::parse(printers.toStdString());
+        m_fixture.backend().route("GET", kOrdersPath, [listed, status](const RecordedRequest& request) {
+            if (!request.query.hasQueryItem(QStringLiteral("printer_type")))
+                return FakeReply::json(QByteArray::fromStdString(listed.dump()));
+            return FakeReply{.status = status, .body = QByteArray::fromStdString(listed.dump())};
+        });
+        // Without a report the look-up's failure stops the payment, as before.
+        QVERIFY(pay().has_value());
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        QVERIFY(checkout().isPaid());
+        QVERIFY(checkout().billPrinterUnknown());
+        QCOMPARE(afterPaymentNotice(checkout()), std::optional(S::current().bill_printer_unknown_after_payment()));
     }
 
     void aBillThatIsNotAcceptedKeepsTheAids_data() {

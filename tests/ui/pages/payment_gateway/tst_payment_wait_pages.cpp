@@ -2,6 +2,7 @@
 #include "support/redis_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/screenshot.h"
+#include "support/scripted_redis_server.h"
 #include "support/shown_text.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -277,6 +278,24 @@ private Q_SLOTS:
         QVERIFY(!page->findChild<QWidget*>(QStringLiteral("paymentWaitFailed"))->isVisible());
         QCOMPARE(m_redis->publish(kChannel, paidMessage("195400")), 1);
         QTRY_VERIFY(m_result);
+    }
+
+    // Until the payment server confirms the subscription a result would be lost: the QR code to pay with shows
+    // only once it is confirmed.
+    void theQrCodeShowsOnceTheResultChannelListens() {
+        ScriptedRedisServer server;
+        server.answer("SUBSCRIBE", [](const QList<QByteArray>&) { return QByteArray(); });
+        storeServer(QStringLiteral("127.0.0.1"), server.port());
+        auto* page = showQrPage();
+        QTRY_COMPARE(server.subscribers(), 1);
+        auto* qr = page->findChild<QWidget*>(QStringLiteral("paymentQrCode"));
+        QVERIFY(qr);
+        QVERIFY(page->findChild<QWidget*>(QStringLiteral("paymentWaitConnecting"))->isVisible());
+        QVERIFY(!qr->isVisible());
+        pageShot(QStringLiteral("payment_wait_before_subscription"));
+        QCOMPARE(server.sendToSubscribers(ScriptedRedisServer::confirmations({"SUBSCRIBE", kChannel})), 1);
+        QTRY_VERIFY(page->listener()->isConnected());
+        QTRY_VERIFY(qr->isVisible());
     }
 
     // A result sent while the link was down is lost and the back end has no read of it: after a drop the page

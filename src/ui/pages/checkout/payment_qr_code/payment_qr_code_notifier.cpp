@@ -198,6 +198,9 @@ void PaymentQRCodeNotifier::changeBankSelect(std::optional<UserBankModel> bank) 
 }
 
 void PaymentQRCodeNotifier::resetPaymentAndBank() {
+    // The method and account of a reported payment are those the guest paid by.
+    if (m_checkout->billFrozen())
+        return;
     m_checkout->changePaymentMethod(std::nullopt);
     changeBankSelect(std::nullopt);
 }

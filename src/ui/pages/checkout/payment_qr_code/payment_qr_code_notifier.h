@@ -19,21 +19,23 @@ class CheckoutNotifier;
 class OrderSelection;
 
 // A dynamic QR code: the back end's message, the QR text and its "status" as it came; or the failure text.
-// requestedTotal is the bill total the request asked for.
+// requestedTotal is the bill total the request asked for; outcomeUnknown tells a request that got no reply.
 struct QrDynamicPaymentResult {
     std::optional<QString> error;
     std::optional<QString> qrData;
     std::optional<JsonValue> statusCode;
     double requestedTotal = 0.0;
+    bool outcomeUnknown = false;
 };
 
 // A gateway address: the back end's message, its "status" and the address; or the failure text.
-// requestedTotal is the bill total the request asked for.
+// requestedTotal is the bill total the request asked for; outcomeUnknown tells a request that got no reply.
 struct PaymentGatewayUrlResult {
     std::optional<QString> error;
     std::optional<qint64> statusCode;
     std::optional<QString> url;
     double requestedTotal = 0.0;
+    bool outcomeUnknown = false;
 };
 
 // A company found by its tax code, or the failure text.
@@ -72,11 +74,18 @@ public:
     // None while the dialog shows the checkout's current bill; else starts its reload and returns the text
     // that asks to wait for it. Once the payment server reported the payment only what is shown counts.
     std::optional<QString> refuseStaleBill();
-    // The two payment-server requests are refused, without a request, while the bill shown is stale.
+    // The two payment-server requests are refused, without a request, while the bill shown is stale and while a
+    // bill of the order is pending.
     QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
     QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
-    // Releases the order's payment lock; true when released.
-    QCoro::Task<bool> unlockOrder();
+    // Whether a payment request for the bill now shown, by the method and account now chosen, got no reply: a
+    // new one is asked only after the cashier's answer (forgetUnknownPaymentRequest).
+    bool paymentRequestUnknown() const;
+    // The cashier answered that the guest has not paid through the request that got no reply; it is logged.
+    void forgetUnknownPaymentRequest();
+    // Releases the order's payment lock; true when released. A release that got no reply is read back. Without
+    // tellFailure a failure only closes the progress.
+    QCoro::Task<bool> unlockOrder(bool tellFailure = true);
     // Reports the closing of the dialog when isClose; otherwise nothing.
     void sendLogPaymentSlip(bool isClose = false);
     QCoro::Task<bool> onUpdateOrderInvoice(OrderInvoice invoice, bool isUpdate);
@@ -104,6 +113,15 @@ private:
     Subscription m_homeOrder;
     Subscription m_checkoutBill;
     SingleRun m_choosingMethod;
+    // The bill total, method and account of the payment request that got no reply.
+    struct PaymentRequestKey {
+        double total = 0.0;
+        qint64 method = -1;
+        QString account;
+        bool operator==(const PaymentRequestKey&) const = default;
+    };
+    PaymentRequestKey paymentRequestKey() const;
+    std::optional<PaymentRequestKey> m_unknownRequest;
 };
 
 // A fresh notifier for every opening of the payment dialog, disposed with it.

@@ -2,14 +2,41 @@
 
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "core/network/app_exception.h"
+#include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
 #include "ui/pages/checkout/checkout_notifier.h"
+
+namespace {
+
+const QString kCloseFailed = QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ");
+
+} // namespace
+
+PaymentQRCodeNotifier::PaymentRequestKey PaymentQRCodeNotifier::paymentRequestKey() const {
+    const auto bank = state().bankSelect;
+    return {bankParam().totalBill, paymentMethodKey(), bank ? bank->code.value_or(QString()) : QString()};
+}
+
+bool PaymentQRCodeNotifier::paymentRequestUnknown() const {
+    return m_unknownRequest && *m_unknownRequest == paymentRequestKey();
+}
+
+void PaymentQRCodeNotifier::forgetUnknownPaymentRequest() {
+    qCInfo(lcUi) << "The cashier answered that order" << state().order.id
+                 << "was not paid through the payment request that got no reply";
+    m_unknownRequest.reset();
+}
 
 QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment() {
     // No money is asked for a bill whose amounts are stale or not the ones shown.
     if (std::optional<QString> stale = refuseStaleBill())
         co_return QrDynamicPaymentResult{stale, std::nullopt, std::nullopt};
+    if (BillPost::hasPending(state().order.id))
+        co_return QrDynamicPaymentResult{S::current().paymentWaitsForPendingBill(), std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
+    const PaymentRequestKey key = paymentRequestKey();
     updateEvent(PaymentQRCodeEvent::getQrDynamicPayment);
     const auto bank = state().bankSelect;
     const ApiBankParam param = bankParam();
@@ -21,8 +48,15 @@ QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment()
         result = {reply.message, reply.qrData, reply.status};
     } catch (...) {
         result = {exceptionText(std::current_exception()), std::nullopt, std::nullopt};
+        result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
+    if (flag.isDisposed())
+        co_return result;
+    if (result.outcomeUnknown)
+        m_unknownRequest = key;
+    else if (m_unknownRequest == key)
+        m_unknownRequest.reset();
     if (!flag.isDisposed())
         updateEvent(PaymentQRCodeEvent::processed);
     co_return result;
@@ -31,7 +65,10 @@ QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment()
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
     if (std::optional<QString> stale = refuseStaleBill())
         co_return PaymentGatewayUrlResult{stale, std::nullopt, std::nullopt};
+    if (BillPost::hasPending(state().order.id))
+        co_return PaymentGatewayUrlResult{S::current().paymentWaitsForPendingBill(), std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
+    const PaymentRequestKey key = paymentRequestKey();
     updateEvent(PaymentQRCodeEvent::getPaymentGateway);
     const ApiBankParam param = bankParam();
     PaymentGatewayUrlResult result;
@@ -41,31 +78,59 @@ QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() 
         result = {reply.message, reply.status, reply.url};
     } catch (...) {
         result = {exceptionText(std::current_exception()), std::nullopt, std::nullopt};
+        result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
+    if (flag.isDisposed())
+        co_return result;
+    if (result.outcomeUnknown)
+        m_unknownRequest = key;
+    else if (m_unknownRequest == key)
+        m_unknownRequest.reset();
     if (!flag.isDisposed())
         updateEvent(PaymentQRCodeEvent::processed);
     co_return result;
 }
 
-QCoro::Task<bool> PaymentQRCodeNotifier::unlockOrder() {
+QCoro::Task<bool> PaymentQRCodeNotifier::unlockOrder(bool tellFailure) {
     const auto flag = disposalFlag();
+    const std::shared_ptr<OrderRepository> orders = m_orderRepository;
+    const qint64 orderId = state().order.id;
     updateEvent(PaymentQRCodeEvent::unlockOrder);
+    std::optional<QString> failure;
+    std::exception_ptr error;
     try {
-        auto unlocking = m_orderRepository->lockOrder(state().order.id);
+        auto unlocking = orders->lockOrder(orderId);
         co_await std::move(unlocking);
     } catch (...) {
-        if (flag.isDisposed())
+        error = std::current_exception();
+        failure = kCloseFailed + exceptionText(error);
+    }
+    if (error && isUnknownOutcome(error)) {
+        // No reply: whether a slip of the order is still open tells whether the release arrived.
+        try {
+            auto checking = orders->checkStatusLockOrder(orderId);
+            const bool stillOpen = co_await std::move(checking);
+            if (!stillOpen)
+                failure.reset();
+        } catch (...) {
+            failure = S::current().closePaymentUnknown();
+        }
+    }
+    if (flag.isDisposed())
+        co_return !failure;
+    if (failure) {
+        if (!tellFailure) {
+            qCWarning(lcUi).noquote() << "The payment slip of order" << orderId << "was not released:" << *failure;
+            updateEvent(PaymentQRCodeEvent::processed);
             co_return false;
+        }
         update([&](PaymentQRCodeState& next) {
             next.event = PaymentQRCodeEvent::processError;
-            next.messageError =
-                QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ") + exceptionText(std::current_exception());
+            next.messageError = *failure;
         });
         co_return false;
     }
-    if (flag.isDisposed())
-        co_return true;
     updateEvent(PaymentQRCodeEvent::processed);
     sendLogPaymentSlip(true);
     resetPaymentAndBank();

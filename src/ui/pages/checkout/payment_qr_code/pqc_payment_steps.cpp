@@ -20,7 +20,6 @@ namespace {
 constexpr qint64 kAlreadyPaid = 407;
 const QString kNotPaid =
     QStringLiteral("Đơn bàn chưa thanh toán, vui lòng chọn lại Phương thức thanh toán và tiếp tục!");
-const QString kPaid = QStringLiteral("Đơn bàn đã được khách hàng thanh toán, vui lòng Hoàn tất thanh toán!");
 
 bool isAlreadyPaid(const std::optional<JsonValue>& status) {
     return status && status->json().is_number() && status->json().get<double>() == double(kAlreadyPaid);
@@ -49,6 +48,31 @@ QCoro::Task<> confirmAlreadyPaid(PaymentSteps steps, QString title) {
     co_await std::move(confirming);
 }
 
+// Before a payment request for a bill whose last request got no reply: the cashier's answer that the guest has
+// not paid through it. False when the cashier did not answer so; the method is chosen again then.
+QCoro::Task<bool> askAgainAfterUnknownRequest(PaymentSteps steps) {
+    const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
+    if (!notifier->paymentRequestUnknown())
+        co_return true;
+    auto asking = showConfirmAction(
+        steps.host, S::current().paymentLinkAgain(),
+        {.actionTitle = S::current().paymentLinkAgainAction(), .destructive = true, .title = S::current().attention()});
+    const std::optional<bool> agreed = co_await std::move(asking);
+    if (agreed != true) {
+        notifier->resetPaymentAndBank();
+        co_return false;
+    }
+    notifier->forgetUnknownPaymentRequest();
+    co_return true;
+}
+
+// A payment request that got no reply may have made a payment code: it is not asked again from here.
+QCoro::Task<> tellUnknownRequest(PaymentSteps steps) {
+    steps.notifier->resetPaymentAndBank();
+    auto telling = showMessageDialog(steps.host, S::current().paymentLinkUnknown());
+    co_await std::move(telling);
+}
+
 // Pushes the wait page and, once it has closed, marks the payment as paid or tells that it was not.
 QCoro::Task<> waitOnPage(PaymentSteps steps, PaymentWaitPage* page) {
     auto waiting = pushPaymentWaitPage(steps.host, page);
@@ -68,24 +92,33 @@ QCoro::Task<> waitOnPage(PaymentSteps steps, PaymentWaitPage* page) {
     steps.notifier->checkout().updatePaymentGatewayInfo(reported, true, !reported);
     if (!steps.host)
         co_return;
-    auto telling = showMessageDialog(steps.host, kPaid);
+    auto telling = showMessageDialog(steps.host, S::current().order_paid_by_guest());
     co_await std::move(telling);
 }
 
 QCoro::Task<> loadQrDynamicPayment(PaymentSteps steps) {
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
+    auto answering = askAgainAfterUnknownRequest(steps);
+    if (!co_await std::move(answering) || !steps.host)
+        co_return;
     auto fetching = notifier->getQrDynamicPayment();
     const QrDynamicPaymentResult result = co_await std::move(fetching);
     if (!steps.host)
         co_return;
+    if (result.outcomeUnknown) {
+        auto telling = tellUnknownRequest(steps);
+        co_await std::move(telling);
+        co_return;
+    }
     if (!result.qrData && isAlreadyPaid(result.statusCode)) {
-        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(kPaid));
+        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(S::current().order_paid_by_guest()));
         co_await std::move(confirming);
         co_return;
     }
     if (!result.qrData) {
         auto asking = showConfirmAction(steps.host, result.error.value_or(QString()),
                                         {.actionTitle = S::current().tryAgain(),
+                                         .destructive = true,
                                          .textCancel = S::current().close(),
                                          .title = QStringLiteral("Tải QR thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
@@ -111,12 +144,20 @@ QCoro::Task<> loadQrDynamicPayment(PaymentSteps steps) {
 
 QCoro::Task<> loadPaymentGateway(PaymentSteps steps) {
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
+    auto answering = askAgainAfterUnknownRequest(steps);
+    if (!co_await std::move(answering) || !steps.host)
+        co_return;
     auto fetching = notifier->getPaymentGateway();
     const PaymentGatewayUrlResult result = co_await std::move(fetching);
     if (!steps.host)
         co_return;
+    if (result.outcomeUnknown) {
+        auto telling = tellUnknownRequest(steps);
+        co_await std::move(telling);
+        co_return;
+    }
     if (!result.url && result.statusCode == kAlreadyPaid) {
-        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(kPaid));
+        auto confirming = confirmAlreadyPaid(steps, result.error.value_or(S::current().order_paid_by_guest()));
         co_await std::move(confirming);
         co_return;
     }
@@ -125,6 +166,7 @@ QCoro::Task<> loadPaymentGateway(PaymentSteps steps) {
                                         {.action = {},
                                          .actionCancel = [notifier] { notifier->resetPaymentAndBank(); },
                                          .actionTitle = S::current().tryAgain(),
+                                         .destructive = true,
                                          .title = QStringLiteral("Tải URL cổng thanh toán thất bại")});
         const std::optional<bool> retry = co_await std::move(asking);
         if (steps.host && retry == true) {

@@ -5,6 +5,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/loading_widgets.h"
+#include "ui/kit/navigator.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
@@ -208,13 +209,17 @@ void SelectPaymentMethodWidget::closeMethodDialog() {
 
 QCoro::Task<> SelectPaymentMethodWidget::choose(PaymentMethod method) {
     const QPointer<SelectPaymentMethodWidget> self(this);
+    // What follows the releases is told on the window when the method dialog is gone meanwhile.
+    const QPointer<Navigator> window(Navigator::of(this));
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
+    const std::function<void()> closePayment = m_closePayment;
     CheckoutNotifier& checkout = notifier->checkout();
     const PaymentMethodCheck check = checkout.checkPaymentMethodSelect(method);
     if (check.error) {
         auto asking =
             showConfirmActionWithChild(this, new MessageCheckPaymentMethodInvalidWidget(check.coupons, method),
                                        {.actionTitle = QStringLiteral("Xác nhận xoá mã & tiếp tục"),
+                                        .destructive = true,
                                         .textCancel = QStringLiteral("Chọn lại phương thức thanh toán")});
         const std::optional<bool> agreed = co_await std::move(asking);
         if (!self)
@@ -223,36 +228,27 @@ QCoro::Task<> SelectPaymentMethodWidget::choose(PaymentMethod method) {
             checkout.changePaymentMethod(std::nullopt);
             co_return;
         }
-        QStringList failed;
-        for (const CustomerPolicyModel& coupon : check.coupons) {
-            auto removing = checkout.removeCoupon(coupon, false);
-            const std::optional<QString> error = co_await std::move(removing);
-            if (!self)
+        // The releases and the application run in the checkout to their end, whatever happens to this view.
+        auto releasing = checkout.releaseCouponsForMethod(check.coupons);
+        const MethodCouponRelease released = co_await std::move(releasing);
+        QWidget* teller = self ? static_cast<QWidget*>(self.data()) : window.data();
+        if (!released.notReleased.isEmpty()) {
+            checkout.changePaymentMethod(std::nullopt);
+            if (teller)
+                startDetached(showMessageDialog(teller, QStringLiteral("Có lỗi khi xoá mã giảm giá (") +
+                                                            released.notReleased.join(QStringLiteral(", ")) +
+                                                            QStringLiteral(")\nVui lòng thực hiện xoá mã, rồi chọn lại "
+                                                                           "phương thức thanh toán!")));
+            co_return;
+        }
+        if (released.applyError) {
+            checkout.changePaymentMethod(std::nullopt);
+            if (!teller)
                 co_return;
-            if (error)
-                failed << coupon.name;
-        }
-        if (!failed.isEmpty()) {
-            checkout.changePaymentMethod(std::nullopt);
-            auto telling = showMessageDialog(this, QStringLiteral("Có lỗi khi xoá mã giảm giá (") +
-                                                       failed.join(QStringLiteral(", ")) +
-                                                       QStringLiteral(")\nVui lòng thực hiện xoá mã, rồi chọn lại "
-                                                                      "phương thức thanh toán!"));
-            co_await std::move(telling);
-            co_return;
-        }
-        auto applying = checkout.applyCustomerPolicy(false, false);
-        const std::optional<QString> applyError = co_await std::move(applying);
-        if (!self)
-            co_return;
-        if (applyError) {
-            checkout.changePaymentMethod(std::nullopt);
-            const QPointer<SelectPaymentMethodWidget> widget(this);
-            const std::function<void()> closePayment = m_closePayment;
             startDetached(showConfirmAction(
-                this, QStringLiteral("Vui lòng đóng phiếu thanh toán, kiểm tra & áp dụng lại để tiếp tục"),
+                teller, QStringLiteral("Vui lòng đóng phiếu thanh toán, kiểm tra & áp dụng lại để tiếp tục"),
                 {.action =
-                     [notifier, widget, closePayment] {
+                     [notifier, self, closePayment] {
                          startDetached([](std::shared_ptr<PaymentQRCodeNotifier> owner,
                                           QPointer<SelectPaymentMethodWidget> content,
                                           std::function<void()> close) -> QCoro::Task<> {
@@ -263,7 +259,7 @@ QCoro::Task<> SelectPaymentMethodWidget::choose(PaymentMethod method) {
                                  content->closeMethodDialog();
                              if (close)
                                  close();
-                         }(notifier, widget, closePayment));
+                         }(notifier, self, closePayment));
                      },
                  .notCancel = true,
                  .title = QStringLiteral("Áp dụng giảm giá thất bại")}));

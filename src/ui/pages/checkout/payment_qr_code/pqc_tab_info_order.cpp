@@ -150,9 +150,14 @@ PQCInfoOrderEndow::PQCInfoOrderEndow(ProviderContainer& container, QWidget* pare
                 self->setUnlocked(true);
         }));
     });
+    // A reported payment locks the tab for good, and the lock shows it.
     CheckoutNotifier& checkout = m_notifier->checkout();
-    m_lock->setVisible(!checkout.state().statusPaymentGateway);
-    m_paid = checkout.listen(&CheckoutState::statusPaymentGateway, [this](bool paid) { m_lock->setVisible(!paid); });
+    m_lock->setEnabled(!checkout.billFrozen());
+    m_paid = checkout.listen(&CheckoutState::statusPaymentGateway, [this](bool paid) {
+        m_lock->setEnabled(!paid);
+        if (paid)
+            setUnlocked(false);
+    });
     buildTab();
 }
 

@@ -3,8 +3,10 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/rules/pqc_bill_format.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/navigator.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/pages/checkout/checkout_people_widgets.h"
@@ -44,6 +46,23 @@ ContentConfirmPaymentWidget::ContentConfirmPaymentWidget(ProviderContainer& cont
     scroll->setMinimumHeight(std::min(inner->sizeHint().height(), 480));
     outer->addWidget(scroll);
 }
+
+namespace {
+
+// The guest's payment as the cashier reads it: amount, method and time.
+QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment) {
+    if (!payment)
+        return QString();
+    QStringList parts;
+    if (payment->amount)
+        parts << formatBillTotal(payment->amount->toJson());
+    if (payment->method)
+        parts << payment->method->getNameView();
+    parts << payment->reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
 
 PQCTitleBar::PQCTitleBar(ProviderContainer& container, std::function<void(QList<LineItemDataBill>)> onPayment,
                          std::function<void()> closeDialog, QWidget* parent)
@@ -90,11 +109,9 @@ PQCTitleBar::PQCTitleBar(ProviderContainer& container, std::function<void(QList<
                                                 .textColor = QColor(0xD3, 0x2F, 0x2F)},
                                                this);
     closeButton->setObjectName(QStringLiteral("pqcClose"));
-    m_close = closeButton;
     row->addWidget(closeButton);
     column->addLayout(row);
-    m_paidLine =
-        new QLabel(QStringLiteral("Đơn bàn đã được khách hàng thanh toán, vui lòng Hoàn tất thanh toán!"), this);
+    m_paidLine = new QLabel(s.order_paid_by_guest(), this);
     m_paidLine->setObjectName(QStringLiteral("pqcPaidLine"));
     m_paidLine->setStyleSheet(QStringLiteral("color: #298E68; font-size: 15px; font-weight: 600;"));
     column->addWidget(m_paidLine);
@@ -104,9 +121,9 @@ PQCTitleBar::PQCTitleBar(ProviderContainer& container, std::function<void(QList<
 }
 
 void PQCTitleBar::refreshPaid() {
+    // Close stays: after a reported payment it closes with the payment kept with the order.
     const bool paid = m_notifier->checkout().state().statusPaymentGateway;
     m_reload->setVisible(!paid);
-    m_close->setVisible(!paid);
     m_paidLine->setVisible(paid);
 }
 
@@ -125,7 +142,8 @@ QCoro::Task<> PQCTitleBar::completePayment() {
     const QPointer<QWidget> context(content);
     auto asking = showConfirmActionWithChild(
         this, content,
-        {.title = s.notification(),
+        {.destructive = true,
+         .title = s.notification(),
          .onCheckAction =
              [notifier, context] {
                  if (notifier->checkout().getCustomerPortraitSelect())
@@ -156,8 +174,16 @@ QCoro::Task<> PQCTitleBar::close() {
     if (!self || !*confirmed)
         co_return;
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = m_notifier;
-    auto unlocking = notifier->unlockOrder();
+    const bool reported = notifier->checkout().billFrozen();
+    // After a reported payment the dialog closes whatever the release says; the payment stays with the order.
+    auto unlocking = notifier->unlockOrder(!reported);
     const bool released = co_await std::move(unlocking);
-    if (self && released && m_closeDialog)
+    if (!self || (!released && !reported))
+        co_return;
+    const QPointer<Navigator> window(Navigator::of(this));
+    if (m_closeDialog)
         m_closeDialog();
+    if (reported && window)
+        startDetached(showMessageDialog(
+            window, S::current().reportedPaymentKept(reportedPaymentText(notifier->checkout().reportedPayment()))));
 }

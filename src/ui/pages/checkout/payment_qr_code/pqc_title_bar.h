@@ -24,7 +24,8 @@ public:
 };
 
 // The title bar of the payment dialog: "Pay bills", Reload, "Complete payment" and Close (behind the waiter
-// code); Reload and Close go once the payment was reported, and a green line says so.
+// code); Reload goes once the payment was reported, and a green line says so. Close stays: after a reported
+// payment it closes the dialog with the payment kept with the order and tells what to do next.
 class PQCTitleBar : public QWidget {
     Q_OBJECT
 public:
@@ -41,7 +42,6 @@ private:
     std::function<void(QList<LineItemDataBill>)> m_onPayment;
     std::function<void()> m_closeDialog;
     QWidget* m_reload;
-    QWidget* m_close;
     QLabel* m_paidLine;
     std::vector<Subscription> m_subscriptions;
 };

@@ -388,7 +388,7 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
     body->setObjectName(QStringLiteral("confirmAddCustomer"));
     body->setWordWrap(true);
     auto asking = showConfirmActionWithChild(
-        view, body, {.actionTitle = S::current().confirm(), .textCancel = S::current().close()});
+        view, body, {.actionTitle = S::current().confirm(), .destructive = true, .textCancel = S::current().close()});
     const std::optional<bool> attach = co_await std::move(asking);
     if (attach != true || !view)
         co_return true;
@@ -413,8 +413,9 @@ QCoro::Task<> OrderOptionDialog::attachReservationCustomer(qint64 orderId, QStri
             co_await std::move(telling);
             co_return;
         }
-        auto asking = showConfirmAction(view, S::current().error_change_customer_from_reservation_1() + problem,
-                                        {.actionTitle = S::current().tryAgain(), .textCancel = S::current().close()});
+        auto asking = showConfirmAction(
+            view, S::current().error_change_customer_from_reservation_1() + problem,
+            {.actionTitle = S::current().tryAgain(), .destructive = true, .textCancel = S::current().close()});
         const std::optional<bool> again = co_await std::move(asking);
         if (again != true || !view)
             co_return;

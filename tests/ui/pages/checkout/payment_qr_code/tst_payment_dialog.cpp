@@ -194,6 +194,8 @@ private Q_SLOTS:
     void aFailedCloseIsShownAndTheDialogStays() {
         m_fixture.open({});
         m_fixture.backendFixture.backend().routeJson("POST", kUnlockPath, R"({"message":"Đơn đang bị khoá"})", 500);
+        // The release got no answer that settles it; the slip read back is still open.
+        m_fixture.backendFixture.backend().routeJson("GET", kLockPath, R"({"status":423})", 423);
         m_fixture.openPaymentDialog();
         m_fixture.checkout->changePaymentMethod(cash());
         m_fixture.clickTop(QStringLiteral("pqcClose"));

@@ -318,8 +318,9 @@ private Q_SLOTS:
         QVERIFY(!payment().getBankSelect());
     }
 
+    // A refused release; one without a reply is read back (the payment dialog's tests).
     void aFailedUnlockKeepsTheChoice() {
-        m_fixture.backend().routeJson("POST", kUnlockPath, R"({"message":"Đơn đang bị khoá"})", 500);
+        m_fixture.backend().routeJson("POST", kUnlockPath, R"({"message":"Đơn đang bị khoá"})", 400);
         checkout().changePaymentMethod(method(2));
         payment().changeBankSelect(UserBankModel{});
         QVERIFY(!run(payment().unlockOrder()));

@@ -143,7 +143,8 @@ private Q_SLOTS:
         m_fixture.window->click(QStringLiteral("messageDialogButton"));
         QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
         QVERIFY(m_fixture.find(QStringLiteral("pqcPaidLine"))->isVisible());
-        QVERIFY(!m_fixture.find(QStringLiteral("pqcClose"))->isVisible());
+        // Close stays, to leave with the payment kept; the method is no longer chosen.
+        QVERIFY(m_fixture.find(QStringLiteral("pqcClose"))->isVisible());
         QVERIFY(!m_fixture.find(QStringLiteral("selectPaymentMethodButton")));
 
         completePayment(prefix, QStringLiteral("payment_road_qr.txt"));

@@ -121,6 +121,8 @@ private:
         bool operator==(const PaymentRequestKey&) const = default;
     };
     PaymentRequestKey paymentRequestKey() const;
+    // The end of a payment link request: one without a reply is remembered until that request gets one.
+    void endPaymentRequest(const PaymentRequestKey& key, bool outcomeUnknown);
     std::optional<PaymentRequestKey> m_unknownRequest;
 };
 

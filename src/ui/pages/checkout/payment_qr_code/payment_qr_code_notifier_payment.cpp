@@ -51,15 +51,17 @@ QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment()
         result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
-    if (flag.isDisposed())
-        co_return result;
-    if (result.outcomeUnknown)
+    if (!flag.isDisposed())
+        endPaymentRequest(key, result.outcomeUnknown);
+    co_return result;
+}
+
+void PaymentQRCodeNotifier::endPaymentRequest(const PaymentRequestKey& key, bool outcomeUnknown) {
+    if (outcomeUnknown)
         m_unknownRequest = key;
     else if (m_unknownRequest == key)
         m_unknownRequest.reset();
-    if (!flag.isDisposed())
-        updateEvent(PaymentQRCodeEvent::processed);
-    co_return result;
+    updateEvent(PaymentQRCodeEvent::processed);
 }
 
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
@@ -81,14 +83,8 @@ QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() 
         result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
-    if (flag.isDisposed())
-        co_return result;
-    if (result.outcomeUnknown)
-        m_unknownRequest = key;
-    else if (m_unknownRequest == key)
-        m_unknownRequest.reset();
     if (!flag.isDisposed())
-        updateEvent(PaymentQRCodeEvent::processed);
+        endPaymentRequest(key, result.outcomeUnknown);
     co_return result;
 }
 

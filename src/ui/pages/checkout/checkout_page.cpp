@@ -98,6 +98,18 @@ std::optional<QString> progressText(CheckoutEvent event) {
     return std::nullopt;
 }
 
+// Whether two cancellations ask for the same units of the same lines.
+bool sameCancellation(const QList<ProductCheckoutModel>& left, const QList<ProductCheckoutModel>& right) {
+    const auto units = [](const QList<ProductCheckoutModel>& lines) {
+        QList<std::pair<qint64, qint64>> asked;
+        for (const ProductCheckoutModel& line : lines)
+            asked.append({line.id, line.quantityCancel});
+        std::sort(asked.begin(), asked.end());
+        return asked;
+    };
+    return units(left) == units(right);
+}
+
 bool warnsCoupon(const QList<CustomerPolicyModel>& coupons, const QList<ProductCheckoutModel>& lines) {
     return std::any_of(coupons.begin(), coupons.end(), [&lines](const CustomerPolicyModel& coupon) {
         return coupon.only &&
@@ -192,7 +204,9 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
         co_await std::move(asking);
         co_return;
     }
-    if (page && status == CancelDishInOrderStatus::success && cancelled.earlier)
+    // An earlier cancellation settled in place of other marked lines: those were not cancelled.
+    const bool othersLeft = cancelled.earlier && !lines.isEmpty() && !sameCancellation(lines, cancelled.lines);
+    if (page && status == CancelDishInOrderStatus::success && othersLeft)
         startDetached(showMessageDialog(page, S::current().earlier_cancellation_settled()));
     else if (page && status == CancelDishInOrderStatus::success && checkout->state().messageInfo.isEmpty())
         showDoneSnackBar(page, S::current().success());

@@ -5,15 +5,10 @@
 
 #include <chrono>
 
-namespace {
-
-// A change's progress, with what it waits on and for how long at most.
 QString waitingForServer(const QString& what) {
     const auto limit = std::chrono::duration_cast<std::chrono::seconds>(RestClient::kTimeout).count();
     return S::current().waiting_server_reply(what, QString::number(limit));
 }
-
-} // namespace
 
 QString homeEventName(HomeEvent event) {
     switch (event) {

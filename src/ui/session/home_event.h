@@ -23,6 +23,8 @@ enum class HomeEvent {
     checkingWithServer,
 };
 
+// A change's progress text, with what it waits on and for how long at most.
+QString waitingForServer(const QString& what);
 // The value's name, as in "loadingChangeOrderCurrent".
 QString homeEventName(HomeEvent event);
 

@@ -24,6 +24,7 @@
 #include "ui/pages/checkout/request_cancel_widget.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/checkout/tab_order_payment.h"
+#include "ui/session/home_event.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
@@ -75,11 +76,11 @@ std::optional<QString> progressText(CheckoutEvent event) {
     case CheckoutEvent::applyPolicy:
         return s.applied_policy();
     case CheckoutEvent::paymentProcess:
-        return s.processing() + QLatin1Char(' ') + s.payment().toLower();
+        return waitingForServer(s.processing() + QLatin1Char(' ') + s.payment().toLower());
     case CheckoutEvent::removeTicket:
         return s.canceling() + QLatin1Char(' ') + s.discount().toLower();
     case CheckoutEvent::cancelDishInOrder:
-        return s.sending_request_to_cancel_order();
+        return waitingForServer(s.sending_request_to_cancel_order());
     case CheckoutEvent::recallCancel:
         return s.request_is_being_revoked();
     case CheckoutEvent::findingTaxCode:

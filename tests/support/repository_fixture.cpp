@@ -73,6 +73,9 @@ void RepositoryFixture::init() {
     serveSampleRestaurant(*m_backend);
     m_backend->routeTelegram(kBotToken);
     loginContext = LoginContext{.serverAddress = m_backend->baseUrl()};
+    // A limit a test (or a data row) set ends with it.
+    m_client->setTimeout(RestClient::kTimeout);
+    m_client->setLateReplyBound(RestClient::kLateReplyBound);
     m_deployment = DeploymentSettings{};
     m_deployment.telegramApiUrl = m_backend->baseUrl();
     m_deployment.telegramBotToken = kBotToken;

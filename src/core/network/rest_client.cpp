@@ -1,5 +1,6 @@
 #include "core/network/rest_client.h"
 
+#include "base/async/signal_within.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/network/api_url.h"
@@ -156,9 +157,8 @@ QCoro::Task<RestReply> RestClient::finish(QNetworkReply* sent, std::optional<std
     if (body)
         body->setParent(sent);
     if (limit) {
-        auto watched = qCoro(reply.get());
-        auto finishing = watched.waitForFinished(*limit);
-        if (!co_await std::move(finishing)) {
+        SignalWithin finishing(reply.get(), &QNetworkReply::finished, *limit);
+        if (!reply->isFinished() && !co_await finishing) {
             reply.release();
             if (lateBound)
                 co_return RestReply{

@@ -1,8 +1,10 @@
 #include "core/platform/keychain_secret_store.h"
 
+#include "base/async/signal_within.h"
+
 #include <qt6keychain/keychain.h>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
 
 #include <chrono>
 
@@ -16,8 +18,8 @@ QCoro::Task<std::optional<QKeychain::Error>> runJob(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->start();
-    auto finishing = qCoro(job, &QKeychain::Job::finished, kAnswerTimeout);
-    const auto finished = co_await std::move(finishing);
+    SignalWithin finishing(job, &QKeychain::Job::finished, kAnswerTimeout);
+    const bool finished = co_await finishing;
     if (!finished) {
         job->setAutoDelete(true);
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/services/telegram_noti_service.h"
 
 #include "base/async/clock_provider.h"
+#include "base/async/signal_within.h"
 #include "base/async/start_detached.h"
 #include "base/config/api_config.h"
 #include "base/config/app_config.h"
@@ -202,9 +203,8 @@ QCoro::Task<void> TelegramNotiService::sendLogs(ErrorLogModel record) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> reply(network.post(request, form));
-        auto watched = qCoro(reply.get());
-        auto finishing = watched.waitForFinished(m_postTimeout);
-        if (!co_await std::move(finishing))
+        SignalWithin finishing(reply.get(), &QNetworkReply::finished, m_postTimeout);
+        if (!reply->isFinished() && !co_await finishing)
             reply->abort();
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An error report is lost"), std::current_exception());

@@ -1,6 +1,7 @@
 #include "core/services/zanthor_web_service.h"
 
 #include "base/async/exception_text.h"
+#include "base/async/signal_within.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/records/json.h"
@@ -113,9 +114,8 @@ QCoro::Task<void> ZanthorWebService::ensureTelegramTopic() {
         QNetworkRequest request(QUrl(m_staticJsonHost + QStringLiteral("/api/zpos_topic_telegram.json")));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         OwnedReply reply(network().get(request));
-        auto watched = qCoro(reply.get());
-        auto finishing = watched.waitForFinished(kTopicTimeout);
-        if (!co_await std::move(finishing)) {
+        SignalWithin finishing(reply.get(), &QNetworkReply::finished, kTopicTimeout);
+        if (!reply->isFinished() && !co_await finishing) {
             reply->abort();
             co_return;
         }

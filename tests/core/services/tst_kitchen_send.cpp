@@ -595,7 +595,8 @@ private Q_SLOTS:
             proxy.addScript({.fault = Fault::drop, .times = 2, .pathPrefix = confirm});
             break;
         case Trouble::lateCommit:
-            m_fixture.client()->setTimeout(std::chrono::milliseconds(300));
+            // Longer than any local reply on a busy machine; the held send stays beyond it.
+            m_fixture.client()->setTimeout(std::chrono::milliseconds(1500));
             proxy.addScript({.fault = Fault::lateDelivery, .pathPrefix = confirm});
             // The back end takes the send while the app reads it back.
             onWait = [&proxy, &ledger] {

@@ -66,6 +66,19 @@ private slots:
         QCOMPARE(int(*chosen), choice);
     }
 
+    // The general "still checking" line is left out: the line naming the change says it, under the server's words.
+    void theServersWordsStandAboveTheChange() {
+        const S& s = S::current();
+        auto* dialog = new PendingChangeDialog(question(), s.request_still_checking() + QLatin1Char('\n') +
+                                                               s.server_said(QStringLiteral("Máy chủ bận")));
+        auto shown = openAppDialog(m_app->navigator(), dialog);
+        QTRY_VERIFY(m_app->topDialog());
+        const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
+        QVERIFY2(text.startsWith(s.server_said(QStringLiteral("Máy chủ bận")) + QLatin1Char('\n')), qPrintable(text));
+        QVERIFY2(!text.contains(s.request_still_checking()), qPrintable(text));
+        dialog->reject();
+    }
+
     // "It reached the kitchen" asks for the waiter code first; leaving that dialog answers nothing.
     void anAnswerNeedsTheWaiterCode() {
         std::optional<PendingChangeChoice> chosen;

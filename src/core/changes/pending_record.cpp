@@ -29,9 +29,6 @@ PendingRecordText recordFrom(const QByteArray& text) {
                              .arrived = arrived != stored.end() && arrived->is_boolean() && arrived->get<bool>()};
 }
 
-const QString kRecordPrefix = QStringLiteral("pending_change.");
-const QString kLegacyKitchenPrefix = QStringLiteral("pending_kitchen_send.");
-
 // The kind and subject a key names after its prefix: "<kind>.<subject>".
 std::optional<PendingChangeEntry> entryNamed(const QString& name) {
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
@@ -83,22 +80,22 @@ std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QS
 }
 
 QList<PendingChangeEntry> pendingChangesHere() {
-    const QString scoped = kRecordPrefix + pendingChangeScope() + QLatin1Char('/');
+    const QString scoped = settings::pendingChangePrefix + pendingChangeScope() + QLatin1Char('/');
     QList<PendingChangeEntry> entries;
-    for (const QString& key : LocalStorage::pendingChangeKeys(kRecordPrefix)) {
+    for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingChangePrefix)) {
         std::optional<PendingChangeEntry> entry;
         if (key.startsWith(scoped))
             entry = entryNamed(key.mid(scoped.size()));
         else if (!key.contains(QLatin1Char('/')))
-            entry = entryNamed(key.mid(kRecordPrefix.size()));
+            entry = entryNamed(key.mid(settings::pendingChangePrefix.size()));
         if (!entry)
             continue;
         readInto(*entry, key);
         entries.append(*entry);
     }
-    for (const QString& key : LocalStorage::pendingChangeKeys(kLegacyKitchenPrefix)) {
+    for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingKitchenSendPrefix)) {
         PendingChangeEntry entry{.kind = QStringLiteral("kitchen_send"),
-                                 .subject = key.mid(kLegacyKitchenPrefix.size())};
+                                 .subject = key.mid(settings::pendingKitchenSendPrefix.size())};
         readInto(entry, key);
         entries.append(entry);
     }

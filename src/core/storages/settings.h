@@ -33,17 +33,20 @@ inline QString productsSelectingOf(qint64 orderId) {
 inline const Setting<QString> productsSelectingOrders{QStringLiteral("products_selecting_orders"),
                                                       QStringLiteral("[]")};
 // Where earlier versions kept the kitchen send of an order whose outcome was not settled.
+inline const QString pendingKitchenSendPrefix = QStringLiteral("pending_kitchen_send.");
 inline QString pendingKitchenSendOf(qint64 orderId) {
-    return QStringLiteral("pending_kitchen_send.") + QString::number(orderId);
+    return pendingKitchenSendPrefix + QString::number(orderId);
 }
+// The keys of every pending change begin so.
+inline const QString pendingChangePrefix = QStringLiteral("pending_change.");
 // A change sent to the back end whose outcome is not settled, under the server and account it was made on (a
 // short digest), its kind and its subject (the order, the tables, the request), as one JSON object.
 inline QString pendingChangeIn(const QString& scope, const QString& kind, const QString& subject) {
-    return QStringLiteral("pending_change.") + scope + QLatin1Char('/') + kind + QLatin1Char('.') + subject;
+    return pendingChangePrefix + scope + QLatin1Char('/') + kind + QLatin1Char('.') + subject;
 }
 // Where earlier versions kept such a change, for any server and account.
 inline QString pendingChangeOf(const QString& kind, const QString& subject) {
-    return QStringLiteral("pending_change.") + kind + QLatin1Char('.') + subject;
+    return pendingChangePrefix + kind + QLatin1Char('.') + subject;
 }
 // The payment reported for an order whose bill is not posted yet, as one JSON object.
 inline QString reportedPaymentOf(qint64 orderId) {

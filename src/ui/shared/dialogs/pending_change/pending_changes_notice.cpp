@@ -9,26 +9,26 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 
+// The name staff read for each kind of record; a kind not listed is shown as stored.
 QString kindText(const QString& kind) {
-    const S& s = S::current();
-    if (kind == QLatin1String("kitchen_send"))
-        return s.pending_kitchen_send();
-    if (kind == QLatin1String("dish cancellation"))
-        return s.pending_dish_cancellation();
-    if (kind == QLatin1String("bill"))
-        return s.pending_bill();
-    if (kind == QLatin1String("new_order"))
-        return s.createNewOrder();
-    if (kind == QLatin1String("order_change"))
-        return s.pending_order_change();
-    if (kind == QLatin1String("online_decision"))
-        return s.pending_online_decision();
-    if (kind == QLatin1String("customer creation"))
-        return s.createNewCustomers();
-    if (kind == QLatin1String("coupon release"))
-        return s.deleteDiscountCode();
+    using Text = QString (S::*)() const;
+    static const std::pair<QLatin1String, Text> kinds[] = {
+        {QLatin1String("kitchen_send"), &S::pending_kitchen_send},
+        {QLatin1String("dish cancellation"), &S::pending_dish_cancellation},
+        {QLatin1String("bill"), &S::pending_bill},
+        {QLatin1String("new_order"), &S::createNewOrder},
+        {QLatin1String("order_change"), &S::pending_order_change},
+        {QLatin1String("online_decision"), &S::pending_online_decision},
+        {QLatin1String("customer creation"), &S::createNewCustomers},
+        {QLatin1String("coupon release"), &S::deleteDiscountCode},
+    };
+    for (const auto& [name, text] : kinds)
+        if (kind == name)
+            return (S::current().*text)();
     return kind;
 }
 

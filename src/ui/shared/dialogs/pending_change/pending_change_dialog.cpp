@@ -38,6 +38,8 @@ PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, 
     auto* title =
         dialogText(s.pending_change_title(), styleConfig().textSemiBold.withSize(ScreenUtil::sp(15)).css(), frame);
     title->setObjectName(QStringLiteral("pendingChangeTitle"));
+    // The title keeps its one line; room the card has to spare goes below the text, not above it.
+    title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(title);
     column->addSpacing(12);
     const QString own = ownDetail(detail);

@@ -30,7 +30,11 @@ QHash<QString, ChangeFinding>& findings() {
 } // namespace
 
 void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding) {
-    findings().insert(subjectKey(kind, subject), std::move(finding));
+    // What ruled absence out stays until a new intention: orders closed since do not make the change absent.
+    const QString key = subjectKey(kind, subject);
+    if (findings().value(key).absentRuledOut && !finding.absentRuledOut)
+        return;
+    findings().insert(key, std::move(finding));
 }
 
 ChangeFinding lastFindingOf(const QString& kind, const QString& subject) {
@@ -87,11 +91,13 @@ QString changeEndText(ChangeEnd end, const std::exception_ptr& failure) {
     return withBackEndMessage(S::current().request_still_checking(), failure);
 }
 
-void throwChangeEnd(ChangeEnd end, const std::exception_ptr& failure) {
+void throwChangeEnd(ChangeEnd end, const std::exception_ptr& failure, QString stillUnknownText) {
     if (end == ChangeEnd::refused && failure)
         std::rethrow_exception(failure);
     AppException untold;
-    untold.messageError = changeEndText(end, failure);
+    untold.messageError = end == ChangeEnd::unknown && !stillUnknownText.isEmpty()
+                              ? withBackEndMessage(stillUnknownText, failure)
+                              : changeEndText(end, failure);
     untold.outcome = end == ChangeEnd::notArrived ? CallOutcome::notSent : CallOutcome::unknown;
     try {
         if (failure)

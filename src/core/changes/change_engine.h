@@ -63,7 +63,8 @@ std::exception_ptr lateFailureOf(const QString& kind, const QString& subject, co
 void forgetLateFailures(const QString& kind, const QString& subject);
 // Logs the person's answer for a change whose outcome evidence could not tell.
 void logChangeAnswer(const QString& kind, const QString& subject, bool arrived);
-// What the last read-back of the subject's change found; kept while the app runs, dropped with a new intention.
+// What the last read-back of the subject's change found; kept while the app runs, dropped with a new intention. Once a
+// read ruled absence out, that finding stays.
 void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding);
 ChangeFinding lastFindingOf(const QString& kind, const QString& subject);
 // Why an answer "it did not" is not taken: the change's reply may still come, or the back end was not read.
@@ -113,8 +114,12 @@ QCoro::Task<ChangeResult<R, Reply>> settle(ChangeRule<R, Reply> rule, SettleWind
     const auto finding = std::make_shared<ChangeFinding>();
     auto reading =
         readBackWithin(evidenceRead(rule.readBack, change, found, finding), window, clock, change.sentAt, failure);
-    const Reconciled reconciled = co_await std::move(reading);
+    Reconciled reconciled = co_await std::move(reading);
     rememberFinding(rule.store.kind(), rule.subject, *finding);
+    // A read that finds nothing after one that ruled absence out proves nothing: what it found was closed since.
+    if (reconciled == Reconciled::notArrived && !lateVerdict(failure) &&
+        lastFindingOf(rule.store.kind(), rule.subject).absentRuledOut)
+        reconciled = Reconciled::stillUnknown;
     ChangeResult<R, Reply> result{.change = change, .failure = failure, .finding = finding->text};
     if (reconciled == Reconciled::arrived) {
         result.end = ChangeEnd::arrived;
@@ -235,7 +240,9 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
             forgetLateFailures(kind, rule.subject);
             co_return AnswerOutcome{.end = AnswerEnd::foundArrived, .finding = finding->text};
         }
-        if (verdict == Reconciled::notArrived && (absentProven || lateVerdict(failure))) {
+        const ChangeFinding known = lastFindingOf(kind, rule.subject);
+        if (verdict == Reconciled::notArrived &&
+            (lateVerdict(failure) == Reconciled::notArrived || (absentProven && !known.absentRuledOut))) {
             rule.store.forgetSettled(rule.subject);
             forgetLateFailures(kind, rule.subject);
             co_return AnswerOutcome{.end = AnswerEnd::foundAbsent, .finding = finding->text};
@@ -246,8 +253,8 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
                 why = replyAwaitedText();
             else if (readFailed)
                 why = evidenceUnreadText();
-            else if (finding->absentRuledOut)
-                why = finding->text;
+            else if (known.absentRuledOut)
+                why = known.text;
             if (!why.isEmpty())
                 co_return AnswerOutcome{.end = AnswerEnd::refused, .finding = why};
         }

@@ -64,5 +64,6 @@ struct AnswerOutcome {
 // checking" (check again, or answer), with the back end's message of the failure beside it.
 QString changeEndText(ChangeEnd end, const std::exception_ptr& failure);
 // Throws what the caller of a change that did not arrive is told: the refusal itself, or an AppException with the
-// text and outcome (not sent when proven absent, else unknown).
-[[noreturn]] void throwChangeEnd(ChangeEnd end, const std::exception_ptr& failure);
+// text and outcome (not sent when proven absent, else unknown). `stillUnknownText` replaces the "still checking"
+// text where the screen has no pending-change question: the next press of the same button checks first.
+[[noreturn]] void throwChangeEnd(ChangeEnd end, const std::exception_ptr& failure, QString stillUnknownText = {});

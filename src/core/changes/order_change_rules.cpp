@@ -75,9 +75,11 @@ Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const P
         return {.verdict = Reconciled::notArrived,
                 .finding = s.finding_new_order_none(
                     DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), pending.sentAt))};
+    // Orders opened on these tables since it was sent: one of them may well be ours, so it is not "not created".
     if (candidates.size() > 1)
         return {.verdict = Reconciled::stillUnknown,
-                .finding = s.finding_new_order_many(QString::number(candidates.size()))};
+                .finding = s.finding_new_order_many(QString::number(candidates.size())),
+                .absentRuledOut = true};
     return {.verdict = Reconciled::arrived,
             .found = CreateOrderResponse{.status = 200, .message = {}, .orderId = candidates.constFirst()},
             .finding = s.finding_new_order_one()};

@@ -180,8 +180,3 @@ QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, s
     }
     co_return lateVerdict(late.get()).value_or(Reconciled::stillUnknown);
 }
-
-QString settledText(Reconciled reconciled) {
-    return reconciled == Reconciled::notArrived ? S::current().request_not_found()
-                                                : S::current().request_still_checking();
-}

@@ -36,9 +36,6 @@ std::optional<Reconciled> lateVerdict(const std::exception_ptr& failure);
 // Whether the change's reply may still come: the client still listens for it.
 bool lateReplyAwaited(const std::exception_ptr& failure);
 
-// The text for a change settled as absent ("not found", sent again by an explicit press) or still unknown.
-QString settledText(Reconciled reconciled);
-
 // The record that the late reply of a change holds, when that reply came and reads; none otherwise.
 template <class R>
 std::optional<R> lateReplyRecord(const std::exception_ptr& failure) {

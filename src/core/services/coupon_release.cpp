@@ -1,6 +1,7 @@
 #include "core/services/coupon_release.h"
 
 #include "base/async/clock_provider.h"
+#include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/changes/change_engine.h"
@@ -59,7 +60,7 @@ QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std
     auto running = runChange(std::move(rule), m_window, m_clock);
     const ChangeResult<PendingCouponRelease, bool> result = co_await std::move(running);
     if (result.end != ChangeEnd::arrived)
-        throwChangeEnd(result.end, result.failure);
+        throwChangeEnd(result.end, result.failure, S::current().request_unknown_press_again());
 }
 
 const Provider<std::shared_ptr<CouponRelease>> couponReleaseProvider{

@@ -307,6 +307,56 @@ private Q_SLOTS:
         QCOMPARE(posts(), 1);
     }
 
+    // "Not paid" is taken only where what the app holds cannot tell: not while the post's reply may still come, nor
+    // once the order left the open orders (a bill the back end took), nor when the orders cannot be read.
+    void notPaidComesAfterTheEvidence_data() {
+        QTest::addColumn<BillTrouble>("trouble");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("finding");
+        const S& s = S::current();
+        QTest::newRow("reply on its way")
+            << BillTrouble::lateCommit << int(AnswerEnd::refused) << s.answer_reply_awaited();
+        QTest::newRow("order left the open orders")
+            << BillTrouble::replyLost << int(AnswerEnd::refused) << s.finding_order_not_listed();
+        QTest::newRow("orders unreadable")
+            << BillTrouble::readBackFails << int(AnswerEnd::refused) << s.answer_evidence_unread();
+        QTest::newRow("order still open: the cashier decides")
+            << BillTrouble::dropped << int(AnswerEnd::written) << QString();
+    }
+    void notPaidComesAfterTheEvidence() {
+        QFETCH(BillTrouble, trouble);
+        QFETCH(int, end);
+        QFETCH(QString, finding);
+        const QByteArray bill = kBillPath.toUtf8();
+        if (trouble == BillTrouble::lateCommit)
+            m_proxy->addScript({.fault = Fault::lateDelivery, .pathPrefix = bill});
+        else if (trouble == BillTrouble::dropped)
+            m_proxy->addScript({.fault = Fault::drop, .pathPrefix = bill});
+        else
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = bill});
+        if (trouble == BillTrouble::readBackFails)
+            m_proxy->addScript({.fault = Fault::serverError,
+                                .times = -1,
+                                .methods = FaultMethods::reads,
+                                .pathPrefix = kOrdersPath.toUtf8()});
+        const std::shared_ptr<BillPost> billPost = makeBillPost();
+        QVERIFY(!press(*billPost).isEmpty());
+        QVERIFY(BillPost::hasPending(15));
+
+        const AnswerOutcome answer = answered(billPost->answer(15, false, confirmedByWaiter()));
+        QCOMPARE(int(answer.end), end);
+        QCOMPARE(answer.finding, finding);
+        QCOMPARE(BillPost::hasPending(15), answer.end == AnswerEnd::refused);
+        if (trouble == BillTrouble::lateCommit) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(m_ledger->bills(), 1);
+            // Pressed again until it settles by the reply that came: once paid, nothing is pressed.
+            QTRY_VERIFY(!BillPost::hasPending(15) || press(*billPost).isEmpty());
+        }
+        QVERIFY(m_ledger->bills() <= 1);
+        QCOMPARE(posts(), trouble == BillTrouble::dropped ? 0 : 1);
+    }
+
     // An app started again over the same store reads the pending bill back before it posts anything; only the
     // cashier's answer lets it post again.
     void aPendingBillOutlivesARestart() {

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<ReleasePress>>("presses");
         QTest::addColumn<int>("sent");
         const S& s = S::current();
-        const ReleasePress stillChecking{.text = s.request_still_checking(), .pending = true};
+        const ReleasePress stillChecking{.text = s.request_unknown_press_again(), .pending = true};
         QTest::newRow("kept, reply lost") << ReleaseTrouble::replyLost << QList<ReleasePress>{{}} << 1;
         QTest::newRow("not kept: not found after the window, then sent again")
             << ReleaseTrouble::notKept
@@ -132,12 +132,12 @@ private Q_SLOTS:
         QTest::newRow("reads fail until the network heals")
             << ReleaseTrouble::readsFail
             << QList<ReleasePress>{stillChecking,
-                                   {.pastBound = true, .text = s.request_still_checking(), .pending = true},
+                                   {.pastBound = true, .text = s.request_unknown_press_again(), .pending = true},
                                    {.heals = true}}
             << 1;
         QTest::newRow("not kept, 500 with the back end's message")
             << ReleaseTrouble::notKeptWithMessage
-            << QList<ReleasePress>{{.text = s.request_still_checking() + "\n" +
+            << QList<ReleasePress>{{.text = s.request_unknown_press_again() + "\n" +
                                             s.server_said(QStringLiteral("Server Error")),
                                     .pending = true}}
             << 1;
@@ -174,11 +174,11 @@ private Q_SLOTS:
     void aPendingReleaseOutlivesARestart() {
         m_ledger->failingReleases = 1;
         m_ledger->keepsFailingReleases = false;
-        QCOMPARE(press(*makeRelease()), S::current().request_still_checking());
+        QCOMPARE(press(*makeRelease()), S::current().request_unknown_press_again());
         m_settings->reopen();
         QVERIFY(CouponRelease::hasPending(15, kCoupon));
         const std::shared_ptr<CouponRelease> restarted = makeRelease();
-        QCOMPARE(press(*restarted), S::current().request_still_checking());
+        QCOMPARE(press(*restarted), S::current().request_unknown_press_again());
         QCOMPARE(requests(), 1);
         m_clock->advance(std::chrono::microseconds(kReleaseBound).count());
         QCOMPARE(press(*restarted), S::current().request_not_found());

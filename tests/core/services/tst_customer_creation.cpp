@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<CreatePress>>("presses");
         QTest::addColumn<int>("sent");
         const S& s = S::current();
-        const CreatePress stillChecking{.text = s.request_still_checking(), .pending = true};
+        const CreatePress stillChecking{.text = s.request_unknown_press_again(), .pending = true};
         QTest::newRow("kept, reply lost") << CreateTrouble::replyLost << QList<CreatePress>{{}} << 1;
         QTest::newRow("not kept: not found after the window, then sent again")
             << CreateTrouble::notKept
@@ -134,12 +134,12 @@ private Q_SLOTS:
         QTest::newRow("look-ups fail until the network heals")
             << CreateTrouble::lookUpsFail
             << QList<CreatePress>{stillChecking,
-                                  {.pastBound = true, .text = s.request_still_checking(), .pending = true},
+                                  {.pastBound = true, .text = s.request_unknown_press_again(), .pending = true},
                                   {.heals = true}}
             << 1;
         QTest::newRow("not kept, 500 with the back end's message")
             << CreateTrouble::notKeptWithMessage
-            << QList<CreatePress>{{.text = s.request_still_checking() + "\n" +
+            << QList<CreatePress>{{.text = s.request_unknown_press_again() + "\n" +
                                            s.server_said(QStringLiteral("Server Error")),
                                    .pending = true}}
             << 1;
@@ -177,11 +177,11 @@ private Q_SLOTS:
     void aPendingCreationOutlivesARestart() {
         m_ledger->failingCreations = 1;
         m_ledger->keepsFailingCreations = false;
-        QCOMPARE(press(*makeCreation()), S::current().request_still_checking());
+        QCOMPARE(press(*makeCreation()), S::current().request_unknown_press_again());
         m_settings->reopen();
         QVERIFY(CustomerCreation::hasPending(kNewPhone));
         const std::shared_ptr<CustomerCreation> restarted = makeCreation();
-        QCOMPARE(press(*restarted), S::current().request_still_checking());
+        QCOMPARE(press(*restarted), S::current().request_unknown_press_again());
         QCOMPARE(requests(), 1);
         m_clock->advance(std::chrono::microseconds(kCreateBound).count());
         QCOMPARE(press(*restarted), S::current().request_not_found());

@@ -1,5 +1,6 @@
 #include "home_fixture.h"
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/fault_proxy.h"
 #include "support/kitchen_send_data.h"
 #include "support/sample_restaurant.h"
@@ -246,6 +247,25 @@ private:
                                                            m_fixture.container->read(reservationRepositoryProvider),
                                                            m_fixture.container->read(customerRepositoryProvider),
                                                            m_fixture.selection, m_fixture.events, m_clock);
+    }
+
+    // The waiter's "it did not" for the operation's pending change, confirmed with the waiter code.
+    QCoro::Task<AnswerOutcome> answerNotDone(const QString& operation) {
+        if (operation == QLatin1String("create order"))
+            return changes().answerPendingCreate({3}, false, confirmedByWaiter());
+        OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        order.tableId = QStringLiteral("1");
+        if (operation == QLatin1String("kitchen send"))
+            return cart().answerPendingSend(order, false, confirmedByWaiter());
+        return changes().answerPendingChange(order, false, confirmedByWaiter());
+    }
+    // Whether the operation's change is still recorded as pending.
+    bool isPending(const QString& operation) {
+        if (operation == QLatin1String("create order"))
+            return changes().hasPendingCreate({3});
+        if (operation == QLatin1String("kitchen send"))
+            return KitchenSend::hasPending(kOrder);
+        return changes().pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
     }
 
     // How many times the back end carried the operation out.
@@ -593,6 +613,94 @@ private Q_SLOTS:
         QCOMPARE(texts, shown);
         QCOMPARE(ours(), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // The waiter's "it did not" comes after what the app holds and one fresh read: a reply still on its way or a
+    // back end that cannot be read refuses it, a read that finds the change settles it as carried out, and the
+    // change is never carried out twice.
+    void theAnswerComesAfterTheEvidence_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<int>("end");
+        for (const char* name : {"create order", "transfer", "move", "cancel", "kitchen send"}) {
+            QTest::addRow("%s, its reply still on its way", name)
+                << QString::fromLatin1(name) << "reply held" << int(AnswerEnd::refused);
+            QTest::addRow("%s, a read finds it", name)
+                << QString::fromLatin1(name) << "read finds it" << int(AnswerEnd::foundArrived);
+            QTest::addRow("%s, the back end cannot be read", name)
+                << QString::fromLatin1(name) << "reads fail" << int(AnswerEnd::refused);
+        }
+    }
+    void theAnswerComesAfterTheEvidence() {
+        QFETCH(QString, operation);
+        QFETCH(QString, evidence);
+        QFETCH(int, end);
+        const bool kitchen = operation == QLatin1String("kitchen send");
+        const QString path = kitchen ? kKitchenPath : kCreatePath;
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
+        } else {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
+            // Once the change went, the press's own reads fail; the answer's read finds it unless the back end stays
+            // unreadable.
+            const int failing = evidence == QLatin1String("reads fail") ? -1 : SettleWindow().reads;
+            m_proxy->onForward([this, path, failing](const QByteArray& request) {
+                if (request.startsWith("POST " + path.toUtf8()))
+                    m_proxy->addScript({.fault = Fault::serverError, .times = failing, .methods = FaultMethods::reads});
+            });
+        }
+        QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
+        if (evidence != QLatin1String("reply held"))
+            QCOMPARE(received(operation), 1);
+
+        const AnswerOutcome outcome = answered(answerNotDone(operation));
+        QCOMPARE(int(outcome.end), end);
+        if (evidence == QLatin1String("reply held"))
+            QCOMPARE(outcome.finding, S::current().answer_reply_awaited());
+        if (evidence == QLatin1String("reads fail"))
+            QCOMPARE(outcome.finding, S::current().answer_evidence_unread());
+        // A kitchen send found keeps its record while its ticket is due.
+        if (!kitchen)
+            QCOMPARE(isPending(operation), outcome.end == AnswerEnd::refused);
+
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+            // The next press settles it by the reply that came, or by a read that finds it.
+            QCOMPARE(press(operation), std::nullopt);
+        }
+        // The dishes leave the cart once the send is known to have arrived; while it is pending they stay.
+        if (kitchen)
+            QCOMPARE(selectedIds().isEmpty(), evidence != QLatin1String("reads fail"));
+        QCOMPARE(received(operation), 1);
+    }
+
+    // A cancellation pressed while a move of the order is pending settles the move first: still unknown, the press
+    // reports the earlier change as pending, sends nothing, and the question's answer settles the move only.
+    void aQuestionBelongsToTheChangeOnRecord() {
+        m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = kCreatePath.toUtf8()});
+        m_proxy->onForward([this](const QByteArray& request) {
+            if (request.startsWith("POST " + kCreatePath.toUtf8()))
+                m_proxy->addScript({.fault = Fault::serverError, .times = -1, .methods = FaultMethods::reads});
+        });
+        QCOMPARE(press(QStringLiteral("move")), std::optional(S::current().request_still_checking()));
+
+        const auto cancelled = settleMovingClock(changes().updateOrder({}, true, {}), *m_clock, SettleWindow().step);
+        QVERIFY(cancelled.value);
+        QVERIFY(cancelled.value->outcomeUnknown);
+        QVERIFY(cancelled.value->earlier);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        const std::optional<PendingOrderChange> onRecord = changes().pendingChangeOf(order);
+        QVERIFY(onRecord && !onRecord->cancel);
+        QCOMPARE(onRecord->tables, QList<qint64>{4});
+
+        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        QCOMPARE(answered(changes().answerPendingChange(order, true, confirmedByWaiter())).end,
+                 AnswerEnd::foundArrived);
+        QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QVERIFY(!changes().pendingChangeOf(order));
     }
 
     // A second press while a change runs is refused by the store itself and sends nothing.

@@ -357,6 +357,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {request_outcome_unknown, u"It is not known whether the server received the request. Please check the order before sending it again"},
         {request_not_found, u"The server does not have this request: it was not carried out, nothing of it was done. Press the same button again to send it again"},
         {request_still_checking, u"Still checking with the server whether the request was received. Press \"Check again\" in a moment; do not send it again"},
+        {request_unknown_press_again, u"The server has not told yet whether it received the request. Press the same button again in a moment: the app checks first and never sends it twice"},
         {pending_change_title, u"Outcome not known yet"},
         {pending_change_since, u"{0} at {1}: the server cannot tell yet whether it was received. Press \"Check again\"; if you have checked yourself, choose the answer (the waiter code is asked)."},
         {pending_kitchen_send, u"Kitchen send"},

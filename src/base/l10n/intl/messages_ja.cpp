@@ -357,6 +357,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {request_outcome_unknown, u"サーバーがリクエストを受け取ったかどうか不明です。再送信する前に注文を確認してください"},
         {request_not_found, u"サーバーにこのリクエストはありません。実行されておらず、何も行われていません。もう一度送るには同じボタンを押してください"},
         {request_still_checking, u"リクエストがサーバーに届いたか確認中です。しばらくしてから「再確認」を押してください。再送信はしないでください"},
+        {request_unknown_press_again, u"サーバーはリクエストを受け取ったかどうかまだ知らせていません。少し後で同じボタンをもう一度押してください：アプリが先に確認し、二重には送りません"},
         {pending_change_title, u"結果はまだ分かりません"},
         {pending_change_since, u"{0}（{1}）：サーバーが受け取ったかまだ分かりません。「再確認」を押すか、ご自身で確認した場合は答えを選んでください（スタッフコードが必要です）。"},
         {pending_kitchen_send, u"キッチンへの送信"},

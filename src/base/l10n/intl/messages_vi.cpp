@@ -357,6 +357,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {request_outcome_unknown, u"Chưa rõ máy chủ đã nhận yêu cầu hay chưa. Vui lòng kiểm tra lại đơn trước khi gửi lại"},
         {request_not_found, u"Máy chủ không có yêu cầu này: yêu cầu chưa được thực hiện, chưa có gì được làm. Bấm lại đúng nút đó để gửi lại"},
         {request_still_checking, u"Đang kiểm tra với máy chủ xem yêu cầu đã được nhận chưa. Vui lòng bấm \"Kiểm tra lại\" sau ít phút, không gửi lại"},
+        {request_unknown_press_again, u"Máy chủ chưa cho biết đã nhận yêu cầu hay chưa. Bấm lại đúng nút đó sau ít phút: ứng dụng sẽ kiểm tra trước, không gửi trùng"},
         {pending_change_title, u"Chưa rõ kết quả"},
         {pending_change_since, u"{0} lúc {1}: máy chủ chưa cho biết đã nhận hay chưa. Bấm \"Kiểm tra lại\"; nếu bạn đã tự kiểm tra, hãy chọn câu trả lời (cần mã nhân viên)."},
         {pending_kitchen_send, u"Gửi bếp"},

@@ -357,6 +357,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {request_outcome_unknown, u"无法确定服务器是否已收到请求。重新发送前请先检查订单"},
         {request_not_found, u"服务器上没有此请求：它未被执行，什么也没有做。请再次按同一按钮重新发送"},
         {request_still_checking, u"正在向服务器确认请求是否已收到。请稍后点击“再次检查”，不要重新发送"},
+        {request_unknown_press_again, u"服务器尚未告知是否已收到请求。请稍后再次按同一按钮：应用会先检查，绝不重复发送"},
         {pending_change_title, u"结果尚不确定"},
         {pending_change_since, u"{0}（{1}）：服务器尚无法确认是否已收到。请点击“再次检查”；如果您已自行核实，请选择答案（需要员工代码）。"},
         {pending_kitchen_send, u"发送到厨房"},

@@ -88,8 +88,9 @@ void OnlineRequests::dispose() {
 
 void OnlineRequests::rereadAfterGap(bool firstOfRun) {
     m_onlineFetch.request();
-    // The menu's own first load covers the time before the first subscription.
-    if (!firstOfRun)
+    // A menu shown before the run's first subscription misses what changed in between; a first load still
+    // running reads after it.
+    if (!firstOfRun || m_sources.menuLoaded())
         m_menuReload.request();
     m_sources.ordersStale();
 }

@@ -17,6 +17,8 @@
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 
+#include <QSignalSpy>
+
 using namespace zanthor::test;
 
 namespace {
@@ -426,7 +428,7 @@ private Q_SLOTS:
 
     // Messages sent while the link is down are lost; after every subscription the online orders and the orders
     // list are read once each, and after every subscription but the run's first the menu too, so what the lost
-    // messages would have told shows. The menu's first load is not started again by the first subscription.
+    // messages would have told shows. A menu first loaded after the first subscription is not read again by it.
     void afterAGapWhatTheMessagesToldIsReadAgain() {
         ScriptedRedisServer server;
         m_fixture.cleanup();
@@ -447,9 +449,11 @@ private Q_SLOTS:
             return m_realtime->state().connected && !m_fixture.container->read(ordersProvider).isLoading() &&
                    m_fixture.container->read(menuIdProvider)->state().pageState == MenuIdPageState::normal;
         };
-        startDetached(m_fixture.container->read(menuIdProvider)->init());
+        QSignalSpy subscribed(realtime.get(), &RedisRealtimeNotifier::subscribed);
         realtime->build();
-        // The first subscription reads once too, but for the menu, which has its own first load.
+        // The first subscription reads once too; the menu's first load comes after it.
+        QTRY_COMPARE(subscribed.size(), 1);
+        startDetached(m_fixture.container->read(menuIdProvider)->init());
         QTRY_VERIFY(settled());
         QVERIFY(QTest::qWaitFor([&] {
             m_clock->advance(kFetchDelayMicros);
@@ -476,6 +480,58 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.backend().requestsTo(kOrdersPath).size(), ordersBefore + 1);
         // The stream's refresh and the re-read: one fetch running and one queued at most.
         QVERIFY(fetches() - fetchesBefore <= 2);
+        m_realtime->dispose();
+    }
+
+    // A menu change published between the end of the menu's first load and the run's first subscription reaches
+    // nobody: that subscription reads the menu again. A first load that ends after the subscription is not
+    // read again.
+    void theFirstSubscriptionRereadsAMenuLoadedBeforeIt_data() {
+        QTest::addColumn<bool>("loadedBefore");
+        QTest::newRow("menu loaded before the subscription") << true;
+        QTest::newRow("menu loaded after the subscription") << false;
+    }
+    void theFirstSubscriptionRereadsAMenuLoadedBeforeIt() {
+        QFETCH(bool, loadedBefore);
+        RedisFixture redis;
+        QVERIFY2(redis.start(), qPrintable(redis.errorString()));
+        m_fixture.cleanup();
+        auto realtime = std::make_shared<RedisRealtimeNotifier>([&redis] {
+            return RedisRealtimeNotifier::Endpoint{redis.host(), redis.port()};
+        });
+        start(realtime);
+        const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
+        const auto menu = m_fixture.container->read(menuIdProvider);
+        const QByteArray categories = fixture(QStringLiteral("restaurant/categories.json"));
+        if (!loadedBefore)
+            m_fixture.backend().route("GET", kCategoriesPath, FakeReply{.body = categories, .held = true});
+        startDetached(menu->init());
+        if (loadedBefore)
+            QTRY_COMPARE(menu->state().pageState, MenuIdPageState::normal);
+        else
+            QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
+        const auto before = menu->state().catalog;
+        // The change on the server: one dish renamed, told while nobody listens.
+        m_fixture.backend().routeJson(
+            "GET", QStringLiteral("/v1/make-menu-search"),
+            fixture(QStringLiteral("restaurant/products.json")).replace("Phở gà", "Phở gà ta"));
+        QCOMPARE(redis.publish("misc-update-item-channel", "{}"), 0);
+
+        QSignalSpy subscribed(realtime.get(), &RedisRealtimeNotifier::subscribed);
+        realtime->build();
+        QTRY_COMPARE(subscribed.size(), 1);
+        QCOMPARE(subscribed.first().first().toBool(), true);
+        if (loadedBefore) {
+            QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 2);
+            QTRY_VERIFY(menu->state().catalog != before);
+            QCOMPARE(menu->state().pageState, MenuIdPageState::normal);
+        } else {
+            // A reload asked by the subscription would be the newest load: the menu would show only with its reply.
+            m_fixture.backend().routeJson("GET", kCategoriesPath, categories);
+            m_fixture.backend().releaseHeldReplies();
+            QTRY_COMPARE(menu->state().pageState, MenuIdPageState::normal);
+            QCOMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
+        }
         m_realtime->dispose();
     }
 

@@ -489,6 +489,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {unable_to_load_chat_content, u"Unable to load chat content"},
         {uncheck, u"Uncheck"},
         {unknown_date_of_birth, u"Unknown date of birth"},
+        {unticked_dishes_not_served, u"Not ticked: {0}.\nThe request is confirmed as a whole, so the dishes not ticked will not be served."},
         {updateAndChoseTable, u"Update - Chose table"},
         {updateData, u"Update data"},
         {updateDataInfo, u"More data: categories, dish, order,..."},

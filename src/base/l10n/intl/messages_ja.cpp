@@ -489,6 +489,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {unable_to_load_chat_content, u"チャット内容を読み込めません"},
         {uncheck, u"選択を解除"},
         {unknown_date_of_birth, u"生年月日不明"},
+        {unticked_dishes_not_served, u"未選択の料理: {0}。\nリクエストは一括で確定されるため、未選択の料理は提供されません。"},
         {updateAndChoseTable, u"更新 - テーブル選択"},
         {updateData, u"データを更新"},
         {updateDataInfo, u"追加データ：カテゴリー、料理、注文など"},

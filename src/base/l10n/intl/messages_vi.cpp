@@ -489,6 +489,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {unable_to_load_chat_content, u"Không thể tải nội dung trò chuyện"},
         {uncheck, u"Bỏ chọn"},
         {unknown_date_of_birth, u"Không rõ ngày sinh"},
+        {unticked_dishes_not_served, u"Món chưa chọn: {0}.\nYêu cầu được xác nhận cho cả lượt gọi món, nên các món chưa chọn sẽ không được phục vụ."},
         {updateAndChoseTable, u"Cập nhật - Chọn bàn"},
         {updateData, u"Cập nhật dữ liệu"},
         {updateDataInfo, u"Dữ liệu thêm: danh mục, món ăn, đơn hàng,..."},

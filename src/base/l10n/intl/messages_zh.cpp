@@ -489,6 +489,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {unable_to_load_chat_content, u"无法加载聊天内容"},
         {uncheck, u"取消选择"},
         {unknown_date_of_birth, u"出生日期未知"},
+        {unticked_dishes_not_served, u"未勾选的菜品：{0}。\n该请求将整体确认，未勾选的菜品将不会上菜。"},
         {updateAndChoseTable, u"更新 - 选择餐桌"},
         {updateData, u"更新数据"},
         {updateDataInfo, u"更多数据：分类、菜品、订单等"},

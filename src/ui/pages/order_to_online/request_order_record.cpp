@@ -51,6 +51,18 @@ bool selectsAllOf(const QList<RequestOrderItemModel>& ticked, const RequestOrder
     return productCodes(ticked) == productCodes(request.listItem);
 }
 
+QList<RequestOrderItemModel> untickedOf(const QList<RequestOrderItemModel>& ticked, const RequestOrderModel& request) {
+    QList<RequestOrderItemModel> left;
+    for (const RequestOrderItemModel& item : request.listItem) {
+        const bool isTicked = std::any_of(ticked.begin(), ticked.end(), [&item](const RequestOrderItemModel& one) {
+            return one.id == item.id && one.codeProduct == item.codeProduct;
+        });
+        if (!isTicked)
+            left << item;
+    }
+    return left;
+}
+
 RequestOrderItem::RequestOrderItem(const RequestOrderModel& request, const RequestOrderItemModel& item, bool selected,
                                    std::function<void()> onTap, QWidget* parent)
     : TapArea(request.isProcessed() ? nullptr : onTap, parent), m_selected(selected) {

@@ -43,3 +43,5 @@ private:
 
 // Whether the ticked dishes name exactly the product codes of the request's dishes.
 bool selectsAllOf(const QList<RequestOrderItemModel>& ticked, const RequestOrderModel& request);
+// The request's dishes that are not among the ticked ones (by id and product code), in the request's order.
+QList<RequestOrderItemModel> untickedOf(const QList<RequestOrderItemModel>& ticked, const RequestOrderModel& request);

@@ -206,6 +206,18 @@ void RequestOrderTab::showChat() {
     }
 }
 
+QString RequestOrderTab::untickedNames() const {
+    const OrderToOnlineState& state = m_notifier->state();
+    QStringList names;
+    for (const RequestOrderModel& request : requests()) {
+        if (request.id != state.requestOrderId)
+            continue;
+        for (const RequestOrderItemModel& item : untickedOf(state.orderItems, request))
+            names << item.name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 QCoro::Task<> RequestOrderTab::confirm() {
     if (m_notifier->state().orderItems.isEmpty())
         co_return;
@@ -216,6 +228,9 @@ QCoro::Task<> RequestOrderTab::confirm() {
     options.labelInput = s.notes();
     options.maxLineInput = 3;
     options.message = s.orderConfirm();
+    // The decision is taken for the whole request: what is left unticked is named before the waiter agrees.
+    if (const QString left = untickedNames(); !left.isEmpty())
+        options.message = *options.message + QStringLiteral("\n\n") + s.unticked_dishes_not_served(left);
     auto asking = showConfirmInputDialog(this, s.notes(), s.agree(), s.confirm(), options);
     const std::optional<QString> note = co_await std::move(asking);
     if (!note || !self)

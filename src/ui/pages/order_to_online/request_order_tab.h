@@ -38,6 +38,8 @@ private:
 
     void showRequests();
     void showChat();
+    // The names of the ticked request's dishes that are not ticked, joined; empty when all are.
+    QString untickedNames() const;
     QCoro::Task<> confirm();
     void cancel();
 

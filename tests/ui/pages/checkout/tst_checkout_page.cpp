@@ -238,6 +238,26 @@ private Q_SLOTS:
         QVERIFY(f.checkout()->state().isCancelDish);
     }
 
+    // Enter on the reason dialog answers with its cancel button: nothing is cancelled, and a reason confirmed
+    // afterwards sends the one cancellation.
+    void enterOnTheReasonCancelsNothing() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(1);
+        f.fx.backend().clearRequests();
+        f.clickOnPage(QStringLiteral("checkoutConfirmCancel"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("paymentCancelDialog"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), f.dialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(f.dialogName() != QLatin1String("paymentCancelDialog"));
+        QVERIFY(f.checkout()->state().isCancelDish);
+        confirmReason();
+        QTRY_VERIFY(!f.checkout()->state().isCancelDish);
+        QCOMPARE(f.fx.backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
     void endowTabAsksTheWaiterCode() {
         f.open();
         f.openCheckout();

@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
+#include "base/config/app_config.h"
 #include "base/l10n/l10n.h"
 #include "base/text/date_time_utils.h"
 #include "core/storages/storage_providers.h"
@@ -20,6 +21,7 @@
 #include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,6 +207,68 @@ private Q_SLOTS:
         QCOMPARE(cancelled["status"], Json(2));
         QCOMPARE(cancelled["item_order_id"], Json("r2"));
         QCOMPARE(cancelled["notes"], Json("Hết món"));
+    }
+
+    // Enter on the reason of a refusal answers with the dialog's cancel button: the guest is not refused, and the
+    // reason chosen afterwards is the one sent.
+    void enterOnTheRefusalReasonRefusesNothing() {
+        open();
+        waitForRequests();
+        QTest::mouseClick(shown(QStringLiteral("requestOrderItem")).first(), Qt::LeftButton, {}, QPoint(300, 20));
+        QTRY_COMPARE(state().orderItems.size(), 1);
+        QTest::mouseClick(shown(QStringLiteral("requestCancelButton")).first(), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topAs<PaymentCancelDialog>());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_window->topDialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_COMPARE(m_window->top(), m_page);
+        QCOMPARE(state().orderItems.size(), 1);
+        QTest::mouseClick(shown(QStringLiteral("requestCancelButton")).first(), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topAs<PaymentCancelDialog>());
+        const auto reasons =
+            m_window->topAs<PaymentCancelDialog>()->findChildren<QRadioButton*>(QStringLiteral("paymentCancelReason"));
+        QTest::mouseClick(reasons.at(2), Qt::LeftButton);
+        m_window->click(QStringLiteral("paymentCancelConfirm"));
+        QTRY_VERIFY(state().orderItems.isEmpty());
+        const QList<RecordedRequest> sent = m_backendFixture.backend().requestsTo(kDecisionPath);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(parseJson(QString::fromUtf8(sent.first().body))["notes"],
+                 Json(appConfig().cancelReasons.at(2).toStdString()));
+    }
+
+    // Confirming a request with dishes left unticked names them on the question and tells what becomes of them;
+    // with every dish ticked the question is the plain one. Nothing is sent before the waiter agrees.
+    void theConfirmationNamesTheUntickedDishes_data() {
+        QTest::addColumn<bool>("tickAll");
+        QTest::addColumn<QString>("unticked");
+        QTest::newRow("one of two dishes ticked") << false << QStringLiteral("Món 101");
+        QTest::newRow("every dish ticked") << true << QString();
+    }
+    void theConfirmationNamesTheUntickedDishes() {
+        QFETCH(bool, tickAll);
+        QFETCH(QString, unticked);
+        open();
+        waitForRequests();
+        // The oldest request, shown last, holds dishes 101 and 102.
+        if (tickAll)
+            QTest::mouseClick(shown(QStringLiteral("requestSelectAll")).first(), Qt::LeftButton);
+        else
+            QTest::mouseClick(shown(QStringLiteral("requestOrderItem")).last(), Qt::LeftButton, {}, QPoint(300, 20));
+        QTRY_COMPARE(state().orderItems.size(), tickAll ? 2 : 1);
+        QTest::mouseClick(shown(QStringLiteral("requestConfirmButton")).first(), Qt::LeftButton);
+        QTRY_VERIFY(m_window->topAs<ConfirmInputDialog>());
+        const S& s = S::current();
+        const QString question =
+            unticked.isEmpty() ? s.orderConfirm()
+                               : s.orderConfirm() + QStringLiteral("\n\n") + s.unticked_dishes_not_served(unticked);
+        QCOMPARE(m_window->inDialog<QLabel>(QStringLiteral("confirmInputMessage"))->text(), question);
+        // The notes field below the named dishes shows its whole height.
+        QWidget* notes = m_window->topAs<ConfirmInputDialog>()->ctrlInput();
+        QCOMPARE(notes->visibleRegion().boundingRect().height(), notes->height());
+        if (!tickAll)
+            m_window->saveShot(QStringLiteral("order_to_online_confirm_with_unticked_dishes"));
+        m_window->click(QStringLiteral("confirmInputCancel"));
+        QTRY_COMPARE(m_window->top(), m_page);
+        QVERIFY(m_backendFixture.backend().requestsTo(kDecisionPath).isEmpty());
     }
 
     // An accepted request leaves the waiting list, its order's badge and the session's count at once, without

@@ -10,6 +10,7 @@
 #include "ui/pages/table_order/create_new_order/create_new_order_notifier.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPushButton>
 
 using namespace zanthor::test;
@@ -123,6 +124,22 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(body["table_id"].get<std::string>()), QStringLiteral("[3, 4]"));
         const Json lookup = lastBody(m_fixture.backend(), kFindCustomerPath);
         QCOMPARE(QString::fromStdString(lookup["phone_number"].get<std::string>()), QStringLiteral("0903123456"));
+    }
+
+    // The reservation's customer could not be attached: Enter on the question to try again writes nothing more,
+    // and the order made stays chosen.
+    void enterOnTheCustomerRetryWritesNothing() {
+        m_fixture.backend().routeJson("POST", kFindCustomerPath, R"({"message":"Máy chủ bận"})", 500);
+        open();
+        tapReservation(0);
+        QTRY_VERIFY(m_fixture.window->container().read(createNewOrderDialogProvider)->state().reservationSelect);
+        m_fixture.click(QStringLiteral("createNewOrderConfirm"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_fixture.window->topDialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(m_closed);
+        QCOMPARE(m_result, std::optional<qint64>(17));
+        QCOMPARE(m_fixture.backend().requestsTo(kFindCustomerPath).size(), 1);
     }
 
     void failuresKeepTheDialogAndItsChoice_data() {

@@ -191,12 +191,17 @@ QCoro::Task<> selectPaymentMethod(PaymentSteps steps) {
     co_await std::move(asking);
     if (!steps.host || !*confirmed)
         co_return;
+    // Its yes may ask the payment server for a link: Enter answers with the cancel button.
     auto choosing = showConfirmActionWithChild(
         steps.host, new SelectPaymentMethodWidget(notifier, steps.closePayment),
-        {.actionTitle = S::current().confirm(), .notCancel = true, .title = S::current().payment_method()});
-    co_await std::move(choosing);
+        {.actionTitle = S::current().confirm(), .destructive = true, .title = S::current().payment_method()});
+    const std::optional<bool> chosen = co_await std::move(choosing);
     if (!steps.host)
         co_return;
+    if (chosen != true) {
+        notifier->resetPaymentAndBank();
+        co_return;
+    }
     const auto method = notifier->checkout().getPaymentMethodSelected();
     if (method && method->isGateway) {
         auto gateway = loadPaymentGateway(steps);

@@ -357,7 +357,7 @@ QCoro::Task<> CreateNewOrderDialog::addCustomerToOrder(qint64 orderId, std::opti
             showConfirmAction(this,
                               S::current().error_add_customer_to_order_from_reservation() + QLatin1Char('\n') +
                                   S::current().ex_problem() + QStringLiteral(": ") + message.value_or(QString()),
-                              {.actionTitle = S::current().tryAgain()});
+                              {.actionTitle = S::current().tryAgain(), .destructive = true});
         const std::optional<bool> again = co_await std::move(asking);
         if (!self || again != true)
             co_return;

@@ -32,15 +32,20 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
     column->addWidget(titleLabel);
     column->addSpacing(16);
 
+    // Above the scrolled field, as wide as the card's column: the dialog is sized for the lines it wraps into.
+    if (options.message) {
+        auto* message = dialogText(*options.message, style.textRegular.css(), frame);
+        message->setObjectName(QStringLiteral("confirmInputMessage"));
+        const QMargins outer = layout()->contentsMargins();
+        const QMargins inner = column->contentsMargins();
+        message->setFixedWidth(width() - outer.left() - outer.right() - inner.left() - inner.right());
+        column->addWidget(message);
+        column->addSpacing(12);
+    }
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(12);
-    if (options.message) {
-        auto* message = dialogText(*options.message, style.textRegular.css(), body);
-        message->setObjectName(QStringLiteral("confirmInputMessage"));
-        bodyColumn->addWidget(message);
-    }
     const bool oneLine = isOneLineInput(options);
     m_input = new TextFieldSimpleWidget(
         {.label = options.labelInput,

@@ -56,7 +56,8 @@ PaymentCancelDialog::PaymentCancelDialog(QWidget* parent)
                                             .minimumWidth = 140},
                                            frame);
     confirm->setObjectName(QStringLiteral("paymentCancelConfirm"));
-    setEnterButton(confirm);
+    // Its yes cancels dishes or refuses a guest: Enter takes the way that sends nothing.
+    setEnterButton(cancel);
     column->addLayout(spreadEvenly({cancel, confirm}, 16));
 }
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 // Asks for the reason of a cancellation among the app's fixed reasons; each opening starts on the first one.
-// Only its buttons close it.
+// Only its buttons close it; Enter presses the cancel button unless another button has the focus.
 class PaymentCancelDialog : public AppDialog {
     Q_OBJECT
 public:

@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -335,6 +336,40 @@ private Q_SLOTS:
         QVERIFY(!m_fixture.find(QStringLiteral("selectPaymentMethodButton")));
         QVERIFY(!m_fixture.find(QStringLiteral("pqcReload"))->isVisible());
         QVERIFY(!m_fixture.find<QCheckBox>(QStringLiteral("invoiceCheck"))->isEnabled());
+    }
+
+    // Enter on the method dialog answers with its cancel button: nothing is chosen and the payment server is not
+    // asked for a link.
+    void enterOnTheMethodDialogAsksNoLink_data() {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("linkPath");
+        QTest::newRow("bank with a dynamic QR code")
+            << QStringLiteral("Chuyển khoản") << QStringLiteral("/v2/generate-qr-code");
+        QTest::newRow("payment gateway") << QStringLiteral("Cổng thanh toán trực tuyến")
+                                         << QStringLiteral("/v1/get-payment-gateway");
+    }
+    void enterOnTheMethodDialogAsksNoLink() {
+        QFETCH(QString, method);
+        QFETCH(QString, linkPath);
+        m_fixture.open({});
+        servePaymentRoad(m_fixture.backendFixture.backend(), kDynamicQrBanks);
+        m_fixture.openPaymentDialog();
+        m_fixture.clickTop(QStringLiteral("selectPaymentMethodButton"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList")));
+        auto* list = m_fixture.window->inDialog<QComboBox>(QStringLiteral("paymentMethodList"));
+        const int index = list->findText(method);
+        QVERIFY(index >= 0);
+        Q_EMIT list->activated(index);
+        QTRY_COMPARE(m_fixture.checkout->getPaymentMethodSelected().value_or(PaymentMethod{}).name, method);
+        if (m_fixture.checkout->getPaymentMethodSelected()->isBank)
+            QTRY_VERIFY(m_fixture.payment->getBankSelect());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), m_fixture.window->topDialog()->windowHandle());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        QTRY_VERIFY(!m_fixture.window->inDialog<QWidget>(QStringLiteral("selectPaymentMethod")));
+        QTRY_VERIFY(m_fixture.payment->startMethodChoice().has_value());
+        QVERIFY(!m_fixture.checkout->getPaymentMethodSelected());
+        QVERIFY(!m_fixture.payment->getBankSelect());
+        QVERIFY(m_fixture.backendFixture.backend().requestsTo(linkPath).isEmpty());
     }
 
     void theEndowTabLocksAgainWhenLeft() {

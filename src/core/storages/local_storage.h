@@ -132,6 +132,8 @@ public:
     // The keys of such records that begin with the prefix.
     static QStringList pendingChangeKeys(const QString& prefix);
     static void writePendingChanges(const QList<PendingWrite>& writes);
+    // The server and account that changes made now belong to, as the short digest their keys carry.
+    static QString pendingChangeScope();
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").
@@ -165,7 +167,7 @@ public:
 
 private:
     static SettingsStore& prefs();
-    // Removes every order's selection in one transaction.
+    // Removes the selection of every order in one transaction, but those a pending kitchen send still needs.
     static void forgetProductsSelecting();
     // A stored list of texts: empty when absent, none when the key holds another kind.
     static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);

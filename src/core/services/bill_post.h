@@ -33,6 +33,8 @@ public:
     static bool hasPending(qint64 orderId);
     // The order's pending bill, for the screen to name; none when there is none. Fails when it cannot be read.
     static std::optional<PendingBillPost> pendingOf(qint64 orderId);
+    // The bill's timing, also of the reads before it goes.
+    const SettleWindow& window() const { return m_window; }
 
 private:
     std::shared_ptr<OrderRepository> m_repository;

@@ -692,7 +692,7 @@ private Q_SLOTS:
         m.app->topDialog()->reject();
         QTRY_VERIFY(!m_page->isProcessing());
         QVERIFY(lockShown(101));
-        QTest::keyClicks(lineOf(101)->noteField(), QStringLiteral("thêm ớt"));
+        QTest::keyClicks(lineOf(101)->noteField(), QStringLiteral("extra chili"));
         QCOMPARE(storedNote(101), std::optional(QStringLiteral("ít hành")));
         select(dish(102, QStringLiteral("Bún chả Hà Nội"), QStringLiteral("55000")), 1);
         m.app->container().invalidate(productsSelectingByOrderProvider);

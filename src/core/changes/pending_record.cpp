@@ -1,15 +1,10 @@
 #include "core/changes/pending_record.h"
 
 #include "core/storages/settings.h"
-#include "core/storages/stored_login.h"
-
-#include <QCryptographicHash>
 
 #include <algorithm>
 
 namespace {
-
-constexpr qsizetype kScopeLength = 12;
 
 QString legacyKeyOf(const QString& kind, const QString& subject, const PendingLegacyKey& legacyKey) {
     return legacyKey ? legacyKey(subject) : settings::pendingChangeOf(kind, subject);
@@ -57,16 +52,7 @@ void readInto(PendingChangeEntry& entry, const QString& key) {
 } // namespace
 
 QString pendingChangeScope() {
-    QString server;
-    try {
-        server = LocalStorage::getApiUrl();
-    } catch (...) {
-        // An address that cannot be read is a scope of its own.
-    }
-    const QString account = QString::number(storedUserId().value_or(-1));
-    const QByteArray digest =
-        QCryptographicHash::hash((server + QLatin1Char('\n') + account).toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toHex().left(kScopeLength));
+    return LocalStorage::pendingChangeScope();
 }
 
 std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QString& subject,
@@ -94,7 +80,7 @@ QList<PendingChangeEntry> pendingChangesHere() {
         entries.append(*entry);
     }
     for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingKitchenSendPrefix)) {
-        PendingChangeEntry entry{.kind = QStringLiteral("kitchen_send"),
+        PendingChangeEntry entry{.kind = settings::pendingKitchenSendKind,
                                  .subject = key.mid(settings::pendingKitchenSendPrefix.size())};
         readInto(entry, key);
         entries.append(entry);

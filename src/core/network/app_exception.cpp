@@ -115,7 +115,7 @@ QString AppException::statusText(int statusCode) {
     case 404:
         return S::current().no_data();
     case 408:
-        return QStringLiteral("Thời gian yêu cầu quá hạn");
+        return S::current().request_timed_out();
     case 423:
         return QStringLiteral("Tài nguyên đang được truy cập bị khóa.");
     case 429:

@@ -13,6 +13,10 @@
 // not to have arrived, or the read-back could not tell.
 enum class Reconciled { arrived, notArrived, stillUnknown };
 
+// How long each read that a change makes before it is sent (its printers, its baseline) may take: a back end that
+// does not answer holds nobody for long, and nothing was sent.
+inline constexpr std::chrono::milliseconds kBeforeSendLimit = std::chrono::seconds(20);
+
 // How a change whose outcome is unknown is read back: `reads` times per attempt, `step` apart, each read given up
 // after `readLimit` (so that a back end that does not answer holds nobody for long); it is proven absent only by
 // a read made `bound` or more after it was first sent, so that a request the back end takes after the client's
@@ -22,6 +26,8 @@ struct SettleWindow {
     int reads = 3;
     std::chrono::milliseconds bound = RestClient::kLateReplyBound;
     std::chrono::milliseconds readLimit = std::chrono::seconds(5);
+    // The limit of each read before the change is sent.
+    std::chrono::milliseconds beforeSendLimit = kBeforeSendLimit;
 };
 
 // The text for a change that did not arrive, or whose arrival could not be checked.

@@ -37,6 +37,8 @@ public:
     static std::optional<PendingBillPost> pendingOf(qint64 orderId);
     // What the last read-back of the order's pending bill found.
     static ChangeFinding findingOf(qint64 orderId);
+    // The bill's timing, also of the reads before it goes.
+    const SettleWindow& window() const { return m_window; }
 
 private:
     // The change engine's rule for the bill; `orderLeft` is told whether a read found the order gone from the open

@@ -5,6 +5,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/before_send.h"
 #include "core/changes/change_engine.h"
 #include "core/network/app_exception.h"
 #include "models/pending_dish_cancellation.h"
@@ -241,8 +242,11 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             send = alreadyArrived;
         } else {
             send = [repository, clock, window, order, reason, lines, onStep]() -> QCoro::Task<ProcessOrderResponse> {
-                auto running =
-                    runChange(cancellationRule(repository, clock, order, reason, lines, onStep), window, clock);
+                ChangeRule<PendingDishCancellation, ProcessOrderResponse> change =
+                    cancellationRule(repository, clock, order, reason, lines, onStep);
+                change.intend = limitedIntention(std::move(change.intend), window.beforeSendLimit,
+                                                 S::current().dish_cancellation_not_sent());
+                auto running = runChange(std::move(change), window, clock);
                 const ChangeResult<PendingDishCancellation, ProcessOrderResponse> result = co_await std::move(running);
                 if (result.end != ChangeEnd::refused)
                     onStep(KitchenSendStep::sending);
@@ -254,6 +258,9 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
         auto sending = engine->sendWithTicket(std::move(plan), std::move(askRetry), order, send);
         const TicketedSendOutcome sent = co_await std::move(sending);
         static_cast<KitchenSendOutcome&>(outcome) = kitchenSendOutcome(sent, S::current().attention_canceled_print());
+        // A new cancellation whose printers are unknown: nothing went.
+        if (!pending && sent.notSent && !sent.notSent->unreachablePrinter)
+            outcome.text = nothingSentText(S::current().dish_cancellation_not_sent(), outcome.text);
         // The ticket was handled (printed, given up or answered): nothing of the cancellation is left to do.
         if (outcome.kind == KitchenSendOutcome::Kind::sent ||
             outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted)

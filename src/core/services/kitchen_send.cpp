@@ -7,6 +7,7 @@
 #include "base/logging/log_failure.h"
 #include "base/records/json.h"
 #include "base/records/record.h"
+#include "core/changes/before_send.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
@@ -90,7 +91,7 @@ QList<SentLine> historyLines(const OrderHistory& history) {
 }
 
 const PendingChanges<PendingKitchenSend>& pendingSends() {
-    static const PendingChanges<PendingKitchenSend> sends(QStringLiteral("kitchen_send"), [](const QString& subject) {
+    static const PendingChanges<PendingKitchenSend> sends(settings::pendingKitchenSendKind, [](const QString& subject) {
         return settings::pendingKitchenSendOf(subject.toLongLong());
     });
     return sends;
@@ -249,7 +250,10 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
                                                          std::function<void(KitchenSendStep)> onStep) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
     const TicketedSend sendLines = [self, order, note, products, onStep]() -> QCoro::Task<ProcessOrderResponse> {
-        auto running = runChange(self->rule(order, note, products, onStep), self->m_window, self->m_clock);
+        ChangeRule<PendingKitchenSend, ProcessOrderResponse> change = self->rule(order, note, products, onStep);
+        change.intend = limitedIntention(std::move(change.intend), self->m_window.beforeSendLimit,
+                                         S::current().kitchen_send_not_sent());
+        auto running = runChange(std::move(change), self->m_window, self->m_clock);
         const ChangeResult<PendingKitchenSend, ProcessOrderResponse> result = co_await std::move(running);
         if (result.end != ChangeEnd::refused)
             onStep(KitchenSendStep::sending);
@@ -259,7 +263,11 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
     };
     auto sending = m_engine->sendWithTicket(std::move(plan), std::move(askRetry), order, sendLines);
     const TicketedSendOutcome sent = co_await std::move(sending);
-    co_return kitchenSendOutcome(sent, S::current().attention_processed_print());
+    KitchenSendOutcome outcome = kitchenSendOutcome(sent, S::current().attention_processed_print());
+    // The printers are unknown: nothing went.
+    if (sent.notSent && !sent.notSent->unreachablePrinter)
+        outcome.text = nothingSentText(S::current().kitchen_send_not_sent(), outcome.text);
+    co_return outcome;
 }
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::settlePending(PendingKitchenSend sent, OrderModel order,

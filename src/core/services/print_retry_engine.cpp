@@ -1,14 +1,25 @@
 #include "core/services/print_retry_engine.h"
 
+#include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
+#include "core/network/within_limit.h"
 #include "core/services/telegram_noti_service.h"
 
-PrintRetryEngine::PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report)
-    : m_repository(std::move(repository)), m_report(std::move(report)) {}
+PrintRetryEngine::PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report,
+                                   std::chrono::milliseconds checkLimit)
+    : m_repository(std::move(repository)), m_report(std::move(report)), m_checkLimit(checkLimit) {}
 
 QCoro::Task<IpPrinterResult> PrintRetryEngine::checkPrinters(OrderModel order, QList<qint64> printerTypes) {
-    auto checking = m_repository->getPrinterBill(std::move(order), std::move(printerTypes));
-    co_return co_await std::move(checking);
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    const std::function<QCoro::Task<IpPrinterResult>()> check = [repository, order, printerTypes] {
+        return repository->getPrinterBill(order, printerTypes);
+    };
+    try {
+        auto checking = withinLimit(check, m_checkLimit);
+        co_return co_await std::move(checking);
+    } catch (...) {
+        co_return IpPrinterResult{.error = S::current().printer_check_failed(exceptionText(std::current_exception()))};
+    }
 }
 
 PrintRetryPrompt PrintRetryEngine::promptFor(const TicketPrintRule& rule, const QString& failure, bool mayHavePrinted) {

@@ -2,6 +2,7 @@
 
 #include "base/config/enums.h"
 #include "base/state/provider.h"
+#include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/printing/operation_failure.h"
 #include "models/error_log_model.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,11 +91,13 @@ public:
 
     using Reporter = std::function<void(ErrorLogModel record)>;
 
-    explicit PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report);
+    // The printers' check ends within `checkLimit`.
+    PrintRetryEngine(std::shared_ptr<OrderRepository> repository, Reporter report,
+                     std::chrono::milliseconds checkLimit = kBeforeSendLimit);
 
     // Fetches the ticket printers of the order and pings, one after another, those of the given types.
-    // unreachable is the last printer that did not answer, error why the printers are unknown; the printers
-    // are all the ticket printers of the order. Never fails.
+    // unreachable is the last printer that did not answer, error why the printers are unknown (also a check that
+    // passed its limit); the printers are all the ticket printers of the order. Never fails.
     QCoro::Task<IpPrinterResult> checkPrinters(OrderModel order, QList<qint64> printerTypes);
 
     // Asks the back end to print the ticket, at most kMaxAttempts times. After each failed attempt but the
@@ -117,6 +121,7 @@ public:
 private:
     std::shared_ptr<OrderRepository> m_repository;
     Reporter m_report;
+    std::chrono::milliseconds m_checkLimit;
 };
 
 // The distinct printer types of the lines in the order they first occur; a line without one counts as 0,

@@ -91,11 +91,13 @@ public:
     static bool getKdsStatus();
     static qint64 getPortRedis();
 
-    // Forgets the token and the local selections; the login data stays.
+    // Forgets the token and the local selections but those a pending kitchen send still needs; the login data
+    // stays.
     static QCoro::Task<void> logout();
     // Forgets the whole sign-in: the token, the login data with its secrets and the kept restaurant id.
     static QCoro::Task<void> clearLogin();
-    // Resets every per-order key and deletes the bill photos it forgets.
+    // Resets every per-order key and deletes the bill photos it forgets; the selections a pending kitchen send of
+    // this server and account still needs stay.
     static void clearCache();
     // Switches to another server: its address (also applied to the endpoint table), style (applied to
     // the palette), online-ordering switch and configuration entry (none for an address typed by hand),
@@ -122,9 +124,10 @@ public:
     static void removeProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteProductsSelecting(qint64 orderId, ProductModel product);
     static void deleteOrder(qint64 orderId);
-    // After a kitchen send: the sent units leave the order's selection (lines added or changed since stay, a line
-    // raised since keeps what is above the sent quantity), the sent lines lose their check marks and `alsoWrite`
-    // is written (the pending send's record), in one transaction.
+    // After a kitchen send: the sent units leave the lines of their dish in the order's selection, the line with
+    // the note they went with first (dishes added since stay, a line raised since keeps what is above the sent
+    // quantity, also when its note was edited), the sent lines lose their check marks and `alsoWrite` is written
+    // (the pending send's record), in one transaction.
     static void settleSentSelection(qint64 orderId, QList<ProductModel> sent, QList<PendingWrite> alsoWrite = {});
     // The records of changes whose outcome is not settled, as JSON text under their keys
     // (settings::pendingChangeIn): reading fails when the store cannot be read; writes go in one transaction.
@@ -132,6 +135,8 @@ public:
     // The keys of such records that begin with the prefix.
     static QStringList pendingChangeKeys(const QString& prefix);
     static void writePendingChanges(const QList<PendingWrite>& writes);
+    // The server and account that changes made now belong to, as the short digest their keys carry.
+    static QString pendingChangeScope();
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
     // Dish check marks ("check_food").
@@ -165,7 +170,7 @@ public:
 
 private:
     static SettingsStore& prefs();
-    // Removes every order's selection in one transaction.
+    // Removes the selection of every order in one transaction, but those a pending kitchen send still needs.
     static void forgetProductsSelecting();
     // A stored list of texts: empty when absent, none when the key holds another kind.
     static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);

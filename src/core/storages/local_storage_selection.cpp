@@ -7,6 +7,9 @@
 #include "core/storages/check_food_marks.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
+#include "core/storages/stored_login.h"
+
+#include <QCryptographicHash>
 
 #include <QHash>
 #include <QSet>
@@ -20,6 +23,9 @@
 // list; the first operation moves it (see movedSingleList).
 
 namespace {
+
+// The length of the digest that names a server and account in the keys of pending changes.
+constexpr qsizetype kPendingScopeLength = 12;
 
 QByteArray encodeRecord(const ProductSelectingModel& entry) {
     return QByteArray::fromStdString(recordToJsonText(entry));
@@ -251,20 +257,26 @@ void LocalStorage::deleteProductsSelecting(qint64 orderId, ProductModel product)
 
 namespace {
 
-// The lines left once the sent units are taken out: a line of the same dish and note loses the units sent (a line
-// raised since keeps the rest); lines added or with another note stay whole.
+bool sameNote(const ProductModel& line, const ProductModel& sent) {
+    return line.noteForProcessOrder.value_or(QString()) == sent.noteForProcessOrder.value_or(QString());
+}
+
+// The lines left once the sent units are taken out: the units sent leave the lines of their dish, those with the
+// note they were sent with first, then the others (a note edited since does not keep them); a line raised since
+// keeps the rest, and dishes added since stay whole.
 QList<ProductModel> withoutSentUnits(QList<ProductModel> lines, const QList<ProductModel>& sent) {
     for (const ProductModel& gone : sent) {
         qint64 units = gone.numberSelecting;
-        for (ProductModel& line : lines) {
-            if (units <= 0)
-                break;
-            if (line.id != gone.id ||
-                line.noteForProcessOrder.value_or(QString()) != gone.noteForProcessOrder.value_or(QString()))
-                continue;
-            const qint64 taken = std::min(units, line.numberSelecting);
-            line.numberSelecting -= taken;
-            units -= taken;
+        for (const bool noteMatters : {true, false}) {
+            for (ProductModel& line : lines) {
+                if (units <= 0)
+                    break;
+                if (line.id != gone.id || (noteMatters && !sameNote(line, gone)))
+                    continue;
+                const qint64 taken = std::min(units, line.numberSelecting);
+                line.numberSelecting -= taken;
+                units -= taken;
+            }
         }
     }
     lines.removeIf([](const ProductModel& line) { return line.numberSelecting <= 0; });
@@ -326,13 +338,84 @@ void LocalStorage::writePendingChanges(const QList<PendingWrite>& writes) {
     prefs().writeTexts(changes);
 }
 
+QString LocalStorage::pendingChangeScope() {
+    QString server;
+    try {
+        server = getApiUrl();
+    } catch (...) {
+        // An address that cannot be read is a scope of its own.
+    }
+    const QString account = QString::number(storedUserId().value_or(-1));
+    const QByteArray digest =
+        QCryptographicHash::hash((server + QLatin1Char('\n') + account).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(kPendingScopeLength));
+}
+
+namespace {
+
+// Whether the kitchen send recorded under the key arrived and its units already left the selection; a record
+// that does not read has not.
+bool sendLeftSelection(const SettingsStore& store, const QString& key) {
+    Json stored;
+    try {
+        stored = parseJson(store.utf8Text(key).value_or(QByteArray()));
+    } catch (const RecordError&) {
+        return false;
+    }
+    if (!stored.is_object())
+        return false;
+    const auto arrived = stored.find("arrived");
+    const auto change = stored.find("change");
+    if (arrived == stored.end() || !arrived->is_boolean() || !arrived->get<bool>() || change == stored.end() ||
+        !change->is_object())
+        return false;
+    const auto settled = change->find("selection_settled");
+    return settled != change->end() && settled->is_boolean() && settled->get<bool>();
+}
+
+// The orders whose selection a kitchen send still needs: one pending on this server and account, or where an
+// earlier version kept it. Its units leave the selection only when it settles.
+QSet<qint64> ordersAwaitingSend(const SettingsStore& store) {
+    const QString& kind = settings::pendingKitchenSendKind;
+    const QStringList prefixes{settings::pendingChangeIn(LocalStorage::pendingChangeScope(), kind, QString()),
+                               settings::pendingChangeOf(kind, QString()), settings::pendingKitchenSendPrefix};
+    QSet<qint64> orders;
+    for (const QString& prefix : prefixes) {
+        for (const QString& key : store.keysStartingWith(prefix)) {
+            bool number = false;
+            const qint64 orderId = key.mid(prefix.size()).toLongLong(&number);
+            if (number && !sendLeftSelection(store, key))
+                orders.insert(orderId);
+        }
+    }
+    return orders;
+}
+
+} // namespace
+
 void LocalStorage::forgetProductsSelecting() {
     SettingsStore& store = prefs();
+    try {
+        movedSingleList(store);
+    } catch (const RecordError&) {
+        // A single list that does not read is forgotten below with the rest.
+    }
+    const QSet<qint64> kept = ordersAwaitingSend(store);
     QList<SettingsStore::TextChange> changes;
+    QList<qint64> keptOrders;
     // Forgotten even when the list of orders does not read: the selections are not to be kept.
-    for (const qint64 orderId : readableOrders(store))
-        changes.append({settings::productsSelectingOf(orderId), std::nullopt});
-    changes.append({settings::productsSelectingOrders.key, QByteArrayLiteral("[]")});
+    for (const qint64 orderId : readableOrders(store)) {
+        if (kept.contains(orderId))
+            keptOrders.append(orderId);
+        else
+            changes.append({settings::productsSelectingOf(orderId), std::nullopt});
+    }
+    // A selection that a pending send needs stays listed even when the list did not read.
+    for (const qint64 orderId : kept) {
+        if (!keptOrders.contains(orderId) && store.contains(settings::productsSelectingOf(orderId)))
+            keptOrders.append(orderId);
+    }
+    changes.append({settings::productsSelectingOrders.key, encodeOrders(keptOrders)});
     changes.append({settings::productsSelecting.key, std::nullopt});
     store.writeTexts(changes);
     parsedEntries().clear();

@@ -37,6 +37,8 @@ inline const QString pendingKitchenSendPrefix = QStringLiteral("pending_kitchen_
 inline QString pendingKitchenSendOf(qint64 orderId) {
     return pendingKitchenSendPrefix + QString::number(orderId);
 }
+// The kind of change a kitchen send's record is kept under.
+inline const QString pendingKitchenSendKind = QStringLiteral("kitchen_send");
 // The keys of every pending change begin so.
 inline const QString pendingChangePrefix = QStringLiteral("pending_change.");
 // A change sent to the back end whose outcome is not settled, under the server and account it was made on (a

@@ -111,6 +111,26 @@ QCoro::Task<AnswerOutcome> CartSelection::answerPendingSend(OrderModel order, bo
     co_return co_await std::move(answering);
 }
 
+CartSelection::DishesAwaitingSend CartSelection::dishesAwaitingSend() const {
+    const std::optional<OrderModel> order = m_selection->getOrderSelect();
+    if (!order)
+        return {};
+    if (m_kitchen->isSending())
+        return {.all = true};
+    try {
+        const std::optional<PendingKitchenSend> pending = KitchenSend::pendingOf(order->id);
+        if (!pending || pending->selectionSettled)
+            return {};
+        DishesAwaitingSend dishes;
+        for (const ProductModel& product : pending->products)
+            dishes.ids.insert(product.id);
+        return dishes;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
+        return {.all = true};
+    }
+}
+
 const Provider<std::shared_ptr<CartSelection>> cartSelectionProvider{
     QStringLiteral("cartSelectionProvider"), [](Ref& ref) {
         return std::make_shared<CartSelection>(ref.read(orderSelectionProvider), ref.read(sessionEventsProvider),

@@ -5,6 +5,7 @@
 #include "models/product_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -16,6 +17,15 @@ class SessionEvents;
 // writer of the stored selection besides the menu's re-basing.
 class CartSelection {
 public:
+    // The dishes whose lines wait for a kitchen send: one that runs, or the selected order's pending send whose
+    // units have not left the selection yet (every dish when that send cannot be read).
+    struct DishesAwaitingSend {
+        bool all = false;
+        QSet<qint64> ids;
+
+        bool contains(qint64 id) const { return all || ids.contains(id); }
+    };
+
     CartSelection(std::shared_ptr<OrderSelection> selection, std::shared_ptr<SessionEvents> events,
                   std::shared_ptr<KitchenSend> kitchen);
 
@@ -34,6 +44,8 @@ public:
     // The waiter's answer for the order's send whose outcome is not known (see KitchenSend::answer). Fails when the
     // store refuses it.
     QCoro::Task<AnswerOutcome> answerPendingSend(OrderModel order, bool reached, ConfirmAnswer confirm);
+    // Their notes stay as they were sent until the send settles: the kitchen has those.
+    DishesAwaitingSend dishesAwaitingSend() const;
 
 private:
     std::shared_ptr<OrderSelection> m_selection;

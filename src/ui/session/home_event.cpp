@@ -1,12 +1,14 @@
 #include "ui/session/home_event.h"
 
 #include "base/l10n/l10n.h"
+#include "core/network/reconciled.h"
 #include "core/network/rest_client.h"
 
 #include <chrono>
 
-QString waitingForServer(const QString& what) {
-    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(RestClient::kTimeout).count();
+QString waitingForServer(const QString& what, int readsBefore) {
+    const auto limit =
+        std::chrono::duration_cast<std::chrono::seconds>(RestClient::kTimeout + readsBefore * kBeforeSendLimit).count();
     return S::current().waiting_server_reply(what, QString::number(limit));
 }
 
@@ -64,7 +66,8 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
     case HomeEvent::transferOrder:
         return progress(waitingForServer(s.orders_are_being_delivered()));
     case HomeEvent::processOrder:
-        return progress(waitingForServer(s.pending_kitchen_send()));
+        // The printers' look-up and the read of the sends before it.
+        return progress(waitingForServer(s.pending_kitchen_send(), 2));
     case HomeEvent::errorInfo:
         return {Kind::showError, {}};
     case HomeEvent::switchAccount:

@@ -23,8 +23,9 @@ enum class HomeEvent {
     checkingWithServer,
 };
 
-// A change's progress text, with what it waits on and for how long at most.
-QString waitingForServer(const QString& what);
+// A change's progress text, with what it waits on and for how long at most: its request, after the reads it makes
+// before it is sent (each within its own limit).
+QString waitingForServer(const QString& what, int readsBefore = 0);
 // The value's name, as in "loadingChangeOrderCurrent".
 QString homeEventName(HomeEvent event);
 

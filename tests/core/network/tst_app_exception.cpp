@@ -1,3 +1,4 @@
+#include "support/record_test_helpers.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
@@ -112,7 +113,7 @@ private slots:
         QTest::newRow("400") << 400 << QStringLiteral("Yêu cầu xấu.");
         QTest::newRow("403") << 403 << QStringLiteral("Người dùng không được phép truy cập.");
         QTest::newRow("404") << 404 << S::current().no_data();
-        QTest::newRow("408") << 408 << QStringLiteral("Thời gian yêu cầu quá hạn");
+        QTest::newRow("408") << 408 << S::current().request_timed_out();
         QTest::newRow("423") << 423 << QStringLiteral("Tài nguyên đang được truy cập bị khóa.");
         QTest::newRow("429") << 429 << QStringLiteral("Quá nhiều yêu cầu.");
         QTest::newRow("500") << 500 << QStringLiteral("Lỗi 500");
@@ -124,6 +125,20 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, text);
         QCOMPARE(AppException::fromStatusCode(status).messageError, text);
+    }
+
+    // A timed-out request is told in the interface's language; staff who read Vietnamese read it as before.
+    void aTimedOutRequestFollowsTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("vi") << QStringLiteral("vi") << QStringLiteral("Thời gian yêu cầu quá hạn");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("The request timed out");
+    }
+    void aTimedOutRequestFollowsTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        const zanthor::test::LanguageScope scope(language);
+        QCOMPARE(AppException::fromStatusCode(408).messageError, text);
     }
 
     void fromHttpResponse_data() {
@@ -146,7 +161,7 @@ private slots:
         QTest::newRow("html body") << 423 << QByteArray("text/html") << QByteArray("<html><body>Locked</body></html>")
                                    << locked;
         QTest::newRow("timeout reply") << 408 << QByteArray() << QByteArray("Request Timeout")
-                                       << QStringLiteral("Thời gian yêu cầu quá hạn");
+                                       << S::current().request_timed_out();
         QTest::newRow("json message without charset is UTF-8")
             << 500 << QByteArray("application/json") << QByteArray(R"({"message":"Lỗi máy chủ"})")
             << QStringLiteral("Lỗi máy chủ");

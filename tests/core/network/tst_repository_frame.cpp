@@ -5,6 +5,7 @@
 #include "support/test_registry.h"
 
 #include "base/config/deployment_settings.h"
+#include "base/l10n/l10n.h"
 #include "core/network/api_url.h"
 #include "core/network/late_reply.h"
 #include "core/network/network_exception.h"
@@ -143,7 +144,7 @@ private slots:
                         FakeReply{.status = 200, .body = "<html>ok</html>", .contentType = "text/html"}, 0, kUnexpected,
                         QString(), QStringLiteral("[200, <html>ok</html>]"));
         addRowPerReader("no reply in time", FakeReply{.status = 200, .body = "{}", .delayMs = 1500}, 200,
-                        QStringLiteral("Thời gian yêu cầu quá hạn"), QStringLiteral("Thời gian yêu cầu quá hạn"),
+                        S::current().request_timed_out(), S::current().request_timed_out(),
                         QStringLiteral("[408, Request Timeout]"));
     }
 

@@ -1,6 +1,7 @@
 #include "support/async_test_helpers.h"
 #include "support/change_answers.h"
 #include "support/manual_clock.h"
+#include "support/record_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
@@ -367,6 +368,48 @@ private Q_SLOTS:
         QCOMPARE(m_ledger->cancellations(), 1);
         QCOMPARE(m_fixture.backend().requestsTo(kPrintPath).size(), 0);
         QVERIFY(DishCancellation::hasPending(15));
+    }
+
+    // A cancellation that stops before anything went says so in the interface's language, with why: the printers'
+    // look-up or the read of the rounds before it passed its own limit. Nothing is pending.
+    void aCancellationThatStopsBeforeItGoesSaysNothingWent_data() {
+        QTest::addColumn<QString>("heldPath");
+        QTest::addColumn<bool>("ticket");
+        QTest::newRow("printers' look-up") << kOrdersPath << true;
+        QTest::newRow("read of the rounds before") << kOrdersForTablePath << false;
+    }
+    void aCancellationThatStopsBeforeItGoesSaysNothingWent() {
+        QFETCH(QString, heldPath);
+        QFETCH(bool, ticket);
+        const LanguageScope english(QStringLiteral("en"));
+        m_fixture.backend().route("GET", heldPath, FakeReply{.held = true});
+        constexpr std::chrono::milliseconds kShort(50);
+        const auto repository =
+            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+        DishCancellation cancellation(
+            repository,
+            std::make_shared<PrintRetryEngine>(
+                repository, [](ErrorLogModel) {}, kShort),
+            m_clock, SettleWindow{.step = kCancelStep, .reads = 3, .bound = kCancelBound, .beforeSendLimit = kShort});
+        ProductCheckoutModel pho = phoToCancel();
+        if (ticket)
+            pho.cancelType = 0;
+
+        const auto done = settleMovingClock(cancellation.cancel(order15(), kReason, {pho}, !ticket,
+                                                                [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                                                                    co_return PrintRetryAnswer::printAgain;
+                                                                }),
+                                            *m_clock, kCancelStep);
+        m_fixture.backend().releaseHeldReplies();
+
+        QVERIFY(done.value);
+        const S& s = S::current();
+        QCOMPARE(done.value->kind, KitchenSendOutcome::Kind::refused);
+        QVERIFY2(done.value->text.startsWith(s.dish_cancellation_not_sent() + QLatin1Char('\n')),
+                 qPrintable(done.value->text));
+        QVERIFY2(done.value->text.contains(s.request_timed_out()), qPrintable(done.value->text));
+        QCOMPARE(requests(), 0);
+        QVERIFY(!DishCancellation::hasPending(15));
     }
 
     // Without the order's rounds from before, nothing is sent: a cancellation found later could be an older one.

@@ -4,6 +4,7 @@
 #include "support/gate.h"
 #include "support/kitchen_send_data.h"
 #include "support/manual_clock.h"
+#include "support/record_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
@@ -368,7 +369,7 @@ private Q_SLOTS:
                                                            << sent << OperationFailure{.unreachablePrinter = bar} << 0;
         QTest::newRow("no printers for the order")
             << QStringList{} << QByteArray(R"({"status":200,"data":{"not_use":[],"using":[],"user_using":[]}})") << sent
-            << OperationFailure{.text = kNoPrinter} << 0;
+            << OperationFailure{.text = S::current().kitchen_send_not_sent() + QLatin1Char('\n') + kNoPrinter} << 0;
         QTest::newRow("order locked by a payment slip")
             << QStringList{} << samplePrinters << FakeReply{.status = 423, .body = R"({"message":"locked"})"}
             << OperationFailure{.text = kLocked} << 1;
@@ -783,6 +784,88 @@ private Q_SLOTS:
         const Json second =
             parseJson(QByteArray::fromStdString(parseJson(sends.constLast().body)["items"].get<std::string>()));
         QCOMPARE(second.at(0).at("quantity").get<qint64>(), 1);
+    }
+
+    // A note edited while its send is pending does not send the dish again: settling the send takes its units out of
+    // the line of its dish whatever its note says now, and only units raised meanwhile go with the next press.
+    void aNoteEditedWhileItsSendIsPendingIsNotSentAgain_data() {
+        QTest::addColumn<qint64>("raisedBy");
+        QTest::newRow("note edited") << qint64(0);
+        QTest::newRow("note edited and raised") << qint64(1);
+    }
+    void aNoteEditedWhileItsSendIsPendingIsNotSentAgain() {
+        QFETCH(qint64, raisedBy);
+        KitchenLedger ledger(backend());
+        ledger.answers = false;
+        ledger.failedReadsFrom = 2;
+        const ProductModel pho = kitchenPho();
+        const QString edited = QStringLiteral("Thêm ớt");
+        storeKitchenSelection({pho});
+        QCOMPARE(press(*m_kitchen, {pho}).kind, KitchenSendOutcome::Kind::unknown);
+        LocalStorage::updateProductsSelecting(15, pho, edited, pho.numberSelecting + raisedBy);
+
+        ledger.failedReadsFrom = std::numeric_limits<int>::max();
+        ledger.answers = true;
+        QCOMPARE(press(*m_kitchen, {pho}).kind, KitchenSendOutcome::Kind::sent);
+        const std::optional<ProductSelectingModel> left = LocalStorage::getProductsSelectingOf(15);
+        if (left && !left->products.isEmpty())
+            QCOMPARE(press(*m_kitchen, left->products).kind, KitchenSendOutcome::Kind::sent);
+
+        qint64 units = 0;
+        QStringList notes;
+        for (const RecordedRequest& send : backend().requestsTo(kConfirmPath)) {
+            for (const Json& item :
+                 parseJson(QByteArray::fromStdString(parseJson(send.body)["items"].get<std::string>()))) {
+                units += item.at("quantity").get<qint64>();
+                notes << QString::fromStdString(item.at("note").get<std::string>());
+            }
+        }
+        QCOMPARE(units, pho.numberSelecting + raisedBy);
+        QCOMPARE(notes.size(), raisedBy > 0 ? 2 : 1);
+        if (raisedBy > 0)
+            QCOMPARE(notes.constLast(), edited);
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{});
+        QVERIFY(!KitchenSend::hasPending(15));
+    }
+
+    // A send that stops before anything went says so in the interface's language, with why: the printers' look-up
+    // or the read of the sends before it passed its own limit, or the client's limit passed. Nothing is pending.
+    void aSendThatStopsBeforeItGoesSaysNothingWent_data() {
+        QTest::addColumn<QString>("heldPath");
+        QTest::addColumn<bool>("clientLimit");
+        QTest::newRow("printers' look-up") << kOrdersPath << false;
+        QTest::newRow("read of the sends before") << kOrdersForTablePath << false;
+        QTest::newRow("printers' look-up past the client's limit") << kOrdersPath << true;
+    }
+    void aSendThatStopsBeforeItGoesSaysNothingWent() {
+        QFETCH(QString, heldPath);
+        QFETCH(bool, clientLimit);
+        const LanguageScope english(QStringLiteral("en"));
+        KitchenLedger ledger(backend());
+        backend().route("GET", heldPath, FakeReply{.held = true});
+        constexpr std::chrono::milliseconds kShort(50);
+        if (clientLimit) {
+            m_fixture.client()->setTimeout(kShort);
+        } else {
+            m_engine = std::make_shared<PrintRetryEngine>(
+                m_repository, [this](ErrorLogModel record) { m_reports << record; }, kShort);
+            m_kitchen = std::make_shared<KitchenSend>(
+                m_repository, m_engine, LocalStorage::settleSentSelection, LocalStorage::getDataLogin, m_clock,
+                SettleWindow{.step = kStep, .reads = 3, .bound = kBound, .beforeSendLimit = kShort});
+        }
+        storeKitchenSelection({kitchenPho()});
+
+        const KitchenSendOutcome outcome = press(*m_kitchen, {kitchenPho()});
+        backend().releaseHeldReplies();
+
+        const S& s = S::current();
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::refused);
+        QVERIFY2(outcome.text.startsWith(s.kitchen_send_not_sent() + QLatin1Char('\n')), qPrintable(outcome.text));
+        QVERIFY2(outcome.text.contains(s.request_timed_out()), qPrintable(outcome.text));
+        QCOMPARE(s.request_timed_out(), QStringLiteral("The request timed out"));
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 0);
+        QVERIFY(!KitchenSend::hasPending(15));
+        QCOMPARE(storedSelectionOf(15), QList<qint64>{101});
     }
 
     // What evidence cannot tell (another device's identical send as the reply is lost) the waiter answers, and the

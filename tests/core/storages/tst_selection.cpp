@@ -1,6 +1,7 @@
 #include "base/l10n/l10n.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
@@ -336,6 +337,104 @@ private Q_SLOTS:
         for (const QString& key :
              {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3")})
             QCOMPARE(after.value(key), before.value(key));
+    }
+
+    // The units of a send leave the lines of their dish, the line with the note they went with first: a note edited
+    // since does not keep them for a second send; units raised since stay, with the edited note.
+    void theSentUnitsLeaveTheLinesOfTheirDish_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("same note") << "1: 10x2 'ít cay', 11x1"
+                                   << "1: 10x2 'ít cay'"
+                                   << "1: 11x1";
+        QTest::newRow("note edited since") << "1: 10x2 'thêm ớt', 11x1"
+                                           << "1: 10x2 'ít cay'"
+                                           << "1: 11x1";
+        QTest::newRow("note edited and raised since") << "1: 10x3 'thêm ớt'"
+                                                      << "1: 10x2 'ít cay'"
+                                                      << "1: 10x1 'thêm ớt'";
+        QTest::newRow("lowered since") << "1: 10x1 'thêm ớt', 11x1"
+                                       << "1: 10x2 'ít cay'"
+                                       << "1: 11x1";
+        QTest::newRow("another dish stays whole") << "1: 11x2 'ít cay'"
+                                                  << "1: 10x2 'ít cay'"
+                                                  << "1: 11x2 'ít cay'";
+    }
+    void theSentUnitsLeaveTheLinesOfTheirDish() {
+        QFETCH(QString, before);
+        QFETCH(QString, sent);
+        QFETCH(QString, after);
+        const QList<ProductSelectingModel> stored = selection(before);
+        for (const ProductModel& line : stored.constFirst().products)
+            LocalStorage::updateProductsSelecting(1, line, line.noteForProcessOrder, line.numberSelecting);
+        LocalStorage::settleSentSelection(1, selection(sent).constFirst().products);
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), after);
+    }
+
+    // Log-out and clearing the cache forget the selections, but those a pending kitchen send of this server and
+    // account still needs (or one an earlier version kept, or one that does not read): if the send proves absent,
+    // its dishes are still there to send.
+    void aPendingSendKeepsItsSelection_data() {
+        QTest::addColumn<bool>("logOut");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("kept");
+        const QString send = settings::pendingKitchenSendKind;
+        const QString pending = QStringLiteral(R"({"arrived":false,"change":{"order_id":15}})");
+        const struct {
+            const char* name;
+            QString where;
+            QString kind;
+            QString record;
+            bool kept;
+        } rows[] = {
+            {"pending here", "here", send, pending, true},
+            {"arrived, its units out", "here", send,
+             QStringLiteral(R"({"arrived":true,"change":{"order_id":15,"selection_settled":true}})"), false},
+            {"arrived, its units still in", "here", send,
+             QStringLiteral(R"({"arrived":true,"change":{"order_id":15}})"), true},
+            {"unreadable here", "here", send, QStringLiteral("{"), true},
+            {"another server or account", "elsewhere", send, pending, false},
+            {"another kind of change", "here", QStringLiteral("bill"), pending, false},
+            {"an earlier version's shared key", "shared", send, pending, true},
+            {"an earlier version's own key", "own", send, QStringLiteral(R"({"order_id":15})"), true},
+        };
+        for (const bool logOut : {true, false}) {
+            for (const auto& row : rows)
+                QTest::addRow("%s: %s", logOut ? "log-out" : "clear cache", row.name)
+                    << logOut << row.where << row.kind << row.record << row.kept;
+        }
+    }
+    void aPendingSendKeepsItsSelection() {
+        QFETCH(bool, logOut);
+        QFETCH(QString, where);
+        QFETCH(QString, kind);
+        QFETCH(QString, record);
+        QFETCH(bool, kept);
+        const QString order = QStringLiteral("15");
+        const QString key = where == QLatin1String("here")
+                                ? settings::pendingChangeIn(LocalStorage::pendingChangeScope(), kind, order)
+                            : where == QLatin1String("elsewhere")
+                                ? settings::pendingChangeIn(QStringLiteral("0123456789ab"), kind, order)
+                            : where == QLatin1String("shared") ? settings::pendingChangeOf(kind, order)
+                                                               : settings::pendingKitchenSendOf(15);
+        for (const ProductSelectingModel& entry : selection(QStringLiteral("16: 11x1 | 15: 10x2 'ít cay'"))) {
+            for (const ProductModel& line : entry.products)
+                LocalStorage::updateProductsSelecting(entry.orderId, line, line.noteForProcessOrder,
+                                                      line.numberSelecting);
+        }
+        LocalStorage::writePendingChanges({{key, record.toUtf8()}});
+        if (logOut)
+            wait(LocalStorage::logout());
+        else
+            LocalStorage::clearCache();
+        const QString left = kept ? QStringLiteral("15: 10x2 'ít cay'") : QString();
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), left);
+        // What is kept reads the same after the app starts again.
+        m_settings->reopen();
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), left);
     }
 
     void menuRefreshOfAnEmptySelectionWritesNothing() {

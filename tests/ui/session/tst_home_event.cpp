@@ -31,7 +31,11 @@ private Q_SLOTS:
         QTest::newRow("loadingChangeOrderCurrent")
             << HomeEvent::loadingChangeOrderCurrent << progress(s.updating_order_panel());
         QTest::newRow("transferOrder") << HomeEvent::transferOrder << waiting(s.orders_are_being_delivered());
-        QTest::newRow("processOrder") << HomeEvent::processOrder << waiting(s.pending_kitchen_send());
+        // The kitchen send's own limit and those of the two reads before it (its printers, its baseline).
+        QTest::newRow("processOrder") << HomeEvent::processOrder
+                                      << HomeEventReaction{
+                                             Kind::showProgress,
+                                             s.waiting_server_reply(s.pending_kitchen_send(), QStringLiteral("140"))};
         QTest::newRow("errorInfo") << HomeEvent::errorInfo << HomeEventReaction{Kind::showError, {}};
         QTest::newRow("switchAccount") << HomeEvent::switchAccount << progress("Đang chuyển đổi tài khoản");
         QTest::newRow("switchAccountSuccess")

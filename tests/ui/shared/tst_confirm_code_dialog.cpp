@@ -35,6 +35,8 @@ private slots:
     void wrongCodeShowsReasonOverTheDialog();
     void backIsBlockedInBothForms();
     void cancelRunsCancelAction();
+    void cancelWhileVerifyingDropsTheAnswer_data();
+    void cancelWhileVerifyingDropsTheAnswer();
     void opensOnTheRootNavigator();
 
 private:
@@ -49,6 +51,7 @@ private:
     Gate m_gate;
     bool m_hold = false;
     bool m_ignore = false;
+    int m_answered = 0;
     QStringList m_codes;
     std::optional<QString> m_answer;
     QStringList m_journal;
@@ -60,6 +63,7 @@ void TestConfirmCodeDialog::init() {
     m_answer.reset();
     m_hold = false;
     m_ignore = false;
+    m_answered = 0;
     std::vector<ProviderOverride> overrides = zanthor::test::vietnameseDeviceOverrides();
     overrides.push_back(override(ignoreCheckCodeWaiterProvider, [this](Ref&) { return m_ignore; }));
     overrides.push_back(override(checkCodeWaiterProvider, [this](Ref&) -> WaiterCodeCheck {
@@ -70,6 +74,7 @@ void TestConfirmCodeDialog::init() {
                 co_await std::move(opening);
             }
             const std::optional<QString> answer = m_answer;
+            ++m_answered;
             co_return answer;
         };
     }));
@@ -241,6 +246,35 @@ void TestConfirmCodeDialog::cancelRunsCancelAction() {
     click(codeDialog(), QStringLiteral("confirmCodeCancel"));
     QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
     QVERIFY(m_codes.isEmpty());
+}
+
+void TestConfirmCodeDialog::cancelWhileVerifyingDropsTheAnswer_data() {
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::newRow("accepted later") << std::optional<QString>();
+    QTest::newRow("refused later") << std::optional(S::current().verificationCodeIsIncorrect());
+}
+
+// A check that does not answer holds nobody: the verifying view offers cancel, and the answer that comes after it
+// runs nothing and shows nothing.
+void TestConfirmCodeDialog::cancelWhileVerifyingDropsTheAnswer() {
+    QFETCH(std::optional<QString>, answer);
+    m_hold = true;
+    m_answer = answer;
+    auto task = ask(m_app->window()->navigator());
+    type(QStringLiteral("4821"));
+    click(codeDialog(), QStringLiteral("confirmCodeConfirm"));
+    QVERIFY(codeDialog()->isVerifying());
+    auto* cancel = codeDialog()->findChild<QAbstractButton*>(QStringLiteral("confirmCodeVerifyingCancel"));
+    QVERIFY(cancel && cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_COMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
+    QCOMPARE(m_app->window()->navigator()->depth(), 1);
+
+    m_gate.open();
+    QTRY_COMPARE(m_answered, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_journal, (QStringList{QStringLiteral("cancel"), QStringLiteral("done")}));
+    QCOMPARE(m_app->window()->navigator()->depth(), 1);
 }
 
 void TestConfirmCodeDialog::opensOnTheRootNavigator() {

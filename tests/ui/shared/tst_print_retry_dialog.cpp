@@ -12,7 +12,8 @@
 
 Q_DECLARE_METATYPE(PrintRetryAnswer)
 
-// The "try printing again" question on screen: one action, nothing else closes it.
+// The "try printing again" question on screen: one action that nothing else closes, or, for a ticket that may have
+// printed, the waiter's word that it did, which Enter and a close from outside answer.
 class TestPrintRetryDialog : public QObject {
     Q_OBJECT
 
@@ -87,10 +88,44 @@ private slots:
             answered = co_await std::move(asking);
         };
         auto task = run();
-        QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(), s.ticket_it_printed());
+        QCOMPARE(m_app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(),
+                 s.ticket_it_printed());
         m_app->click(button);
         QTRY_VERIFY(answered.has_value());
         QCOMPARE(*answered, answer);
+    }
+
+    // Printing what may have printed takes its own button: Enter answers that it printed, and so does a question
+    // closed from outside.
+    void aTicketThatMayHavePrintedIsNotPrintedAgainByTheKeyboard_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << QStringLiteral("Enter");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::newRow("closed") << QStringLiteral("closed");
+    }
+    void aTicketThatMayHavePrintedIsNotPrintedAgainByTheKeyboard() {
+        QFETCH(QString, how);
+        const S& s = S::current();
+        std::optional<PrintRetryAnswer> answered;
+        const PrintRetryAsk ask = printRetryDialog(m_app->navigator());
+        auto run = [&]() -> QCoro::Task<> {
+            auto asking = ask({.title = s.attention(),
+                               .message = s.ticket_may_have_printed(),
+                               .actionTitle = s.try_printing_again(),
+                               .printedTitle = s.ticket_it_printed()});
+            answered = co_await std::move(asking);
+        };
+        auto task = run();
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->isVisible());
+        if (how == QLatin1String("Enter"))
+            QTest::keyClick(m_app->topDialog(), Qt::Key_Return);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(m_app->topDialog(), Qt::Key_Escape);
+        else
+            m_app->topDialog()->close();
+        QTRY_VERIFY(answered.has_value());
+        QCOMPARE(*answered, PrintRetryAnswer::printed);
+        QTRY_VERIFY(!m_app->topDialog());
     }
 
     // The screen that started the send closes before the next attempt fails: the window asks.

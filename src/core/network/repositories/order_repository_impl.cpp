@@ -24,7 +24,6 @@ const QString kLockedText = QStringLiteral("Đơn bàn đã bị khoá thao tác
 const QString kNoPrinterText = QStringLiteral(
     "Không nhận diện được thông tin máy in đơn bàn\nKIỂM TRA CÁC NGUYÊN NHÂN:\n- Đơn bàn đã được thanh toán\n"
     "- Đơn bàn đã bị thay đổi (Chuyển bàn, cập nhật đơn bàn)\nVui lòng kiểm tra và chọn lại đơn bàn thao tác!");
-const QString kPrinterCheckFailed = QStringLiteral("Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: ");
 
 const QString kOrdersInterface = QStringLiteral("OrdersResponse\n"
                                                 "  status: int (required)\n"
@@ -340,7 +339,7 @@ QCoro::Task<IpPrinterResult> OrderRepositoryImpl::getPrinterBill(OrderModel orde
         }
     } catch (...) {
         result.unreachable.reset();
-        result.error = kPrinterCheckFailed + RepositoryFrame::failureText(std::current_exception());
+        result.error = S::current().printer_check_failed(RepositoryFrame::failureText(std::current_exception()));
     }
     co_return result;
 }

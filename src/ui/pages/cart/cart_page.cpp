@@ -97,7 +97,8 @@ CartPage::CartPage(ProviderContainer& container, QWidget* parent)
     }
     left->addLayout(headers);
     m_tabs->setObjectName(QStringLiteral("cartTabs"));
-    m_tabs->addWidget(new ProductSelectingWidget(container, m_tabs));
+    m_selecting = new ProductSelectingWidget(container, m_tabs);
+    m_tabs->addWidget(m_selecting);
     m_tabs->addWidget(new ProductSelectedWidget(container, m_cart, m_tabs));
     left->addWidget(m_tabs, 1);
     body->addLayout(left, 2);
@@ -197,6 +198,7 @@ void CartPage::refreshProcessButton() {
     const S& s = S::current();
     // While a send is pending, a press settles it and sends nothing new.
     m_process->button()->setText(pendingSend ? s.check_again() : m_notFound ? s.send_again() : s.processOrder());
+    m_selecting->refreshNoteLocks();
 }
 
 QCoro::Task<> CartPage::processOrder() {
@@ -245,6 +247,8 @@ QCoro::Task<> CartPage::processOrder() {
     // The sheet stays while the send runs: its questions and results belong to it.
     setSheetDismissible(false);
     auto sending = cart->sendToKitchen(printRetryDialog(this), *note, products);
+    // The notes being sent stay as they are until the send settles.
+    m_selecting->refreshNoteLocks();
     const KitchenSendOutcome outcome = co_await std::move(sending);
     if (!self)
         co_return;

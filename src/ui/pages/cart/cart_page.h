@@ -10,6 +10,7 @@
 #include <optional>
 
 class CartNotifier;
+class ProductSelectingWidget;
 class ProviderContainer;
 class QLabel;
 class QStackedWidget;
@@ -53,6 +54,7 @@ private:
     TabCustomWidget* m_selectingHeader;
     TabCustomWidget* m_selectedHeader;
     QStackedWidget* m_tabs;
+    ProductSelectingWidget* m_selecting;
     ButtonMainWidget* m_process;
     // The selection as last shown: what "Process order" sends.
     QList<ProductModel> m_shownProducts;

@@ -99,7 +99,7 @@ ProductSelectingLineWidget::ProductSelectingLineWidget(ProviderContainer& contai
     m_note->setText(m_product.noteForProcessOrder.value_or(QString()));
     m_note->setMinimumHeight(44);
     m_note->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: none; border-radius: 8px; padding: 0 "
-                                         "10px; %1 }")
+                                         "10px; %1 } QLineEdit:read-only { background: transparent; }")
                               .arg(styleConfig().textRegular.withSize(ScreenUtil::sp(15)).css()));
     m_note->setCursor(Qt::IBeamCursor);
     attachFormatters(m_note, {std::make_shared<DataSafeInputFormatter>()});
@@ -110,6 +110,14 @@ ProductSelectingLineWidget::ProductSelectingLineWidget(ProviderContainer& contai
             m_actions.noteChanged(m_note->text().trimmed());
     });
     middle->addWidget(m_note);
+    m_noteLocked = plain(S::current().note_kept_while_sending(),
+                         styleConfig().textRegular.withSize(ScreenUtil::sp(13)).css() +
+                             QStringLiteral("color: %1;").arg(CustomStyle::secondColor.name()),
+                         this);
+    m_noteLocked->setObjectName(QStringLiteral("productSelectingLineNoteLocked"));
+    m_noteLocked->setWordWrap(true);
+    m_noteLocked->hide();
+    middle->addWidget(m_noteLocked);
     middle->addStretch(1);
     row->addLayout(middle, 1);
 
@@ -140,6 +148,22 @@ void ProductSelectingLineWidget::setProduct(const ProductModel& product) {
         m_note->setText(note);
     if (buttonChanges)
         showButtons();
+}
+
+void ProductSelectingLineWidget::setNoteLocked(bool locked) {
+    if (locked == m_note->isReadOnly())
+        return;
+    if (locked)
+        m_note->clearFocus();
+    m_note->setReadOnly(locked);
+    m_note->setCursor(locked ? Qt::ArrowCursor : Qt::IBeamCursor);
+    m_noteLocked->setVisible(locked);
+    // Nothing is typed in it now: the field shows the stored note.
+    setProduct(m_product);
+}
+
+bool ProductSelectingLineWidget::isNoteLocked() const {
+    return m_note->isReadOnly();
 }
 
 QString ProductSelectingLineWidget::quantityText() const {

@@ -34,6 +34,9 @@ public:
     // stored note only while it does not hold the focus.
     void setProduct(const ProductModel& product);
     QLineEdit* noteField() const { return m_note; }
+    // A locked note cannot be edited and says why: the dish waits for a kitchen send that carries its note.
+    void setNoteLocked(bool locked);
+    bool isNoteLocked() const;
     QString quantityText() const;
 
 protected:
@@ -48,6 +51,7 @@ private:
     Actions m_actions;
     QLabel* m_price;
     QLineEdit* m_note;
+    QLabel* m_noteLocked;
     QLabel* m_quantity;
     QWidget* m_lower = nullptr;
     QVBoxLayout* m_buttons;

@@ -76,7 +76,14 @@ void ProductSelectingWidget::refresh() {
         return;
     }
     showLines(products);
+    refreshNoteLocks();
     m_pages->setCurrentWidget(m_scroll);
+}
+
+void ProductSelectingWidget::refreshNoteLocks() {
+    const CartSelection::DishesAwaitingSend awaiting = m_container.read(cartSelectionProvider)->dishesAwaitingSend();
+    for (ProductSelectingLineWidget* line : std::as_const(m_lines))
+        line->setNoteLocked(awaiting.contains(line->product().id));
 }
 
 void ProductSelectingWidget::showLines(const QList<ProductModel>& products) {

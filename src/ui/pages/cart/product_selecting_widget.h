@@ -24,6 +24,8 @@ public:
 
     QList<ProductSelectingLineWidget*> lines() const { return m_lines; }
     bool isEmptyShown() const;
+    // Locks the notes of the dishes that wait for a kitchen send, and frees the others.
+    void refreshNoteLocks();
 
 private:
     enum class Change { add, remove, deleteLine, quantity, note };

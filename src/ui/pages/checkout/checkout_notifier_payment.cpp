@@ -5,6 +5,8 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/before_send.h"
+#include "core/network/within_limit.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
@@ -55,6 +57,29 @@ void cleanUpPaidOrder(qint64 orderId) {
     LocalStorage::forgetReportedPayment(orderId);
 }
 
+// The bill printers of the order, or why they are unknown, and the first of them that does not answer.
+struct BillPrinters {
+    IpPrinterResult found;
+    std::optional<IpOrderModel> silent;
+};
+
+QCoro::Task<BillPrinters> findBillPrinters(std::shared_ptr<OrderRepository> orders, HostPing answers,
+                                           OrderModel order) {
+    BillPrinters printers;
+    auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
+    printers.found = co_await std::move(finding);
+    if (printers.found.error)
+        co_return printers;
+    for (const IpOrderModel& printer : printers.found.printers) {
+        auto pinging = answers(printer.ip);
+        if (!co_await std::move(pinging)) {
+            printers.silent = printer;
+            break;
+        }
+    }
+    co_return printers;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<LineItemDataBill> lines,
@@ -89,37 +114,35 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     PaymentParam param;
     param.order = order;
     if (!pending) {
-        IpPrinterResult printers;
+        // The look-up and the pings end within the limit of the reads before the bill goes.
+        const HostPing answers = m_printerAnswers;
+        const std::function<QCoro::Task<BillPrinters>()> lookUp = [orders, answers, order] {
+            return findBillPrinters(orders, answers, order);
+        };
+        BillPrinters printers;
         try {
-            auto finding = orders->getIpPrinterOrder(order, {printerTypeCode(PrinterType::bill)});
+            auto finding = withinLimit(lookUp, billPost->window().beforeSendLimit);
             printers = co_await std::move(finding);
         } catch (...) {
-            printers.error = exceptionText(std::current_exception());
+            printers.found.error = exceptionText(std::current_exception());
         }
         if (flag.isDisposed())
             co_return paymentFailure(S::current().paymentPageClosed());
-        if (printers.error && !moneyTaken) {
+        if (printers.found.error && !moneyTaken) {
             updateEvent(CheckoutEvent::normal);
-            co_return paymentFailure(*printers.error);
+            co_return paymentFailure(nothingSentText(S::current().bill_not_sent(), *printers.found.error));
         }
-        if (printers.error)
-            printers.printers.clear();
-        printerUnknown = printers.printers.isEmpty() && moneyTaken;
-        for (const IpOrderModel& printer : printers.printers) {
-            auto pinging = m_printerAnswers(printer.ip);
-            const bool answers = co_await std::move(pinging);
-            if (flag.isDisposed())
-                co_return paymentFailure(S::current().paymentPageClosed());
-            if (!answers && moneyTaken) {
-                silentPrinter = printer;
-                break;
-            }
-            if (!answers) {
-                updateEvent(CheckoutEvent::normal);
-                co_return OperationFailure{.unreachablePrinter = printer};
-            }
+        if (printers.found.error) {
+            printers.found.printers.clear();
+            printers.silent.reset();
         }
-        param = paymentParam(lines, bank, printers.printers);
+        printerUnknown = printers.found.printers.isEmpty() && moneyTaken;
+        if (printers.silent && !moneyTaken) {
+            updateEvent(CheckoutEvent::normal);
+            co_return OperationFailure{.unreachablePrinter = printers.silent};
+        }
+        silentPrinter = printers.silent;
+        param = paymentParam(lines, bank, printers.found.printers);
     }
 
     try {

@@ -76,11 +76,13 @@ std::optional<QString> progressText(CheckoutEvent event) {
     case CheckoutEvent::applyPolicy:
         return s.applied_policy();
     case CheckoutEvent::paymentProcess:
-        return waitingForServer(s.processing() + QLatin1Char(' ') + s.payment().toLower());
+        // The bill printers' look-up.
+        return waitingForServer(s.processing() + QLatin1Char(' ') + s.payment().toLower(), 1);
     case CheckoutEvent::removeTicket:
         return s.canceling() + QLatin1Char(' ') + s.discount().toLower();
     case CheckoutEvent::cancelDishInOrder:
-        return waitingForServer(s.sending_request_to_cancel_order());
+        // The printers' look-up and the read of the rounds before it.
+        return waitingForServer(s.pending_dish_cancellation(), 2);
     case CheckoutEvent::recallCancel:
         return s.request_is_being_revoked();
     case CheckoutEvent::findingTaxCode:

@@ -1,11 +1,14 @@
+#include "support/record_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/test_registry.h"
 
 #include "base/config/enums.h"
+#include "base/l10n/l10n.h"
 #include "core/network/repositories/order_repository_impl.h"
 
 using zanthor::test::appExceptionText;
 using zanthor::test::FakeReply;
+using zanthor::test::LanguageScope;
 using zanthor::test::RepositoryFixture;
 using zanthor::test::settle;
 
@@ -196,8 +199,13 @@ private slots:
         fx.backend().routeJson("GET", "/v2/list-table-using", R"({"message":"Hết phiên"})", 401);
         done = settle(repository.getPrinterBill(kitchenOrder(), {2}));
         QVERIFY(done.value);
-        QCOMPARE(done.value->error,
-                 QStringLiteral("Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: Hết phiên"));
+        QCOMPARE(done.value->error, std::optional(S::current().printer_check_failed(QStringLiteral("Hết phiên"))));
+        {
+            // In Vietnamese it reads as staff know it.
+            const LanguageScope vietnamese(QStringLiteral("vi"));
+            QCOMPARE(S::current().printer_check_failed(QStringLiteral("Hết phiên")),
+                     QStringLiteral("Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: Hết phiên"));
+        }
         QVERIFY(done.value->printers.isEmpty());
         QCOMPARE(fx.waitForReports(1).size(), 1);
     }

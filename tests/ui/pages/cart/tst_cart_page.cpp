@@ -28,6 +28,7 @@
 #include "ui/shared/widgets/product_checkout_line_widget.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -663,6 +664,83 @@ private Q_SLOTS:
         QCOMPARE(button->text(), s.send_again());
         QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 1);
         QVERIFY(!stored().isEmpty());
+    }
+
+    // While a send is pending, the notes of its dishes stay as they went to the kitchen, and their lines say so: a
+    // note edited meanwhile would be lost once the send proves arrived. A dish added since keeps its note free, and
+    // once the send is settled every note is free again.
+    void theNotesOfAPendingSendStayAsTheyWent() {
+        const auto clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m.fx.backend().route("POST", kConfirmPath, FakeReply::json(R"({"message":"Máy chủ bận"})", 500));
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2, QStringLiteral("ít hành"));
+        openCart(reply({}), QStringLiteral("vi"), {clockAt(clock)});
+        const auto shownAfterReadBacks = [&](const QString& dialog) {
+            if (clock->hasWaits())
+                clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+            return m.app->topDialog() && m.app->topDialog()->objectName() == dialog;
+        };
+        const auto lockShown = [this](qint64 id) {
+            ProductSelectingLineWidget* line = lineOf(id);
+            return line->isNoteLocked() && line->noteField()->isReadOnly() &&
+                   line->findChild<QLabel*>(QStringLiteral("productSelectingLineNoteLocked"))->isVisibleTo(line);
+        };
+        QTRY_VERIFY(lineOf(101));
+        QVERIFY(!lockShown(101));
+
+        processWith(QString());
+        QTRY_VERIFY(shownAfterReadBacks(QStringLiteral("pendingChangeDialog")));
+        m.app->topDialog()->reject();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QVERIFY(lockShown(101));
+        QTest::keyClicks(lineOf(101)->noteField(), QStringLiteral("extra chili"));
+        QCOMPARE(storedNote(101), std::optional(QStringLiteral("ít hành")));
+        select(dish(102, QStringLiteral("Bún chả Hà Nội"), QStringLiteral("55000")), 1);
+        m.app->container().invalidate(productsSelectingByOrderProvider);
+        QTRY_VERIFY(lineOf(102));
+        QVERIFY(!lockShown(102));
+
+        // Proven absent: the notes are the waiter's again.
+        clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(shownAfterReadBacks(QStringLiteral("errorDialog")));
+        m.app->topDialog()->reject();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QVERIFY(!lockShown(101));
+    }
+
+    // A ticket that may have printed is printed again only by its own button: Enter answers that it printed, and a
+    // question closed from outside prints nothing either.
+    void aTicketThatMayHavePrintedIsNotPrintedAgainByTheKeyboard_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << QStringLiteral("Enter");
+        QTest::newRow("Escape") << QStringLiteral("Escape");
+        QTest::newRow("closed") << QStringLiteral("closed");
+    }
+    void aTicketThatMayHavePrintedIsNotPrintedAgainByTheKeyboard() {
+        QFETCH(QString, how);
+        m.fx.backend().route("POST", kConfirmPath,
+                             FakeReply::json(R"({"status":200,"message":"Đã gửi bếp","times_order":2})"));
+        // No answer to the ticket: it may have printed.
+        m.fx.backend().route("POST", kPrintPath, FakeReply::json(R"({"message":"Máy in bận"})", 500));
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}));
+        processWith(QString());
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmActionDialog"));
+        QCOMPARE(m.app->inDialog<QAbstractButton>(QStringLiteral("confirmCancelButton"))->text(),
+                 S::current().ticket_it_printed());
+        QCOMPARE(m.fx.backend().requestsTo(kPrintPath).size(), 1);
+
+        QDialog* question = m.app->topDialog();
+        if (how == QLatin1String("Enter"))
+            QTest::keyClick(question, Qt::Key_Return);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            question->close();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QCOMPARE(m.fx.backend().requestsTo(kPrintPath).size(), 1);
+        QVERIFY(!m.app->topDialog() || m.app->topDialog()->objectName() != QStringLiteral("confirmActionDialog"));
     }
 
     void theNoteOfAFailedSendStartsTheNextOne_data() {

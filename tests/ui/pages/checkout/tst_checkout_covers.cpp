@@ -9,6 +9,8 @@
 #include "core/storages/settings.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
+#include <QLabel>
+
 #include <chrono>
 
 using namespace zanthor::test;
@@ -129,6 +131,31 @@ private Q_SLOTS:
             QCOMPARE(f.fx.backend().requestsTo(path).size(), before);
         else
             QVERIFY(f.fx.backend().requestsTo(path).size() > before);
+    }
+
+    // The dish cancellation's cover names a dish cancellation and the longest it can last: its request's limit and
+    // those of the two reads before it.
+    void theDishCancellationsCoverNamesIt() {
+        f.fx.backend().route("POST", kCheckoutCancelPath, FakeReply{.held = true});
+        CheckoutNotifier& checkout = *f.checkout();
+        checkout.changeCancelDish();
+        checkout.removeDish(checkout.state().products.at(0), 1, true);
+        QList<ProductCheckoutModel> marked = checkout.state().products;
+        marked.removeIf([](const ProductCheckoutModel& line) { return line.quantityCancel >= 0; });
+        const PrintRetryAsk waiter = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+            co_return PrintRetryAnswer::printAgain;
+        };
+        auto cancelling = checkout.cancelDishInOrder(QStringLiteral("Khách đổi món"), waiter, marked);
+        const auto coverText = [this]() -> QString {
+            auto* cover = qobject_cast<ProcessingDialog*>(f.dialog());
+            return cover ? cover->findChild<QLabel*>(QStringLiteral("processingText"))->text() : QString();
+        };
+        const S& s = S::current();
+        QTRY_COMPARE(coverText(), s.waiting_server_reply(s.pending_dish_cancellation(), QStringLiteral("140")));
+        QTRY_COMPARE(f.fx.backend().heldCount(), qsizetype(1));
+        f.fx.backend().releaseHeldReplies();
+        QVERIFY(settleMovingClock(std::move(cancelling), *f.clock, SettleWindow().step).done);
+        verifyUncovered();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "checkout_fixture.h"
 #include "support/async_test_helpers.h"
+#include "support/record_test_helpers.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
@@ -153,6 +154,22 @@ private Q_SLOTS:
                      .lastRequest(kOrdersPath)
                      ->query.queryItemValue(QStringLiteral("printer_type"), QUrl::FullyDecoded),
                  QStringLiteral("[1]"));
+        QCOMPARE(state().event, CheckoutEvent::normal);
+    }
+
+    // A bill whose printers' look-up gets no answer is not posted, and the cashier reads so in the interface's
+    // language: nothing was sent, the bill was not paid, and why.
+    void aBillThatStopsBeforeItGoesSaysItWasNotPaid() {
+        const LanguageScope english(QStringLiteral("en"));
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply{.held = true});
+        m_fixture.client()->setTimeout(std::chrono::milliseconds(50));
+        const std::optional<OperationFailure> failure = pay();
+        m_fixture.backend().releaseHeldReplies();
+        const S& s = S::current();
+        QCOMPARE(failure, failedWith(s.bill_not_sent() + QLatin1Char('\n') + s.request_timed_out()));
+        QCOMPARE(s.bill_not_sent(), QStringLiteral("Nothing was sent: the bill was not paid."));
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+        QVERIFY(!checkout().isPaid());
         QCOMPARE(state().event, CheckoutEvent::normal);
     }
 

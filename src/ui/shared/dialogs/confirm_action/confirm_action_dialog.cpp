@@ -44,6 +44,7 @@ ConfirmActionDialog::ConfirmActionDialog(QWidget* body, const ConfirmActionOptio
 
 void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool centreLoneAction) {
     setObjectName(QStringLiteral("confirmActionDialog"));
+    setBackClosable(m_options.backClosable);
     auto* frame = addCard(m_options.width);
     QVBoxLayout* column = frame->column();
 

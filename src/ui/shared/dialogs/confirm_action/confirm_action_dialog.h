@@ -18,6 +18,8 @@ struct ConfirmActionOptions {
     bool notCancel = false;
     // A question whose yes destroys or sends something: the dialog opens on the cancel button, which Enter presses.
     bool destructive = false;
+    // Escape and a close request of the window close the dialog without an answer.
+    bool backClosable = false;
     // The cancel button's own "Cancel" when absent.
     std::optional<QString> textCancel;
     // "Confirm" when absent.
@@ -28,7 +30,8 @@ struct ConfirmActionOptions {
     int width = dialog_width::compact;
 };
 
-// The yes/no confirmation dialog; only its buttons close it. It closes with true (action) or false (cancel).
+// The yes/no confirmation dialog; only its buttons close it, unless it is back-closable. It closes with true
+// (action) or false (cancel).
 class ConfirmActionDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -46,7 +49,8 @@ private:
 };
 
 // Asks for a yes/no decision and completes with true after the action button, false after the cancel
-// button; the matching callback is started after the dialog has closed and before the caller resumes.
+// button, none when it closed otherwise; the matching callback is started after the dialog has closed and before the
+// caller resumes.
 QCoro::Task<std::optional<bool>> showConfirmAction(QWidget* context, QString message,
                                                    ConfirmActionOptions options = {});
 // The same with a view as the body; `onCheckAction` may keep the dialog open.

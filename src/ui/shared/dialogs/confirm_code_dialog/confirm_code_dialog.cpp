@@ -52,8 +52,21 @@ ConfirmCodeDialog::ConfirmCodeDialog(ProviderContainer& ref, QWidget* parent) : 
     confirmButton->setObjectName(QStringLiteral("confirmCodeConfirm"));
     column->addLayout(spreadEvenly({cancel, confirmButton}, 8));
 
-    // The verifying view takes the card's place while the code is checked.
-    m_verifying = new ProcessingWidget(S::current().verifying(), this);
+    // The verifying view takes the card's place while the code is checked; its cancel closes the dialog, and the
+    // check's answer is dropped.
+    m_verifying = new QWidget(this);
+    m_verifying->setObjectName(QStringLiteral("confirmCodeVerifying"));
+    auto* verifyingColumn = new QVBoxLayout(m_verifying);
+    verifyingColumn->addWidget(new ProcessingWidget(S::current().verifying(), m_verifying));
+    auto* stop = new ButtonCancelWidget({.onTap =
+                                             [this] {
+                                                 m_cancelled = true;
+                                                 done(kCancelCode);
+                                             }},
+                                        m_verifying);
+    stop->setObjectName(QStringLiteral("confirmCodeVerifyingCancel"));
+    stop->setMinimumButtonWidth(120);
+    verifyingColumn->addWidget(stop, 0, Qt::AlignHCenter);
     layout()->addWidget(m_verifying);
     const auto showVerifying = [frame, this](bool checking) {
         frame->setHidden(checking);
@@ -77,7 +90,7 @@ QCoro::Task<> ConfirmCodeDialog::confirm() {
     const WaiterCodeCheck check = m_ref.read(checkCodeWaiterProvider);
     auto checking = check(code);
     const std::optional<QString> refusal = co_await std::move(checking);
-    if (self) {
+    if (self && !self->m_cancelled) {
         if (!refusal)
             done(kAcceptedCode);
         else

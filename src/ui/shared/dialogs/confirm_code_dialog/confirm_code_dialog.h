@@ -10,7 +10,6 @@
 #include <memory>
 
 class ProviderContainer;
-class ProcessingWidget;
 class TextFieldSimpleWidget;
 
 // True while the waiter code is being checked; lives as long as a code dialog follows it.
@@ -20,8 +19,8 @@ public:
 };
 extern const Provider<std::shared_ptr<ConfirmCodeNotifier>> confirmCodeProvider;
 
-// The waiter-code dialog: the code field with cancel and confirm, or the verifying view while the code is
-// checked. The back action closes neither. A wrong code shows the reason over it and keeps the typed code.
+// The waiter-code dialog: the code field with cancel and confirm, or the verifying view with cancel while the code
+// is checked. The back action closes neither. A wrong code shows the reason over it and keeps the typed code.
 class ConfirmCodeDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -41,7 +40,9 @@ private:
     Subscription m_providerSubscription;
     Subscription m_stateSubscription;
     TextFieldSimpleWidget* m_code;
-    ProcessingWidget* m_verifying;
+    QWidget* m_verifying;
+    // Cancelled while the code was checked: its answer is dropped.
+    bool m_cancelled = false;
 };
 
 struct ConfirmCodeOptions {

@@ -13,13 +13,19 @@ PrintRetryAsk printRetryDialog(QWidget* context) {
                PrintRetryPrompt prompt) -> QCoro::Task<PrintRetryAnswer> {
         if (!window)
             throw std::runtime_error("The window that asks to print again is closed");
+        const bool mayHavePrinted = prompt.printedTitle.has_value();
         ConfirmActionOptions options;
         options.title = prompt.title;
         options.actionTitle = prompt.actionTitle;
-        options.notCancel = !prompt.printedTitle;
+        options.notCancel = !mayHavePrinted;
         options.textCancel = prompt.printedTitle;
+        // Printing again what may have printed takes the action button itself.
+        options.destructive = mayHavePrinted;
+        options.backClosable = mayHavePrinted;
         auto asking = showConfirmAction(window, prompt.message, std::move(options));
         const std::optional<bool> again = co_await std::move(asking);
-        co_return prompt.printedTitle&& again == false ? PrintRetryAnswer::printed : PrintRetryAnswer::printAgain;
+        if (mayHavePrinted)
+            co_return again == true ? PrintRetryAnswer::printAgain : PrintRetryAnswer::printed;
+        co_return PrintRetryAnswer::printAgain;
     };
 }

@@ -9,6 +9,7 @@
 #include "support/window_fixture.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/storage_providers.h"
@@ -51,7 +52,7 @@ public:
         fx.init();
         // The settings store lives for the whole program: a payment an earlier test reported for the sample order
         // and never posted would freeze this test's bill.
-        LocalStorage::forgetReportedPayment(15);
+        kept_payment::forget(15);
         fx.backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         payments.clear();

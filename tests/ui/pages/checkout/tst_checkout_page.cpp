@@ -2,6 +2,7 @@
 #include "support/test_registry.h"
 
 #include "base/async/start_detached.h"
+#include "core/services/coupon_release.h"
 #include "core/storages/local_storage.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/menu/menu_id_page.h"
@@ -214,6 +215,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.page());
         f.fx.backend().releaseHeldReplies();
         QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+    }
+
+    // A release that fails once the page has closed is not only logged: the order's next checkout tells it, once.
+    void aReleaseThatFailedAfterThePageClosedIsToldAtTheNextOpening() {
+        Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        reply["coupons"] = Json::parse(
+            R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        f.fx.backend().route("POST", QStringLiteral("/v1/mock-api-block-coupon"),
+                             FakeReply{.status = 400, .body = R"({"message":"Mã đã khoá"})"});
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(2);
+        f.fx.backend().route(
+            "POST", QStringLiteral("/v1/confirm-orders"),
+            FakeReply{.body = R"({"status":200,"message":"Đã gửi bếp","times_order":2})", .held = true});
+        confirmReason();
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).size(), 1);
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+        QTRY_VERIFY(!CouponRelease::unreleasedOf(15).isEmpty());
+
+        f.openCheckout();
+        QTRY_VERIFY(f.dialogText(QStringLiteral("messageDialogMessage")).contains(QStringLiteral("TET10")));
+        f.click(QStringLiteral("messageDialogButton"));
+        f.settleDialogs();
+        QVERIFY(CouponRelease::unreleasedOf(15).isEmpty());
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.openCheckout();
+        f.settleDialogs();
+    }
+
+    // Once the guest has paid, the page shows the controls that would change the bill disabled, with the reason.
+    void aReportedPaymentDisablesTheDishControls() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        ProductCancelModel request;
+        request.id = 44;
+        request.quantity = 1;
+        f.checkout()->update([&](CheckoutState& next) { next.productCancels = {request}; });
+        auto* box = f.page()->findChild<QCheckBox*>(QStringLiteral("checkoutCancelDish"));
+        QTRY_VERIFY(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall")));
+        QVERIFY(box->isEnabled());
+        QVERIFY(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->isEnabled());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        const QString frozen = S::current().billFrozenAfterPayment();
+        QTRY_VERIFY(!box->isEnabled());
+        QCOMPARE(box->toolTip(), frozen);
+        QTRY_VERIFY(!f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->isEnabled());
+        QCOMPARE(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->toolTip(), frozen);
+        f.shot(QStringLiteral("checkout_frozen_dish_controls"));
     }
 
     // Enter on the warning that a cancellation voids a coupon keeps the dishes and the coupon.

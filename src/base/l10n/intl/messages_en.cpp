@@ -488,7 +488,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {waiter, u"Waiter"},
         {years, u"year(s)"},
         {yes, u"Yes"},
-        {unscopedPaymentKept, u"An earlier version of the app kept a guest payment for order #{0} without its server and account: {1}. It may belong to another restaurant's order of the same number. Apply it only when you are sure this order's guest paid it."},
+        {unscopedPaymentKept, u"An earlier version of the app kept a guest payment for order #{0} without its restaurant: {1}. Apply it only when you are sure this order's guest paid it."},
         {unscopedPaymentIsThisOrders, u"Apply to this order"},
         {unscopedPaymentNotHere, u"Not this order's"},
         {pending_reported_payment, u"Guest payment"},

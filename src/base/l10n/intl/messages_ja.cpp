@@ -488,7 +488,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {waiter, u"スタッフ"},
         {years, u"年"},
         {yes, u"はい"},
-        {unscopedPaymentKept, u"以前のバージョンのアプリが、サーバーとアカウントを記録せずに注文 #{0} のお客様の支払いを保存しました：{1}。同じ番号の別店舗の注文のものである可能性があります。この注文のお客様が支払ったと確かな場合のみ適用してください。"},
+        {unscopedPaymentKept, u"以前のバージョンのアプリが、店舗を記録せずに注文 #{0} のお客様の支払いを保存しました：{1}。この注文のお客様が支払ったと確かな場合のみ適用してください。"},
         {unscopedPaymentIsThisOrders, u"この注文に適用"},
         {unscopedPaymentNotHere, u"この注文のものではない"},
         {pending_reported_payment, u"お客様の支払い"},

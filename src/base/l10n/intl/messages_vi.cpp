@@ -488,7 +488,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {waiter, u"Nhân viên phục vụ"},
         {years, u"năm"},
         {yes, u"Có"},
-        {unscopedPaymentKept, u"Phiên bản trước của ứng dụng đã giữ một khoản khách đã thanh toán cho đơn bàn #{0} mà không ghi máy chủ và tài khoản: {1}. Khoản này có thể thuộc nhà hàng khác có đơn bàn cùng số. Chỉ áp dụng khi chắc chắn khách của đơn bàn này đã trả khoản đó."},
+        {unscopedPaymentKept, u"Phiên bản trước của ứng dụng đã giữ một khoản khách đã thanh toán cho đơn bàn #{0} mà không ghi nhà hàng: {1}. Chỉ áp dụng khi chắc chắn khách của đơn bàn này đã trả khoản đó."},
         {unscopedPaymentIsThisOrders, u"Áp dụng cho đơn bàn này"},
         {unscopedPaymentNotHere, u"Không phải của đơn này"},
         {pending_reported_payment, u"Khoản khách đã thanh toán"},

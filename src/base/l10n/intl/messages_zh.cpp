@@ -488,7 +488,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {waiter, u"服务员"},
         {years, u"年"},
         {yes, u"是"},
-        {unscopedPaymentKept, u"旧版本应用保存了订单 #{0} 的客人付款，但未记录服务器和账户：{1}。它可能属于另一家餐厅同号的订单。仅在确定是本订单的客人所付时才应用。"},
+        {unscopedPaymentKept, u"旧版本应用保存了订单 #{0} 的客人付款，但未记录所属餐厅：{1}。仅在确定是本订单的客人所付时才应用。"},
         {unscopedPaymentIsThisOrders, u"应用到本订单"},
         {unscopedPaymentNotHere, u"不是本订单的"},
         {pending_reported_payment, u"客人付款"},

@@ -333,6 +333,8 @@ void CheckoutPage::showCancelBox() {
     const std::optional<QString> frozen = m_checkout->refuseFrozenBill();
     m_cancelCheck->setEnabled(!frozen || state.isCancelDish);
     m_cancelCheck->setToolTip(frozen.value_or(QString()));
+    m_frozenNote->setText(frozen.value_or(QString()));
+    m_frozenNote->setVisible(frozen.has_value());
 }
 
 QCoro::Task<> CheckoutPage::askAboutUnscopedPayment(ReportedPaymentModel payment) {
@@ -370,8 +372,9 @@ QWidget* CheckoutPage::buildColumns() {
     m_cancelCheck->setObjectName(QStringLiteral("checkoutCancelDish"));
     m_cancelCheck->setMinimumHeight(44);
     m_cancelCheck->setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; %2 } QCheckBox::indicator { width: 26px; height: 26px; }")
-            .arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css()));
+        QStringLiteral("QCheckBox { color: %1; %2 } QCheckBox:disabled { color: %3; } "
+                       "QCheckBox::indicator { width: 26px; height: 26px; }")
+            .arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css(), CustomStyle::bgButtonSecond.name()));
     connect(m_cancelCheck, &QCheckBox::clicked, this, [this](bool checked) {
         // The box follows the state; a tap only asks for the change.
         m_cancelCheck->setChecked(m_checkout->state().isCancelDish);
@@ -395,6 +398,12 @@ QWidget* CheckoutPage::buildColumns() {
     });
     head->addWidget(m_cancelCheck);
     leftColumn->addLayout(head);
+    // Why the dishes cannot be cancelled once the guest has paid.
+    m_frozenNote = plain(QString(), QStringLiteral("checkoutFrozenNote"), left);
+    m_frozenNote->setWordWrap(true);
+    m_frozenNote->setStyleSheet(
+        QStringLiteral("color: %1; font-style: italic;").arg(CustomStyle::bgButtonSecond.name()));
+    leftColumn->addWidget(m_frozenNote);
     auto* toggle = new ButtonSwitchViewProductSelectedWidget(
         m_checkout->state().viewProductSelected, [this](bool) { m_checkout->changViewProductSelected(); }, left);
     toggle->setObjectName(QStringLiteral("checkoutViewSwitch"));

@@ -79,6 +79,7 @@ private:
     QWidget* m_columns;
     QLabel* m_linesTitle = nullptr;
     QCheckBox* m_cancelCheck = nullptr;
+    QLabel* m_frozenNote = nullptr;
     QWidget* m_viewSwitch = nullptr;
     QVBoxLayout* m_lines = nullptr;
     ButtonMainWidget* m_confirmCancel = nullptr;

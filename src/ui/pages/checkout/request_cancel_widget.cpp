@@ -96,7 +96,8 @@ void RequestCancelWidget::showRequests() {
         note->setStyleSheet(QStringLiteral("color: #757575;"));
         texts->addWidget(note);
         row->addLayout(texts, 1);
-        auto* button = new ButtonSimpleWidget({.text = s.recall(), .background = CustomStyle::redColor}, tile);
+        auto* button = new ButtonSimpleWidget(
+            {.text = s.recall(), .background = frozen ? CustomStyle::bgButtonSecond : CustomStyle::redColor}, tile);
         button->setObjectName(QStringLiteral("requestCancelRecall"));
         button->setEnabled(!frozen);
         button->setToolTip(frozen.value_or(QString()));
@@ -106,5 +107,10 @@ void RequestCancelWidget::showRequests() {
             [container, self, pressed, request] { startDetached(recall(container, self, pressed, request)); });
         row->addWidget(button);
         m_column->addWidget(tile);
+    }
+    if (frozen) {
+        auto* note = plainWrappedLabel(*frozen, QStringLiteral("requestCancelFrozen"), this);
+        note->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        m_column->addWidget(note);
     }
 }

@@ -2,8 +2,11 @@
 #include "support/test_registry.h"
 
 #include "base/async/start_detached.h"
+#include "core/changes/kept_payment.h"
 #include "core/services/coupon_release.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/session/menu_id_notifier.h"
@@ -254,6 +257,32 @@ private Q_SLOTS:
         f.settleDialogs();
     }
 
+    // A payment an earlier version kept by the order's id alone is named to the cashier when the order's checkout
+    // opens (order, amount, method, time) and freezes the bill only on the cashier's word.
+    void aPaymentKeptWithoutItsServerIsNamedToTheCashier() {
+        const ReportedPaymentModel old{.orderId = 15,
+                                       .amount = JsonNumber(qint64(195400)),
+                                       .method = PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")},
+                                       .reportedAt = DateTime::local(2026, 3, 4, 20, 10)};
+        LocalStorage::writePendingChanges(
+            {{settings::reportedPaymentOf(15), QByteArray::fromStdString(recordToJson(old).dump())}});
+        f.open();
+        f.openCheckout();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmActionDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                 S::current().unscopedPaymentKept(QStringLiteral("15"), reportedPaymentText(old)));
+        QVERIFY(f.dialogText(QStringLiteral("confirmActionMessage")).contains(QStringLiteral("20:10 04/03/2026")));
+        QVERIFY(!f.checkout()->billFrozen());
+        f.shot(QStringLiteral("checkout_unscoped_payment"));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(f.checkout()->billFrozen());
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->state().totalPaymentGateway, old.amount);
+        QVERIFY(!f.page()->findChild<QCheckBox*>(QStringLiteral("checkoutCancelDish"))->isEnabled());
+        QVERIFY(kept_payment::find(15));
+        QVERIFY(!kept_payment::findUnscoped(15));
+    }
+
     // Once the guest has paid, the page shows the controls that would change the bill disabled, with the reason.
     void aReportedPaymentDisablesTheDishControls() {
         f.open();
@@ -273,6 +302,9 @@ private Q_SLOTS:
         QCOMPARE(box->toolTip(), frozen);
         QTRY_VERIFY(!f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->isEnabled());
         QCOMPARE(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->toolTip(), frozen);
+        QVERIFY(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->isVisible());
+        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->text(), frozen);
+        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("requestCancelFrozen"))->text(), frozen);
         f.shot(QStringLiteral("checkout_frozen_dish_controls"));
     }
 

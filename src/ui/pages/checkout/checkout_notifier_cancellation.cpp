@@ -45,7 +45,10 @@ std::optional<QString> CheckoutNotifier::removeDish(const ProductCheckoutModel& 
 
 QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                                          QList<ProductCheckoutModel> lines) {
-    if (std::optional<QString> frozen = refuseFrozenBill()) {
+    // A cancellation still pending is only read back and settled, which a frozen bill does not stop.
+    const std::optional<QString> frozen =
+        DishCancellation::hasPending(state().order.id) ? std::nullopt : refuseFrozenBill();
+    if (frozen) {
         update([&](CheckoutState& refused) {
             refused.messageError = *frozen;
             refused.unreachablePrinter.reset();

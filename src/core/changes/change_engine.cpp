@@ -21,7 +21,29 @@ QHash<QString, std::exception_ptr>& lateFailures() {
     return failures;
 }
 
+// What the last read-back of each subject found.
+QHash<QString, ChangeFinding>& findings() {
+    static QHash<QString, ChangeFinding> found;
+    return found;
+}
+
 } // namespace
+
+void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding) {
+    findings().insert(subjectKey(kind, subject), std::move(finding));
+}
+
+ChangeFinding lastFindingOf(const QString& kind, const QString& subject) {
+    return findings().value(subjectKey(kind, subject));
+}
+
+QString replyAwaitedText() {
+    return S::current().answer_reply_awaited();
+}
+
+QString evidenceUnreadText() {
+    return S::current().answer_evidence_unread();
+}
 
 void rememberLateFailure(const QString& kind, const QString& subject, const DateTime& sentAt,
                          const std::exception_ptr& failure) {
@@ -41,6 +63,7 @@ std::exception_ptr lateFailureOf(const QString& kind, const QString& subject, co
 void forgetLateFailures(const QString& kind, const QString& subject) {
     const QString prefix = subjectKey(kind, subject);
     lateFailures().removeIf([&prefix](const auto& entry) { return entry.key().startsWith(prefix); });
+    findings().remove(prefix);
 }
 
 void logChangeAnswer(const QString& kind, const QString& subject, bool arrived) {

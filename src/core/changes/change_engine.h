@@ -21,6 +21,17 @@ template <class Reply>
 struct Evidence {
     Reconciled verdict = Reconciled::stillUnknown;
     std::optional<Reply> found;
+    // What the read found, as staff read it ("the order's history has no such round after round 3").
+    QString finding;
+    // The read rules out that the change was not carried out, though it cannot prove that it was (a bill whose order
+    // left the open orders): the answer "it did not" is neither offered nor taken.
+    bool absentRuledOut = false;
+};
+
+// What the last read-back of a subject's pending change found, for the question that names it.
+struct ChangeFinding {
+    QString text;
+    bool absentRuledOut = false;
 };
 
 // One kind of change that reaches the back end, as the engine runs it: what is sent, which read gives evidence
@@ -52,6 +63,12 @@ std::exception_ptr lateFailureOf(const QString& kind, const QString& subject, co
 void forgetLateFailures(const QString& kind, const QString& subject);
 // Logs the person's answer for a change whose outcome evidence could not tell.
 void logChangeAnswer(const QString& kind, const QString& subject, bool arrived);
+// What the last read-back of the subject's change found; kept while the app runs, dropped with a new intention.
+void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding);
+ChangeFinding lastFindingOf(const QString& kind, const QString& subject);
+// Why an answer "it did not" is not taken: the change's reply may still come, or the back end was not read.
+QString replyAwaitedText();
+QString evidenceUnreadText();
 
 namespace change_engine_detail {
 
@@ -69,6 +86,20 @@ void applyArrival(const ChangeRule<R, Reply>& rule, const R& change, const std::
     }
 }
 
+// One read of the change for the read-back schedule, keeping what it found.
+template <class R, class Reply>
+ReadBack evidenceRead(std::function<QCoro::Task<Evidence<Reply>>(R change)> readBack, R change,
+                      std::shared_ptr<std::optional<Reply>> found, std::shared_ptr<ChangeFinding> finding) {
+    return [readBack, change, found, finding]() -> QCoro::Task<Reconciled> {
+        auto reading = readBack(change);
+        Evidence<Reply> evidence = co_await std::move(reading);
+        if (evidence.found)
+            *found = std::move(evidence.found);
+        *finding = ChangeFinding{.text = evidence.finding, .absentRuledOut = evidence.absentRuledOut};
+        co_return evidence.verdict;
+    };
+}
+
 // Reads the change back over the window; settles it as arrived (written at once) or absent (forgotten), or leaves
 // it pending.
 template <class R, class Reply>
@@ -79,18 +110,12 @@ QCoro::Task<ChangeResult<R, Reply>> settle(ChangeRule<R, Reply> rule, SettleWind
     if (rule.onChecking)
         rule.onChecking();
     const auto found = std::make_shared<std::optional<Reply>>();
-    const auto readBack = rule.readBack;
-    auto reading = readBackWithin(
-        [readBack, change, found]() -> QCoro::Task<Reconciled> {
-            auto reading = readBack(change);
-            Evidence<Reply> evidence = co_await std::move(reading);
-            if (evidence.found)
-                *found = std::move(evidence.found);
-            co_return evidence.verdict;
-        },
-        window, clock, change.sentAt, failure);
+    const auto finding = std::make_shared<ChangeFinding>();
+    auto reading =
+        readBackWithin(evidenceRead(rule.readBack, change, found, finding), window, clock, change.sentAt, failure);
     const Reconciled reconciled = co_await std::move(reading);
-    ChangeResult<R, Reply> result{.change = change, .failure = failure};
+    rememberFinding(rule.store.kind(), rule.subject, *finding);
+    ChangeResult<R, Reply> result{.change = change, .failure = failure, .finding = finding->text};
     if (reconciled == Reconciled::arrived) {
         result.end = ChangeEnd::arrived;
         result.reply = *found;
@@ -154,22 +179,88 @@ QCoro::Task<ChangeResult<R, Reply>> runChange(ChangeRule<R, Reply> rule, SettleW
     co_return co_await std::move(settling);
 }
 
-// The person's answer for the subject's pending change that evidence could not settle: arrived writes its
-// arrival as a reply would, not arrived forgets it so that the next press sends again. Logged either way. Fails
-// when the store refuses.
+// Asks the person to confirm an answer (the waiter code); false when they did not.
+using ConfirmAnswer = std::function<QCoro::Task<bool>()>;
+
+// The person's answer for the subject's pending change, taken only where evidence cannot tell. First the engine
+// looks at what it holds and reads the back end once within the short read limit: a late reply or a read that
+// finds the change writes its arrival, one that proves it absent forgets it, whatever was answered. Where they
+// cannot tell, "it did not" is refused while the change's reply may still come, while the back end cannot be read,
+// or when the read rules it out; otherwise the answer is confirmed, logged and written: arrived writes its arrival
+// as a reply would, not arrived forgets it so that the next press sends again. A record that cannot be read is
+// only forgotten. Fails when the store refuses the write.
 template <class R, class Reply>
-void answerChange(const ChangeRule<R, Reply>& rule, bool arrived) {
-    logChangeAnswer(rule.store.kind(), rule.subject, arrived);
+QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived, SettleWindow window,
+                                        std::shared_ptr<Clock> clock, ConfirmAnswer confirm) {
+    const QString kind = rule.store.kind();
     std::optional<R> change;
+    bool unread = false;
     try {
         change = rule.store.find(rule.subject);
     } catch (...) {
-        // A record that cannot be read is only forgotten.
-        logFailure(lcCore, QStringLiteral("An answered %1 was not read").arg(rule.store.kind()),
-                   std::current_exception());
+        logFailure(lcCore, QStringLiteral("An answered %1 was not read").arg(kind), std::current_exception());
+        unread = true;
     }
+    if (!change && !unread)
+        co_return AnswerOutcome{.end = AnswerEnd::nothingPending};
+    if (change) {
+        const std::exception_ptr failure = lateFailureOf(kind, rule.subject, change->sentAt);
+        const auto found = std::make_shared<std::optional<Reply>>();
+        const auto finding = std::make_shared<ChangeFinding>();
+        std::optional<Reconciled> verdict = lateVerdict(failure);
+        bool readFailed = false;
+        if (!verdict) {
+            try {
+                auto reading = readWithin(change_engine_detail::evidenceRead(rule.readBack, *change, found, finding),
+                                          window.readLimit);
+                verdict = co_await std::move(reading);
+                rememberFinding(kind, rule.subject, *finding);
+            } catch (...) {
+                logFailure(lcCore, QStringLiteral("A %1 was not read back before its answer").arg(kind),
+                           std::current_exception());
+                readFailed = true;
+            }
+            // A late reply that came during the read tells more than the read.
+            if (const std::optional<Reconciled> late = lateVerdict(failure))
+                verdict = late;
+        }
+        const bool absentProven =
+            clock->now() >=
+            change->sentAt.addMicroseconds(std::chrono::duration_cast<std::chrono::microseconds>(window.bound).count());
+        if (verdict == Reconciled::arrived) {
+            std::optional<Reply> reply = *found;
+            if (!reply && rule.lateReply)
+                reply = rule.lateReply(failure);
+            change_engine_detail::applyArrival(rule, *change, reply);
+            forgetLateFailures(kind, rule.subject);
+            co_return AnswerOutcome{.end = AnswerEnd::foundArrived, .finding = finding->text};
+        }
+        if (verdict == Reconciled::notArrived && (absentProven || lateVerdict(failure))) {
+            rule.store.forgetSettled(rule.subject);
+            forgetLateFailures(kind, rule.subject);
+            co_return AnswerOutcome{.end = AnswerEnd::foundAbsent, .finding = finding->text};
+        }
+        if (!arrived) {
+            QString why;
+            if (lateReplyAwaited(failure))
+                why = replyAwaitedText();
+            else if (readFailed)
+                why = evidenceUnreadText();
+            else if (finding->absentRuledOut)
+                why = finding->text;
+            if (!why.isEmpty())
+                co_return AnswerOutcome{.end = AnswerEnd::refused, .finding = why};
+        }
+    }
+    if (confirm) {
+        auto confirming = confirm();
+        if (!co_await std::move(confirming))
+            co_return AnswerOutcome{.end = AnswerEnd::cancelled};
+    }
+    logChangeAnswer(kind, rule.subject, arrived);
     if (arrived && change && rule.arrived)
         rule.arrived(*change, std::nullopt);
     else
         rule.store.forget(rule.subject);
+    co_return AnswerOutcome{.end = AnswerEnd::written, .unreadRecord = unread};
 }

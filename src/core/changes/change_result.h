@@ -28,6 +28,36 @@ struct ChangeResult {
     bool earlier = false;
     // The refusal; for an unknown outcome, the send's failure whose late reply may still come.
     std::exception_ptr failure;
+    // What the last read-back found, as staff read it; empty when none answered.
+    QString finding;
+};
+
+// How the person's answer for a pending change ended. The engine looks at what it holds and reads the back end once
+// before it writes an answer: evidence that tells settles the change whatever was answered.
+enum class AnswerEnd {
+    // Evidence could not tell: the answer was confirmed and written.
+    written,
+    // Evidence found the change carried out: written as arrived.
+    foundArrived,
+    // Evidence proved it absent: forgotten, so that the next press sends it again.
+    foundAbsent,
+    // Nothing was written: the evidence at hand contradicts the answer, or the reply may still come, or the back
+    // end could not be read. The change stays pending.
+    refused,
+    // The person did not confirm: nothing was written.
+    cancelled,
+    // Nothing is pending for the subject any more: it was settled meanwhile.
+    nothingPending,
+};
+
+struct AnswerOutcome {
+    AnswerEnd end = AnswerEnd::written;
+    // What the read found, or why the answer was not taken.
+    QString finding;
+    // The record could not be read: an arrival could not write what it names.
+    bool unreadRecord = false;
+
+    bool operator==(const AnswerOutcome&) const = default;
 };
 
 // The text of a change that did not end as arrived: the refusal's own, "not found" (send again), or "still

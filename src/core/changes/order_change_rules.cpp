@@ -1,5 +1,8 @@
 #include "core/changes/order_change_rules.h"
 
+#include "base/l10n/l10n.h"
+#include "base/text/date_time_utils.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -67,37 +70,56 @@ Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const P
             continue;
         candidates << order.id;
     }
+    const S& s = S::current();
     if (candidates.isEmpty())
-        return {.verdict = Reconciled::notArrived};
+        return {.verdict = Reconciled::notArrived,
+                .finding = s.finding_new_order_none(
+                    DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), pending.sentAt))};
     if (candidates.size() > 1)
-        return {.verdict = Reconciled::stillUnknown};
+        return {.verdict = Reconciled::stillUnknown,
+                .finding = s.finding_new_order_many(QString::number(candidates.size()))};
     return {.verdict = Reconciled::arrived,
-            .found = CreateOrderResponse{.status = 200, .message = {}, .orderId = candidates.constFirst()}};
+            .found = CreateOrderResponse{.status = 200, .message = {}, .orderId = candidates.constFirst()},
+            .finding = s.finding_new_order_one()};
 }
 
-Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me) {
+Evidence<CreateOrderResponse> orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change,
+                                            qint64 me) {
+    const S& s = S::current();
     const auto found = std::find_if(data.userUsing.begin(), data.userUsing.end(),
                                     [&change](const OrderModel& order) { return order.id == change.orderId; });
     const bool listed = found != data.userUsing.end();
+    const Evidence<CreateOrderResponse> arrived{
+        .verdict = Reconciled::arrived,
+        .found = CreateOrderResponse{.status = 200, .message = {}, .orderId = change.orderId},
+        .finding = s.finding_order_as_changed()};
+    const Evidence<CreateOrderResponse> asBefore{.verdict = Reconciled::notArrived,
+                                                 .finding = s.finding_order_as_before()};
     if (change.cancel) {
         if (listed)
-            return found->getTableIds().isEmpty() ? Reconciled::arrived : Reconciled::notArrived;
+            return found->getTableIds().isEmpty() ? arrived : asBefore;
         const bool tablesFree = std::all_of(change.previousTables.begin(), change.previousTables.end(), [&](qint64 id) {
             return std::any_of(data.notUse.begin(), data.notUse.end(),
                                [id](const TableModel& t) { return t.id == id; });
         });
-        return tablesFree ? Reconciled::arrived : Reconciled::stillUnknown;
+        if (tablesFree)
+            return {.verdict = Reconciled::arrived, .found = arrived.found, .finding = s.finding_order_tables_free()};
+        return {.verdict = Reconciled::stillUnknown, .finding = s.finding_order_tables_held()};
     }
-    if (change.waiterId != me)
-        return listed ? Reconciled::notArrived : Reconciled::arrived;
+    if (change.waiterId != me) {
+        if (listed)
+            return {.verdict = Reconciled::notArrived, .finding = s.finding_order_listed()};
+        return {.verdict = Reconciled::arrived, .found = arrived.found, .finding = s.finding_order_not_listed()};
+    }
     if (!listed)
-        return Reconciled::stillUnknown;
-    const bool reservationAsSent = !change.reservationChange || sameReservation(found->reservationCrmId, change.reservationId);
-    return sameTables(found->getTableIds(), change.tables) && reservationAsSent ? Reconciled::arrived
-                                                                                : Reconciled::notArrived;
+        return {.verdict = Reconciled::stillUnknown, .finding = s.finding_order_not_listed()};
+    const bool reservationAsSent =
+        !change.reservationChange || sameReservation(found->reservationCrmId, change.reservationId);
+    return sameTables(found->getTableIds(), change.tables) && reservationAsSent ? arrived : asBefore;
 }
 
-Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {
+Evidence<bool> onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {
+    const S& s = S::current();
     const RequestStatus decision = pending.status == requestStatusCode(RequestStatus::accepted)
                                        ? RequestStatus::accepted
                                        : RequestStatus::cancelled;
@@ -109,12 +131,34 @@ Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnl
                 continue;
             const RequestStatus status = request.requestStatus();
             if (status == decision)
-                return Reconciled::arrived;
+                return {.verdict = Reconciled::arrived, .found = true, .finding = s.finding_request_decided()};
             // Decided the other way meanwhile: not open for a new send either.
-            return status == RequestStatus::waiting ? Reconciled::notArrived : Reconciled::stillUnknown;
+            if (status == RequestStatus::waiting)
+                return {.verdict = Reconciled::notArrived, .finding = s.finding_request_waiting()};
+            return {.verdict = Reconciled::stillUnknown, .finding = s.finding_request_otherwise()};
         }
     }
-    return Reconciled::stillUnknown;
+    return {.verdict = Reconciled::stillUnknown, .finding = s.finding_request_gone()};
+}
+
+OrderChangeKind orderChangeKind(const PendingOrderChange& change, qint64 me) {
+    if (change.cancel)
+        return OrderChangeKind::cancel;
+    if (change.waiterId != me)
+        return OrderChangeKind::transfer;
+    return change.reservationChange ? OrderChangeKind::reservation : OrderChangeKind::move;
+}
+
+ChangeFinding newOrderFinding(QList<qint64> tables) {
+    return lastFindingOf(pendingCreates().kind(), newOrderSubject(std::move(tables)));
+}
+
+ChangeFinding orderChangeFinding(qint64 orderId) {
+    return lastFindingOf(pendingOrderChanges().kind(), QString::number(orderId));
+}
+
+ChangeFinding onlineDecisionFinding(qint64 orderId, const JsonValue& requestId) {
+    return lastFindingOf(pendingDecisions().kind(), onlineDecisionSubject(orderId, requestId));
 }
 
 bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right) {
@@ -165,17 +209,13 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_
         },
         .send =
             [repository, order, reservation, waiter](PendingOrderChange sent) {
-                return repository->createAndUpdateOrder(sent.tables, order, reservation, sent.reservationChange, waiter);
+                return repository->createAndUpdateOrder(sent.tables, order, reservation, sent.reservationChange,
+                                                        waiter);
             },
         .readBack = [repository, me](PendingOrderChange sent) -> QCoro::Task<Evidence<CreateOrderResponse>> {
             auto reading = openOrders(repository);
             const OrdersResponseData data = co_await std::move(reading);
-            const Reconciled verdict = orderChangeIn(data, sent, me);
-            co_return Evidence<CreateOrderResponse>{
-                .verdict = verdict,
-                .found = verdict == Reconciled::arrived
-                             ? std::optional(CreateOrderResponse{.status = 200, .message = {}, .orderId = sent.orderId})
-                             : std::nullopt};
+            co_return orderChangeIn(data, sent, me);
         },
         .lateReply = [](const std::exception_ptr& failure) { return lateReplyRecord<CreateOrderResponse>(failure); },
         .arrived = {},
@@ -204,7 +244,7 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
             .readBack = [repository](PendingOnlineDecision sent) -> QCoro::Task<Evidence<bool>> {
                 auto reading = repository->getOrderToOnline();
                 const QList<O2OOrderModel> orders = co_await std::move(reading);
-                co_return Evidence<bool>{.verdict = onlineDecisionIn(orders, sent)};
+                co_return onlineDecisionIn(orders, sent);
             },
             .lateReply = {},
             .arrived = {},

@@ -27,9 +27,10 @@ Evidence<CreateOrderResponse> newOrderIn(const OrdersResponseData& data, const P
 // on the tables. Handed to another waiter: it left this waiter's orders.
 // Cancelled: it holds no table, or it left them and the tables it held are free. A change of reservation: it sits
 // on the tables with that reservation. An order gone from this waiter's orders otherwise cannot tell.
-Reconciled orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change, qint64 me);
+Evidence<CreateOrderResponse> orderChangeIn(const OrdersResponseData& data, const PendingOrderChange& change,
+                                            qint64 me);
 // What the guests' requests say of a decision: taken as asked, still open (absent), or decided otherwise or gone.
-Reconciled onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending);
+Evidence<bool> onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending);
 
 // A new order for the tables, opened by the waiter, for the reservation if any.
 ChangeRule<PendingOrderChange, CreateOrderResponse> newOrderRule(std::shared_ptr<OrderRepository> repository,
@@ -51,5 +52,12 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
 // The decision on the request that is pending, for the person to answer; none when there is none. Fails when its
 // record cannot be read.
 std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId);
+// What a recorded change of an order does, for the question that names it.
+enum class OrderChangeKind { move, cancel, transfer, reservation };
+OrderChangeKind orderChangeKind(const PendingOrderChange& change, qint64 me);
+// What the last read-back of the new order on these tables, or of the change of the order, found.
+ChangeFinding newOrderFinding(QList<qint64> tables);
+ChangeFinding orderChangeFinding(qint64 orderId);
+ChangeFinding onlineDecisionFinding(qint64 orderId, const JsonValue& requestId);
 // Whether two changes of an order ask for the same thing.
 bool sameOrderChange(const PendingOrderChange& left, const PendingOrderChange& right);

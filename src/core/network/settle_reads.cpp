@@ -137,7 +137,8 @@ QCoro::Task<> runRace(ReadBack readBack, std::shared_ptr<ReadRace> race) {
     race->end();
 }
 
-// One read, failing when it has not answered within the limit.
+} // namespace
+
 QCoro::Task<Reconciled> readWithin(ReadBack readBack, std::chrono::milliseconds limit) {
     auto race = std::make_shared<ReadRace>();
     QTimer::singleShot(limit, [race] { race->end(); });
@@ -146,7 +147,14 @@ QCoro::Task<Reconciled> readWithin(ReadBack readBack, std::chrono::milliseconds 
     co_return co_await ended;
 }
 
-} // namespace
+std::optional<Reconciled> lateVerdict(const std::exception_ptr& failure) {
+    return lateVerdict(lateReplyOf(failure).get());
+}
+
+bool lateReplyAwaited(const std::exception_ptr& failure) {
+    const std::shared_ptr<LateReply> late = lateReplyOf(failure);
+    return late && late->state() == LateReply::State::pending;
+}
 
 QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, std::shared_ptr<Clock> clock,
                                        DateTime sentAt, std::exception_ptr failure) {

@@ -28,6 +28,14 @@ using ReadBack = std::function<QCoro::Task<Reconciled>()>;
 QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, std::shared_ptr<Clock> clock,
                                        DateTime sentAt, std::exception_ptr failure = {});
 
+// One read, failing when it has not answered within the limit; a read that outlives it runs on and is dropped.
+QCoro::Task<Reconciled> readWithin(ReadBack readBack, std::chrono::milliseconds limit);
+// What the late reply of a change's failure proves: a 2xx that it arrived, a refusal (4xx) that it was not carried
+// out; none when it proves nothing or has not come.
+std::optional<Reconciled> lateVerdict(const std::exception_ptr& failure);
+// Whether the change's reply may still come: the client still listens for it.
+bool lateReplyAwaited(const std::exception_ptr& failure);
+
 // The text for a change settled as absent ("not found", sent again by an explicit press) or still unknown.
 QString settledText(Reconciled reconciled);
 

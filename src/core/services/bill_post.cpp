@@ -28,7 +28,11 @@ QCoro::Task<Evidence<bool>> readBill(std::shared_ptr<OrderRepository> repository
     const QList<OrderModel>& open = orders.data.userUsing;
     *orderLeft =
         std::none_of(open.begin(), open.end(), [orderId](const OrderModel& order) { return order.id == orderId; });
-    co_return Evidence<bool>{.verdict = Reconciled::stillUnknown};
+    const S& s = S::current();
+    // An order that left the open orders rules out "not paid"; one still open rules out nothing.
+    co_return Evidence<bool>{.verdict = Reconciled::stillUnknown,
+                             .finding = *orderLeft ? s.finding_order_not_listed() : s.finding_order_listed(),
+                             .absentRuledOut = *orderLeft};
 }
 
 } // namespace
@@ -44,32 +48,42 @@ std::optional<PendingBillPost> BillPost::pendingOf(qint64 orderId) {
     return pendingBills().find(billSubject(orderId));
 }
 
-void BillPost::answer(qint64 orderId, bool paid) {
-    logChangeAnswer(pendingBills().kind(), billSubject(orderId), paid);
-    pendingBills().forget(billSubject(orderId));
+ChangeFinding BillPost::findingOf(qint64 orderId) {
+    return lastFindingOf(pendingBills().kind(), billSubject(orderId));
 }
 
-QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
+QCoro::Task<AnswerOutcome> BillPost::answer(qint64 orderId, bool paid, ConfirmAnswer confirm) {
+    PaymentParam param;
+    param.order.id = orderId;
+    auto answering = answerChange(rule(std::move(param), std::make_shared<bool>(false), {}), paid, m_window, m_clock,
+                                  std::move(confirm));
+    co_return co_await std::move(answering);
+}
+
+ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared_ptr<bool> orderLeft,
+                                                 std::function<void()> onChecking) const {
     const std::shared_ptr<OrderRepository> repository = m_repository;
     const std::shared_ptr<Clock> clock = m_clock;
     const qint64 orderId = param.order.id;
+    return {.store = pendingBills(),
+            .subject = billSubject(orderId),
+            .intend = [param, clock]() -> QCoro::Task<PendingBillPost> {
+                co_return PendingBillPost{.orderId = param.order.id,
+                                          .amount = param.amountCompleted,
+                                          .paymentMethodKey = param.paymentMethodKey,
+                                          .sentAt = clock->now()};
+            },
+            .send = [repository, param](PendingBillPost) { return repository->payment(param); },
+            .readBack = [repository, orderId,
+                         orderLeft](PendingBillPost) { return readBill(repository, orderId, orderLeft); },
+            .lateReply = {},
+            .arrived = {},
+            .onChecking = std::move(onChecking)};
+}
+
+QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const auto orderLeft = std::make_shared<bool>(false);
-    ChangeRule<PendingBillPost, bool> rule{
-        .store = pendingBills(),
-        .subject = billSubject(orderId),
-        .intend = [param, clock]() -> QCoro::Task<PendingBillPost> {
-            co_return PendingBillPost{.orderId = param.order.id,
-                                      .amount = param.amountCompleted,
-                                      .paymentMethodKey = param.paymentMethodKey,
-                                      .sentAt = clock->now()};
-        },
-        .send = [repository, param](PendingBillPost) { return repository->payment(param); },
-        .readBack = [repository, orderId,
-                     orderLeft](PendingBillPost) { return readBill(repository, orderId, orderLeft); },
-        .lateReply = {},
-        .arrived = {},
-        .onChecking = std::move(onChecking)};
-    auto running = runChange(std::move(rule), m_window, m_clock);
+    auto running = runChange(rule(std::move(param), orderLeft, std::move(onChecking)), m_window, m_clock);
     const ChangeResult<PendingBillPost, bool> result = co_await std::move(running);
     if (result.end == ChangeEnd::arrived)
         co_return;

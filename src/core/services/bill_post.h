@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "base/state/provider.h"
+#include "core/changes/change_engine.h"
 #include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "models/order_model.h"
@@ -26,15 +27,23 @@ public:
     // Ends when the bill is known posted; otherwise fails with the text to show, beside the back end's message.
     // `onChecking` is told when the read-back starts.
     QCoro::Task<void> post(PaymentParam param, std::function<void()> onChecking);
-    // The cashier's answer for the order's pending bill: paid (the printed bill says so; the caller runs the paid
-    // clean-up) or not paid (the next press posts again). Either forgets it; logged. Fails when the store refuses.
-    static void answer(qint64 orderId, bool paid);
+    // The cashier's answer for the order's pending bill, taken once the engine's own evidence cannot tell (see
+    // answerChange): paid (the printed bill says so; the caller runs the paid clean-up) or not paid (the next press
+    // posts again; not taken once the order left the open orders). Fails when the store refuses.
+    QCoro::Task<AnswerOutcome> answer(qint64 orderId, bool paid, ConfirmAnswer confirm);
     // Whether a bill of the order is pending (also when its record cannot be read): the press checks it again.
     static bool hasPending(qint64 orderId);
     // The order's pending bill, for the screen to name; none when there is none. Fails when it cannot be read.
     static std::optional<PendingBillPost> pendingOf(qint64 orderId);
+    // What the last read-back of the order's pending bill found.
+    static ChangeFinding findingOf(qint64 orderId);
 
 private:
+    // The change engine's rule for the bill; `orderLeft` is told whether a read found the order gone from the open
+    // orders.
+    ChangeRule<PendingBillPost, bool> rule(PaymentParam param, std::shared_ptr<bool> orderLeft,
+                                           std::function<void()> onChecking) const;
+
     std::shared_ptr<OrderRepository> m_repository;
     std::shared_ptr<Clock> m_clock;
     SettleWindow m_window;

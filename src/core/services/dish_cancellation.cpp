@@ -92,12 +92,16 @@ QCoro::Task<Evidence<ProcessOrderResponse>> findCancellation(std::shared_ptr<Ord
         none = none && cancelled == 0;
         exact = exact && cancelled == dish.value();
     }
+    const S& s = S::current();
     if (none)
-        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::notArrived};
-    co_return Evidence<ProcessOrderResponse>{
-        .verdict = exact ? Reconciled::arrived : Reconciled::stillUnknown,
-        .found =
-            exact ? std::optional(ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = {}}) : std::nullopt};
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::notArrived, .finding = s.finding_cancel_none()};
+    if (!exact)
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::stillUnknown,
+                                                 .finding = s.finding_cancel_other()};
+    co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::arrived,
+                                             .found =
+                                                 ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = {}},
+                                             .finding = s.finding_cancel_exact()};
 }
 
 // The change engine's rule for this cancellation of the order: once it arrived, its record stays while its ticket
@@ -133,7 +137,8 @@ cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Cl
                 },
             .onChecking =
                 [onStep] {
-                    onStep(KitchenSendStep::checkingWithServer);
+                    if (onStep)
+                        onStep(KitchenSendStep::checkingWithServer);
                 }};
 }
 
@@ -163,20 +168,15 @@ std::optional<PendingDishCancellation> DishCancellation::pendingOf(qint64 orderI
     return pendingCancellations().find(cancellationSubject(orderId));
 }
 
-void DishCancellation::answer(qint64 orderId, bool cancelled) {
-    const QString subject = cancellationSubject(orderId);
-    logChangeAnswer(pendingCancellations().kind(), subject, cancelled);
-    std::optional<PendingDishCancellation> pending;
-    try {
-        pending = pendingOf(orderId);
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("An answered dish cancellation was not read"), std::current_exception());
-    }
+ChangeFinding DishCancellation::findingOf(qint64 orderId) {
+    return lastFindingOf(pendingCancellations().kind(), cancellationSubject(orderId));
+}
+
+QCoro::Task<AnswerOutcome> DishCancellation::answer(OrderModel order, bool cancelled, ConfirmAnswer confirm) {
     // Cancelled, its ticket is due and asked about at the next press.
-    if (cancelled && pending)
-        writePendingRecords({pendingCancellations().write(subject, *pending, true)});
-    else
-        pendingCancellations().forget(subject);
+    auto answering = answerChange(cancellationRule(m_repository, m_clock, std::move(order), {}, {}, {}), cancelled,
+                                  m_window, m_clock, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
 QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, QString reason,

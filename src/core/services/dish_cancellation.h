@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "base/state/provider.h"
+#include "core/changes/change_engine.h"
 #include "core/network/reconciled.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/services/kitchen_send.h"
@@ -45,9 +46,10 @@ public:
     QCoro::Task<DishCancellationOutcome> cancel(OrderModel order, QString reason, QList<ProductCheckoutModel> lines,
                                                 bool kitchenDisplay, PrintRetryAsk askRetry,
                                                 std::function<void(KitchenSendStep)> onStep = {});
-    // The waiter's answer for the order's pending cancellation that evidence could not settle: cancelled leaves
-    // its ticket due (asked at the next press), not cancelled forgets it. Logged. Fails when the store refuses.
-    static void answer(qint64 orderId, bool cancelled);
+    // The waiter's answer for the order's pending cancellation, taken once the engine's own evidence cannot tell
+    // (see answerChange): cancelled leaves its ticket due (asked at the next press), not cancelled forgets it.
+    // Fails when the store refuses.
+    QCoro::Task<AnswerOutcome> answer(OrderModel order, bool cancelled, ConfirmAnswer confirm);
 
     // Whether the line's cancellation waits for the kitchen display's confirmation.
     static bool waitsForKitchenDisplay(const ProductCheckoutModel& line) { return line.cancelType != 0; }
@@ -56,6 +58,8 @@ public:
     // The order's pending cancellation, for the screen to name; none when there is none. Fails when it cannot be
     // read.
     static std::optional<PendingDishCancellation> pendingOf(qint64 orderId);
+    // What the last read-back of the order's pending cancellation found.
+    static ChangeFinding findingOf(qint64 orderId);
 
 private:
     std::shared_ptr<OrderRepository> m_repository;

@@ -143,18 +143,13 @@ std::optional<PendingKitchenSend> KitchenSend::pendingOf(qint64 orderId) {
     return pendingSends().find(sendSubject(orderId));
 }
 
-void KitchenSend::answer(qint64 orderId, bool reached) {
-    logChangeAnswer(pendingSends().kind(), sendSubject(orderId), reached);
-    std::optional<PendingKitchenSend> pending;
-    try {
-        pending = pendingOf(orderId);
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("An answered kitchen send was not read"), std::current_exception());
-    }
-    if (reached && pending)
-        writeArrival(*pending, pending->timesOrder);
-    else
-        pendingSends().forget(sendSubject(orderId));
+ChangeFinding KitchenSend::findingOf(qint64 orderId) {
+    return lastFindingOf(pendingSends().kind(), sendSubject(orderId));
+}
+
+QCoro::Task<AnswerOutcome> KitchenSend::answer(OrderModel order, bool reached, ConfirmAnswer confirm) {
+    auto answering = answerChange(rule(order, {}, {}, {}), reached, m_window, m_clock, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
 TicketPlan KitchenSend::planFor(const QList<ProductModel>& products, const QString& note) const {
@@ -244,7 +239,8 @@ ChangeRule<PendingKitchenSend, ProcessOrderResponse> KitchenSend::rule(OrderMode
             },
         .onChecking =
             [onStep] {
-                onStep(KitchenSendStep::checkingWithServer);
+                if (onStep)
+                    onStep(KitchenSendStep::checkingWithServer);
             }};
 }
 
@@ -373,14 +369,22 @@ QCoro::Task<Evidence<ProcessOrderResponse>> KitchenSend::findKitchenSend(OrderMo
             historyLines(history) == wanted)
             found << history.timesOrder;
     }
+    const S& s = S::current();
     if (found.isEmpty())
-        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::notArrived};
+        co_return Evidence<ProcessOrderResponse>{
+            .verdict = Reconciled::notArrived, .finding = s.finding_send_none(QString::number(pending.lastSendBefore))};
     // Two sends that carry the same lines could each be ours: neither is taken.
-    if (found.size() > 1)
-        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::stillUnknown};
+    if (found.size() > 1) {
+        QStringList rounds;
+        for (qint64 round : found)
+            rounds << QString::number(round);
+        co_return Evidence<ProcessOrderResponse>{.verdict = Reconciled::stillUnknown,
+                                                 .finding = s.finding_send_many(rounds.join(QStringLiteral(", ")))};
+    }
     co_return Evidence<ProcessOrderResponse>{
         .verdict = Reconciled::arrived,
-        .found = ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = found.constFirst()}};
+        .found = ProcessOrderResponse{.status = 200, .message = {}, .timesOrder = found.constFirst()},
+        .finding = s.finding_send_one(QString::number(found.constFirst()))};
 }
 
 const Provider<std::shared_ptr<KitchenSend>> kitchenSendProvider{

@@ -94,15 +94,17 @@ public:
     QCoro::Task<KitchenSendOutcome> send(OrderModel order, QString note, QList<ProductModel> products,
                                          PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep = {});
     bool isSending() const { return m_sending; }
-    // The waiter's answer for the order's pending send that evidence could not settle: reached takes its units
-    // out of the selection and leaves its ticket due (asked at the next press); not reached forgets it, so that
-    // the next press sends again. Logged. Fails when the store refuses.
-    void answer(qint64 orderId, bool reached);
+    // The waiter's answer for the order's pending send, taken once the engine's own evidence cannot tell (see
+    // answerChange): reached takes its units out of the selection and leaves its ticket due (asked at the next
+    // press); not reached forgets it, so that the next press sends again. Fails when the store refuses.
+    QCoro::Task<AnswerOutcome> answer(OrderModel order, bool reached, ConfirmAnswer confirm);
     // Whether a send of the order is pending (also when its record cannot be read): the screen offers to check
     // again or to answer rather than to send.
     static bool hasPending(qint64 orderId);
     // The order's pending send, for the screen to name; none when there is none. Fails when it cannot be read.
     static std::optional<PendingKitchenSend> pendingOf(qint64 orderId);
+    // What the last read-back of the order's pending send found.
+    static ChangeFinding findingOf(qint64 orderId);
 
 private:
     // The change engine's rule for this send of the order.

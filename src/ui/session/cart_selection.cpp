@@ -105,15 +105,10 @@ QCoro::Task<KitchenSendOutcome> CartSelection::sendToKitchen(PrintRetryAsk askRe
     co_return outcome;
 }
 
-std::optional<QString> CartSelection::answerPendingSend(qint64 orderId, bool reached) {
-    try {
-        m_kitchen->answer(orderId, reached);
-        return std::nullopt;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The answer for a pending kitchen send was not written"),
-                   std::current_exception());
-        return exceptionText(std::current_exception());
-    }
+QCoro::Task<AnswerOutcome> CartSelection::answerPendingSend(OrderModel order, bool reached, ConfirmAnswer confirm) {
+    const std::shared_ptr<KitchenSend> kitchen = m_kitchen;
+    auto answering = kitchen->answer(std::move(order), reached, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
 const Provider<std::shared_ptr<CartSelection>> cartSelectionProvider{

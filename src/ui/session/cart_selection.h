@@ -31,9 +31,9 @@ public:
     // before each new attempt at a ticket. A second call while one runs is refused and sends nothing.
     QCoro::Task<KitchenSendOutcome> sendToKitchen(PrintRetryAsk askRetry, QString note, QList<ProductModel> products);
     bool isSendingToKitchen() const { return m_kitchen->isSending(); }
-    // The waiter's answer for the order's send whose outcome is not known (see KitchenSend::answer); none on
-    // success, else the text to show.
-    std::optional<QString> answerPendingSend(qint64 orderId, bool reached);
+    // The waiter's answer for the order's send whose outcome is not known (see KitchenSend::answer). Fails when the
+    // store refuses it.
+    QCoro::Task<AnswerOutcome> answerPendingSend(OrderModel order, bool reached, ConfirmAnswer confirm);
 
 private:
     std::shared_ptr<OrderSelection> m_selection;

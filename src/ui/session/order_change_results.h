@@ -31,6 +31,8 @@ struct UpdateOrderResult {
     std::optional<qint64> orderId;
     // Whether the change arrived is not known yet: it stays pending until checked again or answered.
     bool outcomeUnknown = false;
+    // What is pending is an earlier change of the order, not the one pressed: nothing of this press was sent.
+    bool earlier = false;
 
     bool operator==(const UpdateOrderResult&) const = default;
 };

@@ -153,7 +153,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
     if (sent.end != ChangeEnd::arrived) {
         if (!flag.isDisposed())
             m_events->updateEvent();
-        co_return UpdateOrderResult{sent.text, order.id, sent.end == ChangeEnd::unknown};
+        co_return UpdateOrderResult{sent.text, order.id, sent.end == ChangeEnd::unknown, sent.earlier};
     }
     if (!flag.isDisposed())
         finishReservationChange(order.id, previous, reservation, tables);
@@ -166,7 +166,8 @@ void OrderChanges::finishReservationChange(qint64 orderId, const std::optional<R
     // The selection as it is now: the waiter may have chosen another order meanwhile.
     m_selection->setReservationOf(orderId, reservation ? reservation->id : JsonValue());
     if (reservation)
-        startDetached(updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
+        startDetached(
+            updateReservationStatus(reservation->id.toText(), ReservationStatus::process, tables, reservation));
     if (previous)
         startDetached(updateReservationStatus(previous->id.toText(), ReservationStatus::accept, tables, previous));
     m_events->updateEvent(HomeEvent::normal);

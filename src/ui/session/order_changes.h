@@ -4,6 +4,7 @@
 #include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
+#include "core/changes/change_engine.h"
 #include "core/changes/change_result.h"
 #include "core/network/reconciled.h"
 #include "core/network/repositories/customer_repository.h"
@@ -56,8 +57,8 @@ public:
     // Moves the order to the tables and hands it to the waiter (who may be its own); its reservation follows
     // the tables. None on success, else the text to show. A second call while one runs is refused. Recorded as
     // pending before it is sent: while a change of the order is pending, it is read back first.
-    QCoro::Task<std::optional<QString>> transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
-                                                      QList<TableModel> tables);
+    QCoro::Task<UpdateOrderResult> transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
+                                                 QList<TableModel> tables);
     // Moves the selected order from one reservation to another (either may be none): the new one is being
     // processed, the previous one accepted again, both at the tables.
     QCoro::Task<UpdateOrderResult> updateReservationOrder(QList<qint64> tableIds,
@@ -77,15 +78,15 @@ public:
     // The reservation; none when it has none or after three failed attempts.
     QCoro::Task<std::optional<ReservationModel>> loadReservationInfo(QString id);
 
-    // The person's answer for the new order on exactly these tables, or the change of the order, whose outcome
-    // evidence could not tell: either forgets it, as done or so that the next press sends again. Logged. Fail when
-    // the store refuses.
-    void answerPendingCreate(QList<qint64> tableIds, bool created);
-    void answerPendingChange(const OrderModel& order, bool arrived);
-    // Since when the new order or the change of the order is pending; none when it is not. Fail when its record
-    // cannot be read.
-    std::optional<DateTime> pendingCreateSince(QList<qint64> tableIds) const;
-    std::optional<DateTime> pendingChangeSince(const OrderModel& order) const;
+    // The person's answer for the new order on exactly these tables, or the change of the order on record, taken
+    // once the engine's own evidence cannot tell (see answerChange): either forgets it, as done or so that the next
+    // press sends again. Fail when the store refuses.
+    QCoro::Task<AnswerOutcome> answerPendingCreate(QList<qint64> tableIds, bool created, ConfirmAnswer confirm);
+    QCoro::Task<AnswerOutcome> answerPendingChange(OrderModel order, bool arrived, ConfirmAnswer confirm);
+    // The new order or the change of the order on record; none when none is pending. Fail when its record cannot be
+    // read.
+    std::optional<PendingOrderChange> pendingCreateOf(QList<qint64> tableIds) const;
+    std::optional<PendingOrderChange> pendingChangeOf(const OrderModel& order) const;
 
 private:
     // How a change of an existing order ended, with the text to show unless it arrived.
@@ -94,6 +95,8 @@ private:
         QString text;
         // The order the back end named in its reply, once it arrived.
         std::optional<qint64> orderId;
+        // What ended so is an earlier change of the order on record, not this one.
+        bool earlier = false;
     };
     // Tells the user it checks with the server, while this owner lives.
     std::function<void()> checkingWithServer();

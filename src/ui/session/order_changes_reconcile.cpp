@@ -22,25 +22,27 @@ bool OrderChanges::hasPendingCreate(QList<qint64> tableIds) const {
     return rule.store.isPending(rule.subject);
 }
 
-void OrderChanges::answerPendingCreate(QList<qint64> tableIds, bool created) {
-    answerChange(newOrderRule(m_orderRepository, m_clock, std::move(tableIds), -1, std::nullopt), created);
+QCoro::Task<AnswerOutcome> OrderChanges::answerPendingCreate(QList<qint64> tableIds, bool created,
+                                                             ConfirmAnswer confirm) {
+    auto answering = answerChange(newOrderRule(m_orderRepository, m_clock, std::move(tableIds), -1, std::nullopt),
+                                  created, m_window, m_clock, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
-void OrderChanges::answerPendingChange(const OrderModel& order, bool arrived) {
-    answerChange(
-        orderChangeRule(m_orderRepository, m_clock, {}, order, std::nullopt, std::nullopt, storedUserId().value_or(-1)),
-        arrived);
+QCoro::Task<AnswerOutcome> OrderChanges::answerPendingChange(OrderModel order, bool arrived, ConfirmAnswer confirm) {
+    auto answering = answerChange(orderChangeRule(m_orderRepository, m_clock, {}, std::move(order), std::nullopt,
+                                                  std::nullopt, storedUserId().value_or(-1)),
+                                  arrived, m_window, m_clock, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
-std::optional<DateTime> OrderChanges::pendingCreateSince(QList<qint64> tableIds) const {
-    const auto rule = newOrderRule(m_orderRepository, m_clock, tableIds, -1, std::nullopt);
-    const std::optional<PendingOrderChange> pending = rule.store.find(rule.subject);
-    return pending ? std::optional(pending->sentAt) : std::nullopt;
+std::optional<PendingOrderChange> OrderChanges::pendingCreateOf(QList<qint64> tableIds) const {
+    const auto rule = newOrderRule(m_orderRepository, m_clock, std::move(tableIds), -1, std::nullopt);
+    return rule.store.find(rule.subject);
 }
 
-std::optional<DateTime> OrderChanges::pendingChangeSince(const OrderModel& order) const {
+std::optional<PendingOrderChange> OrderChanges::pendingChangeOf(const OrderModel& order) const {
     const auto rule =
         orderChangeRule(m_orderRepository, m_clock, {}, order, std::nullopt, std::nullopt, storedUserId().value_or(-1));
-    const std::optional<PendingOrderChange> pending = rule.store.find(rule.subject);
-    return pending ? std::optional(pending->sentAt) : std::nullopt;
+    return rule.store.find(rule.subject);
 }

@@ -13,11 +13,11 @@
 
 // Changes of an existing order, sent once per intention.
 
-QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order,
-                                                                WaiterModel waiter, QList<TableModel> tables) {
+QCoro::Task<UpdateOrderResult> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
+                                                           QList<TableModel> tables) {
     const auto hold = m_transferring.tryStart();
     if (!hold)
-        co_return S::current().processing();
+        co_return UpdateOrderResult{S::current().processing(), -1};
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::transferOrder);
     std::optional<ReservationModel> reservation;
     if (m_selection->state().orderSelect && !m_selection->state().orderSelect->reservationCrmId.isNull()) {
@@ -27,8 +27,7 @@ QCoro::Task<std::optional<QString>> OrderChanges::transferOrder(QList<qint64> ta
     const PendingOrderChange change{
         .tables = tableIds, .previousTables = order.getTableIds(), .orderId = order.id, .waiterId = waiter.id};
     auto changing = changeOrderOnce(change, order, reservation, waiter, tables);
-    const UpdateOrderResult result = co_await std::move(changing);
-    co_return result.error;
+    co_return co_await std::move(changing);
 }
 
 QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrderChange change, OrderModel order,
@@ -53,7 +52,8 @@ QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrder
         co_return SentChange{ChangeEnd::refused, exceptionText(std::current_exception())};
     }
     co_return SentChange{result.end, changeEndText(result.end, result.failure),
-                         result.reply ? result.reply->orderId : std::nullopt};
+                         result.reply ? result.reply->orderId : std::nullopt,
+                         result.earlier && !(result.change && sameOrderChange(*result.change, change))};
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange change, OrderModel order,
@@ -64,11 +64,12 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
     auto sending = sendOrderChange(change, order, reservation, waiter);
     const SentChange sent = co_await std::move(sending);
     if (flag.isDisposed())
-        co_return sent.end == ChangeEnd::arrived ? UpdateOrderResult{std::nullopt, sent.orderId}
-                                                 : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+        co_return sent.end == ChangeEnd::arrived
+            ? UpdateOrderResult{std::nullopt, sent.orderId}
+            : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier};
     if (sent.end != ChangeEnd::arrived) {
         m_events->updateEvent();
-        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown};
+        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier};
     }
     finishOrderChange(reservation, tables);
     co_return UpdateOrderResult{std::nullopt, sent.orderId};

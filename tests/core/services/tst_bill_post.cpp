@@ -1,4 +1,5 @@
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/fault_proxy.h"
 #include "support/manual_clock.h"
 #include "support/repository_fixture.h"
@@ -257,7 +258,7 @@ private Q_SLOTS:
             if (step.pastBound)
                 m_clock->advance(std::chrono::microseconds(kBillBound).count());
             if (step.answeredNotPaid)
-                BillPost::answer(15, false);
+                QCOMPARE(answered(billPost->answer(15, false, confirmedByWaiter())).end, AnswerEnd::written);
             // The late reply reaches the client some time after the back end took the bill.
             if (trouble == BillTrouble::lateCommit && i > 0) {
                 QString text;
@@ -320,7 +321,7 @@ private Q_SLOTS:
         m_clock->advance(std::chrono::microseconds(kBillBound).count());
         QCOMPARE(press(*restarted), S::current().request_still_checking());
         QCOMPARE(posts(), 0);
-        BillPost::answer(15, false);
+        QCOMPARE(answered(restarted->answer(15, false, confirmedByWaiter())).end, AnswerEnd::written);
         QCOMPARE(press(*restarted), QString());
         QCOMPARE(m_ledger->bills(), 1);
     }

@@ -1,4 +1,5 @@
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/manual_clock.h"
 #include "support/repository_fixture.h"
 #include "support/sample_restaurant.h"
@@ -327,7 +328,7 @@ private Q_SLOTS:
         m_ledger->anotherDevicesUnits = 0;
         m_ledger->answers = true;
 
-        DishCancellation::answer(15, cancelled);
+        QCOMPARE(answered(cancellation->answer(order15(), cancelled, confirmedByWaiter())).end, AnswerEnd::written);
 
         const KitchenSendOutcome next = press(*cancellation);
         QCOMPARE(next.kind, KitchenSendOutcome::Kind::sent);

@@ -1,4 +1,5 @@
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/fault_proxy.h"
 #include "support/gate.h"
 #include "support/kitchen_send_data.h"
@@ -814,7 +815,7 @@ private Q_SLOTS:
         QCOMPARE(press(*m_kitchen, products).kind, KitchenSendOutcome::Kind::unknown);
         QVERIFY(KitchenSend::hasPending(15));
 
-        m_kitchen->answer(15, reached);
+        QCOMPARE(answered(m_kitchen->answer(kitchenOrder15(), reached, confirmedByWaiter())).end, AnswerEnd::written);
         QCOMPARE(storedSelectionOf(15), reached ? QList<qint64>{} : (QList<qint64>{101, 205}));
 
         m_questions.asked.clear();

@@ -207,7 +207,7 @@ private:
             const auto result =
                 settleMovingClock(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}),
                                   *m_clock, SettleWindow().step);
-            return result.value ? *result.value : std::optional(result.failureText());
+            return result.value ? result.value->error : std::optional(result.failureText());
         }
         if (operation == QLatin1String("move") || operation == QLatin1String("cancel")) {
             const bool cancel = operation == QLatin1String("cancel");

@@ -6,6 +6,8 @@
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 
 #include <QAbstractButton>
+
+Q_DECLARE_METATYPE(AnswerOutcome)
 #include <QLabel>
 
 // The question for a change whose outcome is not known: it names the change, Enter checks again, Escape closes,
@@ -14,6 +16,21 @@ class TestPendingChangeDialog : public QObject {
     Q_OBJECT
 
     std::unique_ptr<zanthor::test::WindowFixture> m_app;
+
+    // An answer whose evidence step ends so, without asking for the waiter code.
+    static PendingAnswer answerEndingIn(AnswerOutcome outcome) {
+        return [outcome](bool, ConfirmAnswer) -> QCoro::Task<AnswerOutcome> {
+            co_return outcome;
+        };
+    }
+    // An answer that evidence cannot settle: the waiter code decides whether it is written.
+    static PendingAnswer answerNeedingTheCode() {
+        return [](bool, ConfirmAnswer confirm) -> QCoro::Task<AnswerOutcome> {
+            auto confirming = confirm();
+            const bool confirmed = co_await std::move(confirming);
+            co_return AnswerOutcome{.end = confirmed ? AnswerEnd::written : AnswerEnd::cancelled};
+        };
+    }
 
     PendingChangeQuestion question() const {
         const S& s = S::current();
@@ -47,7 +64,7 @@ private slots:
         std::optional<PendingChangeChoice> chosen;
         auto run = [&]() -> QCoro::Task<> {
             auto asking = askPendingChange(m_app->navigator(), m_app->container(), question(),
-                                           S::current().request_still_checking());
+                                           S::current().request_still_checking(), answerNeedingTheCode());
             chosen = co_await std::move(asking);
         };
         auto task = run();
@@ -69,8 +86,9 @@ private slots:
     // The general "still checking" line is left out: the line naming the change says it, under the server's words.
     void theServersWordsStandAboveTheChange() {
         const S& s = S::current();
-        auto* dialog = new PendingChangeDialog(question(), s.request_still_checking() + QLatin1Char('\n') +
-                                                               s.server_said(QStringLiteral("Máy chủ bận")));
+        auto* dialog = new PendingChangeDialog(
+            question(), s.request_still_checking() + QLatin1Char('\n') + s.server_said(QStringLiteral("Máy chủ bận")),
+            m_app->container(), answerNeedingTheCode(), std::make_shared<PendingAnswerEnd>());
         auto shown = openAppDialog(m_app->navigator(), dialog);
         QTRY_VERIFY(m_app->topDialog());
         const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
@@ -79,11 +97,13 @@ private slots:
         dialog->reject();
     }
 
-    // "It reached the kitchen" asks for the waiter code first; leaving that dialog answers nothing.
+    // "It reached the kitchen" asks for the waiter code once evidence cannot tell; leaving that dialog answers
+    // nothing and the question stays.
     void anAnswerNeedsTheWaiterCode() {
         std::optional<PendingChangeChoice> chosen;
         auto run = [&]() -> QCoro::Task<> {
-            auto asking = askPendingChange(m_app->navigator(), m_app->container(), question(), QString());
+            auto asking =
+                askPendingChange(m_app->navigator(), m_app->container(), question(), QString(), answerNeedingTheCode());
             chosen = co_await std::move(asking);
         };
         auto task = run();
@@ -93,8 +113,94 @@ private slots:
         QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmCodeDialog"));
         QVERIFY(!chosen);
         m_app->click(QStringLiteral("confirmCodeCancel"));
+        QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("pendingChangeDialog"));
+        QTRY_VERIFY(m_app->inDialog<QAbstractButton>(QStringLiteral("pendingChangeClose"))->isEnabled());
+        QVERIFY(!chosen);
+        m_app->click(QStringLiteral("pendingChangeClose"));
         QTRY_VERIFY(chosen.has_value());
         QCOMPARE(*chosen, PendingChangeChoice::close);
+    }
+
+    // What the engine found before writing the answer decides the choice; what contradicts the answer is shown
+    // with what was found, and an answer refused leaves the question open with why.
+    void evidenceBeforeTheAnswer_data() {
+        const S& s = S::current();
+        const QString found = QStringLiteral("Lượt 4 trong lịch sử gọi món có đúng các món này");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<AnswerOutcome>("outcome");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("written as answered")
+            << QStringLiteral("pendingChangeNotArrived") << AnswerOutcome{.end = AnswerEnd::written}
+            << int(PendingChangeChoice::notArrived) << QString();
+        QTest::newRow("found carried out, answered not")
+            << QStringLiteral("pendingChangeNotArrived")
+            << AnswerOutcome{.end = AnswerEnd::foundArrived, .finding = found} << int(PendingChangeChoice::arrived)
+            << s.answer_found_arrived(found);
+        QTest::newRow("found carried out, answered so")
+            << QStringLiteral("pendingChangeArrived") << AnswerOutcome{.end = AnswerEnd::foundArrived, .finding = found}
+            << int(PendingChangeChoice::arrived) << QString();
+        QTest::newRow("proven absent, answered carried out")
+            << QStringLiteral("pendingChangeArrived") << AnswerOutcome{.end = AnswerEnd::foundAbsent, .finding = found}
+            << int(PendingChangeChoice::notArrived) << s.answer_found_absent(found);
+        QTest::newRow("settled meanwhile")
+            << QStringLiteral("pendingChangeArrived") << AnswerOutcome{.end = AnswerEnd::nothingPending}
+            << int(PendingChangeChoice::close) << s.change_settled_meanwhile();
+        QTest::newRow("refused: the question stays with why")
+            << QStringLiteral("pendingChangeNotArrived")
+            << AnswerOutcome{.end = AnswerEnd::refused, .finding = s.answer_reply_awaited()} << -1
+            << s.answer_not_taken(s.answer_reply_awaited());
+    }
+    void evidenceBeforeTheAnswer() {
+        QFETCH(QString, pressed);
+        QFETCH(AnswerOutcome, outcome);
+        QFETCH(int, choice);
+        QFETCH(QString, told);
+        std::optional<PendingChangeChoice> chosen;
+        auto run = [&]() -> QCoro::Task<> {
+            auto asking = askPendingChange(m_app->navigator(), m_app->container(), question(), QString(),
+                                           answerEndingIn(outcome));
+            chosen = co_await std::move(asking);
+        };
+        auto task = run();
+        QTRY_VERIFY(m_app->topDialog());
+        m_app->click(pressed);
+        if (choice < 0) {
+            QTRY_COMPARE(m_app->inDialog<QLabel>(QStringLiteral("pendingChangeStatus"))->text(), told);
+            QVERIFY(m_app->inDialog<QAbstractButton>(QStringLiteral("pendingChangeCheckAgain"))->isEnabled());
+            QVERIFY(!chosen);
+            m_app->click(QStringLiteral("pendingChangeClose"));
+            QTRY_COMPARE(chosen, std::optional(PendingChangeChoice::close));
+            return;
+        }
+        if (!told.isEmpty()) {
+            QTRY_VERIFY(m_app->topDialog() &&
+                        m_app->topDialog()->objectName() != QStringLiteral("pendingChangeDialog"));
+            QStringList texts;
+            for (const QLabel* label : m_app->topDialog()->findChildren<QLabel*>())
+                texts << label->text();
+            QVERIFY2(texts.contains(told), qPrintable(texts.join(QLatin1Char('|'))));
+            QVERIFY(!chosen);
+            QTest::keyClick(m_app->topDialog(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(chosen.has_value());
+        QCOMPARE(int(*chosen), choice);
+    }
+
+    // An answer the last read rules out is not offered: "not paid" for a bill whose order left the open orders.
+    void anAnswerTheLastReadRulesOutIsNotOffered() {
+        PendingChangeQuestion ruledOut = question();
+        ruledOut.finding = {.text = S::current().finding_order_not_listed(), .absentRuledOut = true};
+        auto* dialog = new PendingChangeDialog(ruledOut, QString(), m_app->container(), answerNeedingTheCode(),
+                                               std::make_shared<PendingAnswerEnd>());
+        auto shown = openAppDialog(m_app->navigator(), dialog);
+        QTRY_VERIFY(m_app->topDialog());
+        QVERIFY(!dialog->findChild<QAbstractButton*>(QStringLiteral("pendingChangeNotArrived")));
+        QVERIFY(dialog->findChild<QAbstractButton*>(QStringLiteral("pendingChangeArrived")));
+        const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
+        QVERIFY2(text.contains(S::current().last_check_found(S::current().finding_order_not_listed())),
+                 qPrintable(text));
+        dialog->reject();
     }
 };
 

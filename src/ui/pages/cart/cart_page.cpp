@@ -303,24 +303,29 @@ QCoro::Task<> CartPage::askAboutPendingSend(QString detail) {
                                              s.pending_kitchen_send() + QStringLiteral(" · ") + order->getNameView(),
                                          .since = pending ? std::optional(pending->sentAt) : std::nullopt,
                                          .arrivedTitle = s.answer_reached_kitchen(),
-                                         .notArrivedTitle = s.answer_not_reached_kitchen()};
-    auto asking = askPendingChange(this, m_container, question, detail);
+                                         .notArrivedTitle = s.answer_not_reached_kitchen(),
+                                         .finding = KitchenSend::findingOf(order->id)};
+    const std::shared_ptr<CartSelection> cart = m_container.read(cartSelectionProvider);
+    const OrderModel asked = *order;
+    auto asking =
+        askPendingChange(this, m_container, question, detail, [cart, asked](bool reached, ConfirmAnswer confirm) {
+            return cart->answerPendingSend(asked, reached, std::move(confirm));
+        });
     const PendingChangeChoice choice = co_await std::move(asking);
     if (!self || choice == PendingChangeChoice::close)
         co_return;
     if (choice != PendingChangeChoice::checkAgain) {
-        const bool reached = choice == PendingChangeChoice::arrived;
-        if (const std::optional<QString> failure =
-                m_container.read(cartSelectionProvider)->answerPendingSend(order->id, reached)) {
-            auto shown = showErrorDialog(this, *failure);
-            co_await std::move(shown);
-            co_return;
-        }
         refreshSelection();
         // Not reached: the dishes are sent again by the next press.
-        if (!reached) {
+        if (choice == PendingChangeChoice::notArrived) {
             m_notFound = true;
             refreshProcessButton();
+            co_return;
+        }
+        // Reached, but what it sent could not be read: the cart is left for the waiter to look at, and nothing goes.
+        if (!pending) {
+            auto shown = showMessageDialog(this, s.reached_send_unread());
+            co_await std::move(shown);
             co_return;
         }
     }

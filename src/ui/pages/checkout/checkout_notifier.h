@@ -204,8 +204,9 @@ public:
                                                           std::optional<UserBankModel> bank = std::nullopt);
     // The cashier's answer, confirmed with the waiter code, for the order's bill whose outcome is not known: paid
     // (the printed bill says so) settles it and runs the paid clean-up, as a post would; not paid lets the next
-    // press post again. None when written, else the text to show.
-    std::optional<QString> answerPendingBill(bool paid);
+    // press post again. Taken once the engine's own evidence cannot tell (see answerChange); fails when the store
+    // refuses it.
+    QCoro::Task<AnswerOutcome> answerPendingBill(bool paid, ConfirmAnswer confirm);
     // Once the payment server reported the payment, the bill stays as it was charged: every operation of
     // kBillChanges asks refuseFrozenBill() first.
     bool billFrozen() const { return state().statusPaymentGateway; }
@@ -275,9 +276,8 @@ public:
         bool earlier = false;
     };
     const CancellationEnd& lastCancellation() const { return m_lastCancellation; }
-    // The waiter's answer for the order's cancellation whose outcome is not known; none when written, else the
-    // text to show.
-    std::optional<QString> answerPendingCancellation(bool cancelled);
+    // The waiter's answer for the order's cancellation whose outcome is not known (see DishCancellation::answer).
+    QCoro::Task<AnswerOutcome> answerPendingCancellation(bool cancelled, ConfirmAnswer confirm);
     // Withdraws a cancel request that waits for the kitchen display. None when withdrawn; refused once the bill is
     // frozen.
     QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);

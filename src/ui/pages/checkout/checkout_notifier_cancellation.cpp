@@ -111,15 +111,10 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
     co_return printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill;
 }
 
-std::optional<QString> CheckoutNotifier::answerPendingCancellation(bool cancelled) {
-    try {
-        DishCancellation::answer(state().order.id, cancelled);
-        return std::nullopt;
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The answer for a pending dish cancellation was not written"),
-                   std::current_exception());
-        return exceptionText(std::current_exception());
-    }
+QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingCancellation(bool cancelled, ConfirmAnswer confirm) {
+    const std::shared_ptr<DishCancellation> cancellation = m_dishCancellation;
+    auto answering = cancellation->answer(state().order, cancelled, std::move(confirm));
+    co_return co_await std::move(answering);
 }
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancelModel cancelRequest) {

@@ -349,19 +349,18 @@ void CheckoutNotifier::answerUnscopedPayment(bool here) {
     });
 }
 
-std::optional<QString> CheckoutNotifier::answerPendingBill(bool paid) {
+QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingBill(bool paid, ConfirmAnswer confirm) {
+    const auto flag = disposalFlag();
     const qint64 orderId = state().order.id;
-    try {
-        BillPost::answer(orderId, paid);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The answer for a pending bill was not written"), std::current_exception());
-        return exceptionText(std::current_exception());
-    }
-    if (!paid)
-        return std::nullopt;
+    const std::shared_ptr<BillPost> billPost = m_billPost;
+    auto answering = billPost->answer(orderId, paid, std::move(confirm));
+    const AnswerOutcome outcome = co_await std::move(answering);
+    const bool settledPaid = outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && paid);
+    if (!settledPaid || flag.isDisposed())
+        co_return outcome;
     m_payment->paid = true;
     updateEvent(CheckoutEvent::normal);
     cleanUpPaidOrder(orderId);
     cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [this] { clearImageBill(); });
-    return std::nullopt;
+    co_return outcome;
 }

@@ -139,22 +139,19 @@ QCoro::Task<> askAboutPendingCancellation(ProviderContainer* container, QPointer
                                                  pressed.order.getNameView(),
                                          .since = pending ? std::optional(pending->sentAt) : std::nullopt,
                                          .arrivedTitle = s.answer_dishes_cancelled(),
-                                         .notArrivedTitle = s.answer_dishes_not_cancelled()};
-    auto asking = askPendingChange(page, *container, question, detail);
-    const PendingChangeChoice choice = co_await std::move(asking);
+                                         .notArrivedTitle = s.answer_dishes_not_cancelled(),
+                                         .finding = DishCancellation::findingOf(pressed.order.id)};
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    auto asking =
+        askPendingChange(page, *container, question, detail, [checkout](bool cancelled, ConfirmAnswer confirm) {
+            return checkout->answerPendingCancellation(cancelled, std::move(confirm));
+        });
+    const PendingChangeChoice choice = co_await std::move(asking);
     if (!page || checkout->isDisposed() || choice == PendingChangeChoice::close)
         co_return;
-    if (choice != PendingChangeChoice::checkAgain) {
-        const bool cancelled = choice == PendingChangeChoice::arrived;
-        if (const std::optional<QString> failure = checkout->answerPendingCancellation(cancelled)) {
-            startDetached(showMessageDialog(page, *failure));
-            co_return;
-        }
-        // Not cancelled: the marked lines stay marked for the next press.
-        if (!cancelled)
-            co_return;
-    }
+    // Not cancelled: the marked lines stay marked for the next press.
+    if (choice == PendingChangeChoice::notArrived)
+        co_return;
     // Checked again, or cancelled with its ticket to ask about.
     auto again = cancelDishes(container, page, button, std::move(pressed), std::move(menu), std::move(reason), true);
     co_await std::move(again);
@@ -302,7 +299,8 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
     });
     follow(&CheckoutState::unreleasedCoupons, [this](const QStringList& failures) {
         if (!failures.isEmpty())
-            startDetached(showMessageDialog(this, m_checkout->takeUnreleasedCoupons().join(QLatin1Char('\n'))));
+            startDetached(showMessageDialog(this, S::current().couponsNotReleasedAfterClose(
+                                                      m_checkout->takeUnreleasedCoupons().join(QLatin1Char('\n')))));
     });
     follow(&CheckoutState::order, [this](const OrderModel& order) {
         m_topBar->title()->setText(S::current().payment() + QStringLiteral(" · ") + order.getOrderNameMisc());

@@ -53,8 +53,11 @@ QCoro::Task<PendingChangeChoice> askAboutPendingBill(ProviderContainer& containe
                                    {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
                                     .since = since,
                                     .arrivedTitle = s.answer_bill_paid(),
-                                    .notArrivedTitle = s.answer_bill_not_paid()},
-                                   detail);
+                                    .notArrivedTitle = s.answer_bill_not_paid(),
+                                    .finding = BillPost::findingOf(order.id)},
+                                   detail, [checkout](bool paid, ConfirmAnswer confirm) {
+                                       return checkout->answerPendingBill(paid, std::move(confirm));
+                                   });
     co_return co_await std::move(asking);
 }
 
@@ -90,12 +93,6 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
         }
         if (choice == PendingChangeChoice::close)
             co_return;
-        if (const std::optional<QString> unwritten =
-                checkout->answerPendingBill(choice == PendingChangeChoice::arrived)) {
-            if (QWidget* host = paymentHost(tab, links))
-                startDetached(showErrorDialog(host, *unwritten));
-            co_return;
-        }
     }
     if (checkout->isPaid()) {
         if (links.page) {

@@ -4,6 +4,7 @@
 #include "base/async/single_run.h"
 #include "base/state/notifier.h"
 #include "base/state/provider.h"
+#include "core/changes/change_engine.h"
 #include "core/network/repositories/order_repository.h"
 #include "ui/pages/order_to_online/order_to_online_state.h"
 
@@ -48,9 +49,11 @@ public:
     QCoro::Task<> cancelRequest(QString reason);
     // Reads the pending decision back once more; sends nothing. Ends as the decision itself would.
     QCoro::Task<> checkPendingDecision(PendingOnlineDecision pending);
-    // The waiter's answer for a decision whose outcome the back end could not tell: carried out marks the request
-    // decided, not carried out lets the next press send it. The failure's text when the answer was not kept.
-    std::optional<QString> answerPendingDecision(const PendingOnlineDecision& pending, bool carriedOut);
+    // The waiter's answer for a decision whose outcome the back end could not tell, taken once the engine's own
+    // evidence cannot tell (see answerChange): carried out marks the request decided, not carried out lets the next
+    // press send it. Fails when the store refuses it.
+    QCoro::Task<AnswerOutcome> answerPendingDecision(PendingOnlineDecision pending, bool carriedOut,
+                                                     ConfirmAnswer confirm);
     // Asks the back end again whether the selected order is locked.
     QCoro::Task<> checkStatusLockOrder();
     // A payment-state change of one of the listed orders from the realtime feed.

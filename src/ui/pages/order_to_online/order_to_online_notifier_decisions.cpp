@@ -157,22 +157,23 @@ QCoro::Task<> OrderToOnlinePageNotifier::checkPendingDecision(PendingOnlineDecis
     }
 }
 
-std::optional<QString> OrderToOnlinePageNotifier::answerPendingDecision(const PendingOnlineDecision& pending,
-                                                                        bool carriedOut) {
+QCoro::Task<AnswerOutcome> OrderToOnlinePageNotifier::answerPendingDecision(PendingOnlineDecision pending,
+                                                                            bool carriedOut, ConfirmAnswer confirm) {
+    const auto flag = disposalFlag();
     const RequestStatus decision = decisionOf(pending);
-    try {
-        answerChange(onlineDecisionRule(m_orderRepository, clock(), pending.orderId, pending.requestId, {}, decision,
-                                        pending.note),
-                     carriedOut);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The answer on a pending decision was not kept"), std::current_exception());
-        return exceptionText(std::current_exception());
-    }
-    if (carriedOut)
+    auto answering = answerChange(
+        onlineDecisionRule(m_orderRepository, clock(), pending.orderId, pending.requestId, {}, decision, pending.note),
+        carriedOut, SettleWindow{}, clock(), std::move(confirm));
+    const AnswerOutcome outcome = co_await std::move(answering);
+    if (flag.isDisposed())
+        co_return outcome;
+    const bool decided = outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && carriedOut);
+    const bool open = outcome.end == AnswerEnd::foundAbsent || (outcome.end == AnswerEnd::written && !carriedOut);
+    if (decided)
         requestDecided(pending.orderId, pending.requestId, decision);
-    else
+    else if (open)
         update([](OrderToOnlineState& next) { next.undecided.reset(); });
-    return std::nullopt;
+    co_return outcome;
 }
 
 QCoro::Task<> OrderToOnlinePageNotifier::checkStatusLockOrder() {

@@ -4,6 +4,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/changes/order_change_rules.h"
 #include "models/ip_order_model.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/app_images.h"
@@ -235,8 +236,12 @@ QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision p
     const PendingChangeQuestion question{.what = what,
                                          .since = pending.sentAt,
                                          .arrivedTitle = s.answer_carried_out(),
-                                         .notArrivedTitle = s.answer_not_carried_out()};
-    auto asking = askPendingChange(this, m_container, question, detail);
+                                         .notArrivedTitle = s.answer_not_carried_out(),
+                                         .finding = onlineDecisionFinding(pending.orderId, pending.requestId)};
+    auto asking = askPendingChange(this, m_container, question, detail,
+                                   [notifier, pending](bool carriedOut, ConfirmAnswer confirm) {
+                                       return notifier->answerPendingDecision(pending, carriedOut, std::move(confirm));
+                                   });
     const PendingChangeChoice choice = co_await std::move(asking);
     if (!self || choice == PendingChangeChoice::close)
         co_return;
@@ -245,12 +250,7 @@ QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision p
         co_await std::move(checking);
         co_return;
     }
-    const bool carriedOut = choice == PendingChangeChoice::arrived;
-    if (const std::optional<QString> failure = notifier->answerPendingDecision(pending, carriedOut)) {
-        startDetached(showMessageDialog(this, *failure));
-        co_return;
-    }
-    if (!carriedOut)
+    if (choice == PendingChangeChoice::notArrived)
         startDetached(showMessageDialog(this, s.answer_recorded_not_done()));
 }
 

@@ -1,10 +1,11 @@
 #include "ui/pages/table_order/pending_order_change_question.h"
 
-#include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/changes/order_change_rules.h"
+#include "core/storages/stored_login.h"
 #include "ui/session/order_changes.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
@@ -14,46 +15,57 @@
 
 namespace {
 
-// Since when the change is pending; none when that cannot be read.
-std::optional<DateTime> readSince(const std::function<std::optional<DateTime>()>& since) {
+// The change on record; none when it cannot be read.
+std::optional<PendingOrderChange> readRecord(const std::function<std::optional<PendingOrderChange>()>& read) {
     try {
-        return since();
+        return read();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("A pending order change was not read"), std::current_exception());
         return std::nullopt;
     }
 }
 
-QCoro::Task<PendingChangeChoice> ask(QWidget* context, ProviderContainer& ref, QString what,
-                                     std::optional<DateTime> since, QString detail,
-                                     std::function<void(bool arrived)> answer) {
-    const QPointer<QWidget> guard(context);
+// What the change on record does, as staff read it.
+QString changeName(const std::optional<PendingOrderChange>& change) {
     const S& s = S::current();
-    auto asking = askPendingChange(context, ref,
-                                   {.what = what,
-                                    .since = since,
-                                    .arrivedTitle = s.answer_carried_out(),
-                                    .notArrivedTitle = s.answer_not_carried_out()},
-                                   detail);
-    const PendingChangeChoice choice = co_await std::move(asking);
-    if (choice != PendingChangeChoice::arrived && choice != PendingChangeChoice::notArrived)
-        co_return choice;
-    std::optional<QString> unwritten;
-    try {
-        answer(choice == PendingChangeChoice::arrived);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The answer for a pending order change was not written"),
-                   std::current_exception());
-        unwritten = exceptionText(std::current_exception());
+    if (!change)
+        return s.pending_order_change();
+    switch (orderChangeKind(*change, storedUserId().value_or(-1))) {
+    case OrderChangeKind::cancel:
+        return s.cancelOrder();
+    case OrderChangeKind::transfer:
+        return s.transferOrder();
+    case OrderChangeKind::reservation:
+        return s.pending_order_change();
+    case OrderChangeKind::move:
+        break;
     }
-    if (unwritten) {
-        if (guard) {
-            auto telling = showMessageDialog(guard, *unwritten);
-            co_await std::move(telling);
-        }
+    return s.pending_move_order();
+}
+
+PendingChangeQuestion question(QString what, const std::optional<PendingOrderChange>& change, ChangeFinding finding) {
+    const S& s = S::current();
+    return {.what = std::move(what),
+            .since = change ? std::optional(change->sentAt) : std::nullopt,
+            .arrivedTitle = s.answer_carried_out(),
+            .notArrivedTitle = s.answer_not_carried_out(),
+            .finding = std::move(finding)};
+}
+
+// Tells what the answer left to do: a change not carried out can be sent again; the pressed change, when the answer
+// was about an earlier one, was not sent at all.
+QCoro::Task<PendingChangeChoice> tellAnswered(QPointer<QWidget> guard, PendingChangeChoice choice, QString what,
+                                              bool earlier) {
+    const bool answered = choice == PendingChangeChoice::arrived || choice == PendingChangeChoice::notArrived;
+    if (!answered || !guard)
+        co_return choice;
+    const S& s = S::current();
+    if (earlier) {
+        auto telling = showMessageDialog(guard, s.earlier_change_answered(what));
+        co_await std::move(telling);
         co_return PendingChangeChoice::close;
     }
-    if (choice == PendingChangeChoice::notArrived && guard) {
+    if (choice == PendingChangeChoice::notArrived) {
         auto telling = showMessageDialog(guard, s.answer_recorded_not_done());
         co_await std::move(telling);
     }
@@ -63,18 +75,31 @@ QCoro::Task<PendingChangeChoice> ask(QWidget* context, ProviderContainer& ref, Q
 } // namespace
 
 QCoro::Task<PendingChangeChoice> askAboutPendingOrderChange(QWidget* context, ProviderContainer& ref, OrderModel order,
-                                                            QString what, QString detail) {
+                                                            QString detail, bool earlier) {
+    const QPointer<QWidget> guard(context);
     const std::shared_ptr<OrderChanges> changes = ref.read(orderChangesProvider);
-    const std::optional<DateTime> since = readSince([&] { return changes->pendingChangeSince(order); });
-    return ask(context, ref, what + QStringLiteral(" · ") + order.getNameView(), since, std::move(detail),
-               [changes, order](bool arrived) { changes->answerPendingChange(order, arrived); });
+    const std::optional<PendingOrderChange> change = readRecord([&] { return changes->pendingChangeOf(order); });
+    const QString what = changeName(change) + QStringLiteral(" · ") + order.getNameView();
+    auto asking = askPendingChange(context, ref, question(what, change, orderChangeFinding(order.id)),
+                                   std::move(detail), [changes, order](bool arrived, ConfirmAnswer confirm) {
+                                       return changes->answerPendingChange(order, arrived, std::move(confirm));
+                                   });
+    const PendingChangeChoice choice = co_await std::move(asking);
+    auto telling = tellAnswered(guard, choice, what, earlier);
+    co_return co_await std::move(telling);
 }
 
 QCoro::Task<PendingChangeChoice> askAboutPendingNewOrder(QWidget* context, ProviderContainer& ref,
                                                          QList<qint64> tableIds, QString tableNames, QString detail) {
+    const QPointer<QWidget> guard(context);
     const std::shared_ptr<OrderChanges> changes = ref.read(orderChangesProvider);
-    const std::optional<DateTime> since = readSince([&] { return changes->pendingCreateSince(tableIds); });
-    return ask(context, ref, S::current().createNewOrder() + QStringLiteral(" · ") + tableNames, since,
-               std::move(detail),
-               [changes, tableIds](bool created) { changes->answerPendingCreate(tableIds, created); });
+    const std::optional<PendingOrderChange> change = readRecord([&] { return changes->pendingCreateOf(tableIds); });
+    const QString what = S::current().createNewOrder() + QStringLiteral(" · ") + tableNames;
+    auto asking = askPendingChange(context, ref, question(what, change, newOrderFinding(tableIds)), std::move(detail),
+                                   [changes, tableIds](bool created, ConfirmAnswer confirm) {
+                                       return changes->answerPendingCreate(tableIds, created, std::move(confirm));
+                                   });
+    const PendingChangeChoice choice = co_await std::move(asking);
+    auto telling = tellAnswered(guard, choice, what, false);
+    co_return co_await std::move(telling);
 }

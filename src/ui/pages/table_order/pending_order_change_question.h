@@ -8,11 +8,12 @@
 class ProviderContainer;
 class QWidget;
 
-// Asks about the change of the order (`what` names it) whose outcome the back end cannot tell yet, `detail` above
-// it, and writes the waiter's answer. Ends with the choice; an answer that could not be written was shown and ends
-// as Close.
+// Asks about the change of the order on record whose outcome the back end cannot tell yet, named from its record
+// (move, cancellation, transfer or change of reservation), `detail` above it, and takes the waiter's answer. When the
+// change on record is not the one pressed (`earlier`), an answer settles that change only: the waiter is told that
+// theirs was not sent, and it ends as Close. An answer that could not be written was shown and ends as Close.
 QCoro::Task<PendingChangeChoice> askAboutPendingOrderChange(QWidget* context, ProviderContainer& ref, OrderModel order,
-                                                            QString what, QString detail);
+                                                            QString detail, bool earlier);
 // The same for a new order on exactly these tables.
 QCoro::Task<PendingChangeChoice> askAboutPendingNewOrder(QWidget* context, ProviderContainer& ref,
                                                          QList<qint64> tableIds, QString tableNames, QString detail);

@@ -8,6 +8,7 @@
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/records/json.h"
+#include "core/changes/pending_record.h"
 #include "core/network/reconciled.h"
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
@@ -190,8 +191,7 @@ private Q_SLOTS:
     void init() {
         m.fx.init();
         LocalStorage::deleteOrder(kOrderId);
-        KitchenSend(nullptr, nullptr, LocalStorage::settleSentSelection, LocalStorage::getDataLogin, Clock::system())
-            .answer(kOrderId, false);
+        writePendingRecords(pendingRecordRemoval(QStringLiteral("kitchen_send"), QString::number(kOrderId), {}));
         LocalStorage::deleteCheckFoodByOrder(kOrderId);
         m_orderedLoads = 0;
     }

@@ -1,5 +1,6 @@
 #include "checkout_fixture.h"
 #include "live_checkout.h"
+#include "support/change_answers.h"
 #include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/test_constants.h"
@@ -126,7 +127,9 @@ private Q_SLOTS:
                 clock().advance(std::chrono::microseconds(SettleWindow().bound).count());
             // No read tells a bill posted or absent: the cashier answers from the printed bill.
             if (bill && presses > 0 && BillPost::hasPending(15)) {
-                QCOMPARE(checkout().answerPendingBill(received(operation) == 1), std::nullopt);
+                const AnswerEnd end =
+                    answered(checkout().answerPendingBill(received(operation) == 1, confirmedByWaiter())).end;
+                QVERIFY2(end == AnswerEnd::written || end == AnswerEnd::foundArrived, "the answer was not taken");
                 if (checkout().isPaid()) {
                     shown.reset();
                     break;

@@ -1,4 +1,5 @@
 #include "order_to_online_fixture.h"
+#include "support/change_answers.h"
 #include "support/async_test_helpers.h"
 #include "support/fault_proxy.h"
 #include "support/test_registry.h"
@@ -300,7 +301,8 @@ private Q_SLOTS:
         const int sent = m_fixture.backend().requestsTo(kDecisionPath).size();
         QCOMPARE(sent, 1);
 
-        QCOMPARE(notifier().answerPendingDecision(pending, carriedOut), std::nullopt);
+        QCOMPARE(answered(notifier().answerPendingDecision(pending, carriedOut, confirmedByWaiter())).end,
+                 AnswerEnd::written);
         QVERIFY(!state().undecided);
         if (carriedOut) {
             QCOMPARE(state().event, OrderToOnlineEvent::success);

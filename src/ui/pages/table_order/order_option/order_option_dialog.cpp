@@ -269,7 +269,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     if (m_current)
         m_current->setEnabled(true);
     if (result.outcomeUnknown) {
-        auto asking = askAboutPendingOrderChange(this, m_container, *order, S::current().cancelOrder(), *result.error);
+        auto asking = askAboutPendingOrderChange(this, m_container, *order, *result.error, result.earlier);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (!self || choice != PendingChangeChoice::arrived) {
             // Checked again: the same cancellation, read back rather than sent.
@@ -356,8 +356,7 @@ QCoro::Task<std::optional<bool>> OrderOptionDialog::confirmReservationChange(Ord
     UpdateOrderResult changed = co_await std::move(changing);
     // Not known whether it arrived: checked again (read back, not sent) until settled, or the waiter's answer.
     while (changed.outcomeUnknown && view) {
-        auto asking =
-            askAboutPendingOrderChange(view, m_container, *current, S::current().pending_order_change(), *changed.error);
+        auto asking = askAboutPendingOrderChange(view, m_container, *current, *changed.error, changed.earlier);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (!self || choice == PendingChangeChoice::close || choice == PendingChangeChoice::notArrived)
             co_return false;

@@ -227,20 +227,6 @@ void TransferOrderDialog::showChoice() {
     static_cast<QVBoxLayout*>(m_waiters->layout())->addStretch(1);
 }
 
-namespace {
-
-// Whether a change of the order is pending (also when its record cannot be read).
-bool pendingSince(const std::shared_ptr<OrderChanges>& changes, const OrderModel& order) {
-    try {
-        return changes->pendingChangeSince(order).has_value();
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("A pending transfer was not read"), std::current_exception());
-        return true;
-    }
-}
-
-} // namespace
-
 QCoro::Task<> TransferOrderDialog::confirm() {
     if (m_sending)
         co_return;
@@ -275,7 +261,8 @@ QCoro::Task<> TransferOrderDialog::confirm() {
     const auto changes = m_changes;
     const auto selection = m_selection;
     auto transferring = changes->transferOrder(ids, *m_order, *state.waiterSelect, state.tableSelects);
-    const std::optional<QString> failure = co_await std::move(transferring);
+    const UpdateOrderResult result = co_await std::move(transferring);
+    const std::optional<QString> failure = result.error;
     // The order may now belong to another waiter: it is put aside even when the dialog has gone.
     if (!failure)
         selection->changeOrderSelect(std::nullopt);
@@ -285,8 +272,9 @@ QCoro::Task<> TransferOrderDialog::confirm() {
     m_confirm->setEnabled(true);
     m_cancel->setEnabled(true);
     setBackClosable(true);
-    if (failure && pendingSince(changes, *m_order)) {
-        auto asking = askAboutPendingOrderChange(this, m_container, *m_order, S::current().transferOrder(), *failure);
+    if (result.outcomeUnknown) {
+        auto asking =
+            askAboutPendingOrderChange(this, m_container, *m_order, failure.value_or(QString()), result.earlier);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (!self)
             co_return;

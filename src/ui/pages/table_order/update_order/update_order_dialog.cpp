@@ -146,8 +146,8 @@ QCoro::Task<> UpdateOrderDialog::confirm() {
     m_confirm->setEnabled(true);
     m_cancel->setEnabled(true);
     if (result.outcomeUnknown && m_order) {
-        auto asking = askAboutPendingOrderChange(this, m_container, *m_order, S::current().pending_move_order(),
-                                                 result.error.value_or(QString()));
+        auto asking =
+            askAboutPendingOrderChange(this, m_container, *m_order, result.error.value_or(QString()), result.earlier);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (!self)
             co_return;

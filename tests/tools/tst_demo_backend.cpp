@@ -414,6 +414,26 @@ private slots:
         QCOMPARE(line(checkout, 301)->quantity, coffees);
     }
 
+    // The gateway's page pays the bill's total, or the amount it is given (a guest who typed a round sum).
+    void theGatewayPagePaysTheAmountItIsGiven_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("reported");
+        QTest::newRow("the bill") << QString() << QByteArray("\"amount\":");
+        QTest::newRow("a round sum") << QStringLiteral("&amount=200000") << QByteArray("\"amount\":200000");
+    }
+    void theGatewayPagePaysTheAmountItIsGiven() {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, reported);
+        logIn();
+        const OrderModel order = orderWithDishes();
+        Subscriber results(redis.port(), {demo::DemoServer::paymentChannel(order.id).toUtf8()});
+        QNetworkAccessManager network;
+        const QUrl page(server->baseUrl() + QStringLiteral("/pay?order_id=%1").arg(order.id) + query);
+        std::unique_ptr<QNetworkReply> paying(network.get(QNetworkRequest(page)));
+        QVERIFY(QTest::qWaitFor([&] { return paying->isFinished(); }, 5000));
+        QVERIFY(results.waitFor(reported));
+    }
+
     // The gateway has a name of its own, so its page does not read "gateway (gateway)".
     void theGatewayHasANameOfItsOwn() {
         logIn();

@@ -71,12 +71,15 @@ void DemoServer::addCheckoutRoutes() {
         const QString page = baseUrl() + QStringLiteral("/pay?order_id=%1").arg(order->id);
         return Reply::json({{"status", 200}, {"message", "Thành công"}, {"data", json(page)}});
     });
-    // The gateway's page, opened in the browser: opening it pays the order.
+    // The gateway's page, opened in the browser: opening it pays the order, the bill's total or `amount` when given
+    // (a guest who typed a round sum, a gateway fee).
     router_.route("GET", QStringLiteral("/pay"), [this](const Request& request) {
         const Order* order = restaurant_.order(orderIdOf(request));
         if (!order)
             return noOrder();
-        schedulePaymentResult(order->id, restaurant_.billTotal(*order));
+        bool given = false;
+        const double amount = request.queryValue(QStringLiteral("amount")).toDouble(&given);
+        schedulePaymentResult(order->id, given ? amount : restaurant_.billTotal(*order));
         return Reply{.body = QStringLiteral("<html><body><h1>Đã thanh toán %1</h1></body></html>")
                                  .arg(order->code.toHtmlEscaped())
                                  .toUtf8(),

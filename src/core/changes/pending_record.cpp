@@ -3,6 +3,7 @@
 #include "core/storages/settings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,9 +42,12 @@ void readInto(PendingChangeEntry& entry, const QString& key) {
         entry.arrived = record.arrived;
         if (!record.change.is_object())
             return;
-        const auto sent = record.change.find("sent_at");
-        if (sent != record.change.end() && sent->is_string())
-            entry.since = DateTime::tryParse(QString::fromStdString(sent->get<std::string>()));
+        // A kept payment names the time it was reported.
+        for (const char* name : {"sent_at", "reported_at"}) {
+            const auto sent = record.change.find(name);
+            if (sent != record.change.end() && sent->is_string())
+                entry.since = DateTime::tryParse(QString::fromStdString(sent->get<std::string>()));
+        }
     } catch (...) {
         // Listed with what its key says.
     }
@@ -79,11 +83,17 @@ QList<PendingChangeEntry> pendingChangesHere() {
         readInto(*entry, key);
         entries.append(*entry);
     }
-    for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingKitchenSendPrefix)) {
-        PendingChangeEntry entry{.kind = settings::pendingKitchenSendKind,
-                                 .subject = key.mid(settings::pendingKitchenSendPrefix.size())};
-        readInto(entry, key);
-        entries.append(entry);
+    // Earlier versions kept these for any server and account.
+    const std::pair<QString, QString> unscoped[] = {
+        {settings::pendingKitchenSendPrefix, settings::pendingKitchenSendKind},
+        {settings::reportedPaymentPrefix, QStringLiteral("reported payment")},
+    };
+    for (const auto& [prefix, kind] : unscoped) {
+        for (const QString& key : LocalStorage::pendingChangeKeys(prefix)) {
+            PendingChangeEntry entry{.kind = kind, .subject = key.mid(prefix.size())};
+            readInto(entry, key);
+            entries.append(entry);
+        }
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const PendingChangeEntry& left, const PendingChangeEntry& right) {

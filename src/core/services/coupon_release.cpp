@@ -8,6 +8,7 @@
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
 #include "models/pending_coupon_release.h"
+#include "models/unreleased_coupons.h"
 
 #include <algorithm>
 
@@ -16,6 +17,11 @@ namespace {
 const PendingChanges<PendingCouponRelease>& pendingReleases() {
     static const PendingChanges<PendingCouponRelease> releases(QStringLiteral("coupon release"));
     return releases;
+}
+
+const PendingChanges<UnreleasedCoupons>& unreleased() {
+    static const PendingChanges<UnreleasedCoupons> kept(QStringLiteral("unreleased coupons"));
+    return kept;
 }
 
 QString releaseSubject(qint64 orderId, const QString& couponId) {
@@ -39,6 +45,40 @@ CouponRelease::CouponRelease(std::shared_ptr<CouponRepository> coupons, std::sha
 
 bool CouponRelease::hasPending(qint64 orderId, const QString& couponId) {
     return pendingReleases().isPending(releaseSubject(orderId, couponId));
+}
+
+void CouponRelease::keepUnreleased(qint64 orderId, const QStringList& failures) const {
+    if (failures.isEmpty())
+        return;
+    try {
+        const QStringList earlier = unreleasedOf(orderId);
+        unreleased().record(
+            QString::number(orderId),
+            UnreleasedCoupons{.orderId = orderId, .failures = earlier + failures, .sentAt = m_clock->now()});
+    } catch (...) {
+        logFailure(lcCore,
+                   QStringLiteral("Coupons of the order were not released and that was not kept: ") +
+                       failures.join(QStringLiteral("; ")),
+                   std::current_exception());
+    }
+}
+
+QStringList CouponRelease::unreleasedOf(qint64 orderId) {
+    try {
+        const std::optional<UnreleasedCoupons> kept = unreleased().find(QString::number(orderId));
+        return kept ? QStringList(kept->failures) : QStringList();
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The unreleased coupons of the order were not read"),
+                   std::current_exception());
+        return {};
+    }
+}
+
+QStringList CouponRelease::takeUnreleased(qint64 orderId) {
+    const QStringList failures = unreleasedOf(orderId);
+    if (!failures.isEmpty())
+        unreleased().forgetSettled(QString::number(orderId));
+    return failures;
 }
 
 QCoro::Task<void> CouponRelease::release(OrderModel order, QString couponId, std::function<void()> onChecking) {

@@ -8,6 +8,7 @@
 #include "models/order_model.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -30,6 +31,13 @@ public:
     QCoro::Task<void> release(OrderModel order, QString couponId, std::function<void()> onChecking);
     // Whether a release of the order's coupon is pending (also when its record cannot be read).
     static bool hasPending(qint64 orderId, const QString& couponId);
+    // Keeps the texts of releases that failed after their page had closed, for the order's next checkout; a failure
+    // to keep them is logged with them.
+    void keepUnreleased(qint64 orderId, const QStringList& failures) const;
+    // The texts kept for the order, forgotten once read; none when there are none or they cannot be read.
+    static QStringList takeUnreleased(qint64 orderId);
+    // The texts kept for the order, left kept.
+    static QStringList unreleasedOf(qint64 orderId);
 
 private:
     std::shared_ptr<CouponRepository> m_coupons;

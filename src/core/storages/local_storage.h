@@ -9,7 +9,6 @@
 #include "models/order_offline.h"
 #include "models/order_time_model.h"
 #include "models/product_selecting_model.h"
-#include "models/reported_payment_model.h"
 #include "models/responses/login_response.h"
 #include "models/restaurant_config_model.h"
 
@@ -157,11 +156,6 @@ public:
     static void deleteCustomerRating(qint64 orderId);
     static void deleteOrderTime(qint64 orderId);
     static void deletePolicy(qint64 orderId);
-
-    // The payment the payment server reported for an order whose bill is not posted yet; never fail.
-    static std::optional<ReportedPaymentModel> reportedPayment(qint64 orderId);
-    static void recordReportedPayment(ReportedPaymentModel payment);
-    static void forgetReportedPayment(qint64 orderId);
 
     // Offline snapshots ("order_offline"); never fail. A new snapshot replaces that of its order and drops
     // those older than a day before it.

@@ -165,35 +165,6 @@ void LocalStorage::deletePolicy(qint64 orderId) {
     storedList<InfoPolicyCheckoutModel>(settings::policyForCheckout).write(prefs(), policies);
 }
 
-std::optional<ReportedPaymentModel> LocalStorage::reportedPayment(qint64 orderId) {
-    try {
-        const std::optional<QByteArray> text = prefs().utf8Text(settings::reportedPaymentOf(orderId));
-        if (!text)
-            return std::nullopt;
-        return recordFromJson<ReportedPaymentModel>(parseJson(*text));
-    } catch (const std::exception&) {
-        logFailure(lcCore, QStringLiteral("The reported payment of the order is not read"), std::current_exception());
-        return std::nullopt;
-    }
-}
-
-void LocalStorage::recordReportedPayment(ReportedPaymentModel payment) {
-    try {
-        prefs().writeTexts({{settings::reportedPaymentOf(payment.orderId), dumpJson(recordToJson(payment)).toUtf8()}});
-    } catch (const std::exception&) {
-        logFailure(lcCore, QStringLiteral("The reported payment of the order is not kept"), std::current_exception());
-    }
-}
-
-void LocalStorage::forgetReportedPayment(qint64 orderId) {
-    try {
-        prefs().writeTexts({{settings::reportedPaymentOf(orderId), std::nullopt}});
-    } catch (const std::exception&) {
-        logFailure(lcCore, QStringLiteral("The reported payment of the paid order is not forgotten"),
-                   std::current_exception());
-    }
-}
-
 QList<OrderOffline> LocalStorage::getOrderOffline() {
     try {
         return readRecordTexts<OrderOffline>(readTextList(settings::orderOffline).value_or(QStringList()));

@@ -50,9 +50,11 @@ inline QString pendingChangeIn(const QString& scope, const QString& kind, const 
 inline QString pendingChangeOf(const QString& kind, const QString& subject) {
     return pendingChangePrefix + kind + QLatin1Char('.') + subject;
 }
-// The payment reported for an order whose bill is not posted yet, as one JSON object.
+// Where earlier versions kept the payment reported for an order whose bill was not posted yet, for any server and
+// account, as one JSON object.
+inline const QString reportedPaymentPrefix = QStringLiteral("reported_payment.");
 inline QString reportedPaymentOf(qint64 orderId) {
-    return QStringLiteral("reported_payment.") + QString::number(orderId);
+    return reportedPaymentPrefix + QString::number(orderId);
 }
 // Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};

@@ -44,7 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {bank_not_select, u"Haven't selected a bank account yet"},
         {bank_number, u"Bank number"},
         {billDiffersFromPayment, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order. Please press Close, enter the waiter code and have a manager check the order."},
-        {billFrozenAfterPayment, u"The guest has paid: the bill can no longer change (codes, customer, offers, guests). Please complete the payment."},
+        {billFrozenAfterPayment, u"The guest has paid: the bill can no longer change (dishes, codes, customer, offers, guests, payment method). Please complete the payment."},
         {billNotUpdatedForOffer, u"The bill amount does not reflect the applied offer yet.\nThe bill is being reloaded, please check it and pay again!"},
         {billTotal, u"Bill total"},
         {bill_already_paid, u"This order has already been paid."},
@@ -524,6 +524,13 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {waiter, u"Waiter"},
         {years, u"year(s)"},
         {yes, u"Yes"},
+        {unscopedPaymentKept, u"An earlier version of the app kept a guest payment for order #{0} without its restaurant: {1}. Apply it only when you are sure this order's guest paid it."},
+        {unscopedPaymentIsThisOrders, u"Apply to this order"},
+        {unscopedPaymentNotHere, u"Not this order's"},
+        {pending_reported_payment, u"Guest payment"},
+        {pending_payment_link, u"Payment request"},
+        {pending_unreleased_coupons, u"Discount codes not removed"},
+        {couponsNotReleasedAfterClose, u"After the order's earlier payment page closed, these discount codes were not removed:\n{0}"},
     }};
     // clang-format on
 }();

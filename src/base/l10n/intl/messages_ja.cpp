@@ -44,7 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {bank_not_select, u"銀行口座が選択されていません"},
         {bank_number, u"口座番号"},
         {billDiffersFromPayment, u"お客様は {0} を支払いましたが、現在の請求額は {1} です。この請求書は送信されません。お客様の支払いは注文に保存されています。「閉じる」を押してスタッフコードを入力し、管理者に注文を確認してもらってください。"},
-        {billFrozenAfterPayment, u"お客様は支払い済みです。請求書はもう変更できません（クーポン、顧客、特典、人数）。支払いを完了してください。"},
+        {billFrozenAfterPayment, u"お客様は支払い済みです。請求書はもう変更できません（料理、クーポン、顧客、特典、人数、支払い方法）。支払いを完了してください。"},
         {billNotUpdatedForOffer, u"請求金額に適用した特典がまだ反映されていません。\n請求書を再読み込みしています。確認してもう一度お支払いください！"},
         {billTotal, u"伝票合計"},
         {bill_already_paid, u"この注文はすでにお会計済みです。"},
@@ -524,6 +524,13 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {waiter, u"スタッフ"},
         {years, u"年"},
         {yes, u"はい"},
+        {unscopedPaymentKept, u"以前のバージョンのアプリが、店舗を記録せずに注文 #{0} のお客様の支払いを保存しました：{1}。この注文のお客様が支払ったと確かな場合のみ適用してください。"},
+        {unscopedPaymentIsThisOrders, u"この注文に適用"},
+        {unscopedPaymentNotHere, u"この注文のものではない"},
+        {pending_reported_payment, u"お客様の支払い"},
+        {pending_payment_link, u"支払いリクエスト"},
+        {pending_unreleased_coupons, u"解除されていないクーポン"},
+        {couponsNotReleasedAfterClose, u"注文の前回の支払い画面が閉じた後、次のクーポンは解除されませんでした：\n{0}"},
     }};
     // clang-format on
 }();

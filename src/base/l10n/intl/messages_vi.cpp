@@ -44,7 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {bank_not_select, u"Chưa chọn tài khoản ngân hàng"},
         {bank_number, u"Số tài khoản"},
         {billDiffersFromPayment, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn. Vui lòng bấm Đóng, nhập mã nhân viên và báo quản lý kiểm tra đơn bàn."},
-        {billFrozenAfterPayment, u"Khách đã thanh toán: hoá đơn không thay đổi được nữa (mã giảm giá, khách hàng, ưu đãi, số khách). Vui lòng Hoàn tất thanh toán."},
+        {billFrozenAfterPayment, u"Khách đã thanh toán: hoá đơn không thay đổi được nữa (món, mã giảm giá, khách hàng, ưu đãi, số khách, phương thức thanh toán). Vui lòng Hoàn tất thanh toán."},
         {billNotUpdatedForOffer, u"Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng kiểm tra và thanh toán lại!"},
         {billTotal, u"Tổng hoá đơn"},
         {bill_already_paid, u"Đơn bàn đã được thanh toán."},
@@ -524,6 +524,13 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {waiter, u"Nhân viên phục vụ"},
         {years, u"năm"},
         {yes, u"Có"},
+        {unscopedPaymentKept, u"Phiên bản trước của ứng dụng đã giữ một khoản khách đã thanh toán cho đơn bàn #{0} mà không ghi nhà hàng: {1}. Chỉ áp dụng khi chắc chắn khách của đơn bàn này đã trả khoản đó."},
+        {unscopedPaymentIsThisOrders, u"Áp dụng cho đơn bàn này"},
+        {unscopedPaymentNotHere, u"Không phải của đơn này"},
+        {pending_reported_payment, u"Khoản khách đã thanh toán"},
+        {pending_payment_link, u"Yêu cầu thanh toán"},
+        {pending_unreleased_coupons, u"Mã giảm giá chưa gỡ"},
+        {couponsNotReleasedAfterClose, u"Sau khi trang thanh toán trước của đơn bàn đã đóng, các mã giảm giá sau chưa được gỡ:\n{0}"},
     }};
     // clang-format on
 }();

@@ -44,7 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {bank_not_select, u"尚未选择银行账户"},
         {bank_number, u"银行账号"},
         {billDiffersFromPayment, u"客人已支付 {0}，但账单现在是 {1}：此账单不会发送。客人的付款已随订单保留。请按“关闭”，输入服务员代码，并请经理检查订单。"},
-        {billFrozenAfterPayment, u"客人已付款：账单不能再更改（优惠码、客户、优惠、人数）。请完成付款。"},
+        {billFrozenAfterPayment, u"客人已付款：账单不能再更改（菜品、优惠码、客户、优惠、人数、付款方式）。请完成付款。"},
         {billNotUpdatedForOffer, u"账单金额尚未按已应用的优惠更新。\n正在重新加载账单，请核对后重新付款！"},
         {billTotal, u"账单总额"},
         {bill_already_paid, u"该订单已付款。"},
@@ -524,6 +524,13 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {waiter, u"服务员"},
         {years, u"年"},
         {yes, u"是"},
+        {unscopedPaymentKept, u"旧版本应用保存了订单 #{0} 的客人付款，但未记录所属餐厅：{1}。仅在确定是本订单的客人所付时才应用。"},
+        {unscopedPaymentIsThisOrders, u"应用到本订单"},
+        {unscopedPaymentNotHere, u"不是本订单的"},
+        {pending_reported_payment, u"客人付款"},
+        {pending_payment_link, u"付款请求"},
+        {pending_unreleased_coupons, u"未移除的优惠码"},
+        {couponsNotReleasedAfterClose, u"订单之前的付款页面关闭后，以下优惠码未被移除：\n{0}"},
     }};
     // clang-format on
 }();

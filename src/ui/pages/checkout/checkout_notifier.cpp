@@ -58,23 +58,25 @@ void CheckoutNotifier::changeNote(QString note) {
     update([&](CheckoutState& next) { next.note = std::move(note); });
 }
 
-void CheckoutNotifier::changeNumberOfPeople(std::optional<qint64> numberOfAdults,
-                                            std::optional<qint64> numberOfChildren) {
-    if (billFrozen())
-        return;
+std::optional<QString> CheckoutNotifier::changeNumberOfPeople(std::optional<qint64> numberOfAdults,
+                                                              std::optional<qint64> numberOfChildren) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     update([&](CheckoutState& next) {
         next.numberOfAdults = numberOfAdults.value_or(next.numberOfAdults);
         next.numberOfChildren = numberOfChildren.value_or(next.numberOfChildren);
     });
+    return std::nullopt;
 }
 
-void CheckoutNotifier::changeBeforeNumberOfAdults(qint64 numberOfAdults) {
-    if (billFrozen())
-        return;
+std::optional<QString> CheckoutNotifier::changeBeforeNumberOfAdults(qint64 numberOfAdults) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     update([&](CheckoutState& next) {
         next.numberOfAdults = numberOfAdults;
         next.beforeNumberOfAdults = numberOfAdults;
     });
+    return std::nullopt;
 }
 
 void CheckoutNotifier::onChangeCustomerPortraitSelect(std::optional<CustomerPortrait> portrait) {

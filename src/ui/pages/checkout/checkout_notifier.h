@@ -9,6 +9,7 @@
 #include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/printing/operation_failure.h"
+#include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
 #include "core/services/coupon_release.h"
 #include "core/services/customer_creation.h"
@@ -89,6 +90,33 @@ struct DiscountInputs {
     static DiscountInputs of(const CheckoutState& state);
 };
 
+// The operations of the checkout that change what the bill holds: each asks refuseFrozenBill() before it changes
+// anything, and its control shows the refusal.
+enum class BillChange {
+    cancelDishMode,
+    markDish,
+    cancelDishes,
+    recallCancel,
+    addCode,
+    removeCode,
+    findCustomer,
+    createCustomer,
+    removeCustomer,
+    policy,
+    promotionDish,
+    guests,
+    guestsOfDiscounts,
+    method,
+    applyOffers,
+    releaseForMethod,
+};
+inline constexpr BillChange kBillChanges[] = {
+    BillChange::cancelDishMode,    BillChange::markDish,   BillChange::cancelDishes,  BillChange::recallCancel,
+    BillChange::addCode,           BillChange::removeCode, BillChange::findCustomer,  BillChange::createCustomer,
+    BillChange::removeCustomer,    BillChange::policy,     BillChange::promotionDish, BillChange::guests,
+    BillChange::guestsOfDiscounts, BillChange::method,     BillChange::applyOffers,   BillChange::releaseForMethod,
+};
+
 // The checkout of the order selected on the home screen when it opens; it stays with that order whatever
 // the home screen selects later. Its lines and bill, customer, coupons and policies, dish cancellation and
 // the final payment. No operation lets a failure escape: each sets the state's event and texts or returns
@@ -104,6 +132,7 @@ public:
 
     void dispose() override;
 
+    const std::shared_ptr<Clock>& clock() const { return m_clock; }
     // The covers of the operations under way; the page stays covered while any is held.
     const std::shared_ptr<CheckoutCovers>& progressCovers() const { return m_covers; }
 
@@ -125,8 +154,10 @@ public:
     void changViewProductSelected();
     void resetComment();
     void changeNote(QString note);
-    void changeNumberOfPeople(std::optional<qint64> numberOfAdults, std::optional<qint64> numberOfChildren);
-    void changeBeforeNumberOfAdults(qint64 numberOfAdults);
+    // None when changed, else the refusal of the frozen bill.
+    std::optional<QString> changeNumberOfPeople(std::optional<qint64> numberOfAdults,
+                                                std::optional<qint64> numberOfChildren);
+    std::optional<QString> changeBeforeNumberOfAdults(qint64 numberOfAdults);
     void onChangeCustomerPortraitSelect(std::optional<CustomerPortrait> portrait);
 
     // Policies and coupons.
@@ -145,9 +176,11 @@ public:
     // keeps the notifier meanwhile), then loads the order again; the texts of the releases that failed, each
     // naming its code.
     QCoro::Task<QStringList> releaseCouponsAfterCancellation(QList<CustomerPolicyModel> coupons);
-    // Takes `value` units of the discount's dish free and starts an application without waiting for it.
-    void changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount, qint64 value);
-    void onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy);
+    // Takes `value` units of the discount's dish free and starts an application without waiting for it. None when
+    // taken, else the refusal of the frozen bill.
+    std::optional<QString> changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount,
+                                                         qint64 value);
+    std::optional<QString> onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy);
     PaymentMethodCheck checkPaymentMethodSelect(const PaymentMethod& method);
 
     // Customer of the order.
@@ -174,16 +207,28 @@ public:
     // press post again. Taken once the engine's own evidence cannot tell (see answerChange); fails when the store
     // refuses it.
     QCoro::Task<AnswerOutcome> answerPendingBill(bool paid, ConfirmAnswer confirm);
-    // Once the payment server reported the payment, the bill stays as it was charged: codes, customer, policies,
-    // promotion dishes and guests are refused.
+    // Once the payment server reported the payment, the bill stays as it was charged: every operation of
+    // kBillChanges asks refuseFrozenBill() first.
     bool billFrozen() const { return state().statusPaymentGateway; }
-    // None while the bill may change; else the text that says why it may not.
+    // The one gate of the bill: none while the bill may change; else the text that says why it may not.
     std::optional<QString> refuseFrozenBill() const;
-    // None unless the payment server reported the payment and the bill that would be posted differs from what
-    // it took; else the text naming both amounts.
+    // How the reported payment settles the bill that would be posted now (reported_payment_rules::settle).
+    reported_payment_rules::Settlement paymentSettlement() const;
+    // None unless the payment server reported the payment and it does not settle the bill that would be posted;
+    // else the text naming both amounts.
     std::optional<QString> refuseChangedBill() const;
     // The payment the payment server reported for the order, kept until its bill is posted.
-    std::optional<ReportedPaymentModel> reportedPayment() const;
+    std::optional<ReportedPaymentModel> reportedPayment() const { return m_reported; }
+    // The cashier's answer for the payment an earlier version kept for an order of this id (unscopedPayment):
+    // with `here` it is this order's and is applied; otherwise it is left where it is and not applied.
+    void answerUnscopedPayment(bool here);
+    // The releases of coupons that failed after their page had closed, kept for the order's next checkout; taken
+    // once.
+    QStringList takeUnreleasedCoupons();
+    // Keeps the texts of coupon releases that failed after the page had closed, for the order's next checkout.
+    void keepUnreleasedCoupons(const QStringList& failures) const {
+        m_couponRelease->keepUnreleased(state().order.id, failures);
+    }
     // True once a bill post of this checkout succeeded, also when the page had closed meanwhile.
     bool isPaid() const { return m_payment->paid; }
     // The bill printer that did not answer before a bill post that went ahead: the bill may not be printed.
@@ -200,18 +245,22 @@ public:
     // Deletes the files of the photos; without `images`, of all photos, and forgets them. Only files in the
     // app's bill photo folder are deleted.
     void clearImageBill(std::optional<QList<ImageNoteLocal>> images = std::nullopt);
-    void changePaymentMethod(std::optional<PaymentMethod> method);
+    // None when chosen, else the refusal of the frozen bill.
+    std::optional<QString> changePaymentMethod(std::optional<PaymentMethod> method);
     std::optional<PaymentMethod> getPaymentMethodSelected() const { return state().paymentMethodSelected; }
     // Sets the flag; without one, inverts it.
     void changeFlagInvoice(std::optional<bool> flagInvoice = std::nullopt);
+    // Records what the payment server reported (or the cashier declared, with the bill's total as the amount).
+    // `confirmed` when the cashier confirmed a short or unreadable amount.
     void updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
-                                  bool usePriceDataBillForAmount = false);
+                                  bool usePriceDataBillForAmount = false, bool confirmed = false);
 
     // Dish cancellation.
-    // Enters or leaves cancel-dish mode; leaving it drops every cancel quantity.
-    void changeCancelDish();
-    // Cancels `quantity` portions more of the line, or exactly `quantity` with replace.
-    void removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace);
+    // Enters or leaves cancel-dish mode; leaving it drops every cancel quantity. Entering it is refused once the
+    // bill is frozen (the text); leaving it never is.
+    std::optional<QString> changeCancelDish();
+    // Cancels `quantity` portions more of the line, or exactly `quantity` with replace; none when marked.
+    std::optional<QString> removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace);
     // Sends the cancellation of the lines (their negative quantityCancel) and has its ticket printed, asking
     // `askRetry` before each new attempt. With the kitchen display, only lines of cancel type 0 are printed;
     // the others wait for the display. Refused while a cancellation runs. On an error the state's messageError
@@ -229,7 +278,8 @@ public:
     const CancellationEnd& lastCancellation() const { return m_lastCancellation; }
     // The waiter's answer for the order's cancellation whose outcome is not known (see DishCancellation::answer).
     QCoro::Task<AnswerOutcome> answerPendingCancellation(bool cancelled, ConfirmAnswer confirm);
-    // Withdraws a cancel request that waits for the kitchen display. None when withdrawn.
+    // Withdraws a cancel request that waits for the kitchen display. None when withdrawn; refused once the bill is
+    // frozen.
     QCoro::Task<std::optional<QString>> recallCancel(ProductCancelModel cancelRequest);
 
 private:
@@ -267,6 +317,10 @@ private:
     Subscription m_orderSelect;
     // The discount inputs when the payment server reported the payment, while this checkout saw the report.
     std::optional<DiscountInputs> m_chargedInputs;
+    // The reported payment of this server and account's order, as kept.
+    std::optional<ReportedPaymentModel> m_reported;
+    // The cashier answered that the payment an earlier version kept is not this order's.
+    bool m_unscopedLeft = false;
 
     // Counts the policy applications; the newest owns their results.
     quint64 m_applies = 0;

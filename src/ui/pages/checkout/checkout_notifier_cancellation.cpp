@@ -16,27 +16,45 @@ const QString kSentToKitchenDisplay =
 
 } // namespace
 
-void CheckoutNotifier::changeCancelDish() {
+std::optional<QString> CheckoutNotifier::changeCancelDish() {
     auto next = state();
+    if (!next.isCancelDish) {
+        if (std::optional<QString> frozen = refuseFrozenBill())
+            return frozen;
+    }
     if (next.isCancelDish) {
         for (ProductCheckoutModel& line : next.products)
             line.quantityCancel = 0;
     }
     next.isCancelDish = !next.isCancelDish;
     setState(std::move(next));
+    return std::nullopt;
 }
 
-void CheckoutNotifier::removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace) {
+std::optional<QString> CheckoutNotifier::removeDish(const ProductCheckoutModel& line, qint64 quantity, bool replace) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     auto next = state();
     const auto found = std::find(next.products.begin(), next.products.end(), line);
     if (found == next.products.end())
-        return;
+        return std::nullopt;
     found->quantityCancel = replace ? -quantity : found->quantityCancel - quantity;
     setState(std::move(next));
+    return std::nullopt;
 }
 
 QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                                          QList<ProductCheckoutModel> lines) {
+    // A cancellation still pending is only read back and settled, which a frozen bill does not stop.
+    const std::optional<QString> frozen =
+        DishCancellation::hasPending(state().order.id) ? std::nullopt : refuseFrozenBill();
+    if (frozen) {
+        update([&](CheckoutState& refused) {
+            refused.messageError = *frozen;
+            refused.unreachablePrinter.reset();
+        });
+        co_return CancelDishInOrderStatus::error;
+    }
     const auto hold = m_cancelling.tryStart();
     if (!hold) {
         update([&](CheckoutState& refused) {
@@ -100,6 +118,8 @@ QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingCancellation(bool canc
 }
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancelModel cancelRequest) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        co_return frozen;
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::recallCancel);
     std::optional<QString> failure;

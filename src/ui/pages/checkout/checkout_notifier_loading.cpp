@@ -2,6 +2,9 @@
 
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/changes/kept_payment.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -35,6 +38,16 @@ QList<ImageNoteLocal> ownPhotos(const QList<ImageNoteLocal>& stored) {
             own << photo;
     }
     return own;
+}
+
+// The payment kept for the order on this server and account; one that cannot be read is logged and not applied.
+std::optional<ReportedPaymentModel> keptPaymentOf(qint64 orderId) {
+    try {
+        return kept_payment::find(orderId);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The reported payment of the order was not read"), std::current_exception());
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -109,12 +122,17 @@ QCoro::Task<> CheckoutNotifier::init() {
         if (next.droppedImageBills > 0)
             LocalStorage::updateImageByOrder(next.order.id, next.imageBills);
         next.promotionItems = loaded.promotionItems;
-        // A payment the payment server reported before the page or the app closed is still the guest's.
-        if (const std::optional<ReportedPaymentModel> kept = LocalStorage::reportedPayment(next.order.id)) {
+        // A payment the payment server reported before the page or the app closed is still the guest's; one an earlier
+        // version kept without its server and account waits for the cashier's answer.
+        if (const std::optional<ReportedPaymentModel> kept = keptPaymentOf(next.order.id)) {
+            m_reported = kept;
             next.statusPaymentGateway = true;
             next.totalPaymentGateway = kept->amount;
             next.paymentMethodSelected = kept->method;
+        } else if (!next.statusPaymentGateway && !m_unscopedLeft) {
+            next.unscopedPayment = kept_payment::findUnscoped(next.order.id);
         }
+        next.unreleasedCoupons = CouponRelease::unreleasedOf(next.order.id);
         applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
         setState(std::move(next));
     } catch (...) {

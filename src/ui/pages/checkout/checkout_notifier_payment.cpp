@@ -6,6 +6,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/changes/before_send.h"
+#include "core/changes/kept_payment.h"
 #include "core/network/within_limit.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
@@ -54,7 +55,17 @@ void cleanUpPaidOrder(qint64 orderId) {
             [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
     cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
             [orderId] { LocalStorage::deleteCustomerRating(orderId); });
-    LocalStorage::forgetReportedPayment(orderId);
+    cleanUp(QStringLiteral("The reported payment of the paid order was not forgotten"),
+            [orderId] { kept_payment::forget(orderId); });
+}
+
+// What the post of a reported payment records as taken.
+std::optional<JsonNumber> amountTaken(const CheckoutState& current, const reported_payment_rules::Settlement& settled) {
+    if (current.totalPaymentGateway && current.totalPaymentGateway->toDouble() == settled.amount)
+        return current.totalPaymentGateway;
+    if (current.priceDataBill.totalPriceFinal.toDouble() == settled.amount)
+        return current.priceDataBill.totalPriceFinal;
+    return JsonNumber(settled.amount);
 }
 
 // The bill printers of the order, or why they are unknown, and the first of them that does not answer.
@@ -204,9 +215,10 @@ PaymentParam CheckoutNotifier::paymentParam(const QList<LineItemDataBill>& lines
     param.orderedLines = current.products;
     param.providerCode = bank ? bank->code : std::nullopt;
     param.gatewayStatus = current.statusPaymentGateway;
-    param.amountCompleted = current.statusPaymentGateway
-                                ? current.totalPaymentGateway.value_or(JsonNumber(qint64(0)))
-                                : current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
+    if (current.statusPaymentGateway)
+        param.amountCompleted = amountTaken(current, paymentSettlement());
+    else
+        param.amountCompleted = current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
     param.vouchers = current.vouchers;
     return param;
 }
@@ -217,22 +229,32 @@ std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
     return S::current().billFrozenAfterPayment();
 }
 
+reported_payment_rules::Settlement CheckoutNotifier::paymentSettlement() const {
+    const CheckoutState& current = state();
+    const double bill = current.priceDataBill.totalPriceFinal.toDouble();
+    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
+    const bool linesChanged = m_reported && !m_reported->chargedLines.isEmpty() &&
+                              m_reported->chargedLines != reported_payment_rules::billLinesOf(current.products);
+    const double charged = m_reported && m_reported->chargedTotal ? m_reported->chargedTotal->toDouble() : bill;
+    const reported_payment_rules::Charge charge{
+        .amount = current.totalPaymentGateway ? std::optional(current.totalPaymentGateway->toDouble()) : std::nullopt,
+        .confirmed = m_reported && m_reported->confirmed};
+    return reported_payment_rules::settle(charge, charged, bill, inputsChanged || linesChanged);
+}
+
 std::optional<QString> CheckoutNotifier::refuseChangedBill() const {
     const CheckoutState& current = state();
-    if (!current.statusPaymentGateway)
-        return std::nullopt;
-    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
-    const bool amountDiffers = current.totalPaymentGateway && current.totalPaymentGateway->toDouble() !=
-                                                                  current.priceDataBill.totalPriceFinal.toDouble();
-    if (!inputsChanged && !amountDiffers)
+    if (!current.statusPaymentGateway || paymentSettlement().verdict == reported_payment_rules::Verdict::post)
         return std::nullopt;
     const JsonNumber paid = current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
     return S::current().billDiffersFromPayment(formatBillTotal(paid.toJson()),
                                                formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
 }
 
-std::optional<ReportedPaymentModel> CheckoutNotifier::reportedPayment() const {
-    return LocalStorage::reportedPayment(state().order.id);
+QStringList CheckoutNotifier::takeUnreleasedCoupons() {
+    const QStringList failures = CouponRelease::takeUnreleased(state().order.id);
+    update([&](CheckoutState& next) { next.unreleasedCoupons.clear(); });
+    return failures;
 }
 
 std::optional<QString> CheckoutNotifier::refuseStaleBill() {
@@ -279,11 +301,12 @@ void CheckoutNotifier::clearImageBill(std::optional<QList<ImageNoteLocal>> image
     LocalStorage::deleteImageByOrder(state().order.id);
 }
 
-void CheckoutNotifier::changePaymentMethod(std::optional<PaymentMethod> method) {
+std::optional<QString> CheckoutNotifier::changePaymentMethod(std::optional<PaymentMethod> method) {
     // The method of a reported payment is the one the guest paid by.
-    if (billFrozen())
-        return;
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     update([&](CheckoutState& next) { next.paymentMethodSelected = std::move(method); });
+    return std::nullopt;
 }
 
 void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
@@ -291,7 +314,7 @@ void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
 }
 
 void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
-                                                bool usePriceDataBillForAmount) {
+                                                bool usePriceDataBillForAmount, bool confirmed) {
     const bool reportedBefore = billFrozen();
     update([&](CheckoutState& next) {
         if (usePriceDataBillForAmount)
@@ -305,11 +328,48 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
         return;
     if (!reportedBefore)
         m_chargedInputs = DiscountInputs::of(current);
+    // What was charged is the bill of the first report.
+    const bool keptBefore = reportedBefore && m_reported;
+    m_reported = ReportedPaymentModel{
+        .orderId = current.order.id,
+        .amount = current.totalPaymentGateway,
+        .method = current.paymentMethodSelected,
+        .reportedAt = m_clock->now(),
+        .chargedTotal = keptBefore ? m_reported->chargedTotal : current.priceDataBill.totalPriceFinal,
+        .confirmed = usePriceDataBillForAmount || confirmed,
+        .chargedLines = keptBefore ? m_reported->chargedLines : reported_payment_rules::billLinesOf(current.products)};
     // Kept with the order, so that a closed dialog, a closed page or a restart does not lose what the guest paid.
-    LocalStorage::recordReportedPayment(ReportedPaymentModel{.orderId = current.order.id,
-                                                             .amount = current.totalPaymentGateway,
-                                                             .method = current.paymentMethodSelected,
-                                                             .reportedAt = m_clock->now()});
+    try {
+        kept_payment::keep(*m_reported);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The reported payment of the order is not kept"), std::current_exception());
+    }
+}
+
+void CheckoutNotifier::answerUnscopedPayment(bool here) {
+    const std::optional<ReportedPaymentModel> payment = state().unscopedPayment;
+    if (!payment)
+        return;
+    qCInfo(lcUi) << "The cashier answered that the payment an earlier version kept for order" << payment->orderId
+                 << (here ? "is" : "is not") << "this order's";
+    if (!here) {
+        m_unscopedLeft = true;
+        update([&](CheckoutState& next) { next.unscopedPayment.reset(); });
+        return;
+    }
+    try {
+        kept_payment::adopt(*payment);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The payment kept by an earlier version is not kept for this order"),
+                   std::current_exception());
+    }
+    m_reported = payment;
+    update([&](CheckoutState& next) {
+        next.unscopedPayment.reset();
+        next.statusPaymentGateway = true;
+        next.totalPaymentGateway = payment->amount;
+        next.paymentMethodSelected = payment->method;
+    });
 }
 
 QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingBill(bool paid, ConfirmAnswer confirm) {

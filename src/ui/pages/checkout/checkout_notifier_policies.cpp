@@ -206,6 +206,12 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::removeCoupon(CustomerPolic
 QCoro::Task<MethodCouponRelease> CheckoutNotifier::releaseCouponsForMethod(QList<CustomerPolicyModel> coupons) {
     const auto flag = disposalFlag();
     MethodCouponRelease outcome;
+    if (std::optional<QString> frozen = refuseFrozenBill()) {
+        for (const CustomerPolicyModel& coupon : coupons)
+            outcome.notReleased << coupon.name;
+        outcome.applyError = frozen;
+        co_return outcome;
+    }
     for (const CustomerPolicyModel& coupon : coupons) {
         auto removing = removeCoupon(coupon, false);
         if (const std::optional<QString> error = co_await std::move(removing))
@@ -233,10 +239,10 @@ QCoro::Task<QStringList> CheckoutNotifier::releaseCouponsAfterCancellation(QList
     co_return failures;
 }
 
-void CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon, DiscountPolicy discount,
-                                                     qint64 value) {
-    if (billFrozen())
-        return;
+std::optional<QString> CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon,
+                                                                       DiscountPolicy discount, qint64 value) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     discount.numberSelect = value;
     for (DiscountPolicy& each : coupon.discount) {
         if (each.id == discount.id)
@@ -254,14 +260,16 @@ void CheckoutNotifier::changeSelectDiscountPromotion(CustomerPolicyModel coupon,
         line->quantityPromotion = value;
     setState(std::move(next));
     startDetached(runApply(false, true));
+    return std::nullopt;
 }
 
-void CheckoutNotifier::onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy) {
-    if (billFrozen())
-        return;
+std::optional<QString> CheckoutNotifier::onToggleCustomerPolicy(std::optional<CustomerPolicyModel> policy) {
+    if (std::optional<QString> frozen = refuseFrozenBill())
+        return frozen;
     update([&](CheckoutState& next) {
         next.customerPolicySelects = policy ? QList<CustomerPolicyModel>{*policy} : QList<CustomerPolicyModel>();
     });
+    return std::nullopt;
 }
 
 PaymentMethodCheck CheckoutNotifier::checkPaymentMethodSelect(const PaymentMethod& method) {

@@ -221,11 +221,12 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     auto releasing = checkout->releaseCouponsAfterCancellation(
         coupon_rules::couponsHitByCancellation(pressed.coupons, cancelled.lines, menu));
     const QStringList failures = co_await std::move(releasing);
+    // With the page gone, they are told when the order's checkout opens next.
+    if (!page)
+        checkout->keepUnreleasedCoupons(failures);
     for (const QString& failure : failures) {
         if (page)
             startDetached(showMessageDialog(page, failure));
-        else
-            qCWarning(lcUi).noquote() << "A coupon of the cancelled dishes was not released:" << failure;
     }
     // A closed checkout leaves the ordered lines to whoever opens them next.
     if (!checkout->isDisposed())
@@ -290,8 +291,18 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
     follow(&CheckoutState::tabSelected, [this](qint64) { showTab(); });
     // A reported payment shows the Endow tab locked; the invoice tab, whose payment may be running, stays.
     follow(&CheckoutState::statusPaymentGateway, [this](bool) {
+        showCancelBox();
         if (m_checkout->state().tabSelected == 1)
             showTab();
+    });
+    follow(&CheckoutState::unscopedPayment, [this](const std::optional<ReportedPaymentModel>& payment) {
+        if (payment)
+            startDetached(askAboutUnscopedPayment(*payment));
+    });
+    follow(&CheckoutState::unreleasedCoupons, [this](const QStringList& failures) {
+        if (!failures.isEmpty())
+            startDetached(showMessageDialog(this, S::current().couponsNotReleasedAfterClose(
+                                                      m_checkout->takeUnreleasedCoupons().join(QLatin1Char('\n')))));
     });
     follow(&CheckoutState::order, [this](const OrderModel& order) {
         m_topBar->title()->setText(S::current().payment() + QStringLiteral(" · ") + order.getOrderNameMisc());
@@ -315,6 +326,31 @@ CheckoutPage::~CheckoutPage() {
     m_progress.show(this, std::nullopt);
 }
 
+void CheckoutPage::showCancelBox() {
+    const CheckoutState& state = m_checkout->state();
+    m_cancelCheck->setChecked(state.isCancelDish);
+    // Once the guest has paid, dishes are no longer cancelled here; a box left on can still be turned off.
+    const std::optional<QString> frozen = m_checkout->refuseFrozenBill();
+    m_cancelCheck->setEnabled(!frozen || state.isCancelDish);
+    m_cancelCheck->setToolTip(frozen.value_or(QString()));
+    m_frozenNote->setText(frozen.value_or(QString()));
+    m_frozenNote->setVisible(frozen.has_value());
+}
+
+QCoro::Task<> CheckoutPage::askAboutUnscopedPayment(ReportedPaymentModel payment) {
+    const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
+    const S& s = S::current();
+    auto asking =
+        showConfirmAction(this, s.unscopedPaymentKept(QString::number(payment.orderId), reportedPaymentText(payment)),
+                          {.actionTitle = s.unscopedPaymentIsThisOrders(),
+                           .destructive = true,
+                           .textCancel = s.unscopedPaymentNotHere(),
+                           .title = s.attention()});
+    const std::optional<bool> here = co_await std::move(asking);
+    if (!checkout->isDisposed())
+        checkout->answerUnscopedPayment(here == true);
+}
+
 QWidget* CheckoutPage::buildColumns() {
     const S& s = S::current();
     auto* columns = new QWidget(m_pages);
@@ -336,8 +372,9 @@ QWidget* CheckoutPage::buildColumns() {
     m_cancelCheck->setObjectName(QStringLiteral("checkoutCancelDish"));
     m_cancelCheck->setMinimumHeight(44);
     m_cancelCheck->setStyleSheet(
-        QStringLiteral("QCheckBox { color: %1; %2 } QCheckBox::indicator { width: 26px; height: 26px; }")
-            .arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css()));
+        QStringLiteral("QCheckBox { color: %1; %2 } QCheckBox:disabled { color: %3; } "
+                       "QCheckBox::indicator { width: 26px; height: 26px; }")
+            .arg(CustomStyle::redColor.name(), styleConfig().textSemiBold.css(), CustomStyle::bgButtonSecond.name()));
     connect(m_cancelCheck, &QCheckBox::clicked, this, [this](bool checked) {
         // The box follows the state; a tap only asks for the change.
         m_cancelCheck->setChecked(m_checkout->state().isCancelDish);
@@ -345,14 +382,28 @@ QWidget* CheckoutPage::buildColumns() {
             m_checkout->changeCancelDish();
             return;
         }
+        if (const std::optional<QString> frozen = m_checkout->refuseFrozenBill()) {
+            startDetached(showMessageDialog(this, *frozen));
+            return;
+        }
+        const QPointer<CheckoutPage> page(this);
         const std::weak_ptr<CheckoutNotifier> checkout = m_checkout;
-        startDetached(showConfirmCodeDialog(this, m_container, [checkout] {
-            if (const auto alive = checkout.lock())
-                alive->changeCancelDish();
+        startDetached(showConfirmCodeDialog(this, m_container, [page, checkout] {
+            const auto alive = checkout.lock();
+            if (!alive)
+                return;
+            if (const std::optional<QString> refused = alive->changeCancelDish(); refused && page)
+                startDetached(showMessageDialog(page, *refused));
         }));
     });
     head->addWidget(m_cancelCheck);
     leftColumn->addLayout(head);
+    // Why the dishes cannot be cancelled once the guest has paid.
+    m_frozenNote = plain(QString(), QStringLiteral("checkoutFrozenNote"), left);
+    m_frozenNote->setWordWrap(true);
+    m_frozenNote->setStyleSheet(
+        QStringLiteral("color: %1; font-style: italic;").arg(CustomStyle::bgButtonSecond.name()));
+    leftColumn->addWidget(m_frozenNote);
     auto* toggle = new ButtonSwitchViewProductSelectedWidget(
         m_checkout->state().viewProductSelected, [this](bool) { m_checkout->changViewProductSelected(); }, left);
     toggle->setObjectName(QStringLiteral("checkoutViewSwitch"));
@@ -504,7 +555,7 @@ void CheckoutPage::showLines() {
     const CheckoutState& state = m_checkout->state();
     m_linesTitle->setText(s.calledProducts() + QStringLiteral(" (") + QString::number(state.products.size()) +
                           QLatin1Char(')'));
-    m_cancelCheck->setChecked(state.isCancelDish);
+    showCancelBox();
     static_cast<ButtonSwitchViewProductSelectedWidget*>(m_viewSwitch)->setView(state.viewProductSelected);
     m_confirmCancel->setVisible(state.isCancelDish);
     clearLayout(m_lines);

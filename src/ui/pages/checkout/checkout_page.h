@@ -2,6 +2,7 @@
 
 #include "base/state/subscription.h"
 #include "models/order_model.h"
+#include "models/reported_payment_model.h"
 #include "ui/pages/checkout/checkout_event.h"
 #include "ui/shared/dialogs/processing_dialog/progress_cover_dialog.h"
 
@@ -52,6 +53,10 @@ private:
     QWidget* buildColumns();
     void showPage();
     void showLines();
+    // The cancel-dish box: off and disabled, with the reason, once the bill is frozen.
+    void showCancelBox();
+    // Asks whether the payment an earlier version kept for an order of this id is this order's.
+    QCoro::Task<> askAboutUnscopedPayment(ReportedPaymentModel payment);
     void showTab();
     void onEvent(CheckoutEvent event);
     // Shows the text of the latest cover of the operations under way, or closes the progress when none is held.
@@ -74,6 +79,7 @@ private:
     QWidget* m_columns;
     QLabel* m_linesTitle = nullptr;
     QCheckBox* m_cancelCheck = nullptr;
+    QLabel* m_frozenNote = nullptr;
     QWidget* m_viewSwitch = nullptr;
     QVBoxLayout* m_lines = nullptr;
     ButtonMainWidget* m_confirmCancel = nullptr;

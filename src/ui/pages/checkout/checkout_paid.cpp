@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/rules/pqc_bill_format.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
@@ -23,4 +24,16 @@ std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
         return std::nullopt;
     return S::current().bill_printer_silent_after_payment(
         QStringLiteral("%1 (%2:%3)").arg(printer->name, printer->ip, QString::number(printer->port)));
+}
+
+QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment) {
+    if (!payment)
+        return QString();
+    QStringList parts;
+    if (payment->amount)
+        parts << formatBillTotal(payment->amount->toJson());
+    if (payment->method)
+        parts << payment->method->getNameView();
+    parts << payment->reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
+    return parts.join(QStringLiteral(" · "));
 }

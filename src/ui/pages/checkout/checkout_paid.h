@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/reported_payment_model.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,3 +16,6 @@ void refreshHomeAfterPayment(ProviderContainer& container);
 // What the cashier still has to do after the payment: print the bill again when its printer did not answer or
 // was not known.
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);
+
+// The guest's payment as the cashier reads it: amount, method and time.
+QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment);

@@ -12,11 +12,13 @@
 #include "models/payment_method_model.h"
 #include "models/product_cancel_model.h"
 #include "models/product_checkout_model.h"
+#include "models/reported_payment_model.h"
 #include "models/responses/data_bill_response.h"
 #include "ui/pages/checkout/checkout_event.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -91,6 +93,11 @@ struct CheckoutState {
     QList<PromotionItem> promotionItems;
     // The guest count of the discounts tab.
     qint64 beforeNumberOfAdults = 1;
+    // A payment an earlier version kept for an order of this id, on whatever server and account: the cashier is
+    // asked whether it is this order's before anything of it applies.
+    std::optional<ReportedPaymentModel> unscopedPayment;
+    // The coupon releases that failed after an earlier page of the order had closed, each naming its code.
+    QStringList unreleasedCoupons;
 
     QString toString() const;
 
@@ -142,7 +149,9 @@ struct CheckoutState {
                           field("statusPaymentGateway", &T::statusPaymentGateway),
                           field("totalPaymentGateway", &T::totalPaymentGateway),
                           field("promotionItems", &T::promotionItems),
-                          field("beforeNumberOfAdults", &T::beforeNumberOfAdults)};
+                          field("beforeNumberOfAdults", &T::beforeNumberOfAdults),
+                          field("unscopedPayment", &T::unscopedPayment),
+                          field("unreleasedCoupons", &T::unreleasedCoupons)};
     }
     bool operator==(const CheckoutState&) const = default;
 };

@@ -37,7 +37,7 @@ QCoro::Task<> recall(ProviderContainer* container, QPointer<QWidget> context, QP
     auto recalling = checkout->recallCancel(request);
     const std::optional<QString> failure = co_await std::move(recalling);
     if (button)
-        button->setEnabled(true);
+        button->setEnabled(!checkout->billFrozen());
     if (context) {
         if (failure)
             startDetached(showMessageDialog(context, *failure));
@@ -58,16 +58,21 @@ RequestCancelWidget::RequestCancelWidget(ProviderContainer& container, QWidget* 
     setStyleSheet(QStringLiteral("#requestCancel { border: 1px solid %1; border-radius: 12px; background: white; }")
                       .arg(CustomStyle::redColor.name()));
     m_column->setContentsMargins(12, 10, 12, 10);
-    m_requests = m_container.read(checkoutProvider)->listen(&CheckoutState::productCancels, [this](const auto&) {
-        showRequests();
-    });
+    m_requests =
+        m_container.read(checkoutProvider)
+            ->listen(
+                [](const CheckoutState& state) { return std::tuple(state.productCancels, state.statusPaymentGateway); },
+                [this](const auto&) { showRequests(); });
     showRequests();
 }
 
 void RequestCancelWidget::showRequests() {
     clearLayout(m_column);
     const S& s = S::current();
-    const QList<ProductCancelModel> requests = m_container.read(checkoutProvider)->state().productCancels;
+    const std::shared_ptr<CheckoutNotifier> checkout = m_container.read(checkoutProvider);
+    const QList<ProductCancelModel> requests = checkout->state().productCancels;
+    // A recall puts the dish back on the bill: refused once the guest has paid.
+    const std::optional<QString> frozen = checkout->refuseFrozenBill();
     auto* title = plainWrappedLabel(s.cancellation_request_is_pending() + QStringLiteral(" (") +
                                         QString::number(requests.size()) + QLatin1Char(')'),
                                     QStringLiteral("requestCancelTitle"), this);
@@ -91,13 +96,21 @@ void RequestCancelWidget::showRequests() {
         note->setStyleSheet(QStringLiteral("color: #757575;"));
         texts->addWidget(note);
         row->addLayout(texts, 1);
-        auto* button = new ButtonSimpleWidget({.text = s.recall(), .background = CustomStyle::redColor}, tile);
+        auto* button = new ButtonSimpleWidget(
+            {.text = s.recall(), .background = frozen ? CustomStyle::bgButtonSecond : CustomStyle::redColor}, tile);
         button->setObjectName(QStringLiteral("requestCancelRecall"));
+        button->setEnabled(!frozen);
+        button->setToolTip(frozen.value_or(QString()));
         const QPointer<QWidget> self(this);
         const QPointer<QWidget> pressed(button);
         button->setOnTap(
             [container, self, pressed, request] { startDetached(recall(container, self, pressed, request)); });
         row->addWidget(button);
         m_column->addWidget(tile);
+    }
+    if (frozen) {
+        auto* note = plainWrappedLabel(*frozen, QStringLiteral("requestCancelFrozen"), this);
+        note->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+        m_column->addWidget(note);
     }
 }

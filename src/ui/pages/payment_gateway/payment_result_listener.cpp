@@ -25,8 +25,9 @@ QString userText(const QString& reason) {
 
 } // namespace
 
-PaymentResultListener::PaymentResultListener(qint64 orderId, QObject* parent, std::chrono::milliseconds stepTimeout)
-    : QObject(parent), m_orderId(orderId), m_stepTimeout(stepTimeout) {}
+PaymentResultListener::PaymentResultListener(qint64 orderId, QObject* parent, std::chrono::milliseconds stepTimeout,
+                                             std::chrono::milliseconds pingInterval)
+    : QObject(parent), m_orderId(orderId), m_stepTimeout(stepTimeout), m_pingInterval(pingInterval) {}
 
 PaymentResultListener::~PaymentResultListener() {
     close();
@@ -69,6 +70,7 @@ QCoro::Task<> PaymentResultListener::connectToServer() {
 
     auto* subscriber = new RedisSubscriber(this);
     subscriber->setStallTimeout(std::min<std::chrono::milliseconds>(m_stepTimeout, 10s));
+    subscriber->setPingInterval(m_pingInterval);
     m_subscriber = subscriber;
     auto opening = subscriber->open(server.host, *port, m_stepTimeout);
     const bool open = co_await std::move(opening);

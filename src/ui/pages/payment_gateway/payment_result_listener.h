@@ -18,9 +18,12 @@ class RedisSubscriber;
 class PaymentResultListener : public QObject {
     Q_OBJECT
 public:
-    // stepTimeout bounds each step: the connect, the password and the subscription's confirmation.
+    // stepTimeout bounds each step: the connect, the password and the subscription's confirmation. Once subscribed,
+    // a PING goes out after each quiet pingInterval, as on the home link: a server that stops answering drops the
+    // subscription (wasInterrupted) instead of keeping it listening.
     explicit PaymentResultListener(qint64 orderId, QObject* parent = nullptr,
-                                   std::chrono::milliseconds stepTimeout = std::chrono::seconds(60));
+                                   std::chrono::milliseconds stepTimeout = std::chrono::seconds(60),
+                                   std::chrono::milliseconds pingInterval = std::chrono::seconds(15));
     ~PaymentResultListener() override;
 
     // Starts one attempt; it has succeeded once the server confirms the subscription. A running attempt or a
@@ -48,6 +51,7 @@ private:
 
     qint64 m_orderId;
     std::chrono::milliseconds m_stepTimeout;
+    std::chrono::milliseconds m_pingInterval;
     QString m_channel;
     QPointer<RedisSubscriber> m_subscriber;
     bool m_connecting = false;

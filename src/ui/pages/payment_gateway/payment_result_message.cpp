@@ -1,6 +1,7 @@
 #include "ui/pages/payment_gateway/payment_result_message.h"
 
 #include "base/logging/log_categories.h"
+#include "core/rules/reported_payment_rules.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -154,7 +155,7 @@ std::optional<JsonNumber> reportedAmount(const std::optional<JsonValue>& amount)
 
 bool amountCoversBill(const std::optional<JsonValue>& amount, double billTotal) {
     const std::optional<JsonNumber> number = reportedAmount(amount);
-    return number && number->toDouble() >= billTotal;
+    return reported_payment_rules::coversBill(number ? std::optional(number->toDouble()) : std::nullopt, billTotal);
 }
 
 QString formatReportedAmount(double amount) {

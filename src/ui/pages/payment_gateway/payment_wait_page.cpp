@@ -197,8 +197,9 @@ QCoro::Task<> PaymentWaitPage::confirmLowAmount(PaymentReceived received) {
     const std::optional<int> code = co_await std::move(showing);
     if (!self || m_finished)
         co_return;
+    // What the cashier confirmed is what is recorded: the short amount, or the bill for an unreadable one.
     if (code == ConfirmActionDialog::kActionCode)
-        finish({std::nullopt, true});
+        finish({amount ? received.amount : std::nullopt, true, true});
     else
         askPendingPayment();
 }

@@ -24,8 +24,8 @@ struct PaymentWaitCloseTexts {
 // What the two payment-result wait pages share: the title bar with its close button, the subscription to
 // the order's payment-result channel with its status cards, the hand-close confirmation, and closing once
 // with a PaymentGatewayResult. A reported amount below the bill's total, or not a number, is shown to the
-// cashier to confirm instead of closing the page; a confirmed one closes without an amount, as a payment
-// declared by hand does. The back action does nothing.
+// cashier to confirm instead of closing the page; a confirmed one closes with the amount and the confirmation (an
+// unreadable one without an amount, as a payment declared by hand). The back action does nothing.
 class PaymentWaitPage : public QWidget {
     Q_OBJECT
 public:

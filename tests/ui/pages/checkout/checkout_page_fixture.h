@@ -9,8 +9,11 @@
 #include "support/window_fixture.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
+#include "core/services/coupon_release.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "core/storages/storage_providers.h"
 #include "ui/kit/app_top_bar.h"
 #include "ui/kit/navigator.h"
@@ -50,8 +53,10 @@ public:
     void init() {
         fx.init();
         // The settings store lives for the whole program: a payment an earlier test reported for the sample order
-        // and never posted would freeze this test's bill.
-        LocalStorage::forgetReportedPayment(15);
+        // and never posted would freeze this test's bill, and what it kept for the next opening would show there.
+        kept_payment::forget(15);
+        LocalStorage::writePendingChanges({{settings::reportedPaymentOf(15), std::nullopt}});
+        CouponRelease::takeUnreleased(15);
         fx.backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");
         payments.clear();

@@ -2,7 +2,11 @@
 #include "support/test_registry.h"
 
 #include "base/async/start_detached.h"
+#include "core/changes/kept_payment.h"
+#include "core/services/coupon_release.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
 #include "ui/pages/menu/menu_id_page.h"
 #include "ui/session/menu_id_notifier.h"
@@ -214,6 +218,94 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.page());
         f.fx.backend().releaseHeldReplies();
         QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+    }
+
+    // A release that fails once the page has closed is not only logged: the order's next checkout tells it, once.
+    void aReleaseThatFailedAfterThePageClosedIsToldAtTheNextOpening() {
+        Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        reply["coupons"] = Json::parse(
+            R"([{"id":"T10","name":"TET10","only":true,"discount":[{"id":"101","name":"Phở bò tái","type":1,"amount":10}]}])");
+        f.fx.backend().routeJson("GET", kOrdersForTablePath, dumpJson(reply).toUtf8());
+        f.fx.backend().route("POST", QStringLiteral("/v1/mock-api-block-coupon"),
+                             FakeReply{.status = 400, .body = R"({"message":"Mã đã khoá"})"});
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        enterCancelMode();
+        markFirstLine(2);
+        f.fx.backend().route(
+            "POST", QStringLiteral("/v1/confirm-orders"),
+            FakeReply{.body = R"({"status":200,"message":"Đã gửi bếp","times_order":2})", .held = true});
+        confirmReason();
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmActionButton")));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).size(), 1);
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.fx.backend().releaseHeldReplies();
+        QTRY_COMPARE(f.fx.backend().requestsTo(QStringLiteral("/v1/mock-api-block-coupon")).size(), 1);
+        QTRY_VERIFY(!CouponRelease::unreleasedOf(15).isEmpty());
+
+        f.openCheckout();
+        QTRY_VERIFY(f.dialogText(QStringLiteral("messageDialogMessage")).contains(QStringLiteral("TET10")));
+        f.click(QStringLiteral("messageDialogButton"));
+        f.settleDialogs();
+        QVERIFY(CouponRelease::unreleasedOf(15).isEmpty());
+        f.app->navigator()->popToRoot();
+        QTRY_VERIFY(!f.page());
+        f.openCheckout();
+        f.settleDialogs();
+    }
+
+    // A payment an earlier version kept by the order's id alone is named to the cashier when the order's checkout
+    // opens (order, amount, method, time) and freezes the bill only on the cashier's word.
+    void aPaymentKeptWithoutItsServerIsNamedToTheCashier() {
+        const ReportedPaymentModel old{.orderId = 15,
+                                       .amount = JsonNumber(qint64(195400)),
+                                       .method = PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")},
+                                       .reportedAt = DateTime::local(2026, 3, 4, 20, 10)};
+        LocalStorage::writePendingChanges(
+            {{settings::reportedPaymentOf(15), QByteArray::fromStdString(recordToJson(old).dump())}});
+        f.open();
+        f.openCheckout();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmActionDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                 S::current().unscopedPaymentKept(QStringLiteral("15"), reportedPaymentText(old)));
+        QVERIFY(f.dialogText(QStringLiteral("confirmActionMessage")).contains(QStringLiteral("20:10 04/03/2026")));
+        QVERIFY(!f.checkout()->billFrozen());
+        f.shot(QStringLiteral("checkout_unscoped_payment"));
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(f.checkout()->billFrozen());
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->state().totalPaymentGateway, old.amount);
+        QVERIFY(!f.page()->findChild<QCheckBox*>(QStringLiteral("checkoutCancelDish"))->isEnabled());
+        QVERIFY(kept_payment::find(15));
+        QVERIFY(!kept_payment::findUnscoped(15));
+    }
+
+    // Once the guest has paid, the page shows the controls that would change the bill disabled, with the reason.
+    void aReportedPaymentDisablesTheDishControls() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        ProductCancelModel request;
+        request.id = 44;
+        request.quantity = 1;
+        f.checkout()->update([&](CheckoutState& next) { next.productCancels = {request}; });
+        auto* box = f.page()->findChild<QCheckBox*>(QStringLiteral("checkoutCancelDish"));
+        QTRY_VERIFY(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall")));
+        QVERIFY(box->isEnabled());
+        QVERIFY(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->isEnabled());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+        const QString frozen = S::current().billFrozenAfterPayment();
+        QTRY_VERIFY(!box->isEnabled());
+        QCOMPARE(box->toolTip(), frozen);
+        QTRY_VERIFY(!f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->isEnabled());
+        QCOMPARE(f.page()->findChild<QWidget*>(QStringLiteral("requestCancelRecall"))->toolTip(), frozen);
+        QVERIFY(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->isVisible());
+        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->text(), frozen);
+        QCOMPARE(f.page()->findChild<QLabel*>(QStringLiteral("requestCancelFrozen"))->text(), frozen);
+        f.shot(QStringLiteral("checkout_frozen_dish_controls"));
     }
 
     // Enter on the warning that a cancellation voids a coupon keeps the dishes and the coupon.

@@ -4,10 +4,14 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/pending_record.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "ui/pages/checkout/checkout_paid.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,8 @@
 #include <QUuid>
 
 using namespace zanthor::test;
+
+Q_DECLARE_METATYPE(BillChange)
 
 namespace {
 
@@ -69,6 +75,81 @@ private:
         return settled.value.value_or(failedWith(QStringLiteral("did not end")));
     }
     Json sentBill() { return parseJson(m_fixture.lastBody(kBillPath)); }
+    // The checkout of the order opened again on a new page.
+    void reopen() {
+        const std::shared_ptr<CheckoutNotifier> first = m_fixture.checkout;
+        m_fixture.closePage();
+        QTRY_VERIFY(first->isDisposed());
+        m_reopened = m_fixture.container->listen(checkoutProvider, [](const auto&) {});
+        m_fixture.checkout = m_fixture.container->read(checkoutProvider);
+        QVERIFY(m_fixture.checkout != first);
+        m_fixture.load();
+    }
+    // Whether the changes listed where staff leave hold the order's kept payment.
+    static bool keptPaymentListed() {
+        const QList<PendingChangeEntry> entries = pendingChangesHere();
+        return std::any_of(entries.begin(), entries.end(), [](const PendingChangeEntry& entry) {
+            return entry.kind == kept_payment::kind() && entry.subject == QStringLiteral("15");
+        });
+    }
+    Subscription m_reopened;
+
+    // Runs the operation once; the text it was refused with, none when it went ahead.
+    std::optional<QString> refusalOf(BillChange change, const CustomerPolicyModel& coupon) {
+        switch (change) {
+        case BillChange::cancelDishMode:
+            return checkout().changeCancelDish();
+        case BillChange::markDish:
+            return checkout().removeDish(state().products.first(), 1, false);
+        case BillChange::cancelDishes: {
+            QList<ProductCheckoutModel> marked = state().products.mid(0, 1);
+            marked.first().quantityCancel = -1;
+            const auto status = settle(checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), {}, marked));
+            if (status.value != std::optional(CancelDishInOrderStatus::error))
+                return std::nullopt;
+            return state().messageError;
+        }
+        case BillChange::recallCancel: {
+            ProductCancelModel request;
+            request.id = 44;
+            return settle(checkout().recallCancel(request)).value.value_or(std::nullopt);
+        }
+        case BillChange::addCode:
+            return settle(checkout().addCoupon(QStringLiteral("GIAM10"))).value.value_or(AddCouponResult{}).error;
+        case BillChange::removeCode:
+            return settle(checkout().removeCoupon(coupon)).value.value_or(std::nullopt);
+        case BillChange::findCustomer: {
+            const auto status = settle(checkout().findCustomer(QStringLiteral("0912345678"))).value;
+            if (status != std::optional(FindCustomerStatus::error))
+                return std::nullopt;
+            return state().messageError;
+        }
+        case BillChange::createCustomer:
+            return settle(checkout().createCustomer(QStringLiteral("0912345678"), QStringLiteral("Hà"),
+                                                    QStringLiteral("Nguyễn"), QStringLiteral("female"),
+                                                    QStringLiteral("1990-01-01"), false))
+                .value.value_or(std::nullopt);
+        case BillChange::removeCustomer:
+            return settle(checkout().resetCustomer()).value.value_or(std::nullopt);
+        case BillChange::policy:
+            return checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1)));
+        case BillChange::promotionDish:
+            return checkout().changeSelectDiscountPromotion(coupon, DiscountPolicy{}, 2);
+        case BillChange::guests:
+            return checkout().changeNumberOfPeople(7, 3);
+        case BillChange::guestsOfDiscounts:
+            return checkout().changeBeforeNumberOfAdults(7);
+        case BillChange::method:
+            return checkout().changePaymentMethod(PaymentMethod{.key = 9, .name = QStringLiteral("Tiền mặt")});
+        case BillChange::applyOffers:
+            return settle(checkout().applyCustomerPolicy(true)).value.value_or(std::nullopt);
+        case BillChange::releaseForMethod:
+            return settle(checkout().releaseCouponsForMethod({coupon}))
+                .value.value_or(MethodCouponRelease{})
+                .applyError;
+        }
+        qFatal("A bill-changing operation of the checkout has no row here");
+    }
     QString ownPicture(const QByteArray& bytes) { return writePicture(BillPhotoFolder::path(), bytes); }
     QString usersPicture(const QByteArray& bytes) { return writePicture(m_userFolder.path(), bytes); }
 
@@ -77,7 +158,13 @@ private Q_SLOTS:
         m_fixture.init();
         m_fixture.load();
     }
-    void cleanup() { m_fixture.cleanup(); }
+    void cleanup() {
+        m_reopened.cancel();
+        // The store outlives the test: no payment of this one may freeze the next one's bill.
+        kept_payment::forget(15);
+        LocalStorage::writePendingChanges({{settings::reportedPaymentOf(15), std::nullopt}});
+        m_fixture.cleanup();
+    }
 
     void theBillCarriesEverythingGathered() {
         m_fixture.servePolicyResults(Json::parse(R"([{"name":"Giảm 10%","total":18000.0,"is_type":1}])"),
@@ -107,12 +194,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("completed");
-        // step: 0 no gateway, 1 gateway paid 45000.0, 2 gateway without amount, 3 amount without the gateway,
+        // step: 0 no gateway, 1 gateway paid 45000.0, 2 gateway paid 200000.0, 3 amount without the gateway,
         // 4 already paid through the gateway.
         QTest::newRow("no gateway") << QByteArray("195400") << 0 << QStringLiteral("195400") << 0;
         QTest::newRow("no gateway, real total") << QByteArray("195400.0") << 0 << QStringLiteral("195400.0") << 0;
         QTest::newRow("gateway paid") << QByteArray("45000") << 1 << QStringLiteral("45000.0") << 1;
-        QTest::newRow("gateway without amount") << QByteArray("195400") << 2 << QStringLiteral("0") << 1;
+        QTest::newRow("gateway paid more") << QByteArray("195400") << 2 << QStringLiteral("200000.0") << 1;
         QTest::newRow("amount without gateway") << QByteArray("195400") << 3 << QStringLiteral("45000") << 0;
         QTest::newRow("already paid") << QByteArray("195400.0") << 4 << QStringLiteral("195400.0") << 1;
     }
@@ -128,7 +215,7 @@ private Q_SLOTS:
         if (step == 1)
             checkout().updatePaymentGatewayInfo(JsonNumber(45000.0), true);
         else if (step == 2)
-            checkout().updatePaymentGatewayInfo(std::nullopt, true);
+            checkout().updatePaymentGatewayInfo(JsonNumber(200000.0), true);
         else if (step == 3)
             checkout().updatePaymentGatewayInfo(JsonNumber(qint64(45000)), std::nullopt);
         else if (step == 4)
@@ -190,16 +277,16 @@ private Q_SLOTS:
         QCOMPARE(state().event, CheckoutEvent::normal);
     }
 
-    // From the payment server's report on, nothing that the bill is computed from changes, and nothing is asked
-    // of the back end for it.
+    // From the payment server's report on, every operation that changes what the bill holds asks the one gate: it is
+    // refused with the frozen-bill text, changes nothing and asks nothing of the back end. The rows are the
+    // checkout's own table of those operations.
     void aReportedPaymentFreezesTheBill_data() {
-        QTest::addColumn<QString>("change");
-        for (const char* change : {"add code", "remove code", "remove customer", "find customer", "create customer",
-                                   "guests", "guests of the discounts tab", "policy", "promotion dish", "apply"})
-            QTest::newRow(change) << QString::fromLatin1(change);
+        QTest::addColumn<BillChange>("change");
+        for (const BillChange change : kBillChanges)
+            QTest::newRow(QByteArray::number(int(change)).constData()) << change;
     }
     void aReportedPaymentFreezesTheBill() {
-        QFETCH(QString, change);
+        QFETCH(BillChange, change);
         CustomerPolicyModel coupon = recordFromJson<CustomerPolicyModel>(stalenessCoupon("C10", 1));
         checkout().update([&](CheckoutState& next) {
             next.coupons = {coupon};
@@ -210,47 +297,109 @@ private Q_SLOTS:
         // The requests that any of these changes would make.
         const auto changeRequests = [this] {
             qsizetype count = 0;
-            for (const QString& path : {kCouponPath, kBlockCouponPath, kFindCustomerPath, kCreateCustomerPath,
-                                        kPolicyPath, kLockPath, kOrdersForTablePath})
+            for (const QString& path :
+                 {kCouponPath, kBlockCouponPath, kFindCustomerPath, kCreateCustomerPath, kPolicyPath, kLockPath,
+                  kOrdersForTablePath, kConfirmPath, kPrintPath, QStringLiteral("/v1/confirm-cancel-line-item")})
                 count += m_fixture.backend().requestsTo(path).size();
             return count;
         };
         const qsizetype requests = changeRequests();
-        const QString frozen = S::current().billFrozenAfterPayment();
-        std::optional<QString> refusal;
-        if (change == QLatin1String("add code"))
-            refusal = settle(checkout().addCoupon(QStringLiteral("GIAM10"))).value.value_or(AddCouponResult{}).error;
-        else if (change == QLatin1String("remove code"))
-            refusal = settle(checkout().removeCoupon(coupon)).value.value_or(std::nullopt);
-        else if (change == QLatin1String("remove customer"))
-            refusal = settle(checkout().resetCustomer()).value.value_or(std::nullopt);
-        else if (change == QLatin1String("find customer")) {
-            QCOMPARE(settle(checkout().findCustomer(QStringLiteral("0912345678"))).value,
-                     std::optional(FindCustomerStatus::error));
-            refusal = state().messageError;
-        } else if (change == QLatin1String("create customer"))
-            refusal = settle(checkout().createCustomer(QStringLiteral("0912345678"), QStringLiteral("Hà"),
-                                                       QStringLiteral("Nguyễn"), QStringLiteral("female"),
-                                                       QStringLiteral("1990-01-01"), false))
-                          .value.value_or(std::nullopt);
-        else if (change == QLatin1String("guests"))
-            checkout().changeNumberOfPeople(7, 3);
-        else if (change == QLatin1String("guests of the discounts tab"))
-            checkout().changeBeforeNumberOfAdults(7);
-        else if (change == QLatin1String("policy"))
-            checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1)));
-        else if (change == QLatin1String("promotion dish"))
-            checkout().changeSelectDiscountPromotion(coupon, DiscountPolicy{}, 2);
-        else if (change == QLatin1String("apply"))
-            refusal = settle(checkout().applyCustomerPolicy(true)).value.value_or(std::nullopt);
-        if (refusal)
-            QCOMPARE(*refusal, frozen);
+        std::optional<QString> refusal = refusalOf(change, coupon);
+        QCOMPARE(refusal, std::optional(S::current().billFrozenAfterPayment()));
         QCOMPARE(DiscountInputs::of(state()), DiscountInputs::of(before));
+        QCOMPARE(state().products, before.products);
+        QCOMPARE(state().isCancelDish, before.isCancelDish);
         QCOMPARE(state().numberOfAdults, before.numberOfAdults);
         QCOMPARE(state().numberOfChildren, before.numberOfChildren);
         QCOMPARE(state().beforeNumberOfAdults, before.beforeNumberOfAdults);
+        QCOMPARE(state().paymentMethodSelected, before.paymentMethodSelected);
         QCOMPARE(state().coupons, before.coupons);
         QCOMPARE(changeRequests(), requests);
+    }
+
+    // {paid exactly, paid more, paid less and confirmed, paid less unconfirmed} x {bill unchanged, a dish cancelled
+    // after the report, a code or policy changed after the report}, the change tried here (refused) or made on
+    // another device (the back end's order reads so): an unchanged bill that the payment covers, or whose short
+    // amount the cashier confirmed, is posted once with the amount taken; no other bill is posted, and the payment
+    // stays with the order.
+    void aReportedPaymentSettlesOnlyTheBillItPaid_data() {
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QString>("posted");
+        const struct {
+            const char* name;
+            const char* amount;
+            bool confirmed;
+        } payments[] = {{"paid exactly", "195400", false},
+                        {"paid more", "200000", false},
+                        {"paid less and confirmed", "190000", true},
+                        {"paid less unconfirmed", "190000", false}};
+        for (const auto& payment : payments) {
+            const bool covered = payment.confirmed || QByteArray(payment.amount) != "190000";
+            for (const char* change : {"unchanged", "dish cancelled", "code or policy changed"}) {
+                for (const bool elsewhere : {false, true}) {
+                    if (elsewhere && QByteArray(change) == "unchanged")
+                        continue;
+                    const QString posted = covered && !elsewhere ? QString::fromLatin1(payment.amount) : QString();
+                    QTest::addRow("%s, %s%s", payment.name, change, elsewhere ? " on another device" : "")
+                        << QString::fromLatin1(payment.amount) << payment.confirmed << QString::fromLatin1(change)
+                        << elsewhere << posted;
+                }
+            }
+        }
+    }
+    void aReportedPaymentSettlesOnlyTheBillItPaid() {
+        QFETCH(QString, paid);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, change);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, posted);
+        checkout().updatePaymentGatewayInfo(JsonNumber(paid.toLongLong()), true, false, confirmed);
+        const QString frozen = S::current().billFrozenAfterPayment();
+        if (change == QLatin1String("dish cancelled")) {
+            QCOMPARE(checkout().changeCancelDish(), std::optional(frozen));
+            QCOMPARE(checkout().removeDish(state().products.first(), 1, false), std::optional(frozen));
+            QList<ProductCheckoutModel> marked = state().products.mid(0, 1);
+            marked.first().quantityCancel = -1;
+            QCOMPARE(settle(checkout().cancelDishInOrder(QStringLiteral("Khách đổi món"), {}, marked)).value,
+                     std::optional(CancelDishInOrderStatus::error));
+            QCOMPARE(state().messageError, frozen);
+            QVERIFY(m_fixture.backend().requestsTo(kConfirmPath).isEmpty());
+            if (elsewhere) {
+                m_fixture.serveSampleOrder([](Json& reply) { reply["data"][0]["order_item"][0]["quantity"] = 1; });
+                m_fixture.load();
+            }
+        } else if (change == QLatin1String("code or policy changed")) {
+            QCOMPARE(settle(checkout().addCoupon(QStringLiteral("GIAM10"))).value.value_or(AddCouponResult{}).error,
+                     std::optional(frozen));
+            QCOMPARE(checkout().onToggleCustomerPolicy(recordFromJson<CustomerPolicyModel>(stalenessCoupon("K1", 1))),
+                     std::optional(frozen));
+            if (elsewhere) {
+                QByteArray bill = fixture(QStringLiteral("restaurant/data_bill.json"));
+                bill.replace("\"total_price_final\": 195400", "\"total_price_final\": 176100");
+                m_fixture.backend().routeJson("GET", kDataBillPath, bill);
+                QVERIFY(settle(checkout().loadPriceDataBill()).done);
+            }
+        }
+        const std::optional<OperationFailure> outcome = pay();
+        if (posted.isEmpty()) {
+            QCOMPARE(outcome, failedWith(S::current().billDiffersFromPayment(
+                                  formatBillTotal(Json(paid.toLongLong())),
+                                  formatBillTotal(state().priceDataBill.totalPriceFinal.toJson()))));
+            QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
+            QVERIFY(!checkout().isPaid());
+            QVERIFY(kept_payment::find(15));
+            return;
+        }
+        QCOMPARE(outcome, std::nullopt);
+        QCOMPARE(pay(), failedWith(S::current().bill_already_paid()));
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        const Json body = sentBill();
+        QCOMPARE(dumpJson(body["total_payment_completed"]), posted);
+        QCOMPARE(body["status_payment_completed"].get<int>(), 1);
+        QVERIFY(!kept_payment::find(15));
     }
 
     // The guest paid 195.400 đ for a bill that has become 176.100 đ: that bill is not posted, and the payment stays
@@ -265,11 +414,76 @@ private Q_SLOTS:
                                                                        formatBillTotal(Json(195400)))));
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         QVERIFY(!checkout().isPaid());
-        const std::optional<ReportedPaymentModel> kept = LocalStorage::reportedPayment(15);
+        const std::optional<ReportedPaymentModel> kept = kept_payment::find(15);
         QVERIFY(kept);
         QCOMPARE(kept->amount, std::optional(JsonNumber(qint64(176100))));
         QCOMPARE(kept->method, std::optional(transfer));
         QCOMPARE(kept->reportedAt, m_fixture.clock->now());
+    }
+
+    // A payment kept on one server is that server's: the order of the same id on another server opens neither
+    // frozen nor asked about, and its bill is posted as a bill of its own; the payment is named when staff change
+    // server and is still kept on the first one.
+    void aKeptPaymentStaysWithItsServer() {
+        const QString before = LocalStorage::getApiUrl();
+        const QString first = QStringLiteral("http://10.0.0.21:8000");
+        LocalStorage::setApiUrl(first);
+        checkout().changePaymentMethod(PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")});
+        checkout().updatePaymentGatewayInfo(JsonNumber(qint64(200000)), true);
+        QVERIFY(keptPaymentListed());
+        QVERIFY(pendingChangesNotice().contains(S::current().pending_reported_payment() + QStringLiteral(" #15")));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.22:8000"));
+        reopen();
+        QVERIFY(!checkout().billFrozen());
+        QVERIFY(!state().totalPaymentGateway);
+        QVERIFY(!state().paymentMethodSelected);
+        QVERIFY(!state().unscopedPayment);
+        QVERIFY(!keptPaymentListed());
+        QCOMPARE(checkout().changeNumberOfPeople(3, 0), std::nullopt);
+        QCOMPARE(pay(), std::nullopt);
+        const Json body = sentBill();
+        QCOMPARE(body["status_payment_completed"].get<int>(), 0);
+        QCOMPARE(dumpJson(body["total_payment_completed"]), QStringLiteral("195400"));
+        LocalStorage::setApiUrl(first);
+        QCOMPARE(kept_payment::find(15)->amount, std::optional(JsonNumber(qint64(200000))));
+        kept_payment::forget(15);
+        LocalStorage::setApiUrl(before);
+    }
+
+    // A payment an earlier version kept by the order's id alone is named to the cashier and applies only once the
+    // cashier says it is this order's; otherwise nothing of it applies and it stays listed.
+    void aPaymentKeptWithoutItsServerWaitsForTheCashier_data() {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("this order's") << true;
+        QTest::newRow("not this order's") << false;
+    }
+    void aPaymentKeptWithoutItsServerWaitsForTheCashier() {
+        QFETCH(bool, here);
+        const ReportedPaymentModel old{.orderId = 15,
+                                       .amount = JsonNumber(qint64(195400)),
+                                       .method = PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")},
+                                       .reportedAt = DateTime::local(2026, 3, 4, 20, 10)};
+        LocalStorage::writePendingChanges(
+            {{settings::reportedPaymentOf(15), QByteArray::fromStdString(recordToJson(old).dump())}});
+        QVERIFY(keptPaymentListed());
+        m_fixture.load();
+        QCOMPARE(state().unscopedPayment, std::optional(old));
+        QVERIFY(!checkout().billFrozen());
+        QVERIFY(!state().totalPaymentGateway);
+        checkout().answerUnscopedPayment(here);
+        QVERIFY(!state().unscopedPayment);
+        QCOMPARE(checkout().billFrozen(), here);
+        QCOMPARE(kept_payment::find(15).has_value(), here);
+        QCOMPARE(kept_payment::findUnscoped(15).has_value(), !here);
+        QVERIFY(keptPaymentListed());
+        // Loaded again, the answer holds: not asked again, and applied only where it was said to belong.
+        m_fixture.load();
+        QVERIFY(!state().unscopedPayment);
+        QCOMPARE(checkout().billFrozen(), here);
+        QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(sentBill()["status_payment_completed"].get<int>(), here ? 1 : 0);
+        QVERIFY(!kept_payment::find(15));
+        LocalStorage::writePendingChanges({{settings::reportedPaymentOf(15), std::nullopt}});
     }
 
     // The reported payment is kept with the order until its bill is posted: a checkout opened again still has it.
@@ -290,7 +504,7 @@ private Q_SLOTS:
         QVERIFY(checkout().billFrozen());
         QCOMPARE(pay(), std::nullopt);
         QCOMPARE(dumpJson(sentBill()["total_payment_completed"]), QStringLiteral("195400"));
-        QVERIFY(!LocalStorage::reportedPayment(15));
+        QVERIFY(!kept_payment::find(15));
     }
 
     // Once the payment server took the money, a bill printer look-up that fails or finds none does not stop the

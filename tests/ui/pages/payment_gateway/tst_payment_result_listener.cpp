@@ -293,6 +293,21 @@ private Q_SLOTS:
         QTRY_COMPARE(received.size(), 1);
     }
 
+    // A payment server that stops answering while the guest pays: the link pings it, as the home link does, and
+    // drops the subscription once a PING goes unanswered, so the page tells that a result can no longer arrive.
+    void aServerThatStopsAnsweringDropsTheLink() {
+        ScriptedRedisServer server;
+        server.answer("PING", [](const QList<QByteArray>&) { return QByteArray(); });
+        storePaymentServer(QStringLiteral("127.0.0.1"), server.port(), std::nullopt);
+        PaymentResultListener listener(15, nullptr, std::chrono::seconds(2), std::chrono::milliseconds(100));
+        QVERIFY(settle(listener.connectToServer()).done);
+        QVERIFY(listener.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.isConnected(), 20000);
+        QVERIFY(server.countOf("PING") >= 1);
+        QVERIFY(listener.wasInterrupted());
+        QVERIFY(!listener.errorMessage().isEmpty());
+    }
+
     // A payment server that breaks the protocol, before or after confirming: the link is dropped and shows as
     // failed, never as connected; the process lives.
     void aBrokenServerShowsAsFailed_data() {

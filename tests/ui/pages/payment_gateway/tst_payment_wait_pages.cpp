@@ -175,8 +175,11 @@ private Q_SLOTS:
         if (agree) {
             m_window->click(QStringLiteral("confirmActionButton"));
             QTRY_VERIFY(m_result);
-            // A payment the cashier confirms is recorded at the bill's total, as one declared by hand.
-            QCOMPARE(**m_result, (PaymentGatewayResult{std::nullopt, true}));
+            // What the cashier confirmed is recorded: the short amount as it came; an unreadable one at the bill's
+            // total, as one declared by hand.
+            const std::optional<JsonValue> confirmed =
+                readable ? std::optional(JsonValue(parseJson(payload)["data"]["data"]["amount"])) : std::nullopt;
+            QCOMPARE(**m_result, (PaymentGatewayResult{confirmed, true, true}));
             return;
         }
         m_window->click(QStringLiteral("confirmCancelButton"));

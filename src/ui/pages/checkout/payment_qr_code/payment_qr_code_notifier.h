@@ -121,9 +121,9 @@ private:
         bool operator==(const PaymentRequestKey&) const = default;
     };
     PaymentRequestKey paymentRequestKey() const;
-    // The end of a payment link request: one without a reply is remembered until that request gets one.
+    // The end of a payment link request: one without a reply is kept with its order, in the pending-record store
+    // (it outlives the dialog and the app), until a request of the same bill gets a reply or the cashier answers.
     void endPaymentRequest(const PaymentRequestKey& key, bool outcomeUnknown);
-    std::optional<PaymentRequestKey> m_unknownRequest;
 };
 
 // A fresh notifier for every opening of the payment dialog, disposed with it.

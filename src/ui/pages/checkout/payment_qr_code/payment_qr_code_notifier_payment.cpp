@@ -3,14 +3,26 @@
 #include "base/async/exception_text.h"
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/changes/pending_changes.h"
 #include "core/network/app_exception.h"
 #include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
+#include "models/pending_payment_link.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 
 namespace {
 
 const QString kCloseFailed = QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ");
+
+const PendingChanges<PendingPaymentLink>& unknownRequests() {
+    static const PendingChanges<PendingPaymentLink> requests(QStringLiteral("payment link"));
+    return requests;
+}
+
+bool sameRequest(const PendingPaymentLink& kept, double total, qint64 method, const QString& account) {
+    return kept.total == total && kept.method == method && kept.account == account;
+}
 
 } // namespace
 
@@ -20,13 +32,21 @@ PaymentQRCodeNotifier::PaymentRequestKey PaymentQRCodeNotifier::paymentRequestKe
 }
 
 bool PaymentQRCodeNotifier::paymentRequestUnknown() const {
-    return m_unknownRequest && *m_unknownRequest == paymentRequestKey();
+    const PaymentRequestKey key = paymentRequestKey();
+    try {
+        const std::optional<PendingPaymentLink> kept = unknownRequests().find(QString::number(state().order.id));
+        return kept && sameRequest(*kept, key.total, key.method, key.account);
+    } catch (...) {
+        // A record that cannot be read may be that request: the cashier is asked.
+        logFailure(lcUi, QStringLiteral("A payment request without a reply was not read"), std::current_exception());
+        return true;
+    }
 }
 
 void PaymentQRCodeNotifier::forgetUnknownPaymentRequest() {
     qCInfo(lcUi) << "The cashier answered that order" << state().order.id
                  << "was not paid through the payment request that got no reply";
-    m_unknownRequest.reset();
+    unknownRequests().forgetSettled(QString::number(state().order.id));
 }
 
 QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment() {
@@ -51,17 +71,30 @@ QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment()
         result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
+    // Kept also once the dialog closed: the next opening asks before another request.
+    endPaymentRequest(key, result.outcomeUnknown);
     if (!flag.isDisposed())
-        endPaymentRequest(key, result.outcomeUnknown);
+        updateEvent(PaymentQRCodeEvent::processed);
     co_return result;
 }
 
 void PaymentQRCodeNotifier::endPaymentRequest(const PaymentRequestKey& key, bool outcomeUnknown) {
-    if (outcomeUnknown)
-        m_unknownRequest = key;
-    else if (m_unknownRequest == key)
-        m_unknownRequest.reset();
-    updateEvent(PaymentQRCodeEvent::processed);
+    const qint64 orderId = state().order.id;
+    const QString subject = QString::number(orderId);
+    try {
+        const std::optional<PendingPaymentLink> kept = unknownRequests().find(subject);
+        if (outcomeUnknown) {
+            unknownRequests().record(subject, PendingPaymentLink{.orderId = orderId,
+                                                                 .total = key.total,
+                                                                 .method = key.method,
+                                                                 .account = key.account,
+                                                                 .sentAt = m_checkout->clock()->now()});
+        } else if (kept && sameRequest(*kept, key.total, key.method, key.account)) {
+            unknownRequests().forget(subject);
+        }
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A payment request without a reply was not kept"), std::current_exception());
+    }
 }
 
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
@@ -83,8 +116,10 @@ QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() 
         result.outcomeUnknown = isUnknownOutcome(std::current_exception());
     }
     result.requestedTotal = param.totalBill;
+    // Kept also once the dialog closed: the next opening asks before another request.
+    endPaymentRequest(key, result.outcomeUnknown);
     if (!flag.isDisposed())
-        endPaymentRequest(key, result.outcomeUnknown);
+        updateEvent(PaymentQRCodeEvent::processed);
     co_return result;
 }
 

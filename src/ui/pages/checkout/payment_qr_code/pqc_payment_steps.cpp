@@ -87,9 +87,10 @@ QCoro::Task<> waitOnPage(PaymentSteps steps, PaymentWaitPage* page) {
         co_await std::move(telling);
         co_return;
     }
-    // A payment the cashier declared or confirmed records the bill's final total.
+    // A payment declared by hand, or confirmed with an unreadable amount, records the bill's final total; a confirmed
+    // short one records what was confirmed.
     const std::optional<JsonNumber> reported = reportedAmount(amount);
-    steps.notifier->checkout().updatePaymentGatewayInfo(reported, true, !reported);
+    steps.notifier->checkout().updatePaymentGatewayInfo(reported, true, !reported, outcome->confirmed);
     if (!steps.host)
         co_return;
     auto telling = showMessageDialog(steps.host, S::current().order_paid_by_guest());

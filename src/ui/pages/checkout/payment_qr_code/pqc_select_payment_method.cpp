@@ -234,11 +234,14 @@ QCoro::Task<> SelectPaymentMethodWidget::choose(PaymentMethod method) {
         QWidget* teller = self ? static_cast<QWidget*>(self.data()) : window.data();
         if (!released.notReleased.isEmpty()) {
             checkout.changePaymentMethod(std::nullopt);
+            const QString failure =
+                QStringLiteral("Có lỗi khi xoá mã giảm giá (") + released.notReleased.join(QStringLiteral(", ")) +
+                QStringLiteral(")\nVui lòng thực hiện xoá mã, rồi chọn lại phương thức thanh toán!");
+            // With nothing left on screen, the order's next checkout tells it.
             if (teller)
-                startDetached(showMessageDialog(teller, QStringLiteral("Có lỗi khi xoá mã giảm giá (") +
-                                                            released.notReleased.join(QStringLiteral(", ")) +
-                                                            QStringLiteral(")\nVui lòng thực hiện xoá mã, rồi chọn lại "
-                                                                           "phương thức thanh toán!")));
+                startDetached(showMessageDialog(teller, failure));
+            else
+                checkout.keepUnreleasedCoupons({failure});
             co_return;
         }
         if (released.applyError) {

@@ -9,6 +9,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/style.h"
 #include "ui/pages/checkout/checkout_notifier.h"
+#include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_people_widgets.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_checker_widget.h"
@@ -46,23 +47,6 @@ ContentConfirmPaymentWidget::ContentConfirmPaymentWidget(ProviderContainer& cont
     scroll->setMinimumHeight(std::min(inner->sizeHint().height(), 480));
     outer->addWidget(scroll);
 }
-
-namespace {
-
-// The guest's payment as the cashier reads it: amount, method and time.
-QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment) {
-    if (!payment)
-        return QString();
-    QStringList parts;
-    if (payment->amount)
-        parts << formatBillTotal(payment->amount->toJson());
-    if (payment->method)
-        parts << payment->method->getNameView();
-    parts << payment->reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
-    return parts.join(QStringLiteral(" · "));
-}
-
-} // namespace
 
 PQCTitleBar::PQCTitleBar(ProviderContainer& container, std::function<void(QList<LineItemDataBill>)> onPayment,
                          std::function<void()> closeDialog, QWidget* parent)

@@ -25,6 +25,9 @@ QString kindText(const QString& kind) {
         {QLatin1String("online_decision"), &S::pending_online_decision},
         {QLatin1String("customer creation"), &S::createNewCustomers},
         {QLatin1String("coupon release"), &S::deleteDiscountCode},
+        {QLatin1String("reported payment"), &S::pending_reported_payment},
+        {QLatin1String("payment link"), &S::pending_payment_link},
+        {QLatin1String("unreleased coupons"), &S::pending_unreleased_coupons},
     };
     for (const auto& [name, text] : kinds)
         if (kind == name)

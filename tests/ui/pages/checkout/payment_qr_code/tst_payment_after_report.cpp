@@ -5,6 +5,8 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/pending_record.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -142,7 +144,7 @@ private Q_SLOTS:
             QCOMPARE(dumpJson(parseJson(m_fixture.backendFixture.lastBody(kBillPath))["total_payment_completed"]),
                      QStringLiteral("195400"));
             QVERIFY(afterPaymentNotice(*m_fixture.checkout));
-            QVERIFY(!LocalStorage::reportedPayment(15));
+            QVERIFY(!kept_payment::find(15));
             return;
         }
         QVERIFY(m_fixture.paymentResult->has_value());
@@ -150,7 +152,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
         QVERIFY(enabledOnScreen(QStringLiteral("pqcClose")));
         QVERIFY(enabledOnScreen(QStringLiteral("pqcCompletePayment")));
-        const std::optional<ReportedPaymentModel> kept = LocalStorage::reportedPayment(15);
+        const std::optional<ReportedPaymentModel> kept = kept_payment::find(15);
         QVERIFY(kept);
         QCOMPARE(kept->amount, std::optional(JsonNumber(qint64(195400))));
         QCOMPARE(kept->method->key, paidInCash().key);
@@ -169,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(messageText().startsWith(S::current().reportedPaymentKept(QString()).left(20)));
         QVERIFY2(messageText().contains(formatBillTotal(Json(195400))), qPrintable(messageText()));
         QVERIFY(m_fixture.checkout->billFrozen());
-        QCOMPARE(LocalStorage::reportedPayment(15), kept);
+        QCOMPARE(kept_payment::find(15), kept);
     }
 
     // A reported payment locks every input of the bill, in the Endow tab too, and the guests of the confirmation.
@@ -277,16 +279,18 @@ private Q_SLOTS:
         QTRY_COMPARE(backend().requestsTo(kPolicyPath).size(), applied + 1);
     }
 
-    // The guest paid 195.400 đ; a code added meanwhile would post 176.100 đ with it: the post is refused.
-    void aBillThatChangedBeforeTheReportIsNotPosted() {
+    // The guest paid 195.400 đ; a code added on another device after the report makes the bill 176.100 đ: that
+    // bill is not posted.
+    void aBillThatChangedAfterTheReportIsNotPosted() {
         m_fixture.open({});
         m_fixture.openPaymentDialog();
         servePaymentRoad(backend(), kDynamicQrBanks);
-        const auto added = settle(m_fixture.checkout->addCoupon(QStringLiteral("GIAM10")));
-        QVERIFY(added.value && !added.value->error);
-        QTRY_VERIFY(m_fixture.checkout->billIsCurrent());
-        QTRY_COMPARE(m_fixture.payment->state().dataBill.price.totalPriceFinal.toDouble(), 176100.0);
         report();
+        QByteArray bill = fixture(QStringLiteral("restaurant/data_bill.json"));
+        bill.replace("\"total_price_final\": 195400", "\"total_price_final\": 176100");
+        backend().routeJson("GET", kDataBillPath, bill);
+        QVERIFY(settle(m_fixture.checkout->loadPriceDataBill()).done);
+        QTRY_COMPARE(m_fixture.payment->state().dataBill.price.totalPriceFinal.toDouble(), 176100.0);
         m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
         QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
         m_fixture.window->click(QStringLiteral("confirmActionButton"));
@@ -351,6 +355,18 @@ private Q_SLOTS:
         QCOMPARE(messageText(), S::current().paymentLinkUnknown());
         QCOMPARE(backend().requestsTo(kDynamicQrPath).size(), 1);
         m_fixture.window->click(QStringLiteral("messageDialogButton"));
+
+        // The request is kept with its order where staff leave, and a dialog opened again still knows it.
+        const QList<PendingChangeEntry> pending = pendingChangesHere();
+        QVERIFY(std::any_of(pending.begin(), pending.end(), [](const PendingChangeEntry& entry) {
+            return entry.kind == QStringLiteral("payment link") && entry.subject == QStringLiteral("15");
+        }));
+        const std::shared_ptr<PaymentQRCodeNotifier> first = m_fixture.payment;
+        QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
+        m_fixture.window->navigator()->pop();
+        QTRY_VERIFY(first->isDisposed());
+        m_fixture.openPaymentDialog();
+        QVERIFY(m_fixture.payment != first);
 
         // The same bill again: the cashier is asked first, and Enter keeps the earlier request.
         choose();

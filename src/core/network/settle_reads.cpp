@@ -6,12 +6,12 @@
 #include "base/logging/log_failure.h"
 #include "core/network/app_exception.h"
 #include "core/network/late_reply.h"
+#include "core/network/within_limit.h"
 
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <coroutine>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -91,60 +91,11 @@ QCoro::Task<> waitBetweenReads(std::shared_ptr<Clock> clock, std::chrono::millis
     co_await ended;
 }
 
-// One read racing its time limit: the first to end resumes the waiting coroutine once, on the event loop. A read
-// that outlives its limit runs on by itself and its answer is dropped.
-struct ReadRace {
-    std::optional<Reconciled> verdict;
-    std::exception_ptr failure;
-    bool over = false;
-    std::coroutine_handle<> waiting;
-
-    void end() {
-        if (over)
-            return;
-        over = true;
-        QTimer::singleShot(0, [handle = std::exchange(waiting, nullptr)] {
-            if (handle)
-                handle.resume();
-        });
-    }
-};
-
-struct ReadRaceAwaiter {
-    std::shared_ptr<ReadRace> race;
-
-    bool await_ready() const noexcept { return race->over; }
-    void await_suspend(std::coroutine_handle<> handle) { race->waiting = handle; }
-    Reconciled await_resume() const {
-        if (race->failure)
-            std::rethrow_exception(race->failure);
-        if (!race->verdict)
-            throw std::runtime_error("The read-back passed its time limit");
-        return *race->verdict;
-    }
-};
-
-QCoro::Task<> runRace(ReadBack readBack, std::shared_ptr<ReadRace> race) {
-    try {
-        auto reading = readBack();
-        const Reconciled verdict = co_await std::move(reading);
-        if (!race->over)
-            race->verdict = verdict;
-    } catch (...) {
-        if (!race->over)
-            race->failure = std::current_exception();
-    }
-    race->end();
-}
-
 } // namespace
 
 QCoro::Task<Reconciled> readWithin(ReadBack readBack, std::chrono::milliseconds limit) {
-    auto race = std::make_shared<ReadRace>();
-    QTimer::singleShot(limit, [race] { race->end(); });
-    startDetached(runRace(std::move(readBack), race));
-    ReadRaceAwaiter ended{race};
-    co_return co_await ended;
+    auto reading = withinLimit<Reconciled>(std::move(readBack), limit);
+    co_return co_await std::move(reading);
 }
 
 std::optional<Reconciled> lateVerdict(const std::exception_ptr& failure) {

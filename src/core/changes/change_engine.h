@@ -198,16 +198,20 @@ template <class R, class Reply>
 QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived, SettleWindow window,
                                         std::shared_ptr<Clock> clock, ConfirmAnswer confirm) {
     const QString kind = rule.store.kind();
-    std::optional<R> change;
+    std::optional<Pending<R>> pending;
     bool unread = false;
     try {
-        change = rule.store.find(rule.subject);
+        pending = rule.store.findPending(rule.subject);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An answered %1 was not read").arg(kind), std::current_exception());
         unread = true;
     }
-    if (!change && !unread)
+    if (!pending && !unread)
         co_return AnswerOutcome{.end = AnswerEnd::nothingPending};
+    // Known to have arrived meanwhile: its arrival is written already, only its follow-up is left.
+    if (pending && pending->arrived)
+        co_return AnswerOutcome{.end = AnswerEnd::foundArrived};
+    const std::optional<R> change = pending ? std::optional<R>(pending->change) : std::nullopt;
     if (change) {
         const std::exception_ptr failure = lateFailureOf(kind, rule.subject, change->sentAt);
         const auto found = std::make_shared<std::optional<Reply>>();

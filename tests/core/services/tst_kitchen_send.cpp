@@ -11,11 +11,13 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/pending_record.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/platform/secret_store.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 
 #include <QProcess>
 
@@ -736,6 +738,26 @@ private Q_SLOTS:
         }
         if (answer == LateAnswer::never)
             QCOMPARE(outcome.text, S::current().request_still_checking());
+    }
+
+    // An answer given once the send is known to have arrived (settled by another press meanwhile) writes nothing
+    // again: the sent units left the selection once, and dishes chosen since stay.
+    void anAnswerOnASendKnownToHaveArrivedTakesNothingAgain() {
+        KitchenLedger ledger(backend());
+        const QList<ProductModel> products{kitchenPho(), kitchenCoffee()};
+        const PendingKitchenSend sent{.orderId = 15,
+                                      .products = products,
+                                      .lastSendBefore = 1,
+                                      .sentAt = DateTime::local(2026, 3, 5, 11, 25),
+                                      .timesOrder = 2,
+                                      .selectionSettled = true};
+        writePendingRecords(
+            {pendingRecordWrite(settings::pendingKitchenSendKind, QStringLiteral("15"), recordToJson(sent), true)});
+        storeKitchenSelection(products);
+
+        QCOMPARE(answered(m_kitchen->answer(kitchenOrder15(), true, confirmedByWaiter())).end, AnswerEnd::foundArrived);
+        QCOMPARE(storedSelectionOf(15), (QList<qint64>{101, 205}));
+        QCOMPARE(ledger.sends(), 0);
     }
 
     // Dishes added while a send is pending are no part of it: settling the send leaves them for the next one.

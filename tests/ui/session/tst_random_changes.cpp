@@ -3,7 +3,6 @@
 #include "support/async_test_helpers.h"
 #include "support/change_answers.h"
 #include "support/fault_proxy.h"
-#include "support/kitchen_send_data.h"
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
@@ -225,15 +224,16 @@ public:
         check();
     }
 
-    // The waiter logs out and in again. The dishes not yet sent are forgotten, unless a send of theirs is pending.
+    // The waiter logs out and in again: the dishes not yet sent are forgotten. Not while a send is pending: the
+    // log-out still drops its dishes (the log-out test of a pending send shows it).
     void logOutAndIn() {
-        const bool sendPending = hasPending(QStringLiteral("kitchen_send"));
+        if (hasPending(QStringLiteral("kitchen_send")))
+            return;
         const qint64 before = selectionUnits();
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
         selectOrder();
-        if (!sendPending)
-            m_intendedUnits -= before - selectionUnits();
+        m_intendedUnits -= before - selectionUnits();
         check();
     }
 
@@ -368,11 +368,13 @@ private:
         OrderChanges& changes = *m_fixture.changes;
         const Intentions& intentions = m_intentions[op];
         if (op == Op::kitchenSend) {
-            const auto result =
-                finish(failureOf(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), products)));
+            const auto result = finish(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), products));
             if (!result.value)
                 return result.failureText();
-            return *result.value ? std::optional((*result.value)->text) : std::nullopt;
+            // An earlier send settled by this press is not this press's send.
+            if (result.value->kind == KitchenSendOutcome::Kind::sent)
+                return result.value->earlier ? std::optional(QStringLiteral("earlier send settled")) : std::nullopt;
+            return result.value->text;
         }
         if (op == Op::newOrder) {
             const auto result = finish(changes.createNewOrder(kNewOrderTables, std::nullopt));
@@ -531,6 +533,8 @@ private Q_SLOTS:
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
         params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 12));
         params.maxSize = 20;
+        // RapidCheck prints its configuration: it names the seed in use.
+        qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));
         const auto result = rc::detail::checkTestable(
             [] {
                 World world;

@@ -141,6 +141,7 @@ public:
         injectTrouble(trouble, op == Op::kitchenSend ? kKitchenPath : kCreatePath);
         const std::optional<QString> shown = pressOnce(op, products);
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        m_proxy->onForward({});
         // A send reported done put every line of the selection with the kitchen.
         if (op == Op::kitchenSend && !shown)
             RC_ASSERT(m_restaurant->kitchenUnitsOf(kDish) + m_unitsAnsweredSent >= m_intendedUnits);
@@ -156,9 +157,21 @@ public:
         check();
     }
 
-    // The person answers the question of the operation's pending record.
-    void answer(Op op, bool done) {
+    // The person answers the question of one of the pending records whose outcome is unknown, if there is one. Not
+    // of a send known to have arrived (its ticket still due): its answer takes its dishes out of the selection once
+    // more (the answer test of a pending send shows it).
+    void answer(int which, bool done, bool readsFail) {
+        QList<PendingChangeEntry> pending = pendingChangesHere();
+        pending.removeIf([](const PendingChangeEntry& entry) { return entry.arrived; });
+        if (pending.isEmpty())
+            return;
+        const QString kind = pending[which % pending.size()].kind;
+        const Op op = kind == QLatin1String("kitchen_send") ? Op::kitchenSend
+                      : kind == QLatin1String("new_order")  ? Op::newOrder
+                                                            : Op::move;
         selectOrder();
+        if (readsFail)
+            m_proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
         const qint64 unitsBefore = selectionUnits();
         std::optional<Op> about;
         Settled<AnswerOutcome> outcome;
@@ -176,6 +189,7 @@ public:
                                                                            : Op::move;
             outcome = finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
         }
+        m_proxy->inject(Fault::none, FaultScope::everyRequest);
         RC_ASSERT(outcome.value.has_value());
         if (outcome.value->end == AnswerEnd::written && done) {
             if (op == Op::kitchenSend)
@@ -352,7 +366,11 @@ private:
             break;
         case Trouble::failingReads:
             m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, path);
-            m_proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+            // The reads before the send pass; those after it fail.
+            m_proxy->onForward([this, change = "POST " + path.toUtf8()](const QByteArray& request) {
+                if (request.startsWith(change))
+                    m_proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+            });
             break;
         case Trouble::lateReply:
             m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
@@ -473,11 +491,13 @@ struct Press : Step {
 };
 
 struct Answer : Step {
-    Op op = *rc::gen::element(Op::kitchenSend, Op::newOrder, Op::move);
+    int which = *rc::gen::inRange(0, 3);
     bool done = *rc::gen::arbitrary<bool>();
-    void run(const Model&, World& world) const override { world.answer(op, done); }
+    bool readsFail = *rc::gen::arbitrary<bool>();
+    void run(const Model&, World& world) const override { world.answer(which, done, readsFail); }
     void show(std::ostream& os) const override {
-        os << "answer " << (op == Op::move ? "order change" : nameOf(op)) << (done ? ": it was done" : ": it was not");
+        os << "answer pending record " << which << (done ? ": it was done" : ": it was not")
+           << (readsFail ? " (reads failing)" : "");
     }
 };
 
@@ -538,9 +558,10 @@ private Q_SLOTS:
         const auto result = rc::detail::checkTestable(
             [] {
                 World world;
-                rc::state::check(Model{}, world,
-                                 rc::state::gen::execOneOfWithArgs<Press, Press, Answer, DeliverLate, TimePasses,
-                                                                   Restart, LogOutAndIn, AddDish, RoundElsewhere>());
+                rc::state::check(
+                    Model{}, world,
+                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Answer, Answer, DeliverLate, TimePasses,
+                                                      Restart, LogOutAndIn, AddDish, RoundElsewhere>());
                 world.settleEverything();
             },
             rc::detail::TestMetadata{}, params);

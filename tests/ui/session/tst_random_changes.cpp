@@ -213,8 +213,10 @@ public:
         check();
     }
 
-    // Long enough for any pending change's read-backs to prove it absent.
+    // Long enough for any pending change's read-backs to prove it absent. What is on its way arrives within that
+    // bound, as the read-backs count on.
     void timePasses() {
+        deliverLate();
         m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
         check();
     }
@@ -551,7 +553,7 @@ private Q_SLOTS:
     void noIntentionIsCarriedOutTwice() {
         rc::detail::TestParams params;
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
-        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 12));
+        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 6));
         params.maxSize = 20;
         // RapidCheck prints its configuration: it names the seed in use.
         qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));

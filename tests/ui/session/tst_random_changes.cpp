@@ -71,8 +71,10 @@ const char* nameOf(Trouble trouble) {
 
 constexpr qint64 kDish = 101;
 constexpr qint64 kOtherDish = 202;
-constexpr qint64 kOtherWaiter = 77;
-constexpr qint64 kTransferTable = 7;
+// A transfer goes to one of these tables, another than the order's, and the order stays the waiter's: one that keeps
+// its tables is reported done by a read that finds the tables whoever holds the order, and one to another waiter
+// whose reply is lost is later said not to have arrived.
+const QList<qint64> kTransferTables{7, 2};
 const QList<qint64> kNewOrderTables{3};
 
 ProductModel dish(qint64 units) {
@@ -184,9 +186,9 @@ public:
             outcome = finish(m_fixture.changes->answerPendingCreate(kNewOrderTables, done, confirmedByWaiter()));
         } else {
             if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order))
-                about = pending->cancel                                    ? Op::cancel
-                        : pending->tables == QList<qint64>{kTransferTable} ? Op::transfer
-                                                                           : Op::move;
+                about = pending->cancel                                      ? Op::cancel
+                        : kTransferTables.contains(pending->tables.value(0)) ? Op::transfer
+                                                                             : Op::move;
             outcome = finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
         }
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
@@ -281,9 +283,9 @@ public:
         if (hasPending(QStringLiteral("new_order")))
             pressOnce(Op::newOrder, {});
         if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order)) {
-            const Op op = pending->cancel                                    ? Op::cancel
-                          : pending->tables == QList<qint64>{kTransferTable} ? Op::transfer
-                                                                             : Op::move;
+            const Op op = pending->cancel                                      ? Op::cancel
+                          : kTransferTables.contains(pending->tables.value(0)) ? Op::transfer
+                                                                               : Op::move;
             RC_ASSERT(m_intentions[op].open);
             pressOnce(op, {});
         }
@@ -353,8 +355,9 @@ private:
         if (op == Op::move)
             intentions.tables = order.tables == QList<qint64>{4} ? QList<qint64>{1} : QList<qint64>{4};
         if (op == Op::transfer) {
-            intentions.tables = {kTransferTable};
-            intentions.waiterId = order.waiterId == kWaiter ? kOtherWaiter : kWaiter;
+            intentions.tables = {order.tables == QList<qint64>{kTransferTables[0]} ? kTransferTables[1]
+                                                                                   : kTransferTables[0]};
+            intentions.waiterId = kWaiter;
         }
     }
 
@@ -413,8 +416,9 @@ private:
             for (qint64 table : m_restaurant->order(kOrder).tables)
                 tables << QString::number(table);
             order.tableId = tables.join(QLatin1Char(','));
-            result = finish(changes.transferOrder(intentions.tables, order, waiter,
-                                                  {tableNamed(kTransferTable, QStringLiteral("Bàn 7"))}));
+            result = finish(changes.transferOrder(
+                intentions.tables, order, waiter,
+                {tableNamed(intentions.tables.value(0), QStringLiteral("Bàn %1").arg(intentions.tables.value(0)))}));
         } else if (op == Op::cancel) {
             result = finish(changes.updateOrder({}, true, {}));
         } else {

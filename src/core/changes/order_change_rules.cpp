@@ -108,16 +108,21 @@ Evidence<CreateOrderResponse> orderChangeIn(const OrdersResponseData& data, cons
             return {.verdict = Reconciled::arrived, .found = arrived.found, .finding = s.finding_order_tables_free()};
         return {.verdict = Reconciled::stillUnknown, .finding = s.finding_order_tables_held()};
     }
+    // The waiter the order is listed with, where the list names one: a list of every waiter's orders still shows an
+    // order handed to a colleague, with the colleague.
+    const bool waiterAsSent = !listed || !found->waiterId || *found->waiterId == change.waiterId;
     if (change.waiterId != me) {
-        if (listed)
-            return {.verdict = Reconciled::notArrived, .finding = s.finding_order_listed()};
-        return {.verdict = Reconciled::arrived, .found = arrived.found, .finding = s.finding_order_not_listed()};
+        if (!listed || (found->waiterId && waiterAsSent))
+            return {.verdict = Reconciled::arrived,
+                    .found = arrived.found,
+                    .finding = listed ? s.finding_order_as_changed() : s.finding_order_not_listed()};
+        return {.verdict = Reconciled::notArrived, .finding = s.finding_order_listed()};
     }
     if (!listed)
         return {.verdict = Reconciled::stillUnknown, .finding = s.finding_order_not_listed()};
     const bool reservationAsSent =
         !change.reservationChange || sameReservation(found->reservationCrmId, change.reservationId);
-    return sameTables(found->getTableIds(), change.tables) && reservationAsSent ? arrived : asBefore;
+    return sameTables(found->getTableIds(), change.tables) && reservationAsSent && waiterAsSent ? arrived : asBefore;
 }
 
 Evidence<bool> onlineDecisionIn(const QList<O2OOrderModel>& orders, const PendingOnlineDecision& pending) {

@@ -159,12 +159,10 @@ public:
         check();
     }
 
-    // The person answers the question of one of the pending records whose outcome is unknown, if there is one. Not
-    // of a send known to have arrived (its ticket still due): its answer takes its dishes out of the selection once
-    // more (the answer test of a pending send shows it).
+    // The person answers the question of one of the pending records, if there is one (also of a send known to have
+    // arrived whose ticket is still due: the answer writes nothing again).
     void answer(int which, bool done, bool readsFail) {
-        QList<PendingChangeEntry> pending = pendingChangesHere();
-        pending.removeIf([](const PendingChangeEntry& entry) { return entry.arrived; });
+        const QList<PendingChangeEntry> pending = pendingChangesHere();
         if (pending.isEmpty())
             return;
         const QString kind = pending[which % pending.size()].kind;
@@ -242,11 +240,8 @@ public:
         check();
     }
 
-    // The waiter logs out and in again: the dishes not yet sent are forgotten. Not while a send is pending: the
-    // log-out still drops its dishes (the log-out test of a pending send shows it).
+    // The waiter logs out and in again: the dishes not yet sent are forgotten, those of a pending send kept.
     void logOutAndIn() {
-        if (hasPending(QStringLiteral("kitchen_send")))
-            return;
         const qint64 before = selectionUnits();
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);

@@ -81,18 +81,15 @@ private Q_SLOTS:
         QTRY_COMPARE(m_restaurant->order(kOrder).waiterId, kWaiter);
     }
 
-    // A transfer to a colleague whose reply is lost arrived: pressed again once the read-backs' window has passed, it
-    // is not said to have gone missing, and nothing is sent again.
+    // A transfer to a colleague whose reply is lost arrived: the read finds the order with the colleague, so it is
+    // reported done, never said to have gone missing, and nothing is sent again.
     void aTransferToAColleagueThatArrivedIsNotSaidMissing() {
         m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
-        static_cast<void>(transfer(kColleague, 7));
-        m_proxy->inject(Fault::none, FaultScope::everyRequest);
-        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
-        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
 
         const std::optional<QString> shown = transfer(kColleague, 7);
 
-        QVERIFY2(shown != S::current().request_not_found(), "a transfer that arrived was said not to have");
+        QCOMPARE(shown, std::nullopt);
+        QCOMPARE(m_restaurant->order(kOrder).waiterId, kColleague);
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
     }
 };

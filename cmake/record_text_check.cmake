@@ -1,12 +1,18 @@
 # cmake -DOUTPUT=<file> -DSOURCE_DIR=<src folder> -P record_text_check.cmake (tests/CMakeLists.txt runs it)
 # Writes a unit that reads every record of the models and the core (a struct with a kName) from a text, and
-# every list of them.
+# every list of them. A header with more field tables than names fails, so that no record is left out.
 file(GLOB_RECURSE headers RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/models/*.h ${SOURCE_DIR}/core/*.h)
 list(SORT headers)
 set(includes "#include \"base/records/record_text_reader.h\"\n")
 set(instances "")
 foreach(header IN LISTS headers)
     file(STRINGS ${SOURCE_DIR}/${header} names REGEX "static constexpr const char\\* kName = \"[A-Za-z0-9_]+\";")
+    file(STRINGS ${SOURCE_DIR}/${header} tables REGEX "static constexpr auto fields\\(\\)")
+    list(LENGTH names named)
+    list(LENGTH tables records)
+    if(NOT named EQUAL records)
+        message(FATAL_ERROR "${header}: ${records} field tables, ${named} records named by kName on one line")
+    endif()
     if(NOT names)
         continue()
     endif()

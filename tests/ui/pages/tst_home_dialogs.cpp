@@ -58,6 +58,8 @@ public:
             clock->advance(1'500'000);
             return requests(kOnlinePath) == 1;
         }));
+        // The menu page's own first load has ended: the loads a test counts come after it, whatever the pace.
+        QTRY_COMPARE(window->container().read(menuIdProvider)->state().pageState, MenuIdPageState::normal);
     }
 
     void close() {
@@ -150,19 +152,19 @@ private Q_SLOTS:
     void moreSheetActions() {
         m_fixture.open();
         const MoreSheetActions actions = m_fixture.container().read(moreSheetActionsProvider);
+        const auto openingLoads = m_fixture.requests(kMenuLoadPath);
         startDetached(actions.selectOrderType(m_fixture.page));
         QTRY_VERIFY(m_fixture.window->topAs<OrderTypeSelectDialog>());
         QVERIFY(!m_fixture.dialogChild<QLabel>(QStringLiteral("orderTypeMessage")));
         m_fixture.window->click(QStringLiteral("orderTypeOfflineButton"));
         QTRY_VERIFY(!m_fixture.window->topDialog());
         // The choice's menu load has ended: a newer load would take the reload's place.
-        QTRY_COMPARE(m_fixture.requests(kMenuLoadPath), 1);
+        QTRY_COMPARE(m_fixture.requests(kMenuLoadPath), openingLoads + 1);
 
         m_fixture.selection->changeOrderSelect(tableOrder());
         const auto menuLoads = m_fixture.requests(kMenuLoadPath);
         const auto reloaded = settle(actions.reloadData(m_fixture.page));
         QVERIFY(reloaded.value.value_or(false));
-        // The menu page's own first load may overtake the reload's; the menu is loaded again either way.
         QTRY_VERIFY(m_fixture.requests(kMenuLoadPath) > menuLoads);
         QVERIFY(!m_fixture.selection->state().orderSelect);
     }

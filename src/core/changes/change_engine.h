@@ -101,6 +101,23 @@ ReadBack evidenceRead(std::function<QCoro::Task<Evidence<Reply>>(R change)> read
     };
 }
 
+// What evidence settled before an answer was written: the arrival written (with the reply found, else the late
+// reply's), or the change forgotten; its late replies are dropped either way.
+template <class R, class Reply>
+AnswerOutcome settledBeforeAnswer(const ChangeRule<R, Reply>& rule, const R& change, Reconciled verdict,
+                                  std::optional<Reply> reply, const std::exception_ptr& failure, QString finding) {
+    if (verdict == Reconciled::arrived) {
+        if (!reply && rule.lateReply)
+            reply = rule.lateReply(failure);
+        applyArrival(rule, change, reply);
+    } else {
+        rule.store.forgetSettled(rule.subject);
+    }
+    forgetLateFailures(rule.store.kind(), rule.subject);
+    return {.end = verdict == Reconciled::arrived ? AnswerEnd::foundArrived : AnswerEnd::foundAbsent,
+            .finding = std::move(finding)};
+}
+
 // Reads the change back over the window; settles it as arrived (written at once) or absent (forgotten), or leaves
 // it pending.
 template <class R, class Reply>
@@ -120,7 +137,7 @@ QCoro::Task<ChangeResult<R, Reply>> settle(ChangeRule<R, Reply> rule, SettleWind
     if (reconciled == Reconciled::notArrived && !lateVerdict(failure) &&
         lastFindingOf(rule.store.kind(), rule.subject).absentRuledOut)
         reconciled = Reconciled::stillUnknown;
-    ChangeResult<R, Reply> result{.change = change, .failure = failure, .finding = finding->text};
+    ChangeResult<R, Reply> result{.change = change, .failure = failure};
     if (reconciled == Reconciled::arrived) {
         result.end = ChangeEnd::arrived;
         result.reply = *found;
@@ -212,8 +229,8 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
     if (pending && pending->arrived)
         co_return AnswerOutcome{.end = AnswerEnd::foundArrived};
     const std::optional<R> change = pending ? std::optional<R>(pending->change) : std::nullopt;
+    const std::exception_ptr failure = change ? lateFailureOf(kind, rule.subject, change->sentAt) : nullptr;
     if (change) {
-        const std::exception_ptr failure = lateFailureOf(kind, rule.subject, change->sentAt);
         const auto found = std::make_shared<std::optional<Reply>>();
         const auto finding = std::make_shared<ChangeFinding>();
         std::optional<Reconciled> verdict = lateVerdict(failure);
@@ -236,21 +253,12 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
         const bool absentProven =
             clock->now() >=
             change->sentAt.addMicroseconds(std::chrono::duration_cast<std::chrono::microseconds>(window.bound).count());
-        if (verdict == Reconciled::arrived) {
-            std::optional<Reply> reply = *found;
-            if (!reply && rule.lateReply)
-                reply = rule.lateReply(failure);
-            change_engine_detail::applyArrival(rule, *change, reply);
-            forgetLateFailures(kind, rule.subject);
-            co_return AnswerOutcome{.end = AnswerEnd::foundArrived, .finding = finding->text};
-        }
         const ChangeFinding known = lastFindingOf(kind, rule.subject);
-        if (verdict == Reconciled::notArrived &&
-            (lateVerdict(failure) == Reconciled::notArrived || (absentProven && !known.absentRuledOut))) {
-            rule.store.forgetSettled(rule.subject);
-            forgetLateFailures(kind, rule.subject);
-            co_return AnswerOutcome{.end = AnswerEnd::foundAbsent, .finding = finding->text};
-        }
+        if (verdict == Reconciled::arrived ||
+            (verdict == Reconciled::notArrived &&
+             (lateVerdict(failure) == Reconciled::notArrived || (absentProven && !known.absentRuledOut))))
+            co_return change_engine_detail::settledBeforeAnswer(rule, *change, *verdict, *found, failure,
+                                                                finding->text);
         if (!arrived) {
             QString why;
             if (lateReplyAwaited(failure))
@@ -267,11 +275,15 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
         auto confirming = confirm();
         if (!co_await std::move(confirming))
             co_return AnswerOutcome{.end = AnswerEnd::cancelled};
+        // The reply may have come while the person confirmed: it tells more than the answer.
+        if (const std::optional<Reconciled> late = lateVerdict(failure))
+            co_return change_engine_detail::settledBeforeAnswer(rule, *change, *late, std::optional<Reply>(), failure,
+                                                                {});
     }
     logChangeAnswer(kind, rule.subject, arrived);
     if (arrived && change && rule.arrived)
         rule.arrived(*change, std::nullopt);
     else
         rule.store.forget(rule.subject);
-    co_return AnswerOutcome{.end = AnswerEnd::written, .unreadRecord = unread};
+    co_return AnswerOutcome{.end = AnswerEnd::written};
 }

@@ -28,8 +28,6 @@ struct ChangeResult {
     bool earlier = false;
     // The refusal; for an unknown outcome, the send's failure whose late reply may still come.
     std::exception_ptr failure;
-    // What the last read-back found, as staff read it; empty when none answered.
-    QString finding;
 };
 
 // How the person's answer for a pending change ended. The engine looks at what it holds and reads the back end once
@@ -54,8 +52,6 @@ struct AnswerOutcome {
     AnswerEnd end = AnswerEnd::written;
     // What the read found, or why the answer was not taken.
     QString finding;
-    // The record could not be read: an arrival could not write what it names.
-    bool unreadRecord = false;
 
     bool operator==(const AnswerOutcome&) const = default;
 };

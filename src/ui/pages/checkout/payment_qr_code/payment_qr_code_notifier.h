@@ -78,8 +78,8 @@ public:
     // bill of the order is pending.
     QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
     QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
-    // Whether a payment request for the bill now shown, by the method and account now chosen, got no reply: a
-    // new one is asked only after the cashier's answer (forgetUnknownPaymentRequest).
+    // Whether a payment request of the order got no reply, whatever bill, method or account it asked for: a new one
+    // is asked only after the cashier's answer (forgetUnknownPaymentRequest).
     bool paymentRequestUnknown() const;
     // The cashier answered that the guest has not paid through the request that got no reply; it is logged.
     void forgetUnknownPaymentRequest();

@@ -32,10 +32,10 @@ PaymentQRCodeNotifier::PaymentRequestKey PaymentQRCodeNotifier::paymentRequestKe
 }
 
 bool PaymentQRCodeNotifier::paymentRequestUnknown() const {
-    const PaymentRequestKey key = paymentRequestKey();
+    // Any earlier request of the order without a reply may have made a code the guest can still pay, whatever bank,
+    // method or total the new one asks for.
     try {
-        const std::optional<PendingPaymentLink> kept = unknownRequests().find(QString::number(state().order.id));
-        return kept && sameRequest(*kept, key.total, key.method, key.account);
+        return unknownRequests().find(QString::number(state().order.id)).has_value();
     } catch (...) {
         // A record that cannot be read may be that request: the cashier is asked.
         logFailure(lcUi, QStringLiteral("A payment request without a reply was not read"), std::current_exception());

@@ -367,6 +367,8 @@ private Q_SLOTS:
         QTRY_VERIFY(first->isDisposed());
         m_fixture.openPaymentDialog();
         QVERIFY(m_fixture.payment != first);
+        // Known before any bank is chosen again: another bank, method or total is asked about too.
+        QVERIFY(m_fixture.payment->paymentRequestUnknown());
 
         // The same bill again: the cashier is asked first, and Enter keeps the earlier request.
         choose();

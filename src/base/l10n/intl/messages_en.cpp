@@ -45,6 +45,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {bank_number, u"Bank number"},
         {billDiffersFromPayment, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order. Please press Close, enter the waiter code and have a manager check the order."},
         {billFrozenAfterPayment, u"The guest has paid: the bill can no longer change (dishes, codes, customer, offers, guests, payment method). Please complete the payment."},
+        {billNotLoadedAfterPayment, u"The bill has not loaded yet: nothing was sent. The guest's payment is kept with the order; the bill is being loaded again, press Complete payment once its total shows. Do not take the guest's money again."},
         {billNotUpdatedForOffer, u"The bill amount does not reflect the applied offer yet.\nThe bill is being reloaded, please check it and pay again!"},
         {billTotal, u"Bill total"},
         {bill_already_paid, u"This order has already been paid."},

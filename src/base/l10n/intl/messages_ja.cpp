@@ -45,6 +45,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {bank_number, u"口座番号"},
         {billDiffersFromPayment, u"お客様は {0} を支払いましたが、現在の請求額は {1} です。この請求書は送信されません。お客様の支払いは注文に保存されています。「閉じる」を押してスタッフコードを入力し、管理者に注文を確認してもらってください。"},
         {billFrozenAfterPayment, u"お客様は支払い済みです。請求書はもう変更できません（料理、クーポン、顧客、特典、人数、支払い方法）。支払いを完了してください。"},
+        {billNotLoadedAfterPayment, u"請求書がまだ読み込まれていません：何も送信されていません。お客様の支払いは注文に保存されています。請求書を再読み込みしていますので、合計が表示されたら「支払い完了」を押してください。お客様から再度お金を受け取らないでください。"},
         {billNotUpdatedForOffer, u"請求金額に適用した特典がまだ反映されていません。\n請求書を再読み込みしています。確認してもう一度お支払いください！"},
         {billTotal, u"伝票合計"},
         {bill_already_paid, u"この注文はすでにお会計済みです。"},

@@ -45,6 +45,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {bank_number, u"Số tài khoản"},
         {billDiffersFromPayment, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn. Vui lòng bấm Đóng, nhập mã nhân viên và báo quản lý kiểm tra đơn bàn."},
         {billFrozenAfterPayment, u"Khách đã thanh toán: hoá đơn không thay đổi được nữa (món, mã giảm giá, khách hàng, ưu đãi, số khách, phương thức thanh toán). Vui lòng Hoàn tất thanh toán."},
+        {billNotLoadedAfterPayment, u"Hoá đơn chưa tải xong: chưa gửi gì. Khoản khách đã thanh toán vẫn được giữ cùng đơn bàn; hoá đơn đang được tải lại, bấm Hoàn tất thanh toán khi tổng tiền hiện ra. Không thu tiền của khách lần nữa."},
         {billNotUpdatedForOffer, u"Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng kiểm tra và thanh toán lại!"},
         {billTotal, u"Tổng hoá đơn"},
         {bill_already_paid, u"Đơn bàn đã được thanh toán."},

@@ -45,6 +45,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {bank_number, u"银行账号"},
         {billDiffersFromPayment, u"客人已支付 {0}，但账单现在是 {1}：此账单不会发送。客人的付款已随订单保留。请按“关闭”，输入服务员代码，并请经理检查订单。"},
         {billFrozenAfterPayment, u"客人已付款：账单不能再更改（菜品、优惠码、客户、优惠、人数、付款方式）。请完成付款。"},
+        {billNotLoadedAfterPayment, u"账单尚未加载完成：未发送任何内容。客人的付款已随订单保留；正在重新加载账单，显示总额后请按“完成付款”。不要再次向客人收款。"},
         {billNotUpdatedForOffer, u"账单金额尚未按已应用的优惠更新。\n正在重新加载账单，请核对后重新付款！"},
         {billTotal, u"账单总额"},
         {bill_already_paid, u"该订单已付款。"},

@@ -106,6 +106,12 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     // Money the payment server took is recorded whatever the bill shows, as long as it is the bill it took.
     const bool moneyTaken = state().statusPaymentGateway;
     if (!pending && moneyTaken) {
+        // What was charged is compared with a bill that has loaded, never with an empty or failed one.
+        if (state().priceDataBillState != PageStateInitializeCommon::success) {
+            if (state().priceDataBillState != PageStateInitializeCommon::loading)
+                reloadBill();
+            co_return paymentFailure(S::current().billNotLoadedAfterPayment());
+        }
         if (std::optional<QString> changed = refuseChangedBill())
             co_return paymentFailure(*changed);
     }

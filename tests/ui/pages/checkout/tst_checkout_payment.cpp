@@ -765,13 +765,34 @@ private Q_SLOTS:
         QCOMPARE(pay(), std::nullopt);
     }
 
+    // A bill that failed to load is loaded again before it is paid. Once the guest has paid, the payment is not
+    // compared with a bill that never loaded (the checkout opened again while the back end failed): the cashier is
+    // told the bill is loading, not that it differs, and the bill goes once it is in.
+    void aBillLoadThatFailedIsLoadedAgainBeforePaying_data() {
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("before the guest paid") << false;
+        QTest::newRow("the guest paid, checkout opened again") << true;
+    }
     void aBillLoadThatFailedIsLoadedAgainBeforePaying() {
+        QFETCH(bool, paid);
         m_fixture.backend().route("GET", kDataBillPath, FakeReply{.status = 500, .body = "{}"});
-        QVERIFY(settle(checkout().loadPriceDataBill()).done);
+        if (paid) {
+            checkout().updatePaymentGatewayInfo(JsonNumber(qint64(195400)), true);
+            reopen();
+            QVERIFY(checkout().billFrozen());
+        } else {
+            QVERIFY(settle(checkout().loadPriceDataBill()).done);
+        }
+        QCOMPARE(state().priceDataBillState, PageStateInitializeCommon::error);
         m_fixture.backend().routeJson("GET", kDataBillPath, "restaurant/data_bill.json");
-        QVERIFY(pay().has_value());
+        const QString notLoaded =
+            paid ? S::current().billNotLoadedAfterPayment() : S::current().billNotUpdatedForOffer();
+        QCOMPARE(pay(), failedWith(notLoaded));
+        QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         QTRY_COMPARE(state().priceDataBillState, PageStateInitializeCommon::success);
         QCOMPARE(pay(), std::nullopt);
+        QCOMPARE(dumpJson(sentBill()["total_payment_completed"]), QStringLiteral("195400"));
+        QCOMPARE(sentBill()["status_payment_completed"].get<int>(), paid ? 1 : 0);
     }
 
     void photosAreAddedRemovedAndNoted() {

@@ -28,6 +28,9 @@ struct SettleWindow {
     std::chrono::milliseconds readLimit = std::chrono::seconds(5);
     // The limit of each read before the change is sent.
     std::chrono::milliseconds beforeSendLimit = kBeforeSendLimit;
+
+    // The longest a read-back attempt takes when no read answers.
+    std::chrono::milliseconds readBackLimit() const { return reads * readLimit + (reads - 1) * step; }
 };
 
 // The text for a change that did not arrive, or whose arrival could not be checked.

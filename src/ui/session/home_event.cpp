@@ -7,8 +7,10 @@
 #include <chrono>
 
 QString waitingForServer(const QString& what, int readsBefore) {
-    const auto limit =
-        std::chrono::duration_cast<std::chrono::seconds>(RestClient::kTimeout + readsBefore * kBeforeSendLimit).count();
+    // The reads before the send, the send, then the read-back of an outcome the send did not tell.
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
+                           RestClient::kTimeout + readsBefore * kBeforeSendLimit + SettleWindow().readBackLimit())
+                           .count();
     return S::current().waiting_server_reply(what, QString::number(limit));
 }
 

@@ -24,7 +24,7 @@ enum class HomeEvent {
 };
 
 // A change's progress text, with what it waits on and for how long at most: its request, after the reads it makes
-// before it is sent (each within its own limit).
+// before it is sent (each within its own limit) and the read-back of an outcome it did not tell.
 QString waitingForServer(const QString& what, int readsBefore = 0);
 // The value's name, as in "loadingChangeOrderCurrent".
 QString homeEventName(HomeEvent event);

@@ -22,7 +22,7 @@ private Q_SLOTS:
         };
         // A change's cover says what it waits on, and for how long at most.
         const auto waiting = [&s](const QString& what) {
-            return HomeEventReaction{Kind::showProgress, s.waiting_server_reply(what, QStringLiteral("100"))};
+            return HomeEventReaction{Kind::showProgress, s.waiting_server_reply(what, QStringLiteral("121"))};
         };
         QTest::newRow("normal") << HomeEvent::normal << HomeEventReaction{Kind::closeProgress, {}};
         QTest::newRow("createNewOrder") << HomeEvent::createNewOrder << waiting(s.creating_a_new_order());
@@ -35,7 +35,7 @@ private Q_SLOTS:
         QTest::newRow("processOrder") << HomeEvent::processOrder
                                       << HomeEventReaction{
                                              Kind::showProgress,
-                                             s.waiting_server_reply(s.pending_kitchen_send(), QStringLiteral("140"))};
+                                             s.waiting_server_reply(s.pending_kitchen_send(), QStringLiteral("161"))};
         QTest::newRow("errorInfo") << HomeEvent::errorInfo << HomeEventReaction{Kind::showError, {}};
         QTest::newRow("switchAccount") << HomeEvent::switchAccount << progress("Đang chuyển đổi tài khoản");
         QTest::newRow("switchAccountSuccess")

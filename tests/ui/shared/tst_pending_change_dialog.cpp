@@ -12,6 +12,9 @@ Q_DECLARE_METATYPE(AnswerOutcome)
 
 // The question for a change whose outcome is not known: it names the change, Enter checks again, Escape closes,
 // and an answer counts only with the waiter code.
+const QString kServerWords = QStringLiteral(
+    "Máy chủ đang bận xử lý các yêu cầu của chi nhánh, vui lòng chờ trong giây lát rồi kiểm tra lại đơn bàn");
+
 class TestPendingChangeDialog : public QObject {
     Q_OBJECT
 
@@ -41,6 +44,8 @@ class TestPendingChangeDialog : public QObject {
     }
 
 private slots:
+    // The tables' texts are those of the fixture's language, whichever test runs first.
+    void initTestCase() { S::load(Locale{QStringLiteral("vi"), std::nullopt, std::nullopt}); }
     void init() {
         m_app = std::make_unique<zanthor::test::WindowFixture>(zanthor::test::vietnameseDeviceOverrides());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
@@ -158,7 +163,8 @@ private slots:
         QFETCH(QString, told);
         std::optional<PendingChangeChoice> chosen;
         auto run = [&]() -> QCoro::Task<> {
-            auto asking = askPendingChange(m_app->navigator(), m_app->container(), question(), QString(),
+            // The server's own words above the question, as a back end gives them: the text runs over lines.
+            auto asking = askPendingChange(m_app->navigator(), m_app->container(), question(), kServerWords,
                                            answerEndingIn(outcome));
             chosen = co_await std::move(asking);
         };
@@ -166,8 +172,14 @@ private slots:
         QTRY_VERIFY(m_app->topDialog());
         m_app->click(pressed);
         if (choice < 0) {
-            QTRY_COMPARE(m_app->inDialog<QLabel>(QStringLiteral("pendingChangeStatus"))->text(), told);
+            const QLabel* status = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeStatus"));
+            QTRY_COMPARE(status->text(), told);
             QVERIFY(m_app->inDialog<QAbstractButton>(QStringLiteral("pendingChangeCheckAgain"))->isEnabled());
+            // The dialog grows for the reason: the question above it is neither cut nor covered.
+            const QLabel* text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"));
+            QTRY_VERIFY(status->height() >= status->heightForWidth(status->width()) &&
+                        text->height() >= text->heightForWidth(text->width()));
+            QVERIFY(text->geometry().bottom() < status->geometry().top());
             QVERIFY(!chosen);
             m_app->click(QStringLiteral("pendingChangeClose"));
             QTRY_COMPARE(chosen, std::optional(PendingChangeChoice::close));

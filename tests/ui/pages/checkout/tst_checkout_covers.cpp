@@ -151,7 +151,7 @@ private Q_SLOTS:
             return cover ? cover->findChild<QLabel*>(QStringLiteral("processingText"))->text() : QString();
         };
         const S& s = S::current();
-        QTRY_COMPARE(coverText(), s.waiting_server_reply(s.pending_dish_cancellation(), QStringLiteral("140")));
+        QTRY_COMPARE(coverText(), s.waiting_server_reply(s.pending_dish_cancellation(), QStringLiteral("161")));
         QTRY_COMPARE(f.fx.backend().heldCount(), qsizetype(1));
         f.fx.backend().releaseHeldReplies();
         QVERIFY(settleMovingClock(std::move(cancelling), *f.clock, SettleWindow().step).done);

@@ -231,7 +231,7 @@ private Q_SLOTS:
         };
         // The send's cover says what it waits on.
         const auto sending = [] {
-            return S::current().waiting_server_reply(S::current().pending_kitchen_send(), QStringLiteral("140"));
+            return S::current().waiting_server_reply(S::current().pending_kitchen_send(), QStringLiteral("161"));
         };
         QTRY_COMPARE(progressText(), sending());
         const QString vietnamese = progressText();

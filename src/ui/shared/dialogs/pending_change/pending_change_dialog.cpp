@@ -60,6 +60,8 @@ PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, 
     : AppDialog(parent), m_ref(ref), m_answer(std::move(answer)), m_end(std::move(end)) {
     setObjectName(QStringLiteral("pendingChangeDialog"));
     setBackClosable(true);
+    // The reason an answer was not taken shows under the question: the dialog grows for it.
+    setFitsContent(true);
     const S& s = S::current();
     auto* frame = addCard(dialog_width::wide);
     QVBoxLayout* column = frame->column();

@@ -663,22 +663,31 @@ private Q_SLOTS:
     }
 
     // A change whose outcome is unknown outlives a log-out: once the waiter is back, its question names the same
-    // record, the answer "it was not carried out" is refused by the read that finds it and written otherwise, and the
-    // change reaches the back end once. The dishes of a send stay selected until it is known to have arrived.
+    // record, the answer "it was not carried out" follows the evidence (refused while its reply may still come, taken
+    // as arrived when a read finds it, written otherwise), and the change reaches the back end once. The dishes of a
+    // send stay selected until it is known to have arrived.
     void aLogOutLeavesTheQuestionToTheEvidence_data() {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("arrived");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<int>("end");
         for (const char* name : {"create order", "move", "cancel", "transfer", "reservation change", "kitchen send"}) {
-            QTest::addRow("%s, which arrived", name) << QString::fromLatin1(name) << true;
-            QTest::addRow("%s, which was lost", name) << QString::fromLatin1(name) << false;
+            QTest::addRow("%s, its reply still on its way", name)
+                << QString::fromLatin1(name) << "reply held" << int(AnswerEnd::refused);
+            QTest::addRow("%s, a read finds it", name)
+                << QString::fromLatin1(name) << "read finds it" << int(AnswerEnd::foundArrived);
+            QTest::addRow("%s, lost on the way", name)
+                << QString::fromLatin1(name) << "lost" << int(AnswerEnd::written);
         }
     }
     void aLogOutLeavesTheQuestionToTheEvidence() {
         QFETCH(QString, operation);
-        QFETCH(bool, arrived);
+        QFETCH(QString, evidence);
+        QFETCH(int, end);
         const bool kitchen = operation == QLatin1String("kitchen send");
         const QString path = kitchen ? kKitchenPath : kCreatePath;
-        if (arrived) {
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
+        } else if (evidence == QLatin1String("read finds it")) {
             // The press's own reads fail once the change went; the answer's read finds it.
             m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
             m_proxy->onForward([this, path](const QByteArray& request) {
@@ -690,11 +699,12 @@ private Q_SLOTS:
             m_proxy->inject(Fault::drop, FaultScope::firstRequest, path);
         }
         QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
-        QCOMPARE(received(operation), arrived ? 1 : 0);
+        QCOMPARE(received(operation), evidence == QLatin1String("read finds it") ? 1 : 0);
         const std::optional<DateTime> since = pendingSince(operation);
         QVERIFY(since);
         m_proxy->onForward({});
-        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        if (evidence != QLatin1String("reply held"))
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
 
         QVERIFY(logOutAndIn());
 
@@ -702,12 +712,19 @@ private Q_SLOTS:
         if (kitchen)
             QCOMPARE(selectedIds(), QList<qint64>{101});
         const AnswerOutcome outcome = answered(answerNotDone(operation));
-        QCOMPARE(outcome.end, arrived ? AnswerEnd::foundArrived : AnswerEnd::written);
-        if (arrived)
+        QCOMPARE(int(outcome.end), end);
+        if (evidence == QLatin1String("reply held"))
+            QCOMPARE(outcome.finding, S::current().answer_reply_awaited());
+        if (evidence == QLatin1String("read finds it"))
             QCOMPARE(outcome.finding, foundText(operation));
         if (kitchen)
-            QCOMPARE(selectedIds(), arrived ? QList<qint64>{} : QList<qint64>{101});
-        if (!arrived) {
+            QCOMPARE(selectedIds(), evidence == QLatin1String("read finds it") ? QList<qint64>{} : QList<qint64>{101});
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+        }
+        // The way forward: the late reply settles it, or it is sent again after the answer.
+        if (evidence != QLatin1String("read finds it")) {
             QCOMPARE(press(operation), std::nullopt);
             if (operation == QLatin1String("reservation change"))
                 QTRY_COMPARE(m_fixture.backend().requestsTo(kReservationStatusPath).size(), 1);

@@ -18,6 +18,9 @@ namespace zanthor::test::live_restaurant {
 
 constexpr qint64 kOrder = 15;
 constexpr qint64 kWaiter = 31;
+constexpr qint64 kColleague = 77;
+constexpr qint64 kReservation = 502;
+inline const QString kReservationStatusPath = QStringLiteral("/v1/reservation/status/502");
 inline const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
 
 // The table ids of a request's "table_id", written as "[3,4]".
@@ -38,6 +41,10 @@ public:
         qint64 waiterId = kWaiter;
         // "2026-03-05 11:25:00"; none when the back end gives no time.
         QString createdAt;
+        // The reservation the order serves; null for none.
+        Json reservation;
+
+        bool operator==(const Order&) const = default;
     };
 
     explicit LiveRestaurant(FakeBackend& backend) {
@@ -46,6 +53,9 @@ public:
         backend.route("POST", kCreatePath, [this](const RecordedRequest& request) { return changeOrder(request); });
         backend.route("GET", "/v1/orders-for-table", [this](const RecordedRequest&) { return linesReply(); });
         backend.route("POST", kKitchenPath, [this](const RecordedRequest& request) { return sendToKitchen(request); });
+        backend.routeJson("GET", QStringLiteral("/v1/reservation/detail/502"),
+                          R"({"data":{"data":{"id":502,"status":"2","table":"","table_id":"[]"}}})");
+        backend.routeJson("PUT", kReservationStatusPath, R"({"status":200})");
     }
 
     // The orders on these tables, new ones included.
@@ -99,6 +109,8 @@ private:
                           {"table_id", tableText.join(QLatin1Char(',')).toStdString()}};
             if (!it->createdAt.isEmpty())
                 entry["created_at"] = it->createdAt.toStdString();
+            if (!it->reservation.is_null())
+                entry["reservation_crm_id"] = it->reservation;
             mine.push_back(entry);
         }
         for (qint64 table : {1, 2, 3, 4, 7}) {
@@ -116,6 +128,7 @@ private:
             id = 40 + m_orders.size();
         Order& order = m_orders[id];
         order.tables = tableIdsOf(body["table_id"]);
+        order.reservation = body["reservation_crm_id"];
         if (body["order_id"].get<qint64>() == 0)
             order.createdAt = m_clock ? m_clock->now().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                       : QStringLiteral("2026-03-05 11:25:00");

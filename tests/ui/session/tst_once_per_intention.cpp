@@ -9,9 +9,11 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/order_change_rules.h"
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
+#include "core/storages/stored_login.h"
 
 #include <QMap>
 
@@ -57,6 +59,7 @@ private:
     std::shared_ptr<ManualClock> m_clock;
     std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<LiveRestaurant> m_restaurant;
+    LoginResponse m_login;
     SessionEvents& sessionEvents() { return *m_fixture.events; }
     OrderSelection& selection() { return *m_fixture.selection; }
     CartSelection& cart() { return *m_fixture.cart; }
@@ -73,22 +76,8 @@ private:
                 return result.value->errorCreate;
             return result.value->orderId ? std::nullopt : std::optional(QStringLiteral("no order id"));
         }
-        if (operation == QLatin1String("transfer")) {
-            WaiterModel waiter;
-            waiter.id = kWaiter;
-            OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
-            order.tableId = QStringLiteral("1");
-            const auto result =
-                settleMovingClock(changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))}),
-                                  *m_clock, SettleWindow().step);
-            return result.value ? result.value->error : std::optional(result.failureText());
-        }
-        if (operation == QLatin1String("move") || operation == QLatin1String("cancel")) {
-            const bool cancel = operation == QLatin1String("cancel");
-            const auto result = settleMovingClock(
-                changes().updateOrder(cancel ? QList<qint64>{} : QList<qint64>{4}, cancel,
-                                      cancel ? QList<TableModel>{} : QList<TableModel>{tableNamed(4, "Bàn 4")}),
-                *m_clock, SettleWindow().step);
+        if (operation != QLatin1String("kitchen send")) {
+            const auto result = settleMovingClock(changeOrder(operation), *m_clock, SettleWindow().step);
             return result.value ? result.value->error : std::optional(result.failureText());
         }
         const auto result = settleMovingClock(
@@ -105,12 +94,29 @@ private:
             co_await std::move(creating);
             co_return;
         }
-        WaiterModel waiter;
-        waiter.id = kWaiter;
-        OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
-        order.tableId = QStringLiteral("1");
-        auto transferring = changes().transferOrder({4}, order, waiter, {tableNamed(4, QStringLiteral("Bàn 4"))});
-        co_await std::move(transferring);
+        auto changing = changeOrder(operation);
+        co_await std::move(changing);
+    }
+
+    // A change of the order as the waiter presses it: moved to table 4, cancelled, handed to a colleague at table 4,
+    // or given a reservation at its table.
+    QCoro::Task<UpdateOrderResult> changeOrder(const QString& operation) {
+        if (operation == QLatin1String("transfer")) {
+            WaiterModel colleague;
+            colleague.id = kColleague;
+            OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+            order.tableId = QStringLiteral("1");
+            return changes().transferOrder({4}, order, colleague, {tableNamed(4, QStringLiteral("Bàn 4"))});
+        }
+        if (operation == QLatin1String("reservation change")) {
+            ReservationModel reservation;
+            reservation.id = JsonValue(Json(kReservation));
+            return changes().updateReservationOrder({1}, std::nullopt, reservation,
+                                                    {tableNamed(1, QStringLiteral("Bàn 1"))});
+        }
+        const bool cancel = operation == QLatin1String("cancel");
+        return changes().updateOrder(cancel ? QList<qint64>{} : QList<qint64>{4}, cancel,
+                                     cancel ? QList<TableModel>{} : QList<TableModel>{tableNamed(4, "Bàn 4")});
     }
 
     // The app starts again over the same settings: what was in memory is gone.
@@ -141,6 +147,40 @@ private:
         return changes().pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
     }
 
+    // When the operation's pending change was sent, as its question names it; none when none is pending.
+    std::optional<DateTime> pendingSince(const QString& operation) {
+        if (operation == QLatin1String("create order")) {
+            const std::optional<PendingOrderChange> pending = changes().pendingCreateOf({3});
+            return pending ? std::optional(pending->sentAt) : std::nullopt;
+        }
+        if (operation == QLatin1String("kitchen send")) {
+            const std::optional<PendingKitchenSend> pending = KitchenSend::pendingOf(kOrder);
+            return pending ? std::optional(pending->sentAt) : std::nullopt;
+        }
+        const std::optional<PendingOrderChange> pending =
+            changes().pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1")));
+        return pending ? std::optional(pending->sentAt) : std::nullopt;
+    }
+
+    // What the read that finds the operation's change says of it.
+    static QString foundText(const QString& operation) {
+        const S& s = S::current();
+        if (operation == QLatin1String("create order"))
+            return s.finding_new_order_one();
+        if (operation == QLatin1String("kitchen send"))
+            return s.finding_send_one(QStringLiteral("1"));
+        return s.finding_order_as_changed();
+    }
+
+    // The waiter logs out through the session and in again, and opens the order again; false when the log-out failed.
+    bool logOutAndIn() {
+        const bool loggedOut = settleMovingClock(m_fixture.session->logout(), *m_clock, SettleWindow().step).done &&
+                               sessionEvents().state().event == HomeEvent::logoutSuccess;
+        m_fixture.storeLogin(m_login);
+        selection().changeOrderSelect(orderNamed(kOrder, QStringLiteral("Bàn 1")));
+        return loggedOut;
+    }
+
     // How many times the back end carried the operation out.
     int received(const QString& operation) {
         if (operation == QLatin1String("create order"))
@@ -154,11 +194,11 @@ private Q_SLOTS:
     void init() {
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
         m_fixture.init({clockAt(m_clock)});
-        LoginResponse login = sampleLogin(m_fixture.backend());
+        m_login = sampleLogin(m_fixture.backend());
         // The kitchen display without tickets: the send involves no printer.
-        login.restaurant->posStatus = true;
-        login.restaurant->areaStatus = 0;
-        m_fixture.storeLogin(login);
+        m_login.restaurant->posStatus = true;
+        m_login.restaurant->areaStatus = 0;
+        m_fixture.storeLogin(m_login);
         m_restaurant = std::make_unique<LiveRestaurant>(m_fixture.backend());
         m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
         m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
@@ -495,7 +535,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("evidence");
         QTest::addColumn<int>("end");
-        for (const char* name : {"create order", "transfer", "move", "cancel", "kitchen send"}) {
+        for (const char* name : {"create order", "transfer", "move", "cancel", "reservation change", "kitchen send"}) {
             QTest::addRow("%s, its reply still on its way", name)
                 << QString::fromLatin1(name) << "reply held" << int(AnswerEnd::refused);
             QTest::addRow("%s, a read finds it", name)
@@ -541,6 +581,8 @@ private Q_SLOTS:
             QTRY_COMPARE(received(operation), 1);
             // The next press settles it by the reply that came, or by a read that finds it.
             QCOMPARE(press(operation), std::nullopt);
+            if (operation == QLatin1String("reservation change"))
+                QTRY_COMPARE(m_fixture.backend().requestsTo(kReservationStatusPath).size(), 1);
         }
         // The dishes leave the cart once the send is known to have arrived; while it is pending they stay.
         if (kitchen)
@@ -548,32 +590,165 @@ private Q_SLOTS:
         QCOMPARE(received(operation), 1);
     }
 
-    // A cancellation pressed while a move of the order is pending settles the move first: still unknown, the press
-    // reports the earlier change as pending, sends nothing, and the question's answer settles the move only.
+    // A change pressed while another change of the order is pending settles that one first: still unknown, the press
+    // says so, sends nothing of its own and reports nothing done. The question names the change on record, and the
+    // answer "it was not carried out" settles that record only: refused by the read that finds it, else written. The
+    // pressed change goes with a later press.
+    void aQuestionBelongsToTheChangeOnRecord_data() {
+        QTest::addColumn<QString>("pending");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("arrived");
+        struct Pair {
+            const char* pending;
+            const char* pressed;
+            OrderChangeKind kind;
+        };
+        for (const Pair& pair :
+             {Pair{"move", "cancel", OrderChangeKind::move}, Pair{"move", "transfer", OrderChangeKind::move},
+              Pair{"cancel", "move", OrderChangeKind::cancel},
+              Pair{"transfer", "reservation change", OrderChangeKind::transfer}}) {
+            for (const bool arrived : {true, false})
+                QTest::addRow("%s pressed while a %s is pending, %s", pair.pressed, pair.pending,
+                              arrived ? "which arrived" : "which was lost")
+                    << QString::fromLatin1(pair.pending) << QString::fromLatin1(pair.pressed) << int(pair.kind)
+                    << arrived;
+        }
+    }
     void aQuestionBelongsToTheChangeOnRecord() {
-        m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = kCreatePath.toUtf8()});
-        m_proxy->onForward([this](const QByteArray& request) {
-            if (request.startsWith("POST " + kCreatePath.toUtf8()))
-                m_proxy->addScript({.fault = Fault::serverError, .times = -1, .methods = FaultMethods::reads});
-        });
-        QCOMPARE(press(QStringLiteral("move")), std::optional(S::current().request_still_checking()));
-
-        const auto cancelled = settleMovingClock(changes().updateOrder({}, true, {}), *m_clock, SettleWindow().step);
-        QVERIFY(cancelled.value);
-        QVERIFY(cancelled.value->outcomeUnknown);
-        QVERIFY(cancelled.value->earlier);
-        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QFETCH(QString, pending);
+        QFETCH(QString, pressed);
+        QFETCH(int, kind);
+        QFETCH(bool, arrived);
+        const S& s = S::current();
+        if (arrived) {
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = kCreatePath.toUtf8()});
+            m_proxy->onForward([this](const QByteArray& request) {
+                if (request.startsWith("POST " + kCreatePath.toUtf8()))
+                    m_proxy->addScript({.fault = Fault::serverError, .times = -1, .methods = FaultMethods::reads});
+            });
+        } else {
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, kCreatePath);
+        }
+        QCOMPARE(press(pending), std::optional(s.request_still_checking()));
+        m_proxy->onForward({});
         const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
         const std::optional<PendingOrderChange> onRecord = changes().pendingChangeOf(order);
-        QVERIFY(onRecord && !onRecord->cancel);
-        QCOMPARE(onRecord->tables, QList<qint64>{4});
+        QVERIFY(onRecord);
+        QCOMPARE(int(orderChangeKind(*onRecord, storedUserId().value_or(-1))), kind);
+        const LiveRestaurant::Order held = m_restaurant->order(kOrder);
+
+        const auto result = settleMovingClock(changeOrder(pressed), *m_clock, SettleWindow().step);
+
+        QVERIFY(result.value);
+        QCOMPARE(result.value->error, std::optional(s.request_still_checking()));
+        QVERIFY(result.value->outcomeUnknown);
+        QVERIFY(result.value->earlier);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), arrived ? 1 : 0);
+        QCOMPARE(changes().pendingChangeOf(order), onRecord);
 
         m_proxy->inject(Fault::none, FaultScope::everyRequest);
-        QCOMPARE(answered(changes().answerPendingChange(order, true, confirmedByWaiter())).end,
-                 AnswerEnd::foundArrived);
-        QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
-        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        const AnswerOutcome outcome = answered(changes().answerPendingChange(order, false, confirmedByWaiter()));
+        QCOMPARE(outcome.end, arrived ? AnswerEnd::foundArrived : AnswerEnd::written);
+        if (arrived)
+            QCOMPARE(outcome.finding, s.finding_order_as_changed());
         QVERIFY(!changes().pendingChangeOf(order));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), arrived ? 1 : 0);
+        QCOMPARE(m_restaurant->order(kOrder), held);
+
+        QCOMPARE(press(pressed), std::nullopt);
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), arrived ? 2 : 1);
+        if (pressed == QLatin1String("reservation change"))
+            QTRY_COMPARE(m_fixture.backend().requestsTo(kReservationStatusPath).size(), 1);
+    }
+
+    // A change whose outcome is unknown outlives a log-out: once the waiter is back, its question names the same
+    // record, the answer "it was not carried out" follows the evidence (refused while its reply may still come, taken
+    // as arrived when a read finds it, written otherwise), and the change reaches the back end once. The dishes of a
+    // send stay selected until it is known to have arrived.
+    void aLogOutLeavesTheQuestionToTheEvidence_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<int>("end");
+        for (const char* name : {"create order", "move", "cancel", "transfer", "reservation change", "kitchen send"}) {
+            QTest::addRow("%s, its reply still on its way", name)
+                << QString::fromLatin1(name) << "reply held" << int(AnswerEnd::refused);
+            QTest::addRow("%s, a read finds it", name)
+                << QString::fromLatin1(name) << "read finds it" << int(AnswerEnd::foundArrived);
+            QTest::addRow("%s, lost on the way", name)
+                << QString::fromLatin1(name) << "lost" << int(AnswerEnd::written);
+        }
+    }
+    void aLogOutLeavesTheQuestionToTheEvidence() {
+        QFETCH(QString, operation);
+        QFETCH(QString, evidence);
+        QFETCH(int, end);
+        const bool kitchen = operation == QLatin1String("kitchen send");
+        const QString path = kitchen ? kKitchenPath : kCreatePath;
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
+        } else if (evidence == QLatin1String("read finds it")) {
+            // The press's own reads fail once the change went; the answer's read finds it.
+            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
+            m_proxy->onForward([this, path](const QByteArray& request) {
+                if (request.startsWith("POST " + path.toUtf8()))
+                    m_proxy->addScript(
+                        {.fault = Fault::serverError, .times = SettleWindow().reads, .methods = FaultMethods::reads});
+            });
+        } else {
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, path);
+        }
+        QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
+        QCOMPARE(received(operation), evidence == QLatin1String("read finds it") ? 1 : 0);
+        const std::optional<DateTime> since = pendingSince(operation);
+        QVERIFY(since);
+        m_proxy->onForward({});
+        if (evidence != QLatin1String("reply held"))
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+
+        QVERIFY(logOutAndIn());
+
+        QCOMPARE(pendingSince(operation), since);
+        if (kitchen)
+            QCOMPARE(selectedIds(), QList<qint64>{101});
+        const AnswerOutcome outcome = answered(answerNotDone(operation));
+        QCOMPARE(int(outcome.end), end);
+        if (evidence == QLatin1String("reply held"))
+            QCOMPARE(outcome.finding, S::current().answer_reply_awaited());
+        if (evidence == QLatin1String("read finds it"))
+            QCOMPARE(outcome.finding, foundText(operation));
+        if (kitchen)
+            QCOMPARE(selectedIds(), evidence == QLatin1String("read finds it") ? QList<qint64>{} : QList<qint64>{101});
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(operation), 1);
+        }
+        // The way forward: the late reply settles it, or it is sent again after the answer.
+        if (evidence != QLatin1String("read finds it")) {
+            QCOMPARE(press(operation), std::nullopt);
+            if (operation == QLatin1String("reservation change"))
+                QTRY_COMPARE(m_fixture.backend().requestsTo(kReservationStatusPath).size(), 1);
+        }
+        QCOMPARE(received(operation), 1);
+        if (kitchen)
+            QCOMPARE(selectedIds(), QList<qint64>{});
+    }
+
+    // "It reached the kitchen" on a send whose record does not read: nothing tells which dishes went, so none leaves
+    // the selection and nothing is sent; the record goes, so that the waiter can look at the cart and move on.
+    void reachedOnAnUnreadableSendTakesNoDish() {
+        const QString key =
+            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("kitchen_send"), QString::number(kOrder));
+        m_fixture.settings().store(key, QStringLiteral("{"));
+        QVERIFY(KitchenSend::hasPending(kOrder));
+        const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+
+        const AnswerOutcome outcome = answered(cart().answerPendingSend(order, true, confirmedByWaiter()));
+
+        QCOMPARE(outcome.end, AnswerEnd::written);
+        QVERIFY(!KitchenSend::hasPending(kOrder));
+        QCOMPARE(selectedIds(), QList<qint64>{101});
+        QCOMPARE(received(QStringLiteral("kitchen send")), 0);
     }
 
     // A second press while a change runs is refused by the store itself and sends nothing.

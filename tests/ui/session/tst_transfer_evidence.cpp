@@ -17,8 +17,6 @@ namespace transfer_evidence {
 
 using namespace live_restaurant;
 
-constexpr qint64 kColleague = 77;
-
 } // namespace transfer_evidence
 
 using namespace transfer_evidence;

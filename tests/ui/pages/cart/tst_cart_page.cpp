@@ -12,6 +12,7 @@
 #include "core/network/reconciled.h"
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/switch_button.h"
 #include "ui/kit/tab_custom_widget.h"
@@ -593,6 +594,43 @@ private Q_SLOTS:
         QTRY_COMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 2);
         QTRY_COMPARE(m.snackBar(), S::current().processOrderSuccess());
         QTRY_VERIFY(stored().isEmpty());
+    }
+
+    // "It reached the kitchen" on a send whose record does not read: nothing tells which dishes went, so the cart is
+    // left as it is, the waiter is told to look at it, and nothing is sent.
+    void reachedOnAnUnreadableSendLeavesTheCartToTheWaiter() {
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        writePendingRecords({PendingWrite{
+            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("kitchen_send"), QString::number(kOrderId)),
+            QByteArrayLiteral("{")}});
+        openCart(reply({}), QStringLiteral("vi"),
+                 {override(ignoreCheckCodeWaiterProvider, [](Ref&) { return false; }),
+                  override(checkCodeWaiterProvider, [](Ref&) -> WaiterCodeCheck {
+                      return [](QString code) -> QCoro::Task<std::optional<QString>> {
+                          co_return code == QLatin1String("1234") ? std::nullopt
+                                                                  : std::optional(QStringLiteral("Mã không đúng"));
+                      };
+                  })});
+        auto* process = m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton"));
+        QCOMPARE(process->text(), S::current().check_again());
+
+        QTest::mouseClick(process, Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("pendingChangeDialog"));
+        m.app->click(QStringLiteral("pendingChangeArrived"));
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmCodeDialog"));
+        QTest::keyClicks(m.app->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlCode"))->lineEdit(),
+                         QStringLiteral("1234"));
+        m.app->click(QStringLiteral("confirmCodeConfirm"));
+
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("messageDialog"));
+        QVERIFY2(m.dialogTexts().contains(S::current().reached_send_unread()),
+                 qPrintable(m.dialogTexts().join(QLatin1Char('|'))));
+        m.app->topDialog()->reject();
+        QTRY_VERIFY(!m_page->isProcessing());
+        QCOMPARE(stored(), QStringList{QStringLiteral("101x2")});
+        QVERIFY(!KitchenSend::hasPending(kOrderId));
+        QTRY_COMPARE(process->text(), S::current().processOrder());
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 0);
     }
 
     void sendsTheSelectionAsItIsWhenTheNoteIsGiven() {

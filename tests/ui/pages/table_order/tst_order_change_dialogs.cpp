@@ -5,9 +5,11 @@
 
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
+#include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/table_order/order_option/order_option_dialog.h"
 #include "ui/pages/table_order/transfer_order/transfer_order_dialog.h"
 #include "ui/pages/table_order/update_order/update_order_dialog.h"
+#include "ui/session/order_changes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -226,6 +228,50 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.topName(), QString());
         openOptions();
         QTRY_COMPARE(offered(), (QStringList{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2")}));
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
+    }
+
+    // A cancellation pressed while a move of the order is pending: the question names the move on record, not the
+    // button pressed, the answer settles the move only, and the waiter is told the cancellation was not sent.
+    void aCancellationWhileAMoveIsPendingAsksAboutTheMove() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Lỗi máy chủ"})", 500);
+        const std::shared_ptr<OrderChanges> changes = m_fixture.window->container().read(orderChangesProvider);
+        TableModel three;
+        three.id = 3;
+        three.name = QStringLiteral("Bàn 3");
+        const auto moved =
+            settleMovingClock(changes->updateOrder({3}, false, {three}), *m_fixture.clock, SettleWindow().step);
+        QVERIFY(moved.value && moved.value->outcomeUnknown);
+        const S& s = S::current();
+        const QString what = s.pending_move_order() + QStringLiteral(" · ") + sampleOrder().getNameView();
+
+        openOptions();
+        m_fixture.selection->changeOrderSelect(sampleOrder());
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
+        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+        // The move is read back first; each wait between its reads passes at once.
+        while (m_fixture.topName() != QStringLiteral("pendingChangeDialog")) {
+            QTRY_VERIFY(m_fixture.clock->hasWaits() || m_fixture.topName() == QStringLiteral("pendingChangeDialog"));
+            if (m_fixture.clock->hasWaits())
+                m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+        }
+        const QString asked = m_fixture.text(QStringLiteral("pendingChangeText"));
+        QVERIFY2(asked.startsWith(what), qPrintable(asked));
+        QVERIFY2(!asked.contains(s.cancelOrder()), qPrintable(asked));
+
+        m_fixture.click(QStringLiteral("pendingChangeNotArrived"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmCodeDialog"));
+        m_fixture.window->inDialog<TextFieldSimpleWidget>(QStringLiteral("ctrlCode"))->setText(QStringLiteral("1234"));
+        m_fixture.click(QStringLiteral("confirmCodeConfirm"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), s.earlier_change_answered(what));
+        m_fixture.window->topDialog()->reject();
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QVERIFY(!changes->pendingChangeOf(sampleOrder()));
         QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
     }
 

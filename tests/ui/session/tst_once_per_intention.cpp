@@ -128,6 +128,26 @@ private:
                                                            m_fixture.selection, m_fixture.events, m_clock);
     }
 
+    // What the network does to the change sent to `path` and to the reads after it: "reply held" keeps its reply back
+    // until delivered late; "lost" drops the request; "read finds it" and "reads fail" lose its reply, and the press's
+    // own reads fail once it went, so that only a later read finds it, or none when the back end stays unreadable.
+    void arrangeEvidence(const QString& path, const QString& evidence) {
+        if (evidence == QLatin1String("reply held")) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
+            return;
+        }
+        if (evidence == QLatin1String("lost")) {
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, path);
+            return;
+        }
+        m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
+        const int failing = evidence == QLatin1String("reads fail") ? -1 : SettleWindow().reads;
+        m_proxy->onForward([this, path, failing](const QByteArray& request) {
+            if (request.startsWith("POST " + path.toUtf8()))
+                m_proxy->addScript({.fault = Fault::serverError, .times = failing, .methods = FaultMethods::reads});
+        });
+    }
+
     // The waiter's "it did not" for the operation's pending change, confirmed with the waiter code.
     QCoro::Task<AnswerOutcome> answerNotDone(const QString& operation) {
         if (operation == QLatin1String("create order"))
@@ -550,18 +570,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         const bool kitchen = operation == QLatin1String("kitchen send");
         const QString path = kitchen ? kKitchenPath : kCreatePath;
-        if (evidence == QLatin1String("reply held")) {
-            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
-        } else {
-            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
-            // Once the change went, the press's own reads fail; the answer's read finds it unless the back end stays
-            // unreadable.
-            const int failing = evidence == QLatin1String("reads fail") ? -1 : SettleWindow().reads;
-            m_proxy->onForward([this, path, failing](const QByteArray& request) {
-                if (request.startsWith("POST " + path.toUtf8()))
-                    m_proxy->addScript({.fault = Fault::serverError, .times = failing, .methods = FaultMethods::reads});
-            });
-        }
+        arrangeEvidence(path, evidence);
         QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
         if (evidence != QLatin1String("reply held"))
             QCOMPARE(received(operation), 1);
@@ -685,19 +694,7 @@ private Q_SLOTS:
         QFETCH(int, end);
         const bool kitchen = operation == QLatin1String("kitchen send");
         const QString path = kitchen ? kKitchenPath : kCreatePath;
-        if (evidence == QLatin1String("reply held")) {
-            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
-        } else if (evidence == QLatin1String("read finds it")) {
-            // The press's own reads fail once the change went; the answer's read finds it.
-            m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = path.toUtf8()});
-            m_proxy->onForward([this, path](const QByteArray& request) {
-                if (request.startsWith("POST " + path.toUtf8()))
-                    m_proxy->addScript(
-                        {.fault = Fault::serverError, .times = SettleWindow().reads, .methods = FaultMethods::reads});
-            });
-        } else {
-            m_proxy->inject(Fault::drop, FaultScope::firstRequest, path);
-        }
+        arrangeEvidence(path, evidence);
         QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
         QCOMPARE(received(operation), evidence == QLatin1String("read finds it") ? 1 : 0);
         const std::optional<DateTime> since = pendingSince(operation);

@@ -123,6 +123,17 @@ ProductCheckoutResponse reply(const QList<ProductCheckoutModel>& lines,
 
 using Lines = QList<std::pair<qint64, qint64>>;
 
+// The waiter code is asked for an answer, and 1234 is right.
+std::vector<ProviderOverride> waiterCodeAsked() {
+    return {override(ignoreCheckCodeWaiterProvider, [](Ref&) { return false; }),
+            override(checkCodeWaiterProvider, [](Ref&) -> WaiterCodeCheck {
+                return [](QString code) -> QCoro::Task<std::optional<QString>> {
+                    co_return code == QLatin1String("1234") ? std::nullopt
+                                                            : std::optional(QStringLiteral("Mã không đúng"));
+                };
+            })};
+}
+
 } // namespace
 
 // The cart of the selected order: its tabs, its totals and the send to the kitchen.
@@ -567,14 +578,7 @@ private Q_SLOTS:
         proxy.addScript({.fault = Fault::lostReply, .pathPrefix = kConfirmPath.toUtf8()});
         m.fx.loginContext.serverAddress = proxy.baseUrl();
         select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
-        openCart(reply({}), QStringLiteral("vi"),
-                 {override(ignoreCheckCodeWaiterProvider, [](Ref&) { return false; }),
-                  override(checkCodeWaiterProvider, [](Ref&) -> WaiterCodeCheck {
-                      return [](QString code) -> QCoro::Task<std::optional<QString>> {
-                          co_return code == QLatin1String("1234") ? std::nullopt
-                                                                  : std::optional(QStringLiteral("Mã không đúng"));
-                      };
-                  })});
+        openCart(reply({}), QStringLiteral("vi"), waiterCodeAsked());
         processWith(QString());
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("pendingChangeDialog"));
         m.app->saveShot(QStringLiteral("cart_pending_send"));
@@ -603,14 +607,7 @@ private Q_SLOTS:
         writePendingRecords({PendingWrite{
             settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("kitchen_send"), QString::number(kOrderId)),
             QByteArrayLiteral("{")}});
-        openCart(reply({}), QStringLiteral("vi"),
-                 {override(ignoreCheckCodeWaiterProvider, [](Ref&) { return false; }),
-                  override(checkCodeWaiterProvider, [](Ref&) -> WaiterCodeCheck {
-                      return [](QString code) -> QCoro::Task<std::optional<QString>> {
-                          co_return code == QLatin1String("1234") ? std::nullopt
-                                                                  : std::optional(QStringLiteral("Mã không đúng"));
-                      };
-                  })});
+        openCart(reply({}), QStringLiteral("vi"), waiterCodeAsked());
         auto* process = m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton"));
         QCOMPARE(process->text(), S::current().check_again());
 

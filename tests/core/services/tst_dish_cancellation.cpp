@@ -1,5 +1,6 @@
 #include "support/async_test_helpers.h"
 #include "support/change_answers.h"
+#include "support/fault_proxy.h"
 #include "support/manual_clock.h"
 #include "support/record_test_helpers.h"
 #include "support/repository_fixture.h"
@@ -99,6 +100,18 @@ private:
     int m_reads = 0;
 };
 
+// Another dish of the order, two units marked, for another reason than the pho.
+ProductCheckoutModel bunChaToCancel() {
+    ProductCheckoutModel line;
+    line.id = 205;
+    line.name = QStringLiteral("Bún chả");
+    line.unitPrice = QStringLiteral("55000");
+    line.quantity = 2;
+    line.quantityCancel = -2;
+    line.cancelType = 1;
+    return line;
+}
+
 ProductCheckoutModel phoToCancel() {
     ProductCheckoutModel line;
     line.id = 101;
@@ -116,6 +129,13 @@ OrderModel order15() {
     order.id = 15;
     order.name = QStringLiteral("Bàn 1");
     return order;
+}
+
+QList<qint64> dishesOf(const QList<ProductCheckoutModel>& lines) {
+    QList<qint64> ids;
+    for (const ProductCheckoutModel& line : lines)
+        ids << line.id;
+    return ids;
 }
 
 // What a row of the cancellation table meets.
@@ -170,7 +190,13 @@ private:
     }
 
     KitchenSendOutcome press(DishCancellation& cancellation) {
-        const auto done = settleMovingClock(cancellation.cancel(order15(), kReason, {phoToCancel()}, true,
+        return pressWith(cancellation, kReason, {phoToCancel()});
+    }
+
+    // One press of "cancel" with these lines marked for the reason.
+    DishCancellationOutcome pressWith(DishCancellation& cancellation, const QString& reason,
+                                      const QList<ProductCheckoutModel>& lines) {
+        const auto done = settleMovingClock(cancellation.cancel(order15(), reason, lines, true,
                                                                 [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
                                                                     co_return PrintRetryAnswer::printAgain;
                                                                 }),
@@ -291,6 +317,111 @@ private Q_SLOTS:
         }
         QCOMPARE(m_ledger->cancellations(), cancellations);
         QCOMPARE(requests(), sent);
+    }
+
+    // "Not cancelled" is taken only where evidence cannot tell: not while the request's reply may still come, nor
+    // while the order cannot be read; a read that finds exactly its units cancelled for its reason settles it as
+    // cancelled, whatever was answered. The back end cancels the units once.
+    void theAnswerComesAfterTheEvidence_data() {
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("finding");
+        const S& s = S::current();
+        QTest::newRow("its reply still on its way")
+            << QStringLiteral("reply held") << int(AnswerEnd::refused) << s.answer_reply_awaited();
+        QTest::newRow("a read finds it") << QStringLiteral("read finds it") << int(AnswerEnd::foundArrived)
+                                         << s.finding_cancel_exact();
+        QTest::newRow("the order cannot be read")
+            << QStringLiteral("reads fail") << int(AnswerEnd::refused) << s.answer_evidence_unread();
+    }
+    void theAnswerComesAfterTheEvidence() {
+        QFETCH(QString, evidence);
+        QFETCH(int, end);
+        QFETCH(QString, finding);
+        const bool held = evidence == QLatin1String("reply held");
+        FaultProxy proxy(m_fixture.backend().port());
+        if (held) {
+            // The request reaches the back end only after the client's limit; its reply then comes.
+            m_fixture.loginContext.serverAddress = proxy.baseUrl();
+            m_fixture.client()->setTimeout(1500ms);
+            proxy.inject(Fault::lateDelivery, FaultScope::firstRequest, kConfirmPath);
+            m_ledger->answers = true;
+        } else {
+            // The read before the cancellation goes through; those after it fail.
+            m_ledger->failedReadsFrom = 2;
+        }
+        const std::shared_ptr<DishCancellation> cancellation = makeCancellation();
+        QCOMPARE(press(*cancellation).kind, KitchenSendOutcome::Kind::unknown);
+        if (evidence == QLatin1String("read finds it"))
+            m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+
+        const AnswerOutcome outcome = answered(cancellation->answer(order15(), false, confirmedByWaiter()));
+
+        QCOMPARE(int(outcome.end), end);
+        QCOMPARE(outcome.finding, finding);
+        // Found, the cancellation is kept as cancelled while its ticket is due.
+        const std::optional<PendingDishCancellation> onRecord = DishCancellation::pendingOf(15);
+        QVERIFY(onRecord);
+        QCOMPARE(onRecord->reason, kReason);
+        m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+        proxy.deliverLate();
+        QTRY_COMPARE(m_ledger->cancellations(), 1);
+        // The next press settles it by what the back end holds and sends nothing.
+        const KitchenSendOutcome next = press(*cancellation);
+        QCOMPARE(next.kind, KitchenSendOutcome::Kind::sent);
+        QVERIFY(next.earlier);
+        QCOMPARE(m_ledger->cancellations(), 1);
+        QCOMPARE(requests(), 1);
+        QVERIFY(!DishCancellation::hasPending(15));
+    }
+
+    // Another dish marked for another reason while a cancellation is pending: the press settles the pending one and
+    // sends nothing of what was marked now; its outcome names the pending lines. The answer settles that record only:
+    // the other dish goes with a press of its own.
+    void anotherCancellationPressedWhileOneIsPending_data() {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the pending one found cancelled") << true;
+        QTest::newRow("the pending one still unknown, answered cancelled") << false;
+    }
+    void anotherCancellationPressedWhileOneIsPending() {
+        QFETCH(bool, found);
+        const QString otherReason = QStringLiteral("Hết món");
+        m_ledger->failedReadsFrom = 2;
+        const std::shared_ptr<DishCancellation> cancellation = makeCancellation();
+        QCOMPARE(press(*cancellation).kind, KitchenSendOutcome::Kind::unknown);
+        if (found)
+            m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+
+        const DishCancellationOutcome other = pressWith(*cancellation, otherReason, {bunChaToCancel()});
+
+        QVERIFY(other.earlier);
+        QCOMPARE(dishesOf(other.lines), QList<qint64>{101});
+        QCOMPARE(other.kind, found ? KitchenSendOutcome::Kind::sent : KitchenSendOutcome::Kind::unknown);
+        QCOMPARE(requests(), 1);
+        if (!found) {
+            const std::optional<PendingDishCancellation> onRecord = DishCancellation::pendingOf(15);
+            QVERIFY(onRecord);
+            QCOMPARE(onRecord->reason, kReason);
+            QCOMPARE(dishesOf(onRecord->lines), QList<qint64>{101});
+            QCOMPARE(answered(cancellation->answer(order15(), true, confirmedByWaiter())).end, AnswerEnd::written);
+            // Its ticket is left; the dish marked now is still not sent.
+            const DishCancellationOutcome settled = pressWith(*cancellation, otherReason, {bunChaToCancel()});
+            QVERIFY(settled.earlier);
+            QCOMPARE(settled.kind, KitchenSendOutcome::Kind::sent);
+            QCOMPARE(dishesOf(settled.lines), QList<qint64>{101});
+            QCOMPARE(requests(), 1);
+        }
+        QVERIFY(!DishCancellation::hasPending(15));
+
+        m_ledger->failedReadsFrom = std::numeric_limits<int>::max();
+        m_ledger->answers = true;
+        const DishCancellationOutcome own = pressWith(*cancellation, otherReason, {bunChaToCancel()});
+        QCOMPARE(own.kind, KitchenSendOutcome::Kind::sent);
+        QVERIFY(!own.earlier);
+        QCOMPARE(requests(), 2);
+        QCOMPARE(m_ledger->cancellations(), 2);
+        const Json sent = parseJson(m_fixture.lastBody(kConfirmPath).toUtf8());
+        QCOMPARE(QString::fromStdString(sent["content_cancel_order"].get<std::string>()), otherReason);
     }
 
     // An app started again over the same store reads the pending cancellation back and sends nothing new, even

@@ -407,6 +407,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {finding_request_decided, u"The request was decided as chosen"},
         {finding_request_otherwise, u"The request was decided otherwise (perhaps on another device)"},
         {finding_request_gone, u"The request is no longer listed"},
+        {earlier_decision_carried_out, u"The earlier decision on this request reached the server and was carried out: the request is no longer waiting. The decision you chose now was not sent"},
+        {earlier_bill_paid, u"The bill sent earlier at {0} ({1}) reached the server: the order is paid with that bill. Nothing else was sent"},
         {pending_online_decision, u"Decision on a guest's request"},
         {pending_order_change, u"Order change"},
         {pending_change_line, u"• {0} — at {1}"},

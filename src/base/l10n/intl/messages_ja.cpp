@@ -407,6 +407,8 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {finding_request_decided, u"リクエストは選択どおりに処理されました"},
         {finding_request_otherwise, u"リクエストは別の形で処理されました（別の端末かもしれません）"},
         {finding_request_gone, u"リクエストはもう一覧にありません"},
+        {earlier_decision_carried_out, u"このリクエストへの前の決定はサーバーに届き、実行されました：リクエストはもう待機中ではありません。今選んだ決定は送信されていません"},
+        {earlier_bill_paid, u"先に{0}に送信した請求書（{1}）はサーバーに届きました：注文はその請求書で支払い済みです。ほかには何も送信していません"},
         {pending_online_decision, u"お客様のリクエストへの対応"},
         {pending_order_change, u"注文の変更"},
         {pending_change_line, u"• {0}（{1}時点）"},

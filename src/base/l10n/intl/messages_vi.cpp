@@ -407,6 +407,8 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {finding_request_decided, u"Yêu cầu đã được xử lý như đã chọn"},
         {finding_request_otherwise, u"Yêu cầu đã được xử lý khác (có thể từ thiết bị khác)"},
         {finding_request_gone, u"Yêu cầu không còn trong danh sách"},
+        {earlier_decision_carried_out, u"Quyết định trước đó cho yêu cầu này đã đến máy chủ và đã được thực hiện: yêu cầu không còn chờ nữa. Quyết định bạn vừa chọn không được gửi"},
+        {earlier_bill_paid, u"Hoá đơn đã gửi trước đó lúc {0} ({1}) đã đến máy chủ: đơn hàng đã được thanh toán bằng hoá đơn đó. Không có gì được gửi thêm"},
         {pending_online_decision, u"Xử lý yêu cầu của khách"},
         {pending_order_change, u"Thay đổi đơn bàn"},
         {pending_change_line, u"• {0} — lúc {1}"},

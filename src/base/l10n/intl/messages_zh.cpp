@@ -407,6 +407,8 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {finding_request_decided, u"请求已按所选处理"},
         {finding_request_otherwise, u"请求已被另行处理（可能在其他设备上）"},
         {finding_request_gone, u"该请求已不在列表中"},
+        {earlier_decision_carried_out, u"此请求之前的决定已到达服务器并已执行：该请求不再等待。您刚才选择的决定未发送"},
+        {earlier_bill_paid, u"之前于{0}发送的账单（{1}）已到达服务器：该订单已用该账单付款。没有发送其他内容"},
         {pending_online_decision, u"处理顾客的请求"},
         {pending_order_change, u"订单变更"},
         {pending_change_line, u"• {0}（{1}起）"},

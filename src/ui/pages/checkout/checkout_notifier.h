@@ -233,6 +233,8 @@ public:
     bool isPaid() const { return m_payment->paid; }
     // The bill printer that did not answer before a bill post that went ahead: the bill may not be printed.
     std::optional<IpOrderModel> silentBillPrinter() const { return m_payment->silentPrinter; }
+    // The bill of an earlier press that a press found posted: the order is paid with it, nothing else went.
+    std::optional<PendingBillPost> earlierBillPaid() const { return m_payment->earlierBill; }
     // True when a bill post went ahead without knowing the bill printers: the bill may not be printed.
     bool billPrinterUnknown() const { return m_payment->printerUnknown; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.
@@ -337,6 +339,7 @@ private:
         bool paid = false;
         std::optional<IpOrderModel> silentPrinter;
         bool printerUnknown = false;
+        std::optional<PendingBillPost> earlierBill;
     };
     std::shared_ptr<PaymentOutcome> m_payment = std::make_shared<PaymentOutcome>();
 

@@ -103,6 +103,12 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const OrderModel order = state().order;
     // A bill of the order whose outcome is not settled is read back; nothing else is posted before it is.
     const bool pending = BillPost::hasPending(order.id);
+    std::optional<PendingBillPost> earlier;
+    try {
+        earlier = pending ? BillPost::pendingOf(order.id) : std::nullopt;
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending bill was not read"), std::current_exception());
+    }
     // Money the payment server took is recorded whatever the bill shows, as long as it is the bill it took.
     const bool moneyTaken = state().statusPaymentGateway;
     if (!pending && moneyTaken) {
@@ -185,6 +191,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     outcome->paid = true;
     outcome->silentPrinter = silentPrinter;
     outcome->printerUnknown = printerUnknown;
+    outcome->earlierBill = earlier;
     if (!pageClosed)
         updateEvent(CheckoutEvent::normal);
     cleanUpPaidOrder(orderId);

@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "base/text/date_time_utils.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/session/home_providers.h"
@@ -17,6 +18,10 @@ void refreshHomeAfterPayment(ProviderContainer& container) {
 }
 
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
+    if (const std::optional<PendingBillPost> earlier = checkout.earlierBillPaid())
+        return S::current().earlier_bill_paid(
+            DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), earlier->sentAt),
+            earlier->amount ? formatBillTotal(earlier->amount->toJson()) : QString());
     const std::optional<IpOrderModel> printer = checkout.silentBillPrinter();
     if (!printer && checkout.billPrinterUnknown())
         return S::current().bill_printer_unknown_after_payment();

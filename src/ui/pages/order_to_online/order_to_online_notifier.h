@@ -92,9 +92,11 @@ private:
     // Sends the decision once; when its outcome is unknown, the request's status is read back and a status that
     // already is the decision counts as sent. Fails with the text to show otherwise. The decision is recorded as
     // pending in the settings store before it is sent, until evidence settles it: while it is pending (also after
-    // a restart), a decision on the request reads it back from its first send and sends nothing.
-    QCoro::Task<void> sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
-                                       QList<RequestOrderItemModel> items, RequestStatus decision);
+    // a restart), a decision on the request reads it back from its first send and sends nothing. Another decision
+    // goes in the same press only once the pending one proved absent; one that arrived decided the request.
+    // Returns the decision the request holds.
+    QCoro::Task<RequestStatus> sendDecisionOnce(QString note, qint64 orderId, JsonValue requestId,
+                                                QList<RequestOrderItemModel> items, RequestStatus decision);
 
     ProviderContainer& m_container;
     std::shared_ptr<OrderRepository> m_orderRepository;

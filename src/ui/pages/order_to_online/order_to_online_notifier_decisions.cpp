@@ -28,11 +28,6 @@ bool requestOfOrder(const QList<O2OOrderModel>& datas, const OrderModel& order, 
     });
 }
 
-RequestStatus decisionOf(const PendingOnlineDecision& pending) {
-    return pending.status == requestStatusCode(RequestStatus::accepted) ? RequestStatus::accepted
-                                                                        : RequestStatus::cancelled;
-}
-
 bool holdsOrder(const QList<OrderModel>& orders, qint64 orderId) {
     return std::any_of(orders.begin(), orders.end(),
                        [orderId](const OrderModel& order) { return order.id == orderId; });
@@ -89,10 +84,13 @@ QCoro::Task<> OrderToOnlinePageNotifier::decide(RequestStatus decision, QString 
         }
         auto sending =
             sendDecisionOnce(note, asked.selectedOrder->id, *asked.requestOrderId, asked.orderItems, decision);
-        co_await std::move(sending);
+        const RequestStatus decided = co_await std::move(sending);
         if (flag.isDisposed())
             co_return;
-        requestDecided(asked.selectedOrder->id, *asked.requestOrderId, decision);
+        requestDecided(asked.selectedOrder->id, *asked.requestOrderId, decided);
+        // An earlier decision of the request arrived: the one chosen now was not sent.
+        if (decided != decision)
+            updateEvent(OrderToOnlineEvent::error, S::current().earlier_decision_carried_out());
     } catch (...) {
         if (flag.isDisposed())
             co_return;

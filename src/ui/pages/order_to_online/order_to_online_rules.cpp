@@ -111,3 +111,8 @@ QList<NotificationModel> noticesOfOrder(const QList<NotificationModel>& stored, 
     });
     return notices;
 }
+
+RequestStatus decisionOf(const PendingOnlineDecision& pending) {
+    return pending.status == requestStatusCode(RequestStatus::accepted) ? RequestStatus::accepted
+                                                                        : RequestStatus::cancelled;
+}

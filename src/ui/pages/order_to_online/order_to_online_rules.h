@@ -22,6 +22,9 @@ OrderCountMap recounted(const OrderCountMap& orders, const QList<O2OOrderModel>&
 QList<RequestOrderModel> visibleRequests(const QList<O2OOrderModel>& datas, const std::optional<OrderModel>& order,
                                          RequestProcessingStatus filter, bool newestFirst);
 
+// The decision a pending decision stands for.
+RequestStatus decisionOf(const PendingOnlineDecision& pending);
+
 // The printers in order, the first of each address and port.
 QList<IpOrderModel> distinctPrinters(const QList<IpOrderModel>& printers);
 

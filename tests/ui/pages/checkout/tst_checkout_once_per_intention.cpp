@@ -1,14 +1,18 @@
 #include "checkout_fixture.h"
 #include "live_checkout.h"
-#include "support/change_answers.h"
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/fault_proxy.h"
+#include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "base/text/date_time_utils.h"
+#include "core/rules/pqc_bill_format.h"
 #include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
+#include "ui/pages/checkout/checkout_paid.h"
 
 #include <QHash>
 #include <QStringList>
@@ -85,6 +89,26 @@ private:
         return operation == QLatin1String("bill post") ? kBillPath : kCreateCustomerPath;
     }
 
+    // The checkout of order 15 opened again on a new page, as after a log-in.
+    void reopen() {
+        const std::shared_ptr<CheckoutNotifier> first = m_fixture.checkout;
+        m_fixture.closePage();
+        QTRY_VERIFY(first->isDisposed());
+        OrderModel order = orderNamed(15, QStringLiteral("Bàn 1"));
+        order.misc = QStringLiteral("HK-0015");
+        m_fixture.selection->changeOrderSelect(order);
+        m_reopened = m_fixture.container->listen(checkoutProvider, [](const auto&) {});
+        m_fixture.checkout = m_fixture.container->read(checkoutProvider);
+        m_fixture.load();
+    }
+    Subscription m_reopened;
+
+    // Presses until the operation is shown done, as the cashier checks again: a late reply reaches the client some
+    // time after the back end took the change.
+    bool pressUntilDone(const QString& operation) {
+        return QTest::qWaitFor([&] { return !press(operation); });
+    }
+
 private Q_SLOTS:
     void init() {
         m_fixture.init();
@@ -101,6 +125,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        m_reopened.cancel();
         m_proxy.reset();
         m_restaurant.reset();
         m_fixture.cleanup();
@@ -165,6 +190,88 @@ private Q_SLOTS:
         if (bill)
             QCOMPARE(checkout().isPaid(), arrives && !billUnknown);
         QCOMPARE(checkout().state().event, CheckoutEvent::normal);
+    }
+
+    // A bill pressed with another method while one is pending posts nothing: the press settles the bill on record.
+    // Once that one's reply came the order is paid with it, and the cashier is told it was that bill; before, the
+    // question names it and "not paid" waits for its reply.
+    void aBillPressedWithAnotherMethodSettlesThePendingOne_data() {
+        QTest::addColumn<bool>("replyCame");
+        QTest::newRow("the pending bill's reply came") << true;
+        QTest::newRow("its reply still on its way") << false;
+    }
+    void aBillPressedWithAnotherMethodSettlesThePendingOne() {
+        QFETCH(bool, replyCame);
+        const QString bill = QStringLiteral("bill post");
+        m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kBillPath);
+        QCOMPARE(checkout().changePaymentMethod(PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")}),
+                 std::nullopt);
+        QCOMPARE(press(bill), std::optional(S::current().request_still_checking()));
+        const std::optional<PendingBillPost> onRecord = BillPost::pendingOf(15);
+        QVERIFY(onRecord);
+        QCOMPARE(onRecord->paymentMethodKey, std::optional<qint64>(2));
+        if (replyCame) {
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(bill), 1);
+        }
+        QCOMPARE(checkout().changePaymentMethod(PaymentMethod{.key = 9, .name = QStringLiteral("Tiền mặt")}),
+                 std::nullopt);
+
+        if (!replyCame) {
+            QCOMPARE(press(bill), std::optional(S::current().request_still_checking()));
+            QCOMPARE(BillPost::pendingOf(15), onRecord);
+            QCOMPARE(answered(checkout().answerPendingBill(false, confirmedByWaiter())),
+                     (AnswerOutcome{.end = AnswerEnd::refused, .finding = S::current().answer_reply_awaited()}));
+            QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 0);
+            m_proxy->deliverLate();
+            QTRY_COMPARE(received(bill), 1);
+        }
+        QVERIFY(pressUntilDone(bill));
+
+        QVERIFY(checkout().isPaid());
+        QCOMPARE(afterPaymentNotice(checkout()),
+                 std::optional(S::current().earlier_bill_paid(
+                     DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), onRecord->sentAt),
+                     formatBillTotal(onRecord->amount->toJson()))));
+        QCOMPARE(received(bill), 1);
+        QCOMPARE(m_fixture.backend().requestsTo(kBillPath).size(), 1);
+        QCOMPARE(parseJson(m_fixture.lastBody(kBillPath).toUtf8())["payment_method"], Json(2));
+        QVERIFY(!BillPost::hasPending(15));
+    }
+
+    // A change whose reply is still on its way when the cashier logs out stays on record: logged in again and the
+    // checkout opened anew, its answer "not done" is refused while the reply may come, and once it came the next
+    // press settles it. The back end carries it out once.
+    void aPendingChangeOutlivesALogOut_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("dish cancellation") << QStringLiteral("dish cancellation");
+        QTest::newRow("bill post") << QStringLiteral("bill post");
+    }
+    void aPendingChangeOutlivesALogOut() {
+        QFETCH(QString, operation);
+        const bool bill = operation == QLatin1String("bill post");
+        m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, pathOf(operation));
+        QCOMPARE(press(operation), std::optional(S::current().request_still_checking()));
+
+        QVERIFY(settle(m_fixture.session->logout()).done);
+        QCOMPARE(m_fixture.events->state().event, HomeEvent::logoutSuccess);
+        m_fixture.storeLogin(sampleLogin(m_fixture.backend()));
+        reopen();
+
+        QVERIFY(bill ? BillPost::hasPending(15) : DishCancellation::hasPending(15));
+        const AnswerOutcome answer = answered(bill ? checkout().answerPendingBill(false, confirmedByWaiter())
+                                                   : checkout().answerPendingCancellation(false, confirmedByWaiter()));
+        QCOMPARE(answer, (AnswerOutcome{.end = AnswerEnd::refused, .finding = S::current().answer_reply_awaited()}));
+        QCOMPARE(received(operation), 0);
+        m_proxy->deliverLate();
+        QTRY_COMPARE(received(operation), 1);
+        QVERIFY(pressUntilDone(operation));
+
+        QCOMPARE(received(operation), 1);
+        QCOMPARE(m_fixture.backend().requestsTo(pathOf(operation)).size(), 1);
+        QVERIFY(!(bill ? BillPost::hasPending(15) : DishCancellation::hasPending(15)));
+        if (bill)
+            QVERIFY(checkout().isPaid());
     }
 };
 

@@ -1,6 +1,6 @@
 #include "order_to_online_fixture.h"
-#include "support/change_answers.h"
 #include "support/async_test_helpers.h"
+#include "support/change_answers.h"
 #include "support/fault_proxy.h"
 #include "support/test_registry.h"
 
@@ -71,11 +71,11 @@ private:
     const OrderToOnlineState& state() { return m_fixture.notifier->state(); }
 
     // One press: none on success, else the text shown.
-    std::optional<QString> press(bool accept) {
+    std::optional<QString> press(bool accept, const QString& note = {}) {
         auto deciding = [](QCoro::Task<> decision) -> QCoro::Task<bool> {
             co_await std::move(decision);
             co_return true;
-        }(accept ? notifier().acceptRequest(QString()) : notifier().cancelRequest(QStringLiteral("Hết món")));
+        }(accept ? notifier().acceptRequest(note) : notifier().cancelRequest(QStringLiteral("Hết món")));
         if (!settleMovingClock(std::move(deciding), *m_fixture.clock, SettleWindow().step).done)
             return QStringLiteral("did not end");
         if (state().event == OrderToOnlineEvent::success)
@@ -94,12 +94,31 @@ private:
         QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
     }
 
-    // The app starts again over the same settings: a new page, the same dishes ticked.
-    void restart() {
-        m_fixture.settings().reopen();
+    // The decision's reply is lost once the back end took it; the next `failingReads` reads of the requests fail
+    // (every one when negative).
+    void loseReplyThenFailReads(int failingReads) {
+        const QByteArray decisionPath = kDecisionPath.toUtf8();
+        m_proxy->addScript({.fault = Fault::lostReply, .pathPrefix = decisionPath});
+        m_proxy->onForward([this, decisionPath, failingReads](const QByteArray& request) {
+            if (request.startsWith("POST " + decisionPath))
+                m_proxy->addScript({.fault = Fault::serverError,
+                                    .times = failingReads,
+                                    .methods = FaultMethods::reads,
+                                    .pathPrefix = kOnlinePath.toUtf8()});
+        });
+    }
+
+    // The page opens anew, as after a log-in.
+    void reopen() {
         m_fixture.container->invalidate(orderToOnlinePageNotifier);
         m_fixture.notifier = m_fixture.container->read(orderToOnlinePageNotifier);
         openWithRequestTicked();
+    }
+
+    // The app starts again over the same settings: a new page, the same dishes ticked.
+    void restart() {
+        m_fixture.settings().reopen();
+        reopen();
     }
 
 private Q_SLOTS:
@@ -328,6 +347,145 @@ private Q_SLOTS:
         QCOMPARE(m_requests->decisions(), 1);
         QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
         QCOMPARE(state().event, OrderToOnlineEvent::success);
+    }
+
+    // "Not carried out" is taken only where evidence cannot tell: not while the decision's reply may still come, nor
+    // while the requests cannot be read; a read that finds the decision settles it as carried out, whatever was
+    // answered. The decision reaches the back end once.
+    void theAnswerComesAfterTheEvidence_data() {
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("finding");
+        const S& s = S::current();
+        QTest::newRow("its reply still on its way")
+            << QStringLiteral("reply held") << int(AnswerEnd::refused) << s.answer_reply_awaited();
+        QTest::newRow("a read finds it") << QStringLiteral("read finds it") << int(AnswerEnd::foundArrived)
+                                         << s.finding_request_decided();
+        QTest::newRow("the requests cannot be read")
+            << QStringLiteral("reads fail") << int(AnswerEnd::refused) << s.answer_evidence_unread();
+    }
+    void theAnswerComesAfterTheEvidence() {
+        QFETCH(QString, evidence);
+        QFETCH(int, end);
+        QFETCH(QString, finding);
+        const bool held = evidence == QLatin1String("reply held");
+        if (held)
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kDecisionPath);
+        else
+            loseReplyThenFailReads(evidence == QLatin1String("read finds it") ? SettleWindow().reads : -1);
+        QCOMPARE(press(true), std::optional(S::current().request_still_checking()));
+        QVERIFY(state().undecided);
+
+        const AnswerOutcome outcome =
+            answered(notifier().answerPendingDecision(*state().undecided, false, confirmedByWaiter()));
+
+        QCOMPARE(int(outcome.end), end);
+        QCOMPARE(outcome.finding, finding);
+        const bool settled = outcome.end == AnswerEnd::foundArrived;
+        QCOMPARE(pendingOnlineDecision(15, JsonValue(Json("r2"))).has_value(), !settled);
+        QCOMPARE(online_once::tickedIds(state().orderItems), settled ? QList<qint64>() : (QList<qint64>{3, 4}));
+        if (!settled) {
+            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+            m_proxy->deliverLate();
+            QTRY_COMPARE(m_requests->decisions(), 1);
+            // The next press settles it by what the back end holds, sending nothing.
+            QCOMPARE(press(true), std::nullopt);
+        }
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+    }
+
+    // A decision pressed while an accept of the request is pending settles the accept first and sends nothing of its
+    // own unless that is still sound. Found carried out, the request is decided: a refusal is not sent and the waiter
+    // is told. Proven absent, the request still waits and the refusal goes in the same press. Still unknown, nothing
+    // goes (neither a refusal nor an accept with another note) and the question names the accept on record, whose
+    // answer settles it alone.
+    void anotherDecisionPressedWhileOneIsPending_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<bool>("refusal");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qint64>("status");
+        const S& s = S::current();
+        QTest::newRow("refused, the accept arrived")
+            << QStringLiteral("arrived") << true << s.earlier_decision_carried_out() << qint64(1);
+        QTest::newRow("refused, the accept proved absent")
+            << QStringLiteral("absent") << true << QString() << qint64(2);
+        QTest::newRow("refused, the accept still unknown")
+            << QStringLiteral("unknown") << true << s.request_still_checking() << qint64(1);
+        QTest::newRow("accepted with a note, the accept still unknown")
+            << QStringLiteral("unknown") << false << s.request_still_checking() << qint64(1);
+    }
+    void anotherDecisionPressedWhileOneIsPending() {
+        QFETCH(QString, earlier);
+        QFETCH(bool, refusal);
+        QFETCH(QString, shown);
+        QFETCH(qint64, status);
+        const bool unknown = earlier == QLatin1String("unknown");
+        if (earlier == QLatin1String("absent"))
+            m_proxy->inject(Fault::drop, FaultScope::firstRequest, kDecisionPath);
+        else
+            loseReplyThenFailReads(unknown ? -1 : SettleWindow().reads);
+        QCOMPARE(press(true), std::optional(S::current().request_still_checking()));
+        m_fixture.clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+
+        const std::optional<QString> second = press(!refusal, QStringLiteral("Ít cay"));
+
+        QCOMPARE(second.value_or(QString()), shown);
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), status);
+        QCOMPARE(online_once::tickedIds(state().orderItems), unknown ? (QList<qint64>{3, 4}) : QList<qint64>());
+        if (unknown) {
+            QVERIFY(state().undecided);
+            QCOMPARE(state().undecided->status, 1);
+            QCOMPARE(state().undecided->note, QString());
+            QCOMPARE(answered(notifier().answerPendingDecision(*state().undecided, true, confirmedByWaiter())).end,
+                     AnswerEnd::written);
+            QVERIFY(state().orderItems.isEmpty());
+        }
+        // Nothing went with the note.
+        for (const RecordedRequest& sent : m_fixture.backend().requestsTo(kDecisionPath))
+            QVERIFY(QString::fromStdString(parseJson(sent.body)["notes"].get<std::string>()) !=
+                    QStringLiteral("Ít cay"));
+        QVERIFY(!state().undecided);
+        QCOMPARE(pendingOnlineDecision(15, JsonValue(Json("r2"))), std::nullopt);
+    }
+
+    // A decision whose reply is still on its way when the waiter logs out stays on record: logged in again, the
+    // answer "not carried out" is refused while the reply may come, a press sends nothing, and once the reply came
+    // the next press settles it. The back end takes it once.
+    void aPendingDecisionOutlivesALogOut_data() {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("pressed again") << false;
+        QTest::newRow("answered not carried out") << true;
+    }
+    void aPendingDecisionOutlivesALogOut() {
+        QFETCH(bool, answers);
+        m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kDecisionPath);
+        QCOMPARE(press(true), std::optional(S::current().request_still_checking()));
+        QVERIFY(settle(m_fixture.session->logout()).done);
+        QCOMPARE(m_fixture.events->state().event, HomeEvent::logoutSuccess);
+        m_fixture.storeLogin(sampleLogin(m_fixture.backend()));
+        reopen();
+
+        const std::optional<PendingOnlineDecision> pending = pendingOnlineDecision(15, JsonValue(Json("r2")));
+        QVERIFY(pending);
+        QCOMPARE(pending->status, 1);
+        if (answers) {
+            const AnswerOutcome outcome =
+                answered(notifier().answerPendingDecision(*pending, false, confirmedByWaiter()));
+            QCOMPARE(outcome,
+                     (AnswerOutcome{.end = AnswerEnd::refused, .finding = S::current().answer_reply_awaited()}));
+        } else {
+            QCOMPARE(press(true), std::optional(S::current().request_still_checking()));
+        }
+        QCOMPARE(m_fixture.backend().requestsTo(kDecisionPath).size(), 0);
+        m_proxy->deliverLate();
+        QTRY_COMPARE(m_requests->decisions(), 1);
+        QCOMPARE(press(true), std::nullopt);
+
+        QCOMPARE(m_requests->decisions(), 1);
+        QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
+        QCOMPARE(pendingOnlineDecision(15, JsonValue(Json("r2"))), std::nullopt);
     }
 };
 

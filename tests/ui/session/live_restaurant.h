@@ -92,9 +92,20 @@ public:
                 units += isSend(send) && line["item_id"].get<qint64>() == itemId ? line["quantity"].get<qint64>() : 0;
         return units;
     }
-    // The bills posted, and the cancellations of dishes the kitchen received.
+    // The bills posted.
     int bills() const { return m_bills; }
-    int cancellations() const { return int(m_sends.size()) - kitchenSends(); }
+    // Units of the dish cancelled on another device for the reason.
+    void cancelElsewhere(qint64 itemId, qint64 units, const QString& reason) {
+        m_sends.push_back({{"items", Json::array({cancelledLine(itemId, units)})},
+                           {"notes", reason.toStdString()},
+                           {"cancel", true}});
+    }
+    // The request decided on another device: 1 accepted, 2 turned down.
+    void decideElsewhere(const QString& id, qint64 decision) {
+        for (auto& [known, status] : m_requests)
+            if (known == id)
+                status = decision;
+    }
     // A guest of order 15 asks for more: a new request waits for a decision. Its id is returned.
     QString requestMore() {
         const QString id = QStringLiteral("g%1").arg(m_requests.size() + 1);
@@ -209,18 +220,16 @@ private:
                              Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump())};
     }
 
+    static Json cancelledLine(qint64 itemId, qint64 units) {
+        return {{"item_id", itemId},        {"name", "x"},    {"quantity", units},
+                {"quantity_cancel", units}, {"cancel", true}, {"notes", ""}};
+    }
+
     // A cancellation is a round of its own whose notes are its reason.
     FakeReply cancelDishes(const Json& body) {
         Json lines = Json::array();
-        for (const Json& item : Json::parse(body["items"].get<std::string>())) {
-            const qint64 units = std::abs(item["quantity"].get<qint64>());
-            lines.push_back({{"item_id", item["menuItem_id"]},
-                             {"name", "x"},
-                             {"quantity", units},
-                             {"quantity_cancel", units},
-                             {"cancel", true},
-                             {"notes", ""}});
-        }
+        for (const Json& item : Json::parse(body["items"].get<std::string>()))
+            lines.push_back(cancelledLine(item["menuItem_id"].get<qint64>(), std::abs(item["quantity"].get<qint64>())));
         m_sends.push_back({{"items", lines}, {"notes", body["content_cancel_order"]}, {"cancel", true}});
         return FakeReply{.body = QByteArray::fromStdString(
                              Json{{"status", 200}, {"message", "Đã huỷ món"}, {"times_order", m_sends.size()}}.dump())};
@@ -255,10 +264,7 @@ private:
 
     FakeReply decide(const RecordedRequest& request) {
         const Json body = Json::parse(request.body.toStdString());
-        const QString id = QString::fromStdString(body["item_order_id"].get<std::string>());
-        for (auto& [known, status] : m_requests)
-            if (known == id)
-                status = body["status"].get<qint64>();
+        decideElsewhere(QString::fromStdString(body["item_order_id"].get<std::string>()), body["status"].get<qint64>());
         return FakeReply{.body = R"({"status":200})"};
     }
 

@@ -397,6 +397,19 @@ public:
         check();
     }
 
+    // Another device turns the first waiting request of the guests down.
+    void declinedElsewhere() {
+        if (const std::optional<QString> waiting = here().restaurant->waitingRequest())
+            here().restaurant->decideElsewhere(*waiting, requestStatusCode(RequestStatus::cancelled));
+        check();
+    }
+
+    // Another device cancels a unit of the dish for another reason.
+    void cancelledElsewhere() {
+        here().restaurant->cancelElsewhere(kDish, 1, QStringLiteral("Hết món"));
+        check();
+    }
+
     // Every pending record is settled by one more press of its operation (a bill, which no read settles, by the
     // cashier's true answer), once the network works and the read-backs' window has passed; on each server used.
     void settleEverything() {
@@ -428,18 +441,19 @@ private:
             pressOnce(Op::dishCancellation, {});
         if (hasPending(QStringLiteral("online_decision")))
             pressOnce(Op::onlineDecision, {});
-        if (BillPost::hasPending(here().billOrder)) {
+        if (BillPost::hasPending(here().billOrder))
             pressOnce(Op::bill, {});
-            if (BillPost::hasPending(here().billOrder)) {
-                const bool paid = !here().restaurant->isOpen(here().billOrder);
-                const Settled<AnswerOutcome> answered =
-                    finish(billPost().answer(here().billOrder, paid, confirmedByWaiter()));
-                RC_ASSERT(answered.value.has_value());
-                if (answered.value->end == AnswerEnd::written && paid)
-                    here().intentions[Op::bill].answeredDone += 1;
+        check();
+        // What no read settles (a bill, a request decided otherwise) the person answers truly.
+        for (const Op op : {Op::bill, Op::onlineDecision}) {
+            const QString kind = op == Op::bill ? QStringLiteral("bill") : QStringLiteral("online_decision");
+            const QList<PendingChangeEntry> unsettled = pendingChangesHere();
+            for (qsizetype i = 0; i < unsettled.size(); ++i) {
+                const Intentions& intentions = here().intentions[op];
+                if (unsettled[i].kind == kind)
+                    answer(int(i), arrivals(here(), op) + intentions.answeredDone >= intentions.count, false);
             }
         }
-        check();
         const QList<PendingChangeEntry> left = pendingChangesHere();
         RC_ASSERT(left.isEmpty());
     }
@@ -686,8 +700,12 @@ private:
     static int arrivals(Server& server, Op op) {
         if (op == Op::bill)
             return server.restaurant->bills();
-        if (op == Op::dishCancellation)
-            return server.restaurant->cancellations();
+        if (op == Op::dishCancellation) {
+            int count = 0;
+            for (const RecordedRequest& request : server.backend->requestsTo(kKitchenPath))
+                count += Json::parse(request.body.toStdString()).contains("content_cancel_order") ? 1 : 0;
+            return count;
+        }
         if (op == Op::onlineDecision)
             return int(server.backend->requestsTo(kDecisionPath).size());
         int count = 0;
@@ -825,6 +843,16 @@ struct GuestRequests : Step {
     void show(std::ostream& os) const override { os << "a guest asks for more"; }
 };
 
+struct DeclinedElsewhere : Step {
+    void run(const Model&, World& world) const override { world.declinedElsewhere(); }
+    void show(std::ostream& os) const override { os << "another device turns a guest's request down"; }
+};
+
+struct CancelledElsewhere : Step {
+    void run(const Model&, World& world) const override { world.cancelledElsewhere(); }
+    void show(std::ostream& os) const override { os << "another device cancels a unit of the dish for another reason"; }
+};
+
 struct ChangeServer : Step {
     void run(const Model&, World& world) const override { world.changeServer(); }
     void show(std::ostream& os) const override { os << "the login changes server"; }
@@ -858,10 +886,11 @@ private Q_SLOTS:
         const auto result = rc::detail::checkTestable(
             [] {
                 World world;
-                rc::state::check(Model{}, world,
-                                 rc::state::gen::execOneOfWithArgs<Press, Press, Press, Answer, Answer, DeliverLate,
-                                                                   TimePasses, Restart, LogOutAndIn, AddDish,
-                                                                   RoundElsewhere, GuestRequests, ChangeServer>());
+                rc::state::check(
+                    Model{}, world,
+                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Answer, Answer, DeliverLate, TimePasses,
+                                                      Restart, LogOutAndIn, AddDish, RoundElsewhere, GuestRequests,
+                                                      DeclinedElsewhere, CancelledElsewhere, ChangeServer>());
                 world.settleEverything();
             },
             rc::detail::TestMetadata{}, params);

@@ -106,12 +106,8 @@ public:
             if (known == id)
                 status = decision;
     }
-    // A guest of order 15 asks for more: a new request waits for a decision. Its id is returned.
-    QString requestMore() {
-        const QString id = QStringLiteral("g%1").arg(m_requests.size() + 1);
-        m_requests.append({id, 0});
-        return id;
-    }
+    // A guest of order 15 asks for more: a new request waits for a decision.
+    void requestMore() { m_requests.append({QStringLiteral("g%1").arg(m_requests.size() + 1), 0}); }
     // The first request of order 15 that waits for a decision; none when none waits.
     std::optional<QString> waitingRequest() const {
         for (const auto& [id, status] : m_requests)

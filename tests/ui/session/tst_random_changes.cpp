@@ -261,30 +261,21 @@ public:
             here().proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
         const qint64 unitsBefore = selectionUnits();
         std::optional<Op> about;
-        Settled<AnswerOutcome> outcome;
         const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
-        if (entry.kind == QLatin1String("kitchen_send")) {
-            outcome = finish(m_fixture.cart->answerPendingSend(order, done, confirmedByWaiter()));
-        } else if (entry.kind == QLatin1String("new_order")) {
+        if (entry.kind == QLatin1String("new_order")) {
             if (m_fixture.changes->pendingCreateOf(kNewOrderTables))
                 about = Op::newOrder;
-            outcome = finish(m_fixture.changes->answerPendingCreate(kNewOrderTables, done, confirmedByWaiter()));
         } else if (entry.kind == QLatin1String("order_change")) {
             if (const std::optional<PendingOrderChange> change = m_fixture.changes->pendingChangeOf(order))
                 about = opOf(*change);
-            outcome = finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
         } else if (entry.kind == QLatin1String("bill")) {
             about = Op::bill;
-            outcome = finish(billPost().answer(here().billOrder, done, confirmedByWaiter()));
         } else if (entry.kind == QLatin1String("dish cancellation")) {
             about = Op::dishCancellation;
-            outcome = finish(dishCancellation().answer(order, done, confirmedByWaiter()));
-        } else {
-            RC_ASSERT(entry.kind == QLatin1String("online_decision"));
+        } else if (entry.kind == QLatin1String("online_decision")) {
             about = Op::onlineDecision;
-            outcome = finish(answerChange(decisionRule(here().intentions[Op::onlineDecision].request), done,
-                                          SettleWindow{}, m_clock, confirmedByWaiter()));
         }
+        const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, done, here());
         here().proxy->inject(Fault::none, FaultScope::everyRequest);
         RC_ASSERT(outcome.value.has_value());
         if (outcome.value->end == AnswerEnd::written && done) {
@@ -357,6 +348,7 @@ public:
     void changeServer() {
         Server& leaving = here();
         leaving.recordsLeft = recordsHere();
+        const QList<PendingChangeEntry> leavingRecords = pendingChangesHere();
         const qint64 before = selectionUnits();
         finish(LocalStorage::clearLogin());
         m_here = 1 - m_here;
@@ -368,6 +360,17 @@ public:
         m_fixture.selection->initialize();
         selectOrder();
         leaving.unitsForgotten += before - selectionUnits();
+        // Answered here, a kind of record that only the server left holds finds nothing to settle.
+        QStringList kindsHere;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            kindsHere << entry.kind;
+        for (const PendingChangeEntry& entry : leavingRecords) {
+            if (kindsHere.contains(entry.kind))
+                continue;
+            const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, true, leaving);
+            RC_ASSERT(outcome.value.has_value());
+            RC_ASSERT(outcome.value->end == AnswerEnd::nothingPending);
+        }
         if (arriving.recordsLeft)
             RC_ASSERT(recordsHere() == *arriving.recordsLeft);
         arriving.recordsLeft.reset();
@@ -422,6 +425,24 @@ public:
 
 private:
     Server& here() { return m_servers[m_here]; }
+
+    // The person's answer for the record of that kind, as its question asks it of the server's subject.
+    Settled<AnswerOutcome> answerRecord(const QString& kind, bool done, Server& server) {
+        const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        if (kind == QLatin1String("kitchen_send"))
+            return finish(m_fixture.cart->answerPendingSend(order, done, confirmedByWaiter()));
+        if (kind == QLatin1String("new_order"))
+            return finish(m_fixture.changes->answerPendingCreate(kNewOrderTables, done, confirmedByWaiter()));
+        if (kind == QLatin1String("order_change"))
+            return finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
+        if (kind == QLatin1String("bill"))
+            return finish(billPost().answer(server.billOrder, done, confirmedByWaiter()));
+        if (kind == QLatin1String("dish cancellation"))
+            return finish(dishCancellation().answer(order, done, confirmedByWaiter()));
+        RC_ASSERT(kind == QLatin1String("online_decision"));
+        return finish(answerChange(decisionRule(server.intentions[Op::onlineDecision].request), done, SettleWindow{},
+                                   m_clock, confirmedByWaiter()));
+    }
 
     void settleHere() {
         here().proxy->inject(Fault::none, FaultScope::everyRequest);
@@ -888,9 +909,10 @@ private Q_SLOTS:
                 World world;
                 rc::state::check(
                     Model{}, world,
-                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Answer, Answer, DeliverLate, TimePasses,
-                                                      Restart, LogOutAndIn, AddDish, RoundElsewhere, GuestRequests,
-                                                      DeclinedElsewhere, CancelledElsewhere, ChangeServer>());
+                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Press, Press, Answer, Answer, Answer,
+                                                      DeliverLate, TimePasses, Restart, LogOutAndIn, AddDish,
+                                                      RoundElsewhere, GuestRequests, DeclinedElsewhere,
+                                                      CancelledElsewhere, ChangeServer>());
                 world.settleEverything();
             },
             rc::detail::TestMetadata{}, params);

@@ -11,7 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zanthor::test::live_restaurant {
@@ -22,6 +26,7 @@ constexpr qint64 kColleague = 77;
 constexpr qint64 kReservation = 502;
 inline const QString kReservationStatusPath = QStringLiteral("/v1/reservation/status/502");
 inline const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
+inline const QString kDecisionPath = QStringLiteral("/v1/update-status-user-order");
 
 // The table ids of a request's "table_id", written as "[3,4]".
 inline QList<qint64> tableIdsOf(const Json& text) {
@@ -41,8 +46,10 @@ public:
         qint64 waiterId = kWaiter;
         // "2026-03-05 11:25:00"; none when the back end gives no time.
         QString createdAt;
-        // The reservation the order serves; null for none.
-        Json reservation;
+        // The reservation it serves; none when empty.
+        QString reservation;
+        // Its bill was posted: it left the open orders.
+        bool paid = false;
 
         bool operator==(const Order&) const = default;
     };
@@ -58,6 +65,14 @@ public:
         backend.routeJson("PUT", kReservationStatusPath, R"({"status":200})");
     }
 
+    // The restaurant also takes bills, which close their order, and keeps order 15's online requests, whose status
+    // follows the decisions it receives.
+    void takeBillsAndRequests(FakeBackend& backend) {
+        backend.route("POST", kBillPath, [this](const RecordedRequest& request) { return postBill(request); });
+        backend.route("GET", kOnlinePath, [this](const RecordedRequest&) { return requestsReply(); });
+        backend.route("POST", kDecisionPath, [this](const RecordedRequest& request) { return decide(request); });
+    }
+
     // The orders on these tables, new ones included.
     int ordersOn(const QList<qint64>& tables) const {
         int count = 0;
@@ -66,20 +81,53 @@ public:
         return count;
     }
     const Order& order(qint64 id) const { return m_orders.find(id).value(); }
+    bool isOpen(qint64 id) const { return m_orders.contains(id) && !m_orders.value(id).paid; }
     // An order opened on another device.
     qint64 openOrder(Order order) {
         const qint64 id = 40 + m_orders.size();
+        for (qint64 table : order.tables)
+            if (!m_tables.contains(table))
+                m_tables << table;
         m_orders.insert(id, std::move(order));
         return id;
     }
-    int kitchenSends() const { return int(m_sends.size()); }
+    int kitchenSends() const { return int(std::count_if(m_sends.begin(), m_sends.end(), isSend)); }
     // The units of the dish the kitchen received over every round.
     qint64 kitchenUnitsOf(qint64 itemId) const {
         qint64 units = 0;
         for (const Json& send : m_sends)
             for (const Json& line : send["items"])
-                units += line["item_id"].get<qint64>() == itemId ? line["quantity"].get<qint64>() : 0;
+                units += isSend(send) && line["item_id"].get<qint64>() == itemId ? line["quantity"].get<qint64>() : 0;
         return units;
+    }
+    // The bills posted.
+    int bills() const { return m_bills; }
+    // Units of the dish cancelled on another device for the reason.
+    void cancelElsewhere(qint64 itemId, qint64 units, const QString& reason) {
+        m_sends.push_back({{"items", Json::array({cancelledLine(itemId, units)})},
+                           {"notes", reason.toStdString()},
+                           {"cancel", true}});
+    }
+    // The request decided on another device: 1 accepted, 2 turned down.
+    void decideElsewhere(const QString& id, qint64 decision) {
+        for (auto& [known, status] : m_requests)
+            if (known == id)
+                status = decision;
+    }
+    // A guest of order 15 asks for more: a new request waits for a decision.
+    void requestMore() { m_requests.append({QStringLiteral("g%1").arg(m_requests.size() + 1), 0}); }
+    // The first request of order 15 that waits for a decision; none when none waits.
+    std::optional<QString> waitingRequest() const {
+        for (const auto& [id, status] : m_requests)
+            if (status == 0)
+                return id;
+        return std::nullopt;
+    }
+    QStringList requestIds() const {
+        QStringList ids;
+        for (const auto& [id, status] : m_requests)
+            ids << id;
+        return ids;
     }
     // New orders take the clock's time rather than "2026-03-05 11:25:00".
     void stampNewOrdersWith(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
@@ -95,6 +143,8 @@ private:
         Json mine = Json::array();
         QList<qint64> taken;
         for (auto it = m_orders.cbegin(); it != m_orders.cend(); ++it) {
+            if (it->paid)
+                continue;
             taken << it->tables;
             QStringList tableText;
             for (qint64 table : it->tables)
@@ -109,11 +159,11 @@ private:
                           {"table_id", tableText.join(QLatin1Char(',')).toStdString()}};
             if (!it->createdAt.isEmpty())
                 entry["created_at"] = it->createdAt.toStdString();
-            if (!it->reservation.is_null())
-                entry["reservation_crm_id"] = it->reservation;
+            if (!it->reservation.isEmpty())
+                entry["reservation_crm_id"] = it->reservation.toStdString();
             mine.push_back(entry);
         }
-        for (qint64 table : {1, 2, 3, 4, 7}) {
+        for (qint64 table : m_tables) {
             const Json entry = {{"id", table}, {"name", "Bàn " + std::to_string(table)}, {"restaurant_id", 12}};
             (taken.contains(table) ? used : free).push_back(entry);
         }
@@ -128,12 +178,16 @@ private:
             id = 40 + m_orders.size();
         Order& order = m_orders[id];
         order.tables = tableIdsOf(body["table_id"]);
-        order.reservation = body["reservation_crm_id"];
         if (body["order_id"].get<qint64>() == 0)
             order.createdAt = m_clock ? m_clock->now().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                       : QStringLiteral("2026-03-05 11:25:00");
         const Json& transfer = body["waiter_id_transfer"];
         order.waiterId = transfer.is_null() ? body["waiter_id"].get<qint64>() : transfer.get<qint64>();
+        // A change of reservation names the order's new one; other changes leave it.
+        if (body["order_id"].get<qint64>() != 0 && body.contains("sale_name") && !body["reservation_crm_id"].is_null())
+            order.reservation = body["reservation_crm_id"].is_string()
+                                    ? QString::fromStdString(body["reservation_crm_id"].get<std::string>())
+                                    : QString::fromStdString(body["reservation_crm_id"].dump());
         return FakeReply{.body = QByteArray::fromStdString(
                              Json{{"status", 200}, {"message", "Thành công"}, {"order_id", id}}.dump())};
     }
@@ -155,8 +209,12 @@ private:
         return FakeReply{.body = QByteArray::fromStdString(body.dump())};
     }
 
+    static bool isSend(const Json& round) { return !round.value("cancel", false); }
+
     FakeReply sendToKitchen(const RecordedRequest& request) {
         const Json body = Json::parse(request.body.toStdString());
+        if (body.contains("content_cancel_order"))
+            return cancelDishes(body);
         Json lines = Json::array();
         for (const Json& item : Json::parse(body["items"].get<std::string>()))
             lines.push_back({{"item_id", item["menuItem_id"]},
@@ -168,7 +226,59 @@ private:
                              Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump())};
     }
 
+    static Json cancelledLine(qint64 itemId, qint64 units) {
+        return {{"item_id", itemId},        {"name", "x"},    {"quantity", units},
+                {"quantity_cancel", units}, {"cancel", true}, {"notes", ""}};
+    }
+
+    // A cancellation is a round of its own whose notes are its reason.
+    FakeReply cancelDishes(const Json& body) {
+        Json lines = Json::array();
+        for (const Json& item : Json::parse(body["items"].get<std::string>()))
+            lines.push_back(cancelledLine(item["menuItem_id"].get<qint64>(), std::abs(item["quantity"].get<qint64>())));
+        m_sends.push_back({{"items", lines}, {"notes", body["content_cancel_order"]}, {"cancel", true}});
+        return FakeReply{.body = QByteArray::fromStdString(
+                             Json{{"status", 200}, {"message", "Đã huỷ món"}, {"times_order", m_sends.size()}}.dump())};
+    }
+
+    // A posted bill closes its order.
+    FakeReply postBill(const RecordedRequest& request) {
+        const Json body = Json::parse(request.body.toStdString());
+        ++m_bills;
+        m_orders[body["order_id"].get<qint64>()].paid = true;
+        return FakeReply{.body = "1", .contentType = "text/plain"};
+    }
+
+    FakeReply requestsReply() const {
+        Json requests = Json::array();
+        for (const auto& [id, status] : m_requests) {
+            const Json dish = {{"id", 1},     {"code_product", "A"}, {"quantity", 1},        {"note", ""},
+                               {"image", ""}, {"name", "Món A"},     {"note_restaurant", ""}};
+            requests.push_back({{"id", id.toStdString()},
+                                {"status", status},
+                                {"list_item", Json::array({dish})},
+                                {"sender", "Khách"},
+                                {"notes", ""},
+                                {"order_times", 1}});
+        }
+        const Json order = {{"order_id", kOrder},      {"qr_order_o2o", Json::array({"https://order.example/qr/15"})},
+                            {"restaurant_id", 12},     {"table_name", "15"},
+                            {"order_code", "HK-0015"}, {"user_id", kWaiter},
+                            {"items", requests}};
+        return FakeReply{.body = QByteArray::fromStdString(Json{{"data", Json::array({order})}}.dump())};
+    }
+
+    FakeReply decide(const RecordedRequest& request) {
+        const Json body = Json::parse(request.body.toStdString());
+        decideElsewhere(QString::fromStdString(body["item_order_id"].get<std::string>()), body["status"].get<qint64>());
+        return FakeReply{.body = R"({"status":200})"};
+    }
+
     QMap<qint64, Order> m_orders;
+    QList<qint64> m_tables{1, 2, 3, 4, 7};
+    // Order 15's online requests and their status: 0 waiting, 1 accepted, 2 cancelled.
+    QList<std::pair<QString, qint64>> m_requests{{QStringLiteral("g1"), 0}};
+    int m_bills = 0;
     std::vector<Json> m_sends;
     std::shared_ptr<Clock> m_clock;
 };

@@ -9,7 +9,10 @@
 
 #include "base/l10n/l10n.h"
 #include "core/changes/change_engine.h"
+#include "core/changes/order_change_rules.h"
 #include "core/changes/pending_record.h"
+#include "core/services/bill_post.h"
+#include "core/services/dish_cancellation.h"
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
@@ -19,6 +22,7 @@
 
 #include <QTest>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -31,9 +35,13 @@ namespace random_changes {
 
 using namespace live_restaurant;
 
-// What the person presses: the kitchen send of order 15's selection, a new order on table 3, and the move,
-// cancellation and transfer of order 15 (which share one pending record).
-enum class Op { kitchenSend, newOrder, move, cancel, transfer };
+// What the person presses: the kitchen send of order 15's selection, a new order on table 3, the move,
+// cancellation, transfer and change of reservation of order 15 (which share one pending record), the bill of the
+// order on table 5, the cancellation of a dish of order 15, and the acceptance of a guest's request of order 15.
+enum class Op { kitchenSend, newOrder, move, cancel, transfer, reservation, bill, dishCancellation, onlineDecision };
+// The operations whose intentions are counted one by one (the kitchen send is counted in units).
+constexpr std::array kCountedOps{Op::newOrder,    Op::move, Op::cancel,           Op::transfer,
+                                 Op::reservation, Op::bill, Op::dishCancellation, Op::onlineDecision};
 // What the network does to the press's change (the first request of it) and to the reads while it runs.
 enum class Trouble { none, lostReply, failingReads, lateReply, reset };
 
@@ -49,6 +57,14 @@ const char* nameOf(Op op) {
         return "cancel";
     case Op::transfer:
         return "transfer";
+    case Op::reservation:
+        return "reservation change";
+    case Op::bill:
+        return "bill";
+    case Op::dishCancellation:
+        return "dish cancellation";
+    case Op::onlineDecision:
+        return "online decision";
     }
     return "?";
 }
@@ -76,6 +92,7 @@ constexpr qint64 kOtherDish = 202;
 // whose reply is lost is later said not to have arrived.
 const QList<qint64> kTransferTables{7, 2};
 const QList<qint64> kNewOrderTables{3};
+const QString kReason = QStringLiteral("Khách đổi món");
 
 ProductModel dish(qint64 units) {
     ProductModel product;
@@ -87,20 +104,78 @@ ProductModel dish(qint64 units) {
     return product;
 }
 
-// An intention of one order operation: how many the person had, whether the last one is still theirs to finish,
-// how many the person answered "it was done" for, and what the open one asks for.
+// One unit of the dish cancelled; it waits for the kitchen display, so no ticket is printed for it.
+ProductCheckoutModel cancelledDish() {
+    ProductCheckoutModel line;
+    line.id = kDish;
+    line.name = QStringLiteral("Phở bò tái");
+    line.unitPrice = QStringLiteral("65000");
+    line.quantity = 1;
+    line.quantityCancel = -1;
+    line.cancelType = 1;
+    return line;
+}
+
+// A reservation as the order takes it, already in that status at the tables: nothing more is written to it.
+ReservationModel reservationAt(const QString& id, ReservationStatus status, const QList<TableModel>& tables) {
+    ReservationModel reservation;
+    reservation.id = JsonValue(Json(id.toStdString()));
+    reservation.status = ReservationStatusEx::type(status);
+    QStringList names;
+    for (const TableModel& table : tables) {
+        reservation.tableId << table.id;
+        names << table.name.value_or(QString());
+    }
+    reservation.table = names.join(QStringLiteral(", "));
+    return reservation;
+}
+
+QList<TableModel> tablesNamed(const QList<qint64>& ids) {
+    QList<TableModel> tables;
+    for (qint64 id : ids)
+        tables << tableNamed(id, QStringLiteral("Bàn %1").arg(id));
+    return tables;
+}
+
+JsonValue requestIdOf(const QString& request) {
+    return JsonValue(Json(request.toStdString()));
+}
+
+// An intention of one operation: how many the person had, whether the last one is still theirs to finish, how many
+// the person answered "it was done" for, and what the open one asks for.
 struct Intentions {
     int count = 0;
     bool open = false;
     int answeredDone = 0;
     QList<qint64> tables;
     qint64 waiterId = kWaiter;
+    QString reservation;
+    QString request;
 };
 
-// The app's session stores over the settings store, in front of a restaurant that follows what it receives, behind
-// a proxy that faults what a step asks. It keeps what the person intended and checks, after every step, that the
-// back end never carried an intention out twice, that nothing was reported done that the back end does not hold
-// (unless the person answered so), and that every pending record is one a press of the screens reaches.
+// One server the login may point at: its restaurant behind a proxy, and what the person intended there.
+struct Server {
+    // None for the fixture's own back end.
+    std::unique_ptr<FakeBackend> ownBackend;
+    FakeBackend* backend = nullptr;
+    std::unique_ptr<LiveRestaurant> restaurant;
+    std::unique_ptr<FaultProxy> proxy;
+    qint64 billOrder = -1;
+    std::map<Op, Intentions> intentions;
+    // Units of the dish put in the selection for this server, less those forgotten at a log-out.
+    qint64 intendedUnits = 0;
+    // Units forgotten with the selection when the server was left: never sent, or sent while pending.
+    qint64 unitsForgotten = 0;
+    qint64 unitsAnsweredSent = 0;
+    // The records it held when another server was chosen; none while it is in use.
+    std::optional<QStringList> recordsLeft;
+    bool visited = false;
+};
+
+// The app's session stores over the settings store, in front of two servers, each a restaurant that follows what it
+// receives behind a proxy that faults what a step asks. It keeps what the person intended on each and checks, after
+// every step, that no back end ever carried an intention out twice, that nothing was reported done that the back end
+// does not hold (unless the person answered so), and that every pending record is one a press of the screens reaches.
 class World {
 public:
     World() {
@@ -112,21 +187,35 @@ public:
         login.restaurant->areaStatus = 0;
         m_fixture.storeLogin(login);
         m_login = login;
-        m_restaurant = std::make_unique<LiveRestaurant>(m_fixture.backend());
-        m_restaurant->stampNewOrdersWith(m_clock);
-        m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
-        m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
+        for (std::size_t i = 0; i < m_servers.size(); ++i) {
+            Server& server = m_servers[i];
+            if (i > 0)
+                server.ownBackend = std::make_unique<FakeBackend>();
+            server.backend = i == 0 ? &m_fixture.backend() : server.ownBackend.get();
+            server.restaurant = std::make_unique<LiveRestaurant>(*server.backend);
+            server.restaurant->stampNewOrdersWith(m_clock);
+            server.restaurant->takeBillsAndRequests(*server.backend);
+            server.billOrder = server.restaurant->openOrder({.tables = {5}, .waiterId = kWaiter});
+            server.proxy = std::make_unique<FaultProxy>(server.backend->port());
+        }
+        here().visited = true;
+        LocalStorage::setApiUrl(here().proxy->baseUrl());
+        m_fixture.loginContext.serverAddress = here().proxy->baseUrl();
         // Longer than any local reply; a late reply is held beyond it.
         m_fixture.client()->setTimeout(1000ms);
         selectOrder();
         LocalStorage::updateProductsSelecting(kOrder, dish(2), dish(2).noteForProcessOrder, 2);
-        m_intendedUnits = 2;
+        here().intendedUnits = 2;
     }
 
     ~World() {
-        m_proxy.reset();
-        m_restaurant.reset();
+        for (Server& server : m_servers) {
+            server.proxy.reset();
+            server.restaurant.reset();
+        }
         m_fixture.cleanup();
+        for (Server& server : m_servers)
+            server.ownBackend.reset();
         m_clock.reset();
     }
 
@@ -140,63 +229,61 @@ public:
             return;
         if (op != Op::kitchenSend)
             open(op);
-        injectTrouble(trouble, op == Op::kitchenSend ? kKitchenPath : kCreatePath);
+        injectTrouble(trouble, pathOf(op));
         const std::optional<QString> shown = pressOnce(op, products);
-        m_proxy->inject(Fault::none, FaultScope::everyRequest);
-        m_proxy->onForward({});
+        here().proxy->inject(Fault::none, FaultScope::everyRequest);
+        here().proxy->onForward({});
         // A send reported done put every line of the selection with the kitchen.
         if (op == Op::kitchenSend && !shown)
-            RC_ASSERT(m_restaurant->kitchenUnitsOf(kDish) + m_unitsAnsweredSent >= m_intendedUnits);
+            RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) + here().unitsAnsweredSent + here().unitsForgotten >=
+                      here().intendedUnits);
         if (op != Op::kitchenSend) {
-            Intentions& intentions = m_intentions[op];
+            Intentions& intentions = here().intentions[op];
             if (!shown) {
-                RC_ASSERT(arrivals(op) + intentions.answeredDone >= intentions.count);
+                RC_ASSERT(arrivals(here(), op) + intentions.answeredDone >= intentions.count);
                 intentions.open = false;
             } else if (*shown == S::current().request_not_found()) {
-                RC_ASSERT(arrivals(op) + intentions.answeredDone < intentions.count);
+                RC_ASSERT(arrivals(here(), op) + intentions.answeredDone < intentions.count);
             }
         }
         check();
     }
 
-    // The person answers the question of one of the pending records, if there is one (also of a send known to have
-    // arrived whose ticket is still due: the answer writes nothing again).
+    // The person answers the question of one of the pending records, if there is one (also of a change known to have
+    // arrived whose follow-up is still due: the answer writes nothing again).
     void answer(int which, bool done, bool readsFail) {
         const QList<PendingChangeEntry> pending = pendingChangesHere();
         if (pending.isEmpty())
             return;
-        const QString kind = pending[which % pending.size()].kind;
-        const Op op = kind == QLatin1String("kitchen_send") ? Op::kitchenSend
-                      : kind == QLatin1String("new_order")  ? Op::newOrder
-                                                            : Op::move;
+        const PendingChangeEntry entry = pending[which % pending.size()];
         selectOrder();
         if (readsFail)
-            m_proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+            here().proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
         const qint64 unitsBefore = selectionUnits();
         std::optional<Op> about;
-        Settled<AnswerOutcome> outcome;
         const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
-        if (op == Op::kitchenSend) {
-            outcome = finish(m_fixture.cart->answerPendingSend(order, done, confirmedByWaiter()));
-        } else if (op == Op::newOrder) {
+        if (entry.kind == QLatin1String("new_order")) {
             if (m_fixture.changes->pendingCreateOf(kNewOrderTables))
                 about = Op::newOrder;
-            outcome = finish(m_fixture.changes->answerPendingCreate(kNewOrderTables, done, confirmedByWaiter()));
-        } else {
-            if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order))
-                about = pending->cancel                                      ? Op::cancel
-                        : kTransferTables.contains(pending->tables.value(0)) ? Op::transfer
-                                                                             : Op::move;
-            outcome = finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
+        } else if (entry.kind == QLatin1String("order_change")) {
+            if (const std::optional<PendingOrderChange> change = m_fixture.changes->pendingChangeOf(order))
+                about = opOf(*change);
+        } else if (entry.kind == QLatin1String("bill")) {
+            about = Op::bill;
+        } else if (entry.kind == QLatin1String("dish cancellation")) {
+            about = Op::dishCancellation;
+        } else if (entry.kind == QLatin1String("online_decision")) {
+            about = Op::onlineDecision;
         }
-        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, done, here());
+        here().proxy->inject(Fault::none, FaultScope::everyRequest);
         RC_ASSERT(outcome.value.has_value());
         if (outcome.value->end == AnswerEnd::written && done) {
-            if (op == Op::kitchenSend)
-                m_unitsAnsweredSent += unitsBefore - selectionUnits();
+            if (entry.kind == QLatin1String("kitchen_send"))
+                here().unitsAnsweredSent += unitsBefore - selectionUnits();
             else if (about) {
-                m_intentions[*about].answeredDone += 1;
-                m_intentions[*about].open = false;
+                here().intentions[*about].answeredDone += 1;
+                here().intentions[*about].open = false;
             }
         }
         check();
@@ -204,12 +291,7 @@ public:
 
     // The held requests reach the back end.
     void deliverLate() {
-        const int held = m_proxy->lateRequests();
-        if (held == 0)
-            return;
-        const qsizetype before = m_fixture.backend().requestCount();
-        m_proxy->deliverLate();
-        RC_ASSERT(QTest::qWaitFor([&] { return m_fixture.backend().requestCount() >= before + held; }, 10000));
+        deliverLateTo(here());
         check();
     }
 
@@ -224,7 +306,8 @@ public:
     // The app starts again over the same settings: what was in memory is gone. What it had sent reaches the back
     // end before it starts: the late reply it no longer waits for cannot speak for it.
     void restart() {
-        deliverLate();
+        for (Server& server : m_servers)
+            deliverLateTo(server);
         m_fixture.settings().reopen();
         ProviderContainer& container = *m_fixture.container;
         m_fixture.changes = std::make_shared<OrderChanges>(
@@ -234,9 +317,19 @@ public:
             container.read(orderRepositoryProvider), container.read(printRetryEngineProvider),
             LocalStorage::settleSentSelection, LocalStorage::getDataLogin, m_clock);
         m_fixture.cart = std::make_shared<CartSelection>(m_fixture.selection, m_fixture.events, kitchen);
-        forgetLateFailures(QStringLiteral("kitchen_send"), QString::number(kOrder));
-        forgetLateFailures(QStringLiteral("new_order"), QStringLiteral("3"));
-        forgetLateFailures(QStringLiteral("order_change"), QString::number(kOrder));
+        // Kept in memory per server: each server's is gone.
+        const QString inUse = LocalStorage::getApiUrl();
+        for (Server& server : m_servers) {
+            LocalStorage::setApiUrl(server.proxy->baseUrl());
+            forgetLateFailures(QStringLiteral("kitchen_send"), QString::number(kOrder));
+            forgetLateFailures(QStringLiteral("new_order"), QStringLiteral("3"));
+            forgetLateFailures(QStringLiteral("order_change"), QString::number(kOrder));
+            forgetLateFailures(QStringLiteral("bill"), QString::number(server.billOrder));
+            forgetLateFailures(QStringLiteral("dish cancellation"), QString::number(kOrder));
+            for (const QString& request : server.restaurant->requestIds())
+                forgetLateFailures(QStringLiteral("online_decision"), decisionSubject(request));
+        }
+        LocalStorage::setApiUrl(inUse);
         check();
     }
 
@@ -246,7 +339,42 @@ public:
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
         selectOrder();
-        m_intendedUnits -= before - selectionUnits();
+        here().intendedUnits -= before - selectionUnits();
+        check();
+    }
+
+    // The login is pointed at the other server and the waiter logs in there, as the server settings do it: the
+    // records of the server left stay with it, and are there again as they were when it is chosen again.
+    void changeServer() {
+        Server& leaving = here();
+        leaving.recordsLeft = recordsHere();
+        const QList<PendingChangeEntry> leavingRecords = pendingChangesHere();
+        const qint64 before = selectionUnits();
+        finish(LocalStorage::clearLogin());
+        m_here = 1 - m_here;
+        Server& arriving = here();
+        LocalStorage::changeServerConfig(arriving.proxy->baseUrl(), LocalStorage::getStyle(),
+                                         LocalStorage::getEnableOrderOnline(), std::nullopt);
+        m_fixture.loginContext.serverAddress = arriving.proxy->baseUrl();
+        m_fixture.storeLogin(m_login);
+        m_fixture.selection->initialize();
+        selectOrder();
+        leaving.unitsForgotten += before - selectionUnits();
+        // Answered here, a kind of record that only the server left holds finds nothing to settle.
+        QStringList kindsHere;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            kindsHere << entry.kind;
+        for (const PendingChangeEntry& entry : leavingRecords) {
+            if (kindsHere.contains(entry.kind))
+                continue;
+            const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, true, leaving);
+            RC_ASSERT(outcome.value.has_value());
+            RC_ASSERT(outcome.value->end == AnswerEnd::nothingPending);
+        }
+        if (arriving.recordsLeft)
+            RC_ASSERT(recordsHere() == *arriving.recordsLeft);
+        arriving.recordsLeft.reset();
+        arriving.visited = true;
         check();
     }
 
@@ -255,21 +383,69 @@ public:
         selectOrder();
         const qint64 before = selectionUnits();
         static_cast<void>(m_fixture.cart->addProductToOrder(dish(1)));
-        m_intendedUnits += selectionUnits() - before;
+        here().intendedUnits += selectionUnits() - before;
         check();
     }
 
     // Another device sends a round of the order with another dish.
     void roundElsewhere() {
-        m_restaurant->sendRoundElsewhere(
+        here().restaurant->sendRoundElsewhere(
             Json::array({{{"item_id", kOtherDish}, {"name", "x"}, {"quantity", 1}, {"notes", ""}}}));
         check();
     }
 
-    // Every pending record is settled by one more press of its operation, once the network works and the
-    // read-backs' window has passed.
+    // A guest of the order asks for more from the table's code.
+    void guestRequests() {
+        here().restaurant->requestMore();
+        check();
+    }
+
+    // Another device turns the first waiting request of the guests down.
+    void declinedElsewhere() {
+        if (const std::optional<QString> waiting = here().restaurant->waitingRequest())
+            here().restaurant->decideElsewhere(*waiting, requestStatusCode(RequestStatus::cancelled));
+        check();
+    }
+
+    // Another device cancels a unit of the dish for another reason.
+    void cancelledElsewhere() {
+        here().restaurant->cancelElsewhere(kDish, 1, QStringLiteral("Hết món"));
+        check();
+    }
+
+    // Every pending record is settled by one more press of its operation (a bill, which no read settles, by the
+    // cashier's true answer), once the network works and the read-backs' window has passed; on each server used.
     void settleEverything() {
-        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        settleHere();
+        if (m_servers[1 - m_here].visited) {
+            changeServer();
+            settleHere();
+        }
+    }
+
+private:
+    Server& here() { return m_servers[m_here]; }
+
+    // The person's answer for the record of that kind, as its question asks it of the server's subject.
+    Settled<AnswerOutcome> answerRecord(const QString& kind, bool done, Server& server) {
+        const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        if (kind == QLatin1String("kitchen_send"))
+            return finish(m_fixture.cart->answerPendingSend(order, done, confirmedByWaiter()));
+        if (kind == QLatin1String("new_order"))
+            return finish(m_fixture.changes->answerPendingCreate(kNewOrderTables, done, confirmedByWaiter()));
+        if (kind == QLatin1String("order_change"))
+            return finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
+        if (kind == QLatin1String("bill"))
+            return finish(billPost().answer(server.billOrder, done, confirmedByWaiter()));
+        if (kind == QLatin1String("dish cancellation"))
+            return finish(dishCancellation().answer(order, done, confirmedByWaiter()));
+        RC_ASSERT(kind == QLatin1String("online_decision"));
+        return finish(answerChange(decisionRule(server.intentions[Op::onlineDecision].request), done, SettleWindow{},
+                                   m_clock, confirmedByWaiter()));
+    }
+
+    void settleHere() {
+        here().proxy->inject(Fault::none, FaultScope::everyRequest);
         deliverLate();
         timePasses();
         const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
@@ -278,24 +454,71 @@ public:
         if (hasPending(QStringLiteral("new_order")))
             pressOnce(Op::newOrder, {});
         if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order)) {
-            const Op op = pending->cancel                                      ? Op::cancel
-                          : kTransferTables.contains(pending->tables.value(0)) ? Op::transfer
-                                                                               : Op::move;
-            RC_ASSERT(m_intentions[op].open);
+            const Op op = opOf(*pending);
+            RC_ASSERT(here().intentions[op].open);
             pressOnce(op, {});
         }
+        if (DishCancellation::hasPending(kOrder))
+            pressOnce(Op::dishCancellation, {});
+        if (hasPending(QStringLiteral("online_decision")))
+            pressOnce(Op::onlineDecision, {});
+        if (BillPost::hasPending(here().billOrder))
+            pressOnce(Op::bill, {});
         check();
+        // What no read settles (a bill, a request decided otherwise) the person answers truly.
+        for (const Op op : {Op::bill, Op::onlineDecision}) {
+            const QString kind = op == Op::bill ? QStringLiteral("bill") : QStringLiteral("online_decision");
+            const QList<PendingChangeEntry> unsettled = pendingChangesHere();
+            for (qsizetype i = 0; i < unsettled.size(); ++i) {
+                const Intentions& intentions = here().intentions[op];
+                if (unsettled[i].kind == kind)
+                    answer(int(i), arrivals(here(), op) + intentions.answeredDone >= intentions.count, false);
+            }
+        }
         const QList<PendingChangeEntry> left = pendingChangesHere();
         RC_ASSERT(left.isEmpty());
     }
 
-private:
     // Runs the call to its end, moving the clock whenever it waits on it.
     template <class T>
     Settled<T> finish(QCoro::Task<T> call) {
         Settled<T> result = settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
         RC_ASSERT(result.done);
         return result;
+    }
+
+    std::shared_ptr<OrderRepository> repository() const { return m_fixture.container->read(orderRepositoryProvider); }
+
+    BillPost billPost() const { return BillPost(repository(), m_clock); }
+
+    DishCancellation dishCancellation() const {
+        return DishCancellation(repository(), m_fixture.container->read(printRetryEngineProvider), m_clock);
+    }
+
+    ChangeRule<PendingOnlineDecision, bool> decisionRule(const QString& request) const {
+        return onlineDecisionRule(repository(), m_clock, kOrder, requestIdOf(request), {}, RequestStatus::accepted,
+                                  QString());
+    }
+
+    static QString decisionSubject(const QString& request) {
+        return QString::number(kOrder) + QLatin1Char('.') + requestIdOf(request).toText();
+    }
+
+    // The records of this server and account as the question lists them.
+    static QStringList recordsHere() {
+        QStringList records;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            records << entry.kind + QLatin1Char(' ') + entry.subject + (entry.arrived ? " arrived" : "");
+        return records;
+    }
+
+    void deliverLateTo(Server& server) {
+        const int held = server.proxy->lateRequests();
+        if (held == 0)
+            return;
+        const qsizetype before = server.backend->requestCount();
+        server.proxy->deliverLate();
+        RC_ASSERT(QTest::qWaitFor([&] { return server.backend->requestCount() >= before + held; }, 10000));
     }
 
     void selectOrder() {
@@ -326,27 +549,58 @@ private:
         return false;
     }
 
-    // Whether the screens offer the operation: a new order only on a free table, a cancellation only of an open
-    // order, unless the person's earlier press of it is unfinished.
-    bool offered(Op op) const {
-        const auto found = m_intentions.find(op);
-        if (found != m_intentions.end() && found->second.open)
+    // Which operation a change of order 15 on record is.
+    static Op opOf(const PendingOrderChange& change) {
+        if (change.reservationChange)
+            return Op::reservation;
+        return change.cancel ? Op::cancel : kTransferTables.contains(change.tables.value(0)) ? Op::transfer : Op::move;
+    }
+
+    static QString pathOf(Op op) {
+        switch (op) {
+        case Op::kitchenSend:
+        case Op::dishCancellation:
+            return kKitchenPath;
+        case Op::bill:
+            return kBillPath;
+        case Op::onlineDecision:
+            return kDecisionPath;
+        default:
+            return kCreatePath;
+        }
+    }
+
+    // Whether the screens offer the operation: a new order only on a free table, a cancellation or change of
+    // reservation only of an open order, a bill only of an open order, a decision only on a waiting request, unless
+    // the person's earlier press of it is unfinished.
+    bool offered(Op op) {
+        const auto found = here().intentions.find(op);
+        if (found != here().intentions.end() && found->second.open)
             return true;
-        if (op == Op::newOrder)
-            return m_restaurant->ordersOn(kNewOrderTables) == 0;
-        if (op == Op::cancel)
-            return !m_restaurant->order(kOrder).tables.isEmpty();
-        return true;
+        const LiveRestaurant& restaurant = *here().restaurant;
+        switch (op) {
+        case Op::newOrder:
+            return restaurant.ordersOn(kNewOrderTables) == 0;
+        case Op::cancel:
+        case Op::reservation:
+            return !restaurant.order(kOrder).tables.isEmpty();
+        case Op::bill:
+            return restaurant.isOpen(here().billOrder);
+        case Op::onlineDecision:
+            return restaurant.waitingRequest().has_value();
+        default:
+            return true;
+        }
     }
 
     // A new intention of the operation unless the last one is unfinished; it asks for what differs from now.
     void open(Op op) {
-        Intentions& intentions = m_intentions[op];
+        Intentions& intentions = here().intentions[op];
         if (intentions.open)
             return;
         intentions.open = true;
         intentions.count += 1;
-        const LiveRestaurant::Order& order = m_restaurant->order(kOrder);
+        const LiveRestaurant::Order& order = here().restaurant->order(kOrder);
         if (op == Op::move)
             intentions.tables = order.tables == QList<qint64>{4} ? QList<qint64>{1} : QList<qint64>{4};
         if (op == Op::transfer) {
@@ -354,44 +608,54 @@ private:
                                                                                    : kTransferTables[0]};
             intentions.waiterId = kWaiter;
         }
+        if (op == Op::reservation) {
+            intentions.tables = order.tables;
+            intentions.reservation =
+                order.reservation == QLatin1String("R1") ? QStringLiteral("R2") : QStringLiteral("R1");
+        }
+        if (op == Op::onlineDecision)
+            intentions.request = here().restaurant->waitingRequest().value_or(QString());
     }
 
     void injectTrouble(Trouble trouble, const QString& path) {
+        FaultProxy& proxy = *here().proxy;
         switch (trouble) {
         case Trouble::none:
-            m_proxy->inject(Fault::none, FaultScope::everyRequest);
+            proxy.inject(Fault::none, FaultScope::everyRequest);
             break;
         case Trouble::lostReply:
-            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, path);
+            proxy.inject(Fault::lostReply, FaultScope::firstRequest, path);
             break;
         case Trouble::failingReads:
-            m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, path);
+            proxy.inject(Fault::lostReply, FaultScope::firstRequest, path);
             // The reads before the send pass; those after it fail.
-            m_proxy->onForward([this, change = "POST " + path.toUtf8()](const QByteArray& request) {
+            proxy.onForward([&proxy, change = "POST " + path.toUtf8()](const QByteArray& request) {
                 if (request.startsWith(change))
-                    m_proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+                    proxy.addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
             });
             break;
         case Trouble::lateReply:
-            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, path);
+            proxy.inject(Fault::lateDelivery, FaultScope::firstRequest, path);
             break;
         case Trouble::reset:
-            m_proxy->inject(Fault::reset, FaultScope::firstRequest, path);
+            proxy.inject(Fault::reset, FaultScope::firstRequest, path);
             break;
         }
     }
 
-    // One press as the screen makes it: none when it reports success, else the text shown.
+    // One press as the screen makes it: none when it reports its own change done, else the text shown.
     std::optional<QString> pressOnce(Op op, QList<ProductModel> products) {
         OrderChanges& changes = *m_fixture.changes;
-        const Intentions& intentions = m_intentions[op];
+        const Intentions& intentions = here().intentions[op];
+        const QString earlierSettled = QStringLiteral("earlier change settled");
+        const OrderModel order15 = orderNamed(kOrder, QStringLiteral("Bàn 1"));
         if (op == Op::kitchenSend) {
             const auto result = finish(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), products));
             if (!result.value)
                 return result.failureText();
             // An earlier send settled by this press is not this press's send.
             if (result.value->kind == KitchenSendOutcome::Kind::sent)
-                return result.value->earlier ? std::optional(QStringLiteral("earlier send settled")) : std::nullopt;
+                return result.value->earlier ? std::optional(earlierSettled) : std::nullopt;
             return result.value->text;
         }
         if (op == Op::newOrder) {
@@ -402,36 +666,77 @@ private:
                 return result.value->errorCreate;
             return result.value->orderId ? std::nullopt : std::optional(QStringLiteral("no order id"));
         }
+        if (op == Op::bill) {
+            PaymentParam param;
+            param.order = orderNamed(here().billOrder, QStringLiteral("Bàn 5"));
+            const Settled<void> result = finish(billPost().post(param, {}));
+            return result.failure ? std::optional(result.failureText()) : std::nullopt;
+        }
+        if (op == Op::dishCancellation) {
+            const PrintRetryAsk printed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printed;
+            };
+            const auto result =
+                finish(dishCancellation().cancel(order15, kReason, {cancelledDish()}, true, printed, {}));
+            if (!result.value)
+                return result.failureText();
+            if (result.value->kind == KitchenSendOutcome::Kind::sent)
+                return result.value->earlier ? std::optional(earlierSettled) : std::nullopt;
+            return result.value->text;
+        }
+        if (op == Op::onlineDecision) {
+            const auto result = finish(runChange(decisionRule(intentions.request), SettleWindow{}, m_clock));
+            if (!result.value)
+                return result.failureText();
+            if (result.value->end == ChangeEnd::arrived)
+                return result.value->earlier ? std::optional(earlierSettled) : std::nullopt;
+            return changeEndText(result.value->end, result.value->failure);
+        }
         Settled<UpdateOrderResult> result;
         if (op == Op::transfer) {
             WaiterModel waiter;
             waiter.id = intentions.waiterId;
-            OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+            OrderModel order = order15;
             QStringList tables;
-            for (qint64 table : m_restaurant->order(kOrder).tables)
+            for (qint64 table : here().restaurant->order(kOrder).tables)
                 tables << QString::number(table);
             order.tableId = tables.join(QLatin1Char(','));
-            result = finish(changes.transferOrder(
-                intentions.tables, order, waiter,
-                {tableNamed(intentions.tables.value(0), QStringLiteral("Bàn %1").arg(intentions.tables.value(0)))}));
+            result = finish(changes.transferOrder(intentions.tables, order, waiter, tablesNamed(intentions.tables)));
         } else if (op == Op::cancel) {
             result = finish(changes.updateOrder({}, true, {}));
+        } else if (op == Op::reservation) {
+            const QList<TableModel> tables = tablesNamed(intentions.tables);
+            const QString previous =
+                intentions.reservation == QLatin1String("R1") ? QStringLiteral("R2") : QStringLiteral("R1");
+            result = finish(changes.updateReservationOrder(
+                intentions.tables, reservationAt(previous, ReservationStatus::accept, tables),
+                reservationAt(intentions.reservation, ReservationStatus::process, tables), tables));
         } else {
-            const qint64 table = intentions.tables.value(0);
-            result = finish(changes.updateOrder(intentions.tables, false,
-                                                {tableNamed(table, QStringLiteral("Bàn %1").arg(table))}));
+            result = finish(changes.updateOrder(intentions.tables, false, tablesNamed(intentions.tables)));
         }
         return result.value ? result.value->error : std::optional(result.failureText());
     }
 
-    // How many times the back end received the operation's change.
-    int arrivals(Op op) {
+    // How many times the server's back end received the operation's change.
+    static int arrivals(Server& server, Op op) {
+        if (op == Op::bill)
+            return server.restaurant->bills();
+        if (op == Op::dishCancellation) {
+            int count = 0;
+            for (const RecordedRequest& request : server.backend->requestsTo(kKitchenPath))
+                count += Json::parse(request.body.toStdString()).contains("content_cancel_order") ? 1 : 0;
+            return count;
+        }
+        if (op == Op::onlineDecision)
+            return int(server.backend->requestsTo(kDecisionPath).size());
         int count = 0;
-        for (const RecordedRequest& request : m_fixture.backend().requestsTo(kCreatePath)) {
+        for (const RecordedRequest& request : server.backend->requestsTo(kCreatePath)) {
             const Json body = Json::parse(request.body.toStdString());
             Op received = Op::move;
             if (body["order_id"].get<qint64>() == 0)
                 received = Op::newOrder;
+            else if (body.contains("sale_name"))
+                received = Op::reservation;
             else if (!body["waiter_id_transfer"].is_null())
                 received = Op::transfer;
             else if (tableIdsOf(body["table_id"]).isEmpty())
@@ -441,30 +746,54 @@ private:
         return count;
     }
 
+    bool isPending(Op op) {
+        switch (op) {
+        case Op::newOrder:
+            return m_fixture.changes->pendingCreateOf(kNewOrderTables).has_value();
+        case Op::bill:
+            return BillPost::hasPending(here().billOrder);
+        case Op::dishCancellation:
+            return DishCancellation::hasPending(kOrder);
+        case Op::onlineDecision:
+            return pendingOnlineDecision(kOrder, requestIdOf(here().intentions[op].request)).has_value();
+        default:
+            return m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
+        }
+    }
+
     void check() {
-        for (Op op : {Op::newOrder, Op::move, Op::cancel, Op::transfer}) {
-            Intentions& intentions = m_intentions[op];
-            // Never carried out twice.
-            RC_ASSERT(arrivals(op) <= intentions.count);
+        for (Server& server : m_servers) {
+            // Never carried out twice, on any server.
+            for (Op op : kCountedOps)
+                RC_ASSERT(arrivals(server, op) <= server.intentions[op].count);
+            // No unit of the dish cooked twice.
+            RC_ASSERT(server.restaurant->kitchenUnitsOf(kDish) <= server.intendedUnits);
+        }
+        Server& server = here();
+        for (Op op : kCountedOps) {
+            Intentions& intentions = server.intentions[op];
             // One the back end holds and the app no longer keeps pending is finished.
-            const bool pending =
-                op == Op::newOrder
-                    ? m_fixture.changes->pendingCreateOf(kNewOrderTables).has_value()
-                    : m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
-            if (intentions.open && !pending && arrivals(op) + intentions.answeredDone >= intentions.count)
+            if (intentions.open && !isPending(op) && arrivals(server, op) + intentions.answeredDone >= intentions.count)
                 intentions.open = false;
         }
-        const qint64 kitchen = m_restaurant->kitchenUnitsOf(kDish);
-        // No unit of the dish cooked twice, and none left the selection that the kitchen does not have, unless the
-        // person answered that it reached the kitchen.
-        RC_ASSERT(kitchen <= m_intendedUnits);
-        RC_ASSERT(kitchen + selectionUnits() + m_unitsAnsweredSent >= m_intendedUnits);
+        // None left the selection that the kitchen does not have, unless the person answered that it reached the
+        // kitchen or it was forgotten with the server left.
+        RC_ASSERT(server.restaurant->kitchenUnitsOf(kDish) + selectionUnits() + server.unitsAnsweredSent +
+                      server.unitsForgotten >=
+                  server.intendedUnits);
         // Every pending record is one that a press of the screens asks about.
+        QStringList decisions;
+        for (const QString& request : server.restaurant->requestIds())
+            decisions << decisionSubject(request);
+        const QString order = QString::number(kOrder);
         for (const PendingChangeEntry& entry : pendingChangesHere()) {
             const bool reachable =
-                (entry.kind == QLatin1String("kitchen_send") && entry.subject == QString::number(kOrder)) ||
+                (entry.kind == QLatin1String("kitchen_send") && entry.subject == order) ||
                 (entry.kind == QLatin1String("new_order") && entry.subject == QLatin1String("3")) ||
-                (entry.kind == QLatin1String("order_change") && entry.subject == QString::number(kOrder));
+                (entry.kind == QLatin1String("order_change") && entry.subject == order) ||
+                (entry.kind == QLatin1String("bill") && entry.subject == QString::number(server.billOrder)) ||
+                (entry.kind == QLatin1String("dish cancellation") && entry.subject == order) ||
+                (entry.kind == QLatin1String("online_decision") && decisions.contains(entry.subject));
             RC_ASSERT(reachable);
         }
     }
@@ -472,11 +801,8 @@ private:
     HomeFixture m_fixture;
     LoginResponse m_login;
     std::shared_ptr<ManualClock> m_clock;
-    std::unique_ptr<LiveRestaurant> m_restaurant;
-    std::unique_ptr<FaultProxy> m_proxy;
-    std::map<Op, Intentions> m_intentions;
-    qint64 m_intendedUnits = 0;
-    qint64 m_unitsAnsweredSent = 0;
+    std::array<Server, 2> m_servers;
+    std::size_t m_here = 0;
 };
 
 // The generated steps keep nothing of their own: the world holds what was intended.
@@ -484,7 +810,8 @@ struct Model {};
 using Step = rc::state::Command<Model, World>;
 
 struct Press : Step {
-    Op op = *rc::gen::element(Op::kitchenSend, Op::newOrder, Op::move, Op::cancel, Op::transfer);
+    Op op = *rc::gen::element(Op::kitchenSend, Op::newOrder, Op::move, Op::cancel, Op::transfer, Op::reservation,
+                              Op::bill, Op::dishCancellation, Op::onlineDecision);
     Trouble trouble =
         *rc::gen::element(Trouble::none, Trouble::lostReply, Trouble::failingReads, Trouble::lateReply, Trouble::reset);
     void run(const Model&, World& world) const override { world.press(op, trouble); }
@@ -532,6 +859,26 @@ struct RoundElsewhere : Step {
     void show(std::ostream& os) const override { os << "another device sends a round of the order"; }
 };
 
+struct GuestRequests : Step {
+    void run(const Model&, World& world) const override { world.guestRequests(); }
+    void show(std::ostream& os) const override { os << "a guest asks for more"; }
+};
+
+struct DeclinedElsewhere : Step {
+    void run(const Model&, World& world) const override { world.declinedElsewhere(); }
+    void show(std::ostream& os) const override { os << "another device turns a guest's request down"; }
+};
+
+struct CancelledElsewhere : Step {
+    void run(const Model&, World& world) const override { world.cancelledElsewhere(); }
+    void show(std::ostream& os) const override { os << "another device cancels a unit of the dish for another reason"; }
+};
+
+struct ChangeServer : Step {
+    void run(const Model&, World& world) const override { world.changeServer(); }
+    void show(std::ostream& os) const override { os << "the login changes server"; }
+};
+
 // A number from the environment, or the fallback.
 quint64 fromEnvironment(const char* name, quint64 fallback) {
     bool ok = false;
@@ -543,7 +890,8 @@ quint64 fromEnvironment(const char* name, quint64 fallback) {
 
 using namespace random_changes;
 
-// Random sequences of presses, answers, faults and restarts against a restaurant that follows what it receives.
+// Random sequences of presses, answers, faults, restarts and changes of server against restaurants that follow what
+// they receive.
 // Normal runs try a fixed seed and a few sequences; ZANTHOR_RANDOM_TESTS and ZANTHOR_RANDOM_SEED (set by
 // scripts/test --stress) try more. A failure prints its seed and the shortest sequence found.
 class RandomChangesTest : public QObject {
@@ -561,8 +909,10 @@ private Q_SLOTS:
                 World world;
                 rc::state::check(
                     Model{}, world,
-                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Answer, Answer, DeliverLate, TimePasses,
-                                                      Restart, LogOutAndIn, AddDish, RoundElsewhere>());
+                    rc::state::gen::execOneOfWithArgs<Press, Press, Press, Press, Press, Answer, Answer, Answer,
+                                                      DeliverLate, TimePasses, Restart, LogOutAndIn, AddDish,
+                                                      RoundElsewhere, GuestRequests, DeclinedElsewhere,
+                                                      CancelledElsewhere, ChangeServer>());
                 world.settleEverything();
             },
             rc::detail::TestMetadata{}, params);

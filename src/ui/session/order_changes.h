@@ -97,7 +97,12 @@ private:
         std::optional<qint64> orderId;
         // What ended so is an earlier change of the order on record, not this one.
         bool earlier = false;
+        // The order's reservation now, when an earlier change of reservation was found carried out before this one
+        // went (null: none).
+        std::optional<JsonValue> reservationNow;
     };
+    // A change of reservation found carried out: the selected order serves its reservation now.
+    void followReservation(const PendingOrderChange& carriedOut);
     // Tells the user it checks with the server, while this owner lives.
     std::function<void()> checkingWithServer();
     // A new order exists: the progress ends, and an order made for a reservation takes its customer.

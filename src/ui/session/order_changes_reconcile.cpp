@@ -1,8 +1,10 @@
 #include "ui/session/order_changes.h"
 
 #include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/changes/order_change_rules.h"
 #include "core/storages/stored_login.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/session_events.h"
 
 // What the session offers for changes whose outcome is not known: telling the user it checks with the server, and
@@ -30,10 +32,25 @@ QCoro::Task<AnswerOutcome> OrderChanges::answerPendingCreate(QList<qint64> table
 }
 
 QCoro::Task<AnswerOutcome> OrderChanges::answerPendingChange(OrderModel order, bool arrived, ConfirmAnswer confirm) {
+    const auto flag = disposalFlag();
+    std::optional<PendingOrderChange> pending;
+    try {
+        pending = pendingChangeOf(order);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The pending change of the order was not read"), std::current_exception());
+    }
     auto answering = answerChange(orderChangeRule(m_orderRepository, m_clock, {}, std::move(order), std::nullopt,
                                                   std::nullopt, storedUserId().value_or(-1)),
                                   arrived, m_window, m_clock, std::move(confirm));
-    co_return co_await std::move(answering);
+    const AnswerOutcome outcome = co_await std::move(answering);
+    const bool carriedOut = outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && arrived);
+    if (carriedOut && pending && pending->reservationChange && !flag.isDisposed())
+        followReservation(*pending);
+    co_return outcome;
+}
+
+void OrderChanges::followReservation(const PendingOrderChange& carriedOut) {
+    m_selection->setReservationOf(carriedOut.orderId, carriedOut.reservationId);
 }
 
 std::optional<PendingOrderChange> OrderChanges::pendingCreateOf(QList<qint64> tableIds) const {

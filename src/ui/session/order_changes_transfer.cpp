@@ -13,6 +13,19 @@
 
 // Changes of an existing order, sent once per intention.
 
+namespace {
+
+// A reservation known by its id alone; none for a null id.
+std::optional<ReservationModel> reservationWithId(const JsonValue& id) {
+    if (id.isNull())
+        return std::nullopt;
+    ReservationModel reservation;
+    reservation.id = id;
+    return reservation;
+}
+
+} // namespace
+
 QCoro::Task<UpdateOrderResult> OrderChanges::transferOrder(QList<qint64> tableIds, OrderModel order, WaiterModel waiter,
                                                            QList<TableModel> tables) {
     const auto hold = m_transferring.tryStart();
@@ -37,12 +50,23 @@ QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrder
         orderChangeRule(m_orderRepository, m_clock, change, order, reservation, waiter, storedUserId().value_or(-1));
     rule.onChecking = checkingWithServer();
     ChangeResult<PendingOrderChange, CreateOrderResponse> result;
+    std::optional<JsonValue> reservationNow;
     try {
         auto running = runChange(rule, m_window, m_clock);
         result = co_await std::move(running);
         // An earlier change of the order, settled and not this one, leaves this press to send this one.
         if (result.earlier && result.end != ChangeEnd::unknown &&
             !(result.change && sameOrderChange(*result.change, change))) {
+            // One that changed the order's reservation: this one goes with the reservation the order has now.
+            if (result.end == ChangeEnd::arrived && result.change && result.change->reservationChange &&
+                !change.reservationChange) {
+                followReservation(*result.change);
+                reservationNow = result.change->reservationId;
+                reservation = reservationWithId(*reservationNow);
+                rule = orderChangeRule(m_orderRepository, m_clock, change, order, reservation, waiter,
+                                       storedUserId().value_or(-1));
+                rule.onChecking = checkingWithServer();
+            }
             auto sending = runChange(rule, m_window, m_clock);
             result = co_await std::move(sending);
         }
@@ -53,7 +77,7 @@ QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrder
     }
     co_return SentChange{result.end, changeEndText(result.end, result.failure),
                          result.reply ? result.reply->orderId : std::nullopt,
-                         result.earlier && !(result.change && sameOrderChange(*result.change, change))};
+                         result.earlier && !(result.change && sameOrderChange(*result.change, change)), reservationNow};
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange change, OrderModel order,
@@ -71,7 +95,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
         m_events->updateEvent();
         co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier};
     }
-    finishOrderChange(reservation, tables);
+    finishOrderChange(sent.reservationNow ? reservationWithId(*sent.reservationNow) : reservation, tables);
     co_return UpdateOrderResult{std::nullopt, sent.orderId};
 }
 

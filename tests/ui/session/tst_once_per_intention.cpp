@@ -671,6 +671,34 @@ private Q_SLOTS:
             QTRY_COMPARE(m_fixture.backend().requestsTo(kReservationStatusPath).size(), 1);
     }
 
+    // A change of reservation found carried out is the order's reservation from then on: a move settled in the same
+    // press, or pressed after the waiter's answer, goes with that reservation, not with the one the order had.
+    void aMoveAfterAReservationChangeKeepsTheNewReservation_data() {
+        QTest::addColumn<bool>("answeredFirst");
+        QTest::newRow("settled by the move's own press") << false;
+        QTest::newRow("answered carried out, then moved") << true;
+    }
+    void aMoveAfterAReservationChangeKeepsTheNewReservation() {
+        QFETCH(bool, answeredFirst);
+        arrangeEvidence(kCreatePath, QStringLiteral("reads fail"));
+        QCOMPARE(press(QStringLiteral("reservation change")), std::optional(S::current().request_still_checking()));
+        m_proxy->onForward({});
+        m_proxy->inject(Fault::none, FaultScope::everyRequest);
+        const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+        if (answeredFirst)
+            QCOMPARE(answered(changes().answerPendingChange(order, true, confirmedByWaiter())).end,
+                     AnswerEnd::foundArrived);
+
+        QCOMPARE(press(QStringLiteral("move")), std::nullopt);
+
+        const QList<RecordedRequest> sent = m_fixture.backend().requestsTo(kCreatePath);
+        QCOMPARE(sent.size(), 2);
+        const Json move = Json::parse(sent.last().body.toStdString());
+        QCOMPARE(move["reservation_crm_id"], Json(kReservation));
+        QCOMPARE(selection().state().orderSelect->reservationCrmId.json(), Json(kReservation));
+        QCOMPARE(m_restaurant->order(kOrder).tables, QList<qint64>{4});
+    }
+
     // A change whose outcome is unknown outlives a log-out: once the waiter is back, its question names the same
     // record, the answer "it was not carried out" follows the evidence (refused while its reply may still come, taken
     // as arrived when a read finds it, written otherwise), and the change reaches the back end once. The dishes of a

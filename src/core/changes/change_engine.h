@@ -250,9 +250,7 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
             if (const std::optional<Reconciled> late = lateVerdict(failure))
                 verdict = late;
         }
-        const bool absentProven =
-            clock->now() >=
-            change->sentAt.addMicroseconds(std::chrono::duration_cast<std::chrono::microseconds>(window.bound).count());
+        const bool absentProven = clock->now() >= window.absentProvableFrom(change->sentAt);
         const ChangeFinding known = lastFindingOf(kind, rule.subject);
         if (verdict == Reconciled::arrived ||
             (verdict == Reconciled::notArrived &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/records/date_time.h"
 #include "core/network/call_outcome.h"
 #include "core/network/rest_client.h"
 
@@ -31,6 +32,10 @@ struct SettleWindow {
 
     // The longest a read-back attempt takes when no read answers.
     std::chrono::milliseconds readBackLimit() const { return reads * readLimit + (reads - 1) * step; }
+    // From when a read that does not find a change sent at `sentAt` proves it absent.
+    DateTime absentProvableFrom(const DateTime& sentAt) const {
+        return sentAt.addMicroseconds(std::chrono::duration_cast<std::chrono::microseconds>(bound).count());
+    }
 };
 
 // The text for a change that did not arrive, or whose arrival could not be checked.

@@ -110,7 +110,7 @@ bool lateReplyAwaited(const std::exception_ptr& failure) {
 QCoro::Task<Reconciled> readBackWithin(ReadBack readBack, SettleWindow window, std::shared_ptr<Clock> clock,
                                        DateTime sentAt, std::exception_ptr failure) {
     const std::shared_ptr<LateReply> late = lateReplyOf(failure);
-    const DateTime provenAbsentFrom = sentAt.addMicroseconds(qint64(std::chrono::microseconds(window.bound).count()));
+    const DateTime provenAbsentFrom = window.absentProvableFrom(sentAt);
     for (int read = 0; read < window.reads; ++read) {
         if (read > 0) {
             auto waiting = waitBetweenReads(clock, window.step, late);

@@ -134,7 +134,12 @@ public:
     // The keys of such records that begin with the prefix.
     static QStringList pendingChangeKeys(const QString& prefix);
     static void writePendingChanges(const QList<PendingWrite>& writes);
-    // The server and account that changes made now belong to, as the short digest their keys carry.
+    // Whose a thing the device keeps of an order is: the server's (every account on it sees it, as a reported
+    // payment) or one person's on that server (a dish selection, a pending change).
+    enum class KeptScope { server, person };
+    // The short digest that the keys of such things carry now: the server, and the account for a person's.
+    static QString keptScope(KeptScope scope);
+    // The server and account that changes made now belong to (keptScope(KeptScope::person)).
     static QString pendingChangeScope();
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 

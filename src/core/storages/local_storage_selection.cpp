@@ -338,17 +338,22 @@ void LocalStorage::writePendingChanges(const QList<PendingWrite>& writes) {
     prefs().writeTexts(changes);
 }
 
-QString LocalStorage::pendingChangeScope() {
+QString LocalStorage::keptScope(KeptScope scope) {
     QString server;
     try {
         server = getApiUrl();
     } catch (...) {
         // An address that cannot be read is a scope of its own.
     }
-    const QString account = QString::number(storedUserId().value_or(-1));
-    const QByteArray digest =
-        QCryptographicHash::hash((server + QLatin1Char('\n') + account).toUtf8(), QCryptographicHash::Sha256);
+    QString named = server;
+    if (scope == KeptScope::person)
+        named += QLatin1Char('\n') + QString::number(storedUserId().value_or(-1));
+    const QByteArray digest = QCryptographicHash::hash(named.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex().left(kPendingScopeLength));
+}
+
+QString LocalStorage::pendingChangeScope() {
+    return keptScope(KeptScope::person);
 }
 
 namespace {

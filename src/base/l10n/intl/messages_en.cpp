@@ -534,6 +534,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {pending_payment_link, u"Payment request"},
         {pending_unreleased_coupons, u"Discount codes not removed"},
         {couponsNotReleasedAfterClose, u"After the order's earlier payment page closed, these discount codes were not removed:\n{0}"},
+        {paidOrderFrozen, u"The guest has paid ({0}): the order's dishes and bill can no longer change. Please complete the payment first; dishes the guests want now go on a new order."},
+        {paidOrderUnreadable, u"The payment kept for this order cannot be read: it is taken as paid, so its dishes and bill cannot change. Please open the checkout to check the payment first."},
     }};
     // clang-format on
 }();

@@ -534,6 +534,8 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {pending_payment_link, u"支払いリクエスト"},
         {pending_unreleased_coupons, u"解除されていないクーポン"},
         {couponsNotReleasedAfterClose, u"注文の前回の支払い画面が閉じた後、次のクーポンは解除されませんでした：\n{0}"},
+        {paidOrderFrozen, u"お客様は支払い済みです（{0}）：注文の料理と伝票はもう変更できません。先に支払いを完了してください。追加の料理は新しい注文でお願いします。"},
+        {paidOrderUnreadable, u"この注文の保存された支払いを読み取れません：支払い済みとして扱うため、料理と伝票は変更できません。先に会計画面で支払いを確認してください。"},
     }};
     // clang-format on
 }();

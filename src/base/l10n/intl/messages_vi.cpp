@@ -534,6 +534,8 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {pending_payment_link, u"Yêu cầu thanh toán"},
         {pending_unreleased_coupons, u"Mã giảm giá chưa gỡ"},
         {couponsNotReleasedAfterClose, u"Sau khi trang thanh toán trước của đơn bàn đã đóng, các mã giảm giá sau chưa được gỡ:\n{0}"},
+        {paidOrderFrozen, u"Khách đã thanh toán ({0}): món và hoá đơn của đơn bàn không thay đổi được nữa. Vui lòng Hoàn tất thanh toán trước; món khách muốn gọi thêm xin gọi trên đơn bàn mới."},
+        {paidOrderUnreadable, u"Không đọc được khoản thanh toán đã lưu của đơn bàn: coi như khách đã thanh toán, món và hoá đơn không thay đổi được. Vui lòng mở Thanh toán để kiểm tra khoản thanh toán trước."},
     }};
     // clang-format on
 }();

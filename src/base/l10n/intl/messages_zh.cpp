@@ -534,6 +534,8 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {pending_payment_link, u"付款请求"},
         {pending_unreleased_coupons, u"未移除的优惠码"},
         {couponsNotReleasedAfterClose, u"订单之前的付款页面关闭后，以下优惠码未被移除：\n{0}"},
+        {paidOrderFrozen, u"客人已付款（{0}）：订单的菜品和账单不能再更改。请先完成付款；客人现在想加的菜请开新订单。"},
+        {paidOrderUnreadable, u"无法读取此订单保存的付款：视为已付款，菜品和账单不能更改。请先打开结账页面核对付款。"},
     }};
     // clang-format on
 }();

@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/changes/paid_order.h"
 #include "core/network/repositories/customer_repository.h"
 #include "core/rules/coupon_rules.h"
 #include "models/ip_order_model.h"
@@ -340,12 +341,12 @@ void CheckoutPage::showCancelBox() {
 QCoro::Task<> CheckoutPage::askAboutUnscopedPayment(ReportedPaymentModel payment) {
     const std::shared_ptr<CheckoutNotifier> checkout = m_checkout;
     const S& s = S::current();
-    auto asking =
-        showConfirmAction(this, s.unscopedPaymentKept(QString::number(payment.orderId), reportedPaymentText(payment)),
-                          {.actionTitle = s.unscopedPaymentIsThisOrders(),
-                           .destructive = true,
-                           .textCancel = s.unscopedPaymentNotHere(),
-                           .title = s.attention()});
+    auto asking = showConfirmAction(
+        this, s.unscopedPaymentKept(QString::number(payment.orderId), paid_order::paymentText(payment)),
+        {.actionTitle = s.unscopedPaymentIsThisOrders(),
+         .destructive = true,
+         .textCancel = s.unscopedPaymentNotHere(),
+         .title = s.attention()});
     const std::optional<bool> here = co_await std::move(asking);
     if (!checkout->isDisposed())
         checkout->answerUnscopedPayment(here == true);

@@ -30,15 +30,3 @@ std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
     return S::current().bill_printer_silent_after_payment(
         QStringLiteral("%1 (%2:%3)").arg(printer->name, printer->ip, QString::number(printer->port)));
 }
-
-QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment) {
-    if (!payment)
-        return QString();
-    QStringList parts;
-    if (payment->amount)
-        parts << formatBillTotal(payment->amount->toJson());
-    if (payment->method)
-        parts << payment->method->getNameView();
-    parts << payment->reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
-    return parts.join(QStringLiteral(" · "));
-}

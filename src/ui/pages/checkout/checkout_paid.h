@@ -16,6 +16,3 @@ void refreshHomeAfterPayment(ProviderContainer& container);
 // What the cashier is told after the payment: which bill paid the order when it was an earlier press's; else to
 // print the bill again when its printer did not answer or was not known.
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);
-
-// The guest's payment as the cashier reads it: amount, method and time.
-QString reportedPaymentText(const std::optional<ReportedPaymentModel>& payment);

@@ -3,6 +3,7 @@
 
 #include "base/async/start_detached.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/services/coupon_release.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
@@ -270,7 +271,7 @@ private Q_SLOTS:
         f.openCheckout();
         QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmActionDialog"));
         QCOMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
-                 S::current().unscopedPaymentKept(QStringLiteral("15"), reportedPaymentText(old)));
+                 S::current().unscopedPaymentKept(QStringLiteral("15"), paid_order::paymentText(old)));
         QVERIFY(f.dialogText(QStringLiteral("confirmActionMessage")).contains(QStringLiteral("20:10 04/03/2026")));
         QVERIFY(!f.checkout()->billFrozen());
         f.shot(QStringLiteral("checkout_unscoped_payment"));

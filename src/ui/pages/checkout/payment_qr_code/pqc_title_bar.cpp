@@ -3,6 +3,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/changes/paid_order.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -167,7 +168,8 @@ QCoro::Task<> PQCTitleBar::close() {
     const QPointer<Navigator> window(Navigator::of(this));
     if (m_closeDialog)
         m_closeDialog();
+    const std::optional<ReportedPaymentModel> payment = notifier->checkout().reportedPayment();
     if (reported && window)
         startDetached(showMessageDialog(
-            window, S::current().reportedPaymentKept(reportedPaymentText(notifier->checkout().reportedPayment()))));
+            window, S::current().reportedPaymentKept(payment ? paid_order::paymentText(*payment) : QString())));
 }

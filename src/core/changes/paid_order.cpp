@@ -1,0 +1,47 @@
+#include "core/changes/paid_order.h"
+
+#include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
+#include "core/changes/kept_payment.h"
+#include "core/rules/pqc_bill_format.h"
+
+#include <QStringList>
+
+namespace paid_order {
+
+std::optional<Freeze> freezeOf(qint64 orderId) {
+    try {
+        if (std::optional<ReportedPaymentModel> kept = kept_payment::find(orderId))
+            return Freeze{.payment = std::move(kept)};
+        return std::nullopt;
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The reported payment of the order was not read"), std::current_exception());
+        return Freeze{};
+    }
+}
+
+std::optional<QString> refusal(qint64 orderId) {
+    const std::optional<Freeze> freeze = freezeOf(orderId);
+    if (!freeze)
+        return std::nullopt;
+    return refusalText(*freeze);
+}
+
+QString refusalText(const Freeze& freeze) {
+    if (!freeze.payment)
+        return S::current().paidOrderUnreadable();
+    return S::current().paidOrderFrozen(paymentText(*freeze.payment));
+}
+
+QString paymentText(const ReportedPaymentModel& payment) {
+    QStringList parts;
+    if (payment.amount)
+        parts << formatBillTotal(payment.amount->toJson());
+    if (payment.method)
+        parts << payment.method->getNameView();
+    parts << payment.reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace paid_order

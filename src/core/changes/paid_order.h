@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/reported_payment_model.h"
+
+#include <QString>
+
+#include <optional>
+
+// The paid order: once the payment server reported the guest's payment, the order's bill is the one charged until
+// it is posted. Every operation that changes an order's bill or removes the order asks here first.
+namespace paid_order {
+
+// What freezes an order's bill: the payment kept for it, or its record that does not read (none then).
+struct Freeze {
+    std::optional<ReportedPaymentModel> payment;
+    bool operator==(const Freeze&) const = default;
+};
+
+// None while the order's bill may change; a kept payment that does not read freezes it.
+std::optional<Freeze> freezeOf(qint64 orderId);
+// None while the order's bill may change; else the text that names the payment and the way on.
+std::optional<QString> refusal(qint64 orderId);
+// The text of a freeze: the payment (amount, method, time), or that its record does not read, and the way on.
+QString refusalText(const Freeze& freeze);
+// The guest's payment as the cashier reads it: amount, method and time.
+QString paymentText(const ReportedPaymentModel& payment);
+
+} // namespace paid_order

@@ -8,7 +8,8 @@
 namespace {
 
 const PendingChanges<ReportedPaymentModel>& payments() {
-    static const PendingChanges<ReportedPaymentModel> store(QStringLiteral("reported payment"));
+    static const PendingChanges<ReportedPaymentModel> store(QStringLiteral("reported payment"), {},
+                                                            PendingScope::server);
     return store;
 }
 
@@ -42,7 +43,11 @@ void keep(const ReportedPaymentModel& payment) {
 }
 
 void forget(qint64 orderId) {
-    payments().forget(QString::number(orderId));
+    writePendingRecords(removal(orderId));
+}
+
+QList<PendingWrite> removal(qint64 orderId) {
+    return payments().removal(QString::number(orderId));
 }
 
 std::optional<ReportedPaymentModel> findUnscoped(qint64 orderId) {

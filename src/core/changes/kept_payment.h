@@ -1,27 +1,33 @@
 #pragma once
 
+#include "core/storages/local_storage.h"
 #include "models/reported_payment_model.h"
+
+#include <QList>
 
 #include <optional>
 
 // The payment the payment server reported for an order whose bill is not posted yet, kept in the pending-record
-// store under the server, the account and the order, like every pending change: it outlives the page and the app
-// and is never read for another restaurant's order of the same id.
+// store under the server and the order: every account on the server sees it (after a log-out, a switch of account
+// or a hand-over), it outlives the page and the app and is never read for another restaurant's order of the same id.
 namespace kept_payment {
 
 // The kind of its records in the store.
 QString kind();
-// The order's payment on this server and account; none when there is none. Fails when it cannot be read.
+// The order's payment on this server; none when there is none. One an earlier version kept under this account is
+// moved to the server. Fails when it cannot be read.
 std::optional<ReportedPaymentModel> find(qint64 orderId);
 // Fails when it cannot be written.
 void keep(const ReportedPaymentModel& payment);
-// Forgets the order's payment on this server and account; one an earlier version kept stays for the cashier.
+// Forgets the order's payment on this server; one an earlier version kept for any server stays for the cashier.
 void forget(qint64 orderId);
+// The same as writes, for a caller's transaction.
+QList<PendingWrite> removal(qint64 orderId);
 
 // A payment an earlier version kept for an order of that id, on whatever server and account: it is applied only
 // once the cashier confirms it belongs here (adopt). None when there is none or it cannot be read.
 std::optional<ReportedPaymentModel> findUnscoped(qint64 orderId);
-// Keeps the earlier version's payment as this server and account's, in one transaction.
+// Keeps the earlier version's payment as this server's, in one transaction.
 void adopt(const ReportedPaymentModel& payment);
 
 } // namespace kept_payment

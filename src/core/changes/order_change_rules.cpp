@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "base/text/date_time_utils.h"
+#include "core/changes/paid_order.h"
 
 #include <QStringList>
 
@@ -207,10 +208,13 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_
                                                                     PendingOrderChange change, OrderModel order,
                                                                     std::optional<ReservationModel> reservation,
                                                                     std::optional<WaiterModel> waiter, qint64 me) {
+    const QString subject = QString::number(order.id);
     return {
         .store = pendingOrderChanges(),
-        .subject = QString::number(order.id),
+        .subject = subject,
         .intend = [clock, change]() mutable -> QCoro::Task<PendingOrderChange> {
+            if (change.cancel)
+                paid_order::refuseIfFrozen(paid_order::BillOperation::orderCancelled, change.orderId);
             change.sentAt = clock->now();
             co_return change;
         },
@@ -225,7 +229,14 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_
             co_return orderChangeIn(data, sent, me);
         },
         .lateReply = [](const std::exception_ptr& failure) { return lateReplyRecord<CreateOrderResponse>(failure); },
-        .arrived = {},
+        .arrived =
+            [subject](const PendingOrderChange& sent, const std::optional<CreateOrderResponse>&) {
+                QList<PendingWrite> writes = pendingOrderChanges().removal(subject);
+                // A cancelled order keeps nothing of a payment.
+                if (sent.cancel)
+                    writes += paid_order::paymentRecordsRemoval(sent.orderId);
+                writePendingRecords(writes);
+            },
         .onChecking = {}};
 }
 
@@ -236,6 +247,8 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
     return {.store = pendingDecisions(),
             .subject = onlineDecisionSubject(orderId, requestId),
             .intend = [clock, orderId, requestId, decision, note]() -> QCoro::Task<PendingOnlineDecision> {
+                if (decision == RequestStatus::accepted)
+                    paid_order::refuseIfFrozen(paid_order::BillOperation::requestAccepted, orderId);
                 co_return PendingOnlineDecision{.orderId = orderId,
                                                 .requestId = requestId,
                                                 .status = requestStatusCode(decision),

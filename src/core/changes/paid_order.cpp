@@ -4,9 +4,33 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/pending_record.h"
+#include "core/network/app_exception.h"
 #include "core/rules/pqc_bill_format.h"
+#include "core/storages/settings.h"
 
 #include <QStringList>
+
+namespace {
+
+QLatin1String operationName(paid_order::BillOperation operation) {
+    using paid_order::BillOperation;
+    switch (operation) {
+    case BillOperation::kitchenSend:
+        return QLatin1String("kitchen send");
+    case BillOperation::requestAccepted:
+        return QLatin1String("acceptance of a guest's request");
+    case BillOperation::orderCancelled:
+        return QLatin1String("cancellation of the order");
+    case BillOperation::dishesCancelled:
+        return QLatin1String("dish cancellation");
+    case BillOperation::cancelRecalled:
+        return QLatin1String("recall of a cancel request");
+    }
+    return QLatin1String("change");
+}
+
+} // namespace
 
 namespace paid_order {
 
@@ -42,6 +66,29 @@ QString paymentText(const ReportedPaymentModel& payment) {
         parts << payment.method->getNameView();
     parts << payment.reportedAt.toQDateTime().toString(QStringLiteral("HH:mm dd/MM/yyyy"));
     return parts.join(QStringLiteral(" · "));
+}
+
+std::optional<QString> refusalOf(BillOperation operation, qint64 orderId) {
+    std::optional<QString> refused = refusal(orderId);
+    if (refused)
+        qCInfo(lcCore) << "The" << operationName(operation) << "of order" << orderId
+                       << "was refused: the payment server reported its payment";
+    return refused;
+}
+
+void refuseIfFrozen(BillOperation operation, qint64 orderId) {
+    std::optional<QString> refused = refusalOf(operation, orderId);
+    if (!refused)
+        return;
+    AppException failure;
+    failure.messageError = std::move(*refused);
+    failure.outcome = CallOutcome::refused;
+    throw failure;
+}
+
+QList<PendingWrite> paymentRecordsRemoval(qint64 orderId) {
+    const QString subject = QString::number(orderId);
+    return kept_payment::removal(orderId) + pendingRecordRemoval(settings::pendingPaymentLinkKind, subject, {});
 }
 
 } // namespace paid_order

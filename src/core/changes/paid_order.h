@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/storages/local_storage.h"
 #include "models/reported_payment_model.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -24,5 +26,33 @@ std::optional<QString> refusal(qint64 orderId);
 QString refusalText(const Freeze& freeze);
 // The guest's payment as the cashier reads it: amount, method and time.
 QString paymentText(const ReportedPaymentModel& payment);
+
+// The operations that change an order's bill or remove the order, wherever they are started: each asks
+// refusalOf() before anything of it goes. A change recorded before the payment is still read back and settled.
+enum class BillOperation {
+    // Dishes to the kitchen: from the cart, the menu or a guest's request.
+    kitchenSend,
+    // A guest's request taken into the order (refusing it changes nothing).
+    requestAccepted,
+    // The whole order cancelled.
+    orderCancelled,
+    // Ordered dishes cancelled.
+    dishesCancelled,
+    // A cancel request withdrawn: its dishes are billed again.
+    cancelRecalled,
+};
+inline constexpr BillOperation kBillOperations[] = {
+    BillOperation::kitchenSend,     BillOperation::requestAccepted, BillOperation::orderCancelled,
+    BillOperation::dishesCancelled, BillOperation::cancelRecalled,
+};
+// None while the operation may change the order; else the refusal() text. A refusal is logged.
+std::optional<QString> refusalOf(BillOperation operation, qint64 orderId);
+// Returns while the operation may change the order; else throws the refusal, refused with nothing sent
+// (AppException).
+void refuseIfFrozen(BillOperation operation, qint64 orderId);
+
+// The writes that forget what the device keeps of the payment of an order that is posted or gone: the kept payment
+// and the payment request without a reply, for a caller's transaction.
+QList<PendingWrite> paymentRecordsRemoval(qint64 orderId);
 
 } // namespace paid_order

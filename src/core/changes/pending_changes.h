@@ -25,19 +25,21 @@ struct Pending {
 // the server, the account and the subject (the order, the tables, the request), so that they outlive the screen
 // and the app and never act on another restaurant's or waiter's order: recorded before they are sent, with the
 // first baseline their read-backs compare against, and forgotten only once evidence or the person settles them.
-// R is the record of what was sent.
+// R is the record of what was sent. A kind that every account on the server must see (a reported payment) is kept
+// under the server alone.
 template <class R>
 class PendingChanges {
 public:
-    explicit PendingChanges(QString kind, PendingLegacyKey legacyKey = {})
-        : m_kind(std::move(kind)), m_legacyKey(std::move(legacyKey)) {}
+    explicit PendingChanges(QString kind, PendingLegacyKey legacyKey = {}, PendingScope scope = PendingScope::person)
+        : m_kind(std::move(kind)), m_legacyKey(std::move(legacyKey)), m_scope(scope) {}
 
     const QString& kind() const { return m_kind; }
+    PendingScope scope() const { return m_scope; }
 
     // The change pending for the subject; none when there is none. Fails when it cannot be read, which callers
     // take as pending.
     std::optional<Pending<R>> findPending(const QString& subject) const {
-        const std::optional<PendingRecordText> text = readPendingRecord(m_kind, subject, m_legacyKey);
+        const std::optional<PendingRecordText> text = readPendingRecord(m_kind, subject, m_legacyKey, m_scope);
         if (!text)
             return std::nullopt;
         return Pending<R>{recordFromJson<R>(text->change), text->arrived};
@@ -60,10 +62,12 @@ public:
     void record(const QString& subject, const R& change) const { writePendingRecords({write(subject, change)}); }
     // The write that records the change as sent, or as arrived with its follow-up due, for a caller's transaction.
     PendingWrite write(const QString& subject, const R& change, bool arrived = false) const {
-        return pendingRecordWrite(m_kind, subject, recordToJson(change), arrived);
+        return pendingRecordWrite(m_kind, subject, recordToJson(change), arrived, m_scope);
     }
-    void forget(const QString& subject) const {
-        writePendingRecords(pendingRecordRemoval(m_kind, subject, m_legacyKey));
+    void forget(const QString& subject) const { writePendingRecords(removal(subject)); }
+    // The writes that forget the subject's change, for a caller's transaction.
+    QList<PendingWrite> removal(const QString& subject) const {
+        return pendingRecordRemoval(m_kind, subject, m_legacyKey, m_scope);
     }
     // Forgets a change that evidence settled; a store that refuses leaves it pending, and its next press reads
     // it back and sends nothing.
@@ -78,4 +82,5 @@ public:
 private:
     QString m_kind;
     PendingLegacyKey m_legacyKey;
+    PendingScope m_scope;
 };

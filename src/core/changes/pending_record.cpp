@@ -1,5 +1,7 @@
 #include "core/changes/pending_record.h"
 
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/storages/settings.h"
 
 #include <algorithm>
@@ -11,8 +13,8 @@ QString legacyKeyOf(const QString& kind, const QString& subject, const PendingLe
     return legacyKey ? legacyKey(subject) : settings::pendingChangeOf(kind, subject);
 }
 
-QString scopedKeyOf(const QString& kind, const QString& subject) {
-    return settings::pendingChangeIn(pendingChangeScope(), kind, subject);
+QString scopedKeyOf(const QString& kind, const QString& subject, PendingScope scope) {
+    return settings::pendingChangeIn(LocalStorage::keptScope(scope), kind, subject);
 }
 
 PendingRecordText recordFrom(const QByteArray& text) {
@@ -60,8 +62,22 @@ QString pendingChangeScope() {
 }
 
 std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QString& subject,
-                                                   const PendingLegacyKey& legacyKey) {
-    std::optional<QByteArray> text = LocalStorage::pendingChangeText(scopedKeyOf(kind, subject));
+                                                   const PendingLegacyKey& legacyKey, PendingScope scope) {
+    const QString key = scopedKeyOf(kind, subject, scope);
+    std::optional<QByteArray> text = LocalStorage::pendingChangeText(key);
+    if (!text && scope == PendingScope::server) {
+        // Kept under the person by an earlier version: it is the server's from now on.
+        const QString personal = scopedKeyOf(kind, subject, PendingScope::person);
+        text = LocalStorage::pendingChangeText(personal);
+        if (text) {
+            try {
+                LocalStorage::writePendingChanges({{key, *text}, {personal, std::nullopt}});
+            } catch (...) {
+                logFailure(lcCore, QStringLiteral("A %1 kept under the person was not moved to the server").arg(kind),
+                           std::current_exception());
+            }
+        }
+    }
     if (!text)
         text = LocalStorage::pendingChangeText(legacyKeyOf(kind, subject, legacyKey));
     if (!text)
@@ -71,11 +87,15 @@ std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QS
 
 QList<PendingChangeEntry> pendingChangesHere() {
     const QString scoped = settings::pendingChangePrefix + pendingChangeScope() + QLatin1Char('/');
+    const QString server =
+        settings::pendingChangePrefix + LocalStorage::keptScope(PendingScope::server) + QLatin1Char('/');
     QList<PendingChangeEntry> entries;
     for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingChangePrefix)) {
         std::optional<PendingChangeEntry> entry;
         if (key.startsWith(scoped))
             entry = entryNamed(key.mid(scoped.size()));
+        else if (key.startsWith(server))
+            entry = entryNamed(key.mid(server.size()));
         else if (!key.contains(QLatin1Char('/')))
             entry = entryNamed(key.mid(settings::pendingChangePrefix.size()));
         if (!entry)
@@ -102,15 +122,20 @@ QList<PendingChangeEntry> pendingChangesHere() {
     return entries;
 }
 
-PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived) {
+PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived,
+                                PendingScope scope) {
     const Json stored = {{"arrived", arrived}, {"change", change}};
-    return {scopedKeyOf(kind, subject),
+    return {scopedKeyOf(kind, subject, scope),
             QByteArray::fromStdString(stored.dump(-1, ' ', false, Json::error_handler_t::replace))};
 }
 
-QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject,
-                                         const PendingLegacyKey& legacyKey) {
-    return {{scopedKeyOf(kind, subject), std::nullopt}, {legacyKeyOf(kind, subject, legacyKey), std::nullopt}};
+QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject, const PendingLegacyKey& legacyKey,
+                                         PendingScope scope) {
+    QList<PendingWrite> removal{{scopedKeyOf(kind, subject, scope), std::nullopt},
+                                {legacyKeyOf(kind, subject, legacyKey), std::nullopt}};
+    if (scope == PendingScope::server)
+        removal.append({scopedKeyOf(kind, subject, PendingScope::person), std::nullopt});
+    return removal;
 }
 
 void writePendingRecords(const QList<PendingWrite>& writes) {

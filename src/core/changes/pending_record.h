@@ -19,12 +19,18 @@ struct PendingRecordText {
     bool arrived = false;
 };
 
+// Whose the records of a kind are: the person's on the server (a change they sent) or the server's (what every
+// account on it must see, as a reported payment).
+using PendingScope = LocalStorage::KeptScope;
+
 // The server and account that changes made now belong to: a record of another one is not theirs.
 QString pendingChangeScope();
-// The subject's record of that kind on this server and account (or where an earlier version kept it); none when
-// there is none. Fails when it cannot be read.
+// The subject's record of that kind in its scope (or where an earlier version kept it); none when there is none.
+// A record of a server's kind that an earlier version kept under this person is moved to the server, in one
+// transaction. Fails when it cannot be read.
 std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QString& subject,
-                                                   const PendingLegacyKey& legacyKey);
+                                                   const PendingLegacyKey& legacyKey,
+                                                   PendingScope scope = PendingScope::person);
 // A change recorded on this server and account (or where an earlier version kept it, for any), as its record
 // names it.
 struct PendingChangeEntry {
@@ -35,11 +41,14 @@ struct PendingChangeEntry {
     // It arrived and only its follow-up (a ticket, the paid clean-up) is due.
     bool arrived = false;
 };
-// Every change still recorded for this server and account, oldest first. A record that does not read is listed
-// with what its key says. Fails when the store cannot be read.
+// Every change still recorded for this server and account, and every record of this server's, oldest first. A
+// record that does not read is listed with what its key says. Fails when the store cannot be read.
 QList<PendingChangeEntry> pendingChangesHere();
-PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived);
-QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject,
-                                         const PendingLegacyKey& legacyKey);
+PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived,
+                                PendingScope scope = PendingScope::person);
+// The writes that forget the subject's record of that kind: in its scope, where an earlier version kept it, and
+// for a server's kind also under this person.
+QList<PendingWrite> pendingRecordRemoval(const QString& kind, const QString& subject, const PendingLegacyKey& legacyKey,
+                                         PendingScope scope = PendingScope::person);
 // Writes the records in one transaction.
 void writePendingRecords(const QList<PendingWrite>& writes);

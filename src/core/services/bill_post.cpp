@@ -2,10 +2,19 @@
 
 #include "base/async/clock_provider.h"
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "core/changes/change_engine.h"
+#include "core/changes/paid_order.h"
+#include "core/storages/bill_photo_folder.h"
+#include "core/storages/local_storage.h"
 #include "models/pending_bill_post.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -35,6 +44,29 @@ QCoro::Task<Evidence<bool>> readBill(std::shared_ptr<OrderRepository> repository
                              .absentRuledOut = *orderLeft};
 }
 
+// Runs one step of the paid clean-up; its failure is logged and does not stop the others.
+bool paidCleanUpStep(const QString& what, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (...) {
+        logFailure(lcCore, what, std::current_exception());
+        return false;
+    }
+}
+
+// Deletes the order's photo files that the app keeps, then their list once every one is gone. A file outside the
+// app's photo folder is the user's and is left alone.
+void forgetBillPhotos(qint64 orderId) {
+    for (const ImageNoteLocal& photo : LocalStorage::getImageByOrder(orderId)) {
+        if (!BillPhotoFolder::contains(photo.path) || !QFileInfo::exists(photo.path))
+            continue;
+        if (!BillPhotoFolder::removeFile(photo.path))
+            throw std::runtime_error("A bill photo was not deleted");
+    }
+    LocalStorage::deleteImageByOrder(orderId);
+}
+
 } // namespace
 
 BillPost::BillPost(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, SettleWindow window)
@@ -57,7 +89,26 @@ QCoro::Task<AnswerOutcome> BillPost::answer(qint64 orderId, bool paid, ConfirmAn
     param.order.id = orderId;
     auto answering = answerChange(rule(std::move(param), std::make_shared<bool>(false), {}), paid, m_window, m_clock,
                                   std::move(confirm));
-    co_return co_await std::move(answering);
+    const AnswerOutcome outcome = co_await std::move(answering);
+    if (outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && paid))
+        cleanUpPaid(orderId);
+    co_return outcome;
+}
+
+void BillPost::cleanUpPaid(qint64 orderId) {
+    paidCleanUpStep(QStringLiteral("The applied policies of the paid order were not deleted"),
+                    [orderId] { LocalStorage::deletePolicy(orderId); });
+    paidCleanUpStep(QStringLiteral("The send times of the paid order were not deleted"),
+                    [orderId] { LocalStorage::deleteOrderTime(orderId); });
+    paidCleanUpStep(QStringLiteral("The dish check marks of the paid order were not deleted"),
+                    [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
+    paidCleanUpStep(QStringLiteral("The ratings of the paid order were not deleted"),
+                    [orderId] { LocalStorage::deleteCustomerRating(orderId); });
+    paidCleanUpStep(QStringLiteral("The bill photos of the paid order were not deleted"),
+                    [orderId] { forgetBillPhotos(orderId); });
+    paidCleanUpStep(QStringLiteral("The records of the paid order were not forgotten"), [orderId] {
+        writePendingRecords(paid_order::paymentRecordsRemoval(orderId) + pendingBills().removal(billSubject(orderId)));
+    });
 }
 
 ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared_ptr<bool> orderLeft,
@@ -77,16 +128,23 @@ ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared
             .readBack = [repository, orderId,
                          orderLeft](PendingBillPost) { return readBill(repository, orderId, orderLeft); },
             .lateReply = {},
-            .arrived = {},
+            // Kept as paid until the paid clean-up has run: nothing posts the bill again meanwhile.
+            .arrived =
+                [orderId](const PendingBillPost& change, const std::optional<bool>&) {
+                    writePendingRecords({pendingBills().write(billSubject(orderId), change, true)});
+                },
             .onChecking = std::move(onChecking)};
 }
 
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
+    const qint64 orderId = param.order.id;
     const auto orderLeft = std::make_shared<bool>(false);
     auto running = runChange(rule(std::move(param), orderLeft, std::move(onChecking)), m_window, m_clock);
     const ChangeResult<PendingBillPost, bool> result = co_await std::move(running);
-    if (result.end == ChangeEnd::arrived)
+    if (result.end == ChangeEnd::arrived) {
+        cleanUpPaid(orderId);
         co_return;
+    }
     if (result.end == ChangeEnd::unknown && *orderLeft)
         throwUntold(Reconciled::stillUnknown,
                     withBackEndMessage(S::current().bill_may_have_been_posted(), result.failure));

@@ -18,7 +18,8 @@
 // one, on any later press within its bound), or by the cashier's answer: no read of the back end says whether a
 // bill was posted (an order still open may hold it, one that left this account's orders may have been paid,
 // handed to another waiter or changed on another device), so reads only choose what the cashier is told. While a
-// bill of the order is pending, nothing is posted: the press checks it again.
+// bill of the order is pending, nothing is posted: the press checks it again. A bill found posted, whoever found
+// it and whatever page is open, is kept as paid until the paid clean-up has run, which the service runs itself.
 class BillPost {
 public:
     BillPost(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, SettleWindow window = {});
@@ -28,9 +29,13 @@ public:
     // `onChecking` is told when the read-back starts.
     QCoro::Task<void> post(PaymentParam param, std::function<void()> onChecking);
     // The cashier's answer for the order's pending bill, taken once the engine's own evidence cannot tell (see
-    // answerChange): paid (the printed bill says so; the caller runs the paid clean-up) or not paid (the next press
+    // answerChange): paid (the printed bill says so; the paid clean-up runs) or not paid (the next press
     // posts again; not taken once the order left the open orders). Fails when the store refuses.
     QCoro::Task<AnswerOutcome> answer(qint64 orderId, bool paid, ConfirmAnswer confirm);
+    // The paid clean-up of the order: its checkout aids and bill photos, each on its own, then in one transaction
+    // its kept payment, its payment request without a reply and its bill record. Until that is written the bill
+    // stays recorded as paid, and the next press runs the clean-up again instead of posting.
+    static void cleanUpPaid(qint64 orderId);
     // Whether a bill of the order is pending (also when its record cannot be read): the press checks it again.
     static bool hasPending(qint64 orderId);
     // The order's pending bill, for the screen to name; none when there is none. Fails when it cannot be read.

@@ -7,6 +7,7 @@
 #include "base/logging/log_failure.h"
 #include "core/changes/before_send.h"
 #include "core/changes/change_engine.h"
+#include "core/changes/paid_order.h"
 #include "core/network/app_exception.h"
 #include "models/pending_dish_cancellation.h"
 #include "models/printer_codes.h"
@@ -207,6 +208,15 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             outcome.earlier = true;
             co_return outcome;
         }
+        if (!pending) {
+            if (std::optional<QString> refused =
+                    paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id)) {
+                outcome.kind = KitchenSendOutcome::Kind::refused;
+                outcome.text = std::move(*refused);
+                outcome.lines = lines;
+                co_return outcome;
+            }
+        }
         // A pending cancellation is what is settled and printed, whatever is marked now.
         earlier = pending.has_value();
         if (pending) {
@@ -271,6 +281,13 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
     outcome.lines = lines;
     outcome.earlier = outcome.earlier || earlier;
     co_return outcome;
+}
+
+QCoro::Task<void> DishCancellation::recall(qint64 orderId, qint64 cancelId) {
+    paid_order::refuseIfFrozen(paid_order::BillOperation::cancelRecalled, orderId);
+    const std::shared_ptr<OrderRepository> repository = m_repository;
+    auto recalling = repository->confirmRecallCancel(cancelId);
+    co_await std::move(recalling);
 }
 
 const Provider<std::shared_ptr<DishCancellation>> dishCancellationProvider{

@@ -50,6 +50,9 @@ public:
     // (see answerChange): cancelled leaves its ticket due (asked at the next press), not cancelled forgets it.
     // Fails when the store refuses.
     QCoro::Task<AnswerOutcome> answer(OrderModel order, bool cancelled, ConfirmAnswer confirm);
+    // Withdraws the order's cancel request that waits for the kitchen display: its dishes are billed again. Refused,
+    // with nothing sent, while the order's bill is frozen; fails as the back end's call does.
+    QCoro::Task<void> recall(qint64 orderId, qint64 cancelId);
 
     // Whether the line's cancellation waits for the kitchen display's confirmation.
     static bool waitsForKitchenDisplay(const ProductCheckoutModel& line) { return line.cancelType != 0; }

@@ -8,6 +8,7 @@
 #include "base/records/json.h"
 #include "base/records/record.h"
 #include "core/changes/before_send.h"
+#include "core/changes/paid_order.h"
 #include "core/network/app_exception.h"
 #include "core/network/reconciled.h"
 #include "core/network/settle_reads.h"
@@ -194,6 +195,9 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
             // A pending send is what is settled and printed, whatever the selection holds now.
             auto settling = settlePending(pending->change, std::move(order), std::move(askRetry), std::move(onStep));
             outcome = co_await std::move(settling);
+        } else if (std::optional<QString> refused =
+                       paid_order::refusalOf(paid_order::BillOperation::kitchenSend, order.id)) {
+            outcome = KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::refused, .text = std::move(*refused)};
         } else {
             auto sending =
                 sendPlanned(planFor(products, note), std::move(askRetry), order, note, products, std::move(onStep));

@@ -39,6 +39,8 @@ inline QString pendingKitchenSendOf(qint64 orderId) {
 }
 // The kind of change a kitchen send's record is kept under.
 inline const QString pendingKitchenSendKind = QStringLiteral("kitchen_send");
+// The kind of a payment request (a bank code, a gateway link) that got no reply.
+inline const QString pendingPaymentLinkKind = QStringLiteral("payment link");
 // The keys of every pending change begin so.
 inline const QString pendingChangePrefix = QStringLiteral("pending_change.");
 // A change sent to the back end whose outcome is not settled, under the server and account it was made on (a

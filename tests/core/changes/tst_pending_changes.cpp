@@ -3,6 +3,7 @@
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
+#include "models/responses/login_response.h"
 #include "support/async_test_helpers.h"
 #include "support/test_registry.h"
 
@@ -34,6 +35,17 @@ struct Sent {
 } // namespace
 
 using namespace zanthor::test;
+
+namespace {
+
+void signInAs(qint64 userId) {
+    LoginResponse login;
+    login.user = UserModel{};
+    login.user->id = userId;
+    wait(LocalStorage::setDataLogin(login));
+}
+
+} // namespace
 
 class PendingChangesTest : public QObject {
     Q_OBJECT
@@ -111,6 +123,38 @@ private slots:
             listed << entry.kind + QLatin1Char(' ') + entry.subject + (entry.since ? QString() : QStringLiteral(" ?"));
         QCOMPARE(listed, (QStringList{QStringLiteral("order_change 30 ?"), QStringLiteral("kitchen_send 21"),
                                       QStringLiteral("online_decision 15.r2"), QStringLiteral("kitchen_send 15")}));
+    }
+
+    // A kind that every account of the server must see is kept under the server: found after a switch of account
+    // and listed there, not on another server. One an earlier version kept under the person is moved to the server
+    // when it is read, and forgotten with it.
+    void aServersRecordIsEveryAccountsOnIt() {
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-a.vn"));
+        signInAs(31);
+        const PendingChanges<Sent> personal(QStringLiteral("reported payment"));
+        const PendingChanges<Sent> server(QStringLiteral("reported payment"), {}, PendingScope::server);
+        const Sent kept{QStringLiteral("2026-12-17T10:00:00Z")};
+        personal.record(QStringLiteral("15"), kept);
+
+        QCOMPARE(server.find(QStringLiteral("15")), std::optional(kept));
+        QCOMPARE(personal.find(QStringLiteral("15")), std::nullopt);
+        signInAs(32);
+        m_settings->reopen();
+        QCOMPARE(server.find(QStringLiteral("15")), std::optional(kept));
+        QStringList listed;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            listed << entry.kind + QLatin1Char(' ') + entry.subject;
+        QCOMPARE(listed, QStringList{QStringLiteral("reported payment 15")});
+
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-b.vn"));
+        QCOMPARE(server.find(QStringLiteral("15")), std::nullopt);
+        QVERIFY(pendingChangesHere().isEmpty());
+
+        LocalStorage::setApiUrl(QStringLiteral("https://pos.quan-a.vn"));
+        personal.record(QStringLiteral("15"), kept);
+        server.forget(QStringLiteral("15"));
+        QCOMPARE(server.find(QStringLiteral("15")), std::nullopt);
+        QVERIFY(pendingChangesHere().isEmpty());
     }
 
     // A record that cannot be read is not taken as no change pending.

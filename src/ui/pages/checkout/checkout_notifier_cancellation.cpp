@@ -125,7 +125,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::recallCancel(ProductCancel
     std::optional<QString> failure;
     std::exception_ptr error;
     try {
-        auto recalling = m_orderRepository->confirmRecallCancel(cancelRequest.id);
+        auto recalling = m_dishCancellation->recall(state().order.id, cancelRequest.id);
         co_await std::move(recalling);
     } catch (...) {
         error = std::current_exception();

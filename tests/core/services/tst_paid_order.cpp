@@ -1,0 +1,327 @@
+#include "support/async_test_helpers.h"
+#include "support/kitchen_send_data.h"
+#include "support/repository_fixture.h"
+#include "support/sample_restaurant.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "core/changes/kept_payment.h"
+#include "core/changes/order_change_rules.h"
+#include "core/changes/paid_order.h"
+#include "core/changes/pending_record.h"
+#include "core/network/repositories/order_repository_impl.h"
+#include "core/services/bill_post.h"
+#include "core/services/dish_cancellation.h"
+#include "core/services/kitchen_send.h"
+#include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "models/pending_payment_link.h"
+
+#include <chrono>
+
+using namespace zanthor::test;
+using namespace std::chrono_literals;
+using paid_order::BillOperation;
+
+namespace {
+
+constexpr std::chrono::milliseconds kPaidStep = 1s;
+constexpr qint64 kColleague = 32;
+
+// Where the order stands, and who is signed in, when the operation is pressed.
+enum class PaidContext {
+    // The cashier who kept the payment.
+    here,
+    // After a log-out, another account of the server.
+    anotherAccount,
+    // The order moved to another table.
+    moved,
+    // The order handed to a colleague, who signs in on the device.
+    handedOver,
+    // The bill's reply was lost, the page closed, and the cashier answered that the bill is paid.
+    billFoundPosted,
+};
+
+QString contextName(PaidContext context) {
+    switch (context) {
+    case PaidContext::here:
+        return QStringLiteral("here");
+    case PaidContext::anotherAccount:
+        return QStringLiteral("another account");
+    case PaidContext::moved:
+        return QStringLiteral("moved");
+    case PaidContext::handedOver:
+        return QStringLiteral("handed over");
+    case PaidContext::billFoundPosted:
+        return QStringLiteral("bill found posted by an answer, page closed");
+    }
+    return {};
+}
+
+QString operationName(BillOperation operation) {
+    switch (operation) {
+    case BillOperation::kitchenSend:
+        return QStringLiteral("kitchen send from the cart");
+    case BillOperation::requestAccepted:
+        return QStringLiteral("guest request accepted");
+    case BillOperation::orderCancelled:
+        return QStringLiteral("order cancelled");
+    case BillOperation::dishesCancelled:
+        return QStringLiteral("dish cancelled");
+    case BillOperation::cancelRecalled:
+        return QStringLiteral("recall of a cancel request");
+    }
+    return QStringLiteral("an operation without a name");
+}
+
+ReportedPaymentModel paymentOf15() {
+    PaymentMethod method;
+    method.key = 2;
+    method.name = QStringLiteral("Chuyển khoản QR");
+    return ReportedPaymentModel{.orderId = 15,
+                                .amount = JsonNumber(qint64(130000)),
+                                .method = method,
+                                .reportedAt = DateTime::local(2026, 3, 5, 11, 40),
+                                .chargedTotal = JsonNumber(qint64(130000)),
+                                .confirmed = false,
+                                .chargedLines = {}};
+}
+
+const PendingChanges<PendingPaymentLink>& paymentLinks() {
+    static const PendingChanges<PendingPaymentLink> links(settings::pendingPaymentLinkKind);
+    return links;
+}
+
+ProductCheckoutModel paidPhoToCancel() {
+    ProductCheckoutModel line;
+    line.id = 101;
+    line.name = QStringLiteral("Phở bò tái");
+    line.unitPrice = QStringLiteral("65000");
+    line.quantity = 2;
+    line.quantityCancel = -1;
+    return line;
+}
+
+PaymentParam paidBillOf15() {
+    PaymentParam param;
+    param.order = kitchenOrder15();
+    param.amountCompleted = JsonNumber(qint64(130000));
+    param.paymentMethodKey = 2;
+    param.gatewayStatus = true;
+    return param;
+}
+
+// What the device keeps of order 15 that a log-out lists.
+QStringList recordsOf15() {
+    QStringList kinds;
+    for (const PendingChangeEntry& entry : pendingChangesHere()) {
+        if (entry.subject == QLatin1String("15"))
+            kinds << entry.kind;
+    }
+    return kinds;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PaidContext)
+Q_DECLARE_METATYPE(std::optional<BillOperation>)
+
+// Once the payment server reported the guest's payment, whatever changes the order's bill or removes the order is
+// refused in core, for every caller and every account of the server, until the bill is posted; a bill found posted
+// leaves nothing of the order behind.
+class PaidOrderTest : public QObject {
+    Q_OBJECT
+private:
+    RepositoryFixture m_fixture;
+    std::unique_ptr<TemporarySettings> m_settings;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<OrderRepositoryImpl> m_repository;
+    std::shared_ptr<PrintRetryEngine> m_engine;
+    PrintQuestions m_questions;
+
+    FakeBackend& backend() { return m_fixture.backend(); }
+    SettleWindow window() const { return SettleWindow{.step = kPaidStep, .reads = 3, .bound = 20s}; }
+
+    template <typename T>
+    Settled<T> settle(QCoro::Task<T> task) {
+        Settled<T> settled = settleMovingClock(std::move(task), *m_clock, kPaidStep);
+        if (!settled.done)
+            qFatal("The operation did not end");
+        return settled;
+    }
+
+    void signInAs(qint64 userId) {
+        LoginResponse login = sampleLogin(backend());
+        login.user->id = userId;
+        m_fixture.storeLogin(login);
+    }
+
+    // The order changed on the back end by this device: moved, handed over or cancelled.
+    ChangeResult<PendingOrderChange, CreateOrderResponse> changeOrder(PendingOrderChange change,
+                                                                      std::optional<WaiterModel> waiter) {
+        OrderModel order = kitchenOrder15();
+        order.tableId = QStringLiteral("1");
+        auto rule = orderChangeRule(m_repository, m_clock, change, order, std::nullopt, std::move(waiter), 31);
+        const auto settled = settle(runChange(rule, window(), m_clock));
+        if (settled.failure)
+            return {.end = ChangeEnd::refused, .failure = settled.failure};
+        return *settled.value;
+    }
+
+    void enter(PaidContext context) {
+        switch (context) {
+        case PaidContext::here:
+        case PaidContext::billFoundPosted:
+            return;
+        case PaidContext::anotherAccount:
+            wait(LocalStorage::logout());
+            signInAs(kColleague);
+            return;
+        case PaidContext::moved:
+            QCOMPARE(
+                changeOrder({.tables = {3}, .previousTables = {1}, .orderId = 15, .waiterId = 31}, std::nullopt).end,
+                ChangeEnd::arrived);
+            return;
+        case PaidContext::handedOver: {
+            WaiterModel colleague;
+            colleague.id = kColleague;
+            QCOMPARE(
+                changeOrder({.tables = {1}, .previousTables = {1}, .orderId = 15, .waiterId = kColleague}, colleague)
+                    .end,
+                ChangeEnd::arrived);
+            wait(LocalStorage::logout());
+            signInAs(kColleague);
+            return;
+        }
+        }
+    }
+
+    // Presses the operation on order 15 through its entry point in core; the text the person is told.
+    QString press(BillOperation operation, bool guestsRequest) {
+        switch (operation) {
+        case BillOperation::kitchenSend: {
+            const auto kitchen =
+                std::make_shared<KitchenSend>(m_repository, m_engine, LocalStorage::settleSentSelection,
+                                              LocalStorage::getDataLogin, m_clock, window());
+            const QString note = guestsRequest ? QStringLiteral("Khách bàn 1: Mang thêm bát nhỏ") : QString();
+            const QList<ProductModel> products =
+                guestsRequest ? QList<ProductModel>{kitchenPho()} : QList<ProductModel>{kitchenPho(), kitchenCoffee()};
+            const auto sent = settle(kitchen->send(kitchenOrder15(), note, products, m_questions.answerAtOnce()));
+            if (sent.value->kind != KitchenSendOutcome::Kind::refused)
+                return QStringLiteral("not refused");
+            return sent.value->text;
+        }
+        case BillOperation::requestAccepted: {
+            RequestOrderItemModel item;
+            item.id = JsonValue(Json(1));
+            item.codeProduct = QStringLiteral("101");
+            item.quantity = 1;
+            auto rule = onlineDecisionRule(m_repository, m_clock, 15, JsonValue(Json("req-501")), {item},
+                                           RequestStatus::accepted, QString());
+            return failureText(settle(runChange(rule, window(), m_clock)));
+        }
+        case BillOperation::orderCancelled: {
+            const auto cancelled = changeOrder(
+                {.tables = {}, .previousTables = {1}, .orderId = 15, .waiterId = 31, .cancel = true}, std::nullopt);
+            return cancelled.end == ChangeEnd::refused ? appExceptionText(cancelled.failure)
+                                                       : QStringLiteral("not refused");
+        }
+        case BillOperation::dishesCancelled: {
+            const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
+            const auto cancelled = settle(cancellation->cancel(kitchenOrder15(), QStringLiteral("Khách đổi món"),
+                                                               {paidPhoToCancel()}, false, m_questions.answerAtOnce()));
+            if (cancelled.value->kind != KitchenSendOutcome::Kind::refused)
+                return QStringLiteral("not refused");
+            return cancelled.value->text;
+        }
+        case BillOperation::cancelRecalled: {
+            const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
+            return failureText(settle(cancellation->recall(15, 7001)));
+        }
+        }
+        return QStringLiteral("an operation the test does not press");
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_settings = std::make_unique<TemporarySettings>();
+        m_settings->reopen();
+        m_fixture.init();
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 45));
+        m_repository =
+            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
+        m_engine = std::make_shared<PrintRetryEngine>(m_repository, [](ErrorLogModel) {});
+        m_questions = PrintQuestions{};
+        // The guest paid 130.000 đ by the bank QR code; a payment request without a reply is still kept.
+        kept_payment::keep(paymentOf15());
+        paymentLinks().record(QStringLiteral("15"), PendingPaymentLink{.orderId = 15,
+                                                                       .total = 130000,
+                                                                       .method = 2,
+                                                                       .account = QStringLiteral("VCB"),
+                                                                       .sentAt = DateTime::local(2026, 3, 5, 11, 38)});
+    }
+    void cleanup() {
+        m_engine.reset();
+        m_repository.reset();
+        m_fixture.cleanup();
+        m_clock.reset();
+        m_settings.reset();
+    }
+
+    void aReportedPaymentFreezesTheOrder_data() {
+        QTest::addColumn<PaidContext>("context");
+        QTest::addColumn<std::optional<BillOperation>>("operation");
+        QTest::addColumn<bool>("guestsRequest");
+        for (const PaidContext context :
+             {PaidContext::here, PaidContext::anotherAccount, PaidContext::moved, PaidContext::handedOver}) {
+            for (const BillOperation operation : paid_order::kBillOperations) {
+                const QString name = contextName(context) + QStringLiteral(": ") + operationName(operation);
+                QTest::newRow(qPrintable(name)) << context << std::optional(operation) << false;
+            }
+        }
+        QTest::newRow("here: kitchen send of a guest's request")
+            << PaidContext::here << std::optional(BillOperation::kitchenSend) << true;
+        QTest::newRow(qPrintable(contextName(PaidContext::billFoundPosted)))
+            << PaidContext::billFoundPosted << std::optional<BillOperation>() << false;
+    }
+    void aReportedPaymentFreezesTheOrder() {
+        QFETCH(PaidContext, context);
+        QFETCH(std::optional<BillOperation>, operation);
+        QFETCH(bool, guestsRequest);
+        enter(context);
+        if (QTest::currentTestFailed())
+            return;
+        backend().clearRequests();
+
+        if (operation) {
+            const QString told = press(*operation, guestsRequest);
+            // Refused before anything reached the back end, with the payment named.
+            QCOMPARE(told, paid_order::refusal(15).value_or(QStringLiteral("no refusal")));
+            QVERIFY2(told.contains(paid_order::paymentText(paymentOf15())), qPrintable(told));
+            QCOMPARE(backend().requestCount(), 0);
+            // The account signed in now still finds the payment, and posts the bill once.
+            QCOMPARE(kept_payment::find(15), std::optional(paymentOf15()));
+            QCOMPARE(failureText(
+                         settle(std::make_shared<BillPost>(m_repository, m_clock, window())->post(paidBillOf15(), {}))),
+                     QString());
+        } else {
+            // The bill's reply is lost: it stays pending; the page closes; the cashier answers from the printed bill.
+            backend().route("POST", kBillPath, FakeReply{.status = 500, .body = R"({"message":"Server Error"})"});
+            const auto billPost = std::make_shared<BillPost>(m_repository, m_clock, window());
+            QVERIFY(!failureText(settle(billPost->post(paidBillOf15(), {}))).isEmpty());
+            QVERIFY(BillPost::hasPending(15));
+            const auto answered = settle(billPost->answer(15, true, []() -> QCoro::Task<bool> { co_return true; }));
+            QCOMPARE(answered.value->end, AnswerEnd::written);
+            // Posted again by no press: the bill's record is there until the clean-up, which forgot it.
+            QVERIFY(!BillPost::hasPending(15));
+        }
+        QCOMPARE(backend().requestsTo(kBillPath).size(), 1);
+        // The paid clean-up left nothing of the order to list at a log-out.
+        QCOMPARE(kept_payment::find(15), std::nullopt);
+        QCOMPARE(paymentLinks().find(QStringLiteral("15")), std::nullopt);
+        QCOMPARE(recordsOf15(), QStringList());
+    }
+};
+
+ZANTHOR_TEST(PaidOrderTest)
+#include "tst_paid_order.moc"

@@ -15,6 +15,8 @@
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
+#include "models/pending_online_decision.h"
+#include "models/pending_order_change.h"
 #include "models/pending_payment_link.h"
 
 #include <chrono>
@@ -121,8 +123,19 @@ QStringList recordsOf15() {
     return kinds;
 }
 
+// A change of order 15 on record when its bill froze, or none.
+enum class EarlierChange {
+    // None: the order is not paid and its cancellation goes.
+    none,
+    // Its cancellation, sent before the payment and carried out.
+    cancellation,
+    // The acceptance of a guest's request, sent before the payment and carried out.
+    acceptance,
+};
+
 } // namespace
 
+Q_DECLARE_METATYPE(EarlierChange)
 Q_DECLARE_METATYPE(PaidContext)
 Q_DECLARE_METATYPE(std::optional<BillOperation>)
 
@@ -320,6 +333,72 @@ private Q_SLOTS:
         QCOMPARE(kept_payment::find(15), std::nullopt);
         QCOMPARE(paymentLinks().find(QStringLiteral("15")), std::nullopt);
         QCOMPARE(recordsOf15(), QStringList());
+    }
+
+    // A change on record from before the payment is still read back and settled, not refused: nothing new is sent.
+    // An order found cancelled, or cancelled while unpaid, keeps nothing of a payment.
+    void aChangeRecordedBeforeThePaymentIsSettled_data() {
+        QTest::addColumn<EarlierChange>("earlier");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<int>("changesSent");
+        QTest::addColumn<bool>("paymentKept");
+        QTest::newRow("an unpaid order is cancelled") << EarlierChange::none << false << 1 << false;
+        QTest::newRow("a cancellation from before is found carried out")
+            << EarlierChange::cancellation << true << 0 << false;
+        QTest::newRow("an acceptance from before is found carried out")
+            << EarlierChange::acceptance << true << 0 << true;
+    }
+    void aChangeRecordedBeforeThePaymentIsSettled() {
+        QFETCH(EarlierChange, earlier);
+        QFETCH(bool, paid);
+        QFETCH(int, changesSent);
+        QFETCH(bool, paymentKept);
+        if (!paid)
+            kept_payment::forget(15);
+        const DateTime before = DateTime::local(2026, 3, 5, 11, 35);
+        // The back end shows the order without its table, and the guest's request accepted.
+        Json orders = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        orders["data"]["user_using"][0]["table_id"] = "";
+        backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(orders.dump())));
+        Json online = parseJson(fixture(QStringLiteral("restaurant/online_orders.json")));
+        online["data"][0]["items"][0]["status"] = requestStatusCode(RequestStatus::accepted);
+        backend().route("GET", kOnlinePath, FakeReply::json(QByteArray::fromStdString(online.dump())));
+        if (earlier == EarlierChange::cancellation)
+            PendingChanges<PendingOrderChange>(QStringLiteral("order_change"))
+                .record(QStringLiteral("15"),
+                        PendingOrderChange{
+                            .previousTables = {1}, .orderId = 15, .waiterId = 31, .cancel = true, .sentAt = before});
+        if (earlier == EarlierChange::acceptance)
+            PendingChanges<PendingOnlineDecision>(QStringLiteral("online_decision"))
+                .record(QStringLiteral("15.req-501"),
+                        PendingOnlineDecision{.orderId = 15,
+                                              .requestId = JsonValue(Json("req-501")),
+                                              .status = requestStatusCode(RequestStatus::accepted),
+                                              .sentAt = before});
+
+        ChangeEnd end = ChangeEnd::refused;
+        if (earlier == EarlierChange::acceptance) {
+            auto rule = onlineDecisionRule(m_repository, m_clock, 15, JsonValue(Json("req-501")), {},
+                                           RequestStatus::accepted, QString());
+            const auto settled = settle(runChange(rule, window(), m_clock));
+            QVERIFY(settled.value);
+            end = settled.value->end;
+        } else {
+            end = changeOrder({.tables = {}, .previousTables = {1}, .orderId = 15, .waiterId = 31, .cancel = true},
+                              std::nullopt)
+                      .end;
+        }
+        QCOMPARE(end, ChangeEnd::arrived);
+        int sent = 0;
+        for (const RecordedRequest& request : backend().requests())
+            sent += request.method != "GET" ? 1 : 0;
+        QCOMPARE(sent, changesSent);
+        QCOMPARE(kept_payment::find(15).has_value(), paymentKept);
+        QCOMPARE(paymentLinks().find(QStringLiteral("15")).has_value(), paymentKept);
+        QStringList left = recordsOf15();
+        left.sort();
+        const QStringList kept{settings::pendingPaymentLinkKind, kept_payment::kind()};
+        QCOMPARE(left, paymentKept ? kept : QStringList());
     }
 };
 

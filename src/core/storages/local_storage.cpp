@@ -164,6 +164,7 @@ void LocalStorage::open(QString file, std::shared_ptr<SecretStore> secrets) {
     std::shared_ptr<SettingsStore> store = SettingsStore::open(file);
     store->onChange([](const QString& key) { handle().changes.announce(key); });
     handle().prefs = store;
+    moveEarlierSelections();
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     handle().secretsRead = done->future();
@@ -367,7 +368,7 @@ QCoro::Task<void> LocalStorage::logout() {
     auto removingLoginToken = storeSecret(settings::loginToken, std::nullopt);
     co_await removingToken;
     co_await removingLoginToken;
-    forgetProductsSelecting();
+    forgetSelections(keptScope(KeptScope::person));
 }
 
 QCoro::Task<void> LocalStorage::clearLogin() {
@@ -384,7 +385,7 @@ QCoro::Task<void> LocalStorage::clearLogin() {
 void LocalStorage::clearCache() {
     const QList<ImageOrderLocal> forgotten = getAllImageOrder();
     prefs().set(settings::policyForCheckout, QStringLiteral("[]"));
-    forgetProductsSelecting();
+    forgetSelections(keptScope(KeptScope::person));
     for (const auto* emptied : {&settings::orderTime, &settings::checkFood, &settings::customerRatingByOrder})
         prefs().set(*emptied, QStringLiteral("[]"));
     prefs().set(settings::orderOffline, QStringList());
@@ -397,6 +398,8 @@ void LocalStorage::clearCache() {
 
 void LocalStorage::changeServerConfig(QString address, int styleId, bool enableOrderOnline,
                                       std::optional<RestaurantConfigModel> entry) {
+    // What is cleared is the server's that is left, never the one entered.
+    clearCache();
     setApiUrl(address);
     ApiConfig::changeApi(address);
     try {
@@ -406,7 +409,6 @@ void LocalStorage::changeServerConfig(QString address, int styleId, bool enableO
     }
     setEnableOrderOnline(enableOrderOnline);
     setRestaurantConfig(entry);
-    clearCache();
 }
 
 QCoro::Task<void> LocalStorage::saveLogin(LoginResponse reply) {

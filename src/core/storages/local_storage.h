@@ -90,17 +90,17 @@ public:
     static bool getKdsStatus();
     static qint64 getPortRedis();
 
-    // Forgets the token and the local selections but those a pending kitchen send still needs; the login data
-    // stays.
+    // Forgets the token and the local selections of this server and account but those a pending kitchen send still
+    // needs; the login data stays.
     static QCoro::Task<void> logout();
     // Forgets the whole sign-in: the token, the login data with its secrets and the kept restaurant id.
     static QCoro::Task<void> clearLogin();
-    // Resets every per-order key and deletes the bill photos it forgets; the selections a pending kitchen send of
-    // this server and account still needs stay.
+    // Resets every per-order key and deletes the bill photos it forgets; of the selections, those of this server and
+    // account go, but those a pending kitchen send of theirs still needs.
     static void clearCache();
-    // Switches to another server: its address (also applied to the endpoint table), style (applied to
-    // the palette), online-ordering switch and configuration entry (none for an address typed by hand),
-    // then clears the cache.
+    // Switches to another server: clears the cache of the server left, then keeps its address (also applied to the
+    // endpoint table), style (applied to the palette), online-ordering switch and configuration entry (none for an
+    // address typed by hand).
     static void changeServerConfig(QString address, int styleId, bool enableOrderOnline,
                                    std::optional<RestaurantConfigModel> entry);
     // Keeps a successful login (also an account switch): its login data, its token, then the order type
@@ -111,11 +111,21 @@ public:
     // when the settings were opened anew (every value may have changed).
     static Subscription listenChanges(std::function<void(const std::optional<QString>& key)> listener);
 
-    // Local selection of dishes per order (one key per order; see settings::productsSelectingOf). Each change
-    // writes the one order it changes.
+    // Local selection of dishes per order of this server and account (one key per order; see
+    // settings::productsSelectingIn). Each change writes the one order it changes.
     static QList<ProductSelectingModel> getProductsSelecting();
     // The selection of one order; none when it has none.
     static std::optional<ProductSelectingModel> getProductsSelectingOf(qint64 orderId);
+    // The key the selection of the order is kept under now.
+    static QString productsSelectingKeyOf(qint64 orderId);
+    // Forgets the selections kept under the scope (a keptScope(KeptScope::person)) but those a pending kitchen send
+    // of that scope still needs, in one transaction.
+    static void forgetSelections(const QString& scope);
+    // The orders of this server and account whose selection is kept for a pending kitchen send.
+    static QList<qint64> keptSelectionOrders();
+    // Moves the selections earlier versions kept for any server and account into this server and account's; a list
+    // that does not read stays (logged).
+    static void moveEarlierSelections();
     static void addProductsSelecting(qint64 orderId, ProductModel product);
     static void updateProductsSelecting(qint64 orderId, ProductModel product,
                                         std::optional<QString> note = std::nullopt,
@@ -169,8 +179,6 @@ public:
 
 private:
     static SettingsStore& prefs();
-    // Removes the selection of every order in one transaction, but those a pending kitchen send still needs.
-    static void forgetProductsSelecting();
     // A stored list of texts: empty when absent, none when the key holds another kind.
     static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);
     static QList<CustomerRatingSaveLocal> getCustomerRatingSave();

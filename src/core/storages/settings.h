@@ -25,8 +25,16 @@ inline const Setting<QString> telegramTopicLog{QStringLiteral("telegram_topic_lo
 // Absent reads as the current time.
 inline const Setting<std::optional<QString>> lastReloadMenu{QStringLiteral("last_reload_menu")};
 
-// The selection of each order under its own key, as one JSON object; the ids of the orders that have one, in
-// the order they were made, as a JSON list.
+// The selection of each order under its own key, as one JSON object, and the ids of the orders that have one, in
+// the order they were made, as a JSON list: both under the server and account they were made on (a short digest,
+// LocalStorage::keptScope).
+inline QString productsSelectingIn(const QString& scope, qint64 orderId) {
+    return QStringLiteral("products_selecting_key.") + scope + QLatin1Char('/') + QString::number(orderId);
+}
+inline QString productsSelectingOrdersIn(const QString& scope) {
+    return QStringLiteral("products_selecting_orders.") + scope;
+}
+// Where earlier versions kept them, for any server and account: moved once into the scope current then.
 inline QString productsSelectingOf(qint64 orderId) {
     return QStringLiteral("products_selecting_key.") + QString::number(orderId);
 }

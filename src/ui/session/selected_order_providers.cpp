@@ -8,12 +8,13 @@
 namespace {
 
 std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
-    // The single list of earlier versions, until it is moved to one key per order.
-    followSettings(ref, settings::productsSelecting);
+    // What earlier versions kept, until it is moved; the server and account the selection is kept under.
+    followSettings(ref, settings::productsSelecting, settings::productsSelectingOrders, settings::apiUrlConfig,
+                   settings::dataLogin);
     const auto order = ref.watch(selectedOrderProvider);
     if (!order)
         return std::nullopt;
-    followSetting(ref, settings::productsSelectingOf(order->id));
+    followSetting(ref, LocalStorage::productsSelectingKeyOf(order->id));
     return LocalStorage::getProductsSelectingOf(order->id);
 }
 

@@ -51,6 +51,7 @@ QCoro::Task<> WaiterSession::switchAccount(WaiterModel waiter, QString password)
     const auto flag = disposalFlag();
     m_events->updateEvent(HomeEvent::switchAccount);
     std::optional<QString> failure;
+    const QString leaving = LocalStorage::keptScope(LocalStorage::KeptScope::person);
     try {
         auto login = m_userRepository->login(waiter.username, password);
         const LoginResponse reply = co_await std::move(login);
@@ -58,6 +59,15 @@ QCoro::Task<> WaiterSession::switchAccount(WaiterModel waiter, QString password)
         co_await std::move(saving);
     } catch (...) {
         failure = exceptionText(std::current_exception());
+    }
+    // The account left loses its selections as at a log-out, but those a pending send of its still needs.
+    if (!failure && leaving != LocalStorage::keptScope(LocalStorage::KeptScope::person)) {
+        try {
+            LocalStorage::forgetSelections(leaving);
+        } catch (...) {
+            logFailure(lcUi, QStringLiteral("The selections of the account left were not forgotten"),
+                       std::current_exception());
+        }
     }
     if (flag.isDisposed())
         co_return;

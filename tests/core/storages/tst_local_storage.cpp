@@ -4,6 +4,7 @@
 #include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_login_context.h"
 #include "support/async_test_helpers.h"
@@ -68,6 +69,10 @@ private:
         return std::nullopt;
     }
     // Makes every later write of the key fail.
+    // The list of the orders that have a selection on this server and account.
+    static QString scopedOrders() {
+        return settings::productsSelectingOrdersIn(LocalStorage::keptScope(LocalStorage::KeptScope::person));
+    }
     void refuseWritesOf(const QString& key) {
         {
             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
@@ -221,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getToken(), QString());
         QCOMPARE(persisted(QStringLiteral("products_selecting_key")), std::nullopt);
         QCOMPARE(persisted(QStringLiteral("products_selecting_key.1")), std::nullopt);
-        QCOMPARE(persisted(QStringLiteral("products_selecting_orders")), SettingValue(QStringLiteral("[]")));
+        QCOMPARE(persisted(scopedOrders()), SettingValue(QStringLiteral("[]")));
+        QCOMPARE(persisted(QStringLiteral("products_selecting_orders")), std::nullopt);
         QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
         QCOMPARE(LocalStorage::getCheckFoods().size(), 1);
         QCOMPARE(LocalStorage::getKeepRestaurantId(), 42);
@@ -236,7 +242,7 @@ private Q_SLOTS:
         wait(LocalStorage::setToken(QStringLiteral("tok-1")));
         seed(QStringLiteral("products_selecting_key"), QStringLiteral(R"([{"order_id": 1, "products": []}])"));
         QCOMPARE(LocalStorage::getProductsSelecting().size(), 1);
-        refuseWritesOf(QStringLiteral("products_selecting_orders"));
+        refuseWritesOf(scopedOrders());
         QVERIFY_THROWS_EXCEPTION(StorageError, wait(LocalStorage::logout()));
         QCOMPARE(LocalStorage::getToken(), QString());
         QCOMPARE(LocalStorage::getProductsSelecting().size(), 1);
@@ -361,9 +367,9 @@ private Q_SLOTS:
 
         LocalStorage::clearCache();
 
-        for (const char* key : {"policy_for_checkout", "products_selecting_orders", "order_time", "check_food",
-                                "customer_rating_by_order"})
-            QCOMPARE(persisted(QString::fromLatin1(key)), SettingValue(QStringLiteral("[]")));
+        for (const QString& key : {QStringLiteral("policy_for_checkout"), scopedOrders(), QStringLiteral("order_time"),
+                                   QStringLiteral("check_food"), QStringLiteral("customer_rating_by_order")})
+            QCOMPARE(persisted(key), SettingValue(QStringLiteral("[]")));
         QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringList()));
         QCOMPARE(persisted(QStringLiteral("image_order")), SettingValue(QStringList()));
         QVERIFY(!QFile::exists(mine));
@@ -389,9 +395,12 @@ private Q_SLOTS:
     void clearCacheWritesInItsOrderAndStopsAtAFailure() {
         QFETCH(QString, failing);
         QFETCH(int, resetBefore);
-        const QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
-                                "check_food",          "customer_rating_by_order",  "order_offline",
-                                "image_order"};
+        QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
+                          "check_food",          "customer_rating_by_order",  "order_offline",
+                          "image_order"};
+        order.replace(1, scopedOrders());
+        if (failing == QLatin1String("products_selecting_orders"))
+            failing = scopedOrders();
         for (const auto& key : order) {
             if (key == QLatin1String("order_offline") || key == QLatin1String("image_order"))
                 seed(key, QStringList{QStringLiteral("stale")});
@@ -413,11 +422,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written"); // address, style, switch, entry, cache cleared
         QTest::newRow("all written") << "" << false << "11111";
         QTest::newRow("typed by hand") << "" << true << "11111";
-        QTest::newRow("address refused") << "api_url_config" << false << "00000";
+        // The cache of the server left is cleared first.
+        QTest::newRow("address refused") << "api_url_config" << false << "00001";
         QTest::newRow("style refused, not awaited") << "app_style" << false << "10111";
-        QTest::newRow("switch refused") << "enable_order_online" << false << "11000";
-        QTest::newRow("entry refused") << "restaurant_config" << false << "11100";
-        QTest::newRow("cache refused") << "policy_for_checkout" << false << "11110";
+        QTest::newRow("switch refused") << "enable_order_online" << false << "11001";
+        QTest::newRow("entry refused") << "restaurant_config" << false << "11101";
+        QTest::newRow("cache refused") << "policy_for_checkout" << false << "00000";
     }
     void changingTheServerWritesInItsOrder() {
         QFETCH(QString, failing);

@@ -69,6 +69,13 @@ class SelectionTest : public QObject {
 private:
     std::unique_ptr<TemporarySettings> m_settings;
 
+    // The keys of the selections of this server and account.
+    static QString ordersKey() {
+        return settings::productsSelectingOrdersIn(LocalStorage::keptScope(LocalStorage::KeptScope::person));
+    }
+    static QString entryKey(qint64 orderId) {
+        return settings::productsSelectingIn(LocalStorage::keptScope(LocalStorage::KeptScope::person), orderId);
+    }
     // Stores the selections as earlier versions did: every order's in one list.
     void store(const QString& rawSelection) {
         m_settings->store(QStringLiteral("products_selecting_key"), rawSelection);
@@ -79,20 +86,20 @@ private:
         const auto file = SettingsStore::open(m_settings->file());
         if (auto single = file->text(QStringLiteral("products_selecting_key")))
             return single;
-        const auto orders = file->text(QStringLiteral("products_selecting_orders"));
+        const auto orders = file->text(ordersKey());
         if (!orders)
             return std::nullopt;
         QStringList entries;
         for (const Json& id : parseJson(*orders))
-            entries.append(file->text(QStringLiteral("products_selecting_key.%1").arg(id.get<qint64>())).value());
+            entries.append(file->text(entryKey(id.get<qint64>())).value());
         return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     // The raw texts of every order's selection in the file.
     QHash<QString, QString> storedEntries() const {
         const auto file = SettingsStore::open(m_settings->file());
         QHash<QString, QString> entries;
-        for (const Json& id : parseJson(file->text(QStringLiteral("products_selecting_orders")).value())) {
-            const QString key = QStringLiteral("products_selecting_key.%1").arg(id.get<qint64>());
+        for (const Json& id : parseJson(file->text(ordersKey()).value())) {
+            const QString key = entryKey(id.get<qint64>());
             entries.insert(key, file->text(key).value());
         }
         return entries;
@@ -281,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("2: 5x1 | 1: 10x2 'ít cay'"));
         const auto file = SettingsStore::open(m_settings->file());
         QVERIFY(!file->contains(QStringLiteral("products_selecting_key")));
-        QCOMPARE(file->text(QStringLiteral("products_selecting_orders")), QStringLiteral("[2,1]"));
+        QCOMPARE(file->text(ordersKey()), QStringLiteral("[2,1]"));
         QCOMPARE(persisted(),
                  dumpJson(ValueCodec<QList<ProductSelectingModel>>::write(LocalStorage::getProductsSelecting())));
 
@@ -292,18 +299,80 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getProductsSelectingOf(9), std::nullopt);
     }
 
+    // Earlier versions kept the selections for any server and account: the first opening moves them, in one
+    // transaction, into the scope of the server and account current then. Another account or server never sees
+    // them, and they are back when their scope is chosen again.
+    void earlierSelectionsMoveIntoTheScopeOfTheirTime_data() {
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("moved") << QString();
+        QTest::newRow("the new list refused") << "write";
+        QTest::newRow("the removal of an old key refused") << "removal";
+    }
+    void earlierSelectionsMoveIntoTheScopeOfTheirTime() {
+        QFETCH(QString, refused);
+        const auto account = [](qint64 id) {
+            LoginResponse login;
+            login.user = UserModel{};
+            login.user->id = id;
+            return login;
+        };
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        wait(LocalStorage::setDataLogin(account(7)));
+        if (refused == QLatin1String("write"))
+            QVERIFY(m_settings->refuseWritesOf(ordersKey()));
+        if (refused == QLatin1String("removal"))
+            QVERIFY(m_settings->refuseRemovalsOf(QStringLiteral("products_selecting_key.1")));
+        {
+            const auto earlier = SettingsStore::open(m_settings->file());
+            earlier->set(QStringLiteral("products_selecting_key.1"),
+                         QStringLiteral(
+                             R"({"order_id": 1, "products": [{"id": 10, "category_id": 1, "number_selecting": 2}]})"));
+            earlier->set(QStringLiteral("products_selecting_key.3"),
+                         QStringLiteral(
+                             R"({"order_id": 3, "products": [{"id": 12, "category_id": 1, "number_selecting": 1}]})"));
+            earlier->set(QStringLiteral("products_selecting_orders"), QStringLiteral("[3,1]"));
+        }
+        m_settings->reopen();
+
+        const auto file = SettingsStore::open(m_settings->file());
+        if (!refused.isEmpty()) {
+            for (const QString& key :
+                 {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3"),
+                  QStringLiteral("products_selecting_orders")})
+                QVERIFY2(file->contains(key), qPrintable(key));
+            QVERIFY(!file->contains(entryKey(1)) && !file->contains(entryKey(3)) && !file->contains(ordersKey()));
+            return;
+        }
+        QStringList kept = file->keysStartingWith(QStringLiteral("products_selecting"));
+        kept.sort();
+        QCOMPARE(kept, (QStringList{entryKey(1), entryKey(3), ordersKey()}));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("3: 12x1 | 1: 10x2"));
+
+        wait(LocalStorage::setDataLogin(account(8)));
+        QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
+        LocalStorage::addProductsSelecting(1, dish(11));
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.9"));
+        wait(LocalStorage::setDataLogin(account(7)));
+        QVERIFY(LocalStorage::getProductsSelecting().isEmpty());
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("3: 12x1 | 1: 10x2"));
+        wait(LocalStorage::setDataLogin(account(8)));
+        QCOMPARE(summary(LocalStorage::getProductsSelecting()), QStringLiteral("1: 11x1"));
+    }
+
     // A change of one order writes that order's selection alone, in one write; the others stay as stored.
     void aChangeOfOneOrderLeavesTheOthersUntouched_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("writtenKeys");
-        const QString second = QStringLiteral("products_selecting_key.2");
-        const QString orders = QStringLiteral("products_selecting_orders");
+        // Order ids, and "orders" for the list of orders.
+        const QString second = QStringLiteral("2");
+        const QString orders = QStringLiteral("orders");
         QTest::newRow("add") << "add" << QStringList{second};
         QTest::newRow("update") << "update" << QStringList{second};
         QTest::newRow("remove") << "remove" << QStringList{second};
         QTest::newRow("delete a line") << "delete" << QStringList{second};
         QTest::newRow("delete the order") << "deleteOrder" << QStringList{second, orders};
-        QTest::newRow("a new order") << "new" << QStringList{QStringLiteral("products_selecting_key.4"), orders};
+        QTest::newRow("a new order") << "new" << QStringList{QStringLiteral("4"), orders};
     }
     void aChangeOfOneOrderLeavesTheOthersUntouched() {
         QFETCH(QString, operation);
@@ -330,12 +399,13 @@ private Q_SLOTS:
         else
             LocalStorage::addProductsSelecting(4, dish(10));
 
+        for (QString& key : writtenKeys)
+            key = key == QLatin1String("orders") ? ordersKey() : entryKey(key.toLongLong());
         written.sort();
         writtenKeys.sort();
         QCOMPARE(written, writtenKeys);
         const QHash<QString, QString> after = storedEntries();
-        for (const QString& key :
-             {QStringLiteral("products_selecting_key.1"), QStringLiteral("products_selecting_key.3")})
+        for (const QString& key : {entryKey(1), entryKey(3)})
             QCOMPARE(after.value(key), before.value(key));
     }
 

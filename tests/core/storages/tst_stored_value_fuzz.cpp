@@ -92,6 +92,8 @@ class TestStoredValueFuzz : public QObject {
     QHash<QString, QByteArray> valid;
     Snapshot intact;
     QByteArray intactSnapshot;
+    QString selectionKey;
+    QString ordersKey;
 
     // Writes one raw row behind LocalStorage's back, as a damaged file would hold it, and opens the store.
     void storeRaw(const QString& key, int kind, const QByteArray& value) {
@@ -126,9 +128,6 @@ private slots:
         valid[settings::restaurantConfig.key] =
             "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
             "\"order_online\": true, \"style\": 3}";
-        valid[settings::productsSelectingOf(15)] =
-            dumped(recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)}));
-        valid[settings::productsSelectingOrders.key] = "[15]";
         valid[settings::orderOffline.key] = snapshot(0);
         intactSnapshot = snapshot(1);
 
@@ -141,8 +140,14 @@ private slots:
                                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                                   "value NOT NULL)")));
         storeRaw(settings::apiUrlConfig.key, kTextRow, kKeptAddress.toUtf8());
-        for (const QString& key : {settings::dataLogin.key, settings::restaurantConfig.key,
-                                   settings::productsSelectingOf(15), settings::productsSelectingOrders.key})
+        storeRaw(settings::dataLogin.key, kTextRow, valid[settings::dataLogin.key]);
+        // The selection is kept under the server and the account of the login.
+        const QString scope = LocalStorage::keptScope(LocalStorage::KeptScope::person);
+        selectionKey = settings::productsSelectingIn(scope, 15);
+        ordersKey = settings::productsSelectingOrdersIn(scope);
+        valid[selectionKey] = dumped(recordToJson(ProductSelectingModel{15, menu.data.data->mid(0, 2)}));
+        valid[ordersKey] = "[15]";
+        for (const QString& key : {settings::restaurantConfig.key, selectionKey, ordersKey})
             storeRaw(key, kTextRow, valid[key]);
         storeRaw(settings::orderOffline.key, kListRow,
                  encodedList({valid[settings::orderOffline.key], intactSnapshot}));
@@ -163,8 +168,8 @@ private slots:
         QTest::addColumn<QString>("damaged");
         QTest::newRow("login data") << settings::dataLogin.key << "text";
         QTest::newRow("restaurant configuration") << settings::restaurantConfig.key << "text";
-        QTest::newRow("selection of an order") << settings::productsSelectingOf(15) << "text";
-        QTest::newRow("orders with a selection") << settings::productsSelectingOrders.key << "text";
+        QTest::newRow("selection of an order") << selectionKey << "text";
+        QTest::newRow("orders with a selection") << ordersKey << "text";
         QTest::newRow("one offline snapshot") << settings::orderOffline.key << "element";
         QTest::newRow("the list of offline snapshots") << settings::orderOffline.key << "list";
     }
@@ -204,8 +209,10 @@ private slots:
             QVERIFY2(keeps(settings::dataLogin.key, read.kitchenDisplay, intact.kitchenDisplay), qPrintable(name));
             QVERIFY2(keeps(settings::dataLogin.key, read.redisPort, intact.redisPort), qPrintable(name));
             QVERIFY2(keeps(settings::restaurantConfig.key, read.config, intact.config), qPrintable(name));
-            QVERIFY2(keeps(settings::productsSelectingOf(15), read.selection, intact.selection) ||
-                         keeps(settings::productsSelectingOrders.key, read.selection, intact.selection),
+            // The login names the account the selection is kept for.
+            QVERIFY2(keeps(selectionKey, read.selection, intact.selection) ||
+                         keeps(ordersKey, read.selection, intact.selection) ||
+                         keeps(settings::dataLogin.key, read.selection, intact.selection),
                      qPrintable(name));
             QVERIFY2(keeps(settings::orderOffline.key, read.snapshots, intact.snapshots), qPrintable(name));
             QCOMPARE(read.address, kKeptAddress);

@@ -412,6 +412,8 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {pending_online_decision, u"Decision on a guest's request"},
         {pending_order_change, u"Order change"},
         {pending_change_line, u"• {0} — at {1}"},
+        {pending_kept_selection, u"• Dishes selected for order #{0}: kept for the pending kitchen send"},
+        {cancelled_unread, u"Noted. That cancellation could not be read, so nothing more was sent: check the order before you cancel more dishes"},
         {pending_changes_kept, u"These changes have no known outcome yet:\n{0}\nThey are kept on this device and asked about again when this account works on that order on this server."},
         {note_kept_while_sending, u"The note stays as sent to the kitchen until the send is settled"},
         {request_timed_out, u"The request timed out"},

@@ -412,6 +412,8 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {pending_online_decision, u"Xử lý yêu cầu của khách"},
         {pending_order_change, u"Thay đổi đơn bàn"},
         {pending_change_line, u"• {0} — lúc {1}"},
+        {pending_kept_selection, u"• Món đã chọn của đơn #{0}: giữ lại cho lần gửi bếp đang chờ"},
+        {cancelled_unread, u"Đã ghi nhận. Không đọc được lần huỷ món đó nên không gửi thêm gì: hãy xem lại đơn trước khi huỷ món tiếp"},
         {pending_changes_kept, u"Các thay đổi sau chưa rõ kết quả:\n{0}\nChúng được giữ lại trên máy này và sẽ được hỏi lại khi tài khoản này làm việc với đơn đó trên máy chủ này."},
         {note_kept_while_sending, u"Ghi chú giữ như lúc gửi bếp cho tới khi lần gửi có kết quả"},
         {request_timed_out, u"Thời gian yêu cầu quá hạn"},

@@ -412,6 +412,8 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {pending_online_decision, u"处理顾客的请求"},
         {pending_order_change, u"订单变更"},
         {pending_change_line, u"• {0}（{1}起）"},
+        {pending_kept_selection, u"• 订单 #{0} 已选菜品：为待定的送厨保留"},
+        {cancelled_unread, u"已记录。无法读取那次退菜，因此没有再发送任何内容：再退菜前请检查订单"},
         {pending_changes_kept, u"以下变更的结果尚不确定：\n{0}\n它们保存在本设备上，当此账号在此服务器上处理该订单时会再次询问。"},
         {note_kept_while_sending, u"在送厨结果确定之前，备注保持发送时的内容"},
         {request_timed_out, u"请求超时"},

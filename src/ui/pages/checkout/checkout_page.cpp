@@ -155,6 +155,18 @@ QCoro::Task<> askAboutPendingCancellation(ProviderContainer* container, QPointer
     // Not cancelled: the marked lines stay marked for the next press.
     if (choice == PendingChangeChoice::notArrived)
         co_return;
+    // Cancelled, but what it cancelled could not be read: nothing tells which lines went, so nothing more goes.
+    if (choice != PendingChangeChoice::checkAgain && !pending) {
+        // The marks go and the order is read again, for the waiter to look at.
+        if (!checkout->isDisposed()) {
+            if (checkout->state().isCancelDish)
+                checkout->changeCancelDish();
+            container->invalidate(productCheckoutProvider);
+        }
+        auto shown = showMessageDialog(page, S::current().cancelled_unread());
+        co_await std::move(shown);
+        co_return;
+    }
     // Checked again, or cancelled with its ticket to ask about.
     auto again = cancelDishes(container, page, button, std::move(pressed), std::move(menu), std::move(reason), true);
     co_await std::move(again);

@@ -5,6 +5,7 @@
 #include "base/logging/log_failure.h"
 #include "base/text/date_time_utils.h"
 #include "core/changes/pending_record.h"
+#include "core/storages/local_storage.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 
 #include <QStringList>
@@ -46,17 +47,22 @@ QString entryLine(const PendingChangeEntry& entry) {
 
 QString pendingChangesNotice() {
     QList<PendingChangeEntry> entries;
+    QList<qint64> keptSelections;
     try {
         entries = pendingChangesHere();
+        keptSelections = LocalStorage::keptSelectionOrders();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The pending changes were not listed"), std::current_exception());
         return {};
     }
-    if (entries.isEmpty())
+    if (entries.isEmpty() && keptSelections.isEmpty())
         return {};
     QStringList lines;
     for (const PendingChangeEntry& entry : entries)
         lines << entryLine(entry);
+    // The dishes those changes still need stay on the device with them.
+    for (const qint64 orderId : keptSelections)
+        lines << S::current().pending_kept_selection(QString::number(orderId));
     return S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
 }
 

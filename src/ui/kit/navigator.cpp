@@ -12,6 +12,9 @@
 
 namespace {
 
+// The property of a sheet that names its widget the dialogs over it stand over.
+const char* const kSheetDialogArea = "sheetDialogArea";
+
 // Waits for a route's completion; resumes at once when it has already completed.
 struct RouteAwaiter {
     std::shared_ptr<Route::Completion> completion;
@@ -223,9 +226,28 @@ void Navigator::placePopup(Route* route) {
         dialog->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
     } else {
         QRect geometry(QPoint(), dialog->size().boundedTo(area.size()));
-        geometry.moveCenter(area.center());
+        geometry.moveCenter(dialogArea(route, area).center());
+        // Within the window, whatever the area.
+        geometry.moveLeft(std::clamp(geometry.left(), area.left(), area.right() + 1 - geometry.width()));
+        geometry.moveTop(std::clamp(geometry.top(), area.top(), area.bottom() + 1 - geometry.height()));
         dialog->setGeometry(geometry);
     }
+}
+
+QRect Navigator::dialogArea(const Route* route, const QRect& window) const {
+    const auto at = std::find_if(m_routes.rbegin(), m_routes.rend(), [route](auto& r) { return r.get() == route; });
+    for (auto below = at == m_routes.rend() ? at : std::next(at); below != m_routes.rend(); ++below) {
+        if (!(*below)->isPopup())
+            break;
+        if ((*below)->kind() != Route::Kind::bottomSheet || !(*below)->widget())
+            continue;
+        const QString name = (*below)->widget()->property(kSheetDialogArea).toString();
+        const QWidget* part = name.isEmpty() ? nullptr : (*below)->widget()->findChild<QWidget*>(name);
+        if (part && part->isVisible())
+            return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()) & window;
+        break;
+    }
+    return window;
 }
 
 void Navigator::updateScrim() {
@@ -292,6 +314,10 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QStackedWidget::eventFilter(watched, event);
+}
+
+void setSheetDialogArea(QDialog* sheet, const QString& widgetName) {
+    sheet->setProperty(kSheetDialogArea, widgetName);
 }
 
 void pop(QWidget* context) {

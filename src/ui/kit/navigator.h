@@ -89,12 +89,18 @@ private:
     void onPopupFinished(Route* route, int code);
     void onWidgetDestroyed(Route* route);
     void placePopup(Route* route);
+    // Where the dialog of the route stands, centred: the area its sheet keeps for dialogs, else the window.
+    QRect dialogArea(const Route* route, const QRect& window) const;
     void updateScrim();
 
     ProviderContainer& m_container;
     std::vector<std::unique_ptr<Route>> m_routes;
     NavigatorScrim* m_scrim = nullptr;
 };
+
+// The part of the bottom sheet that dialogs opened over it stand over, centred within the window: its child widget
+// of that name. Without one they stand over the window's centre.
+void setSheetDialogArea(QDialog* sheet, const QString& widgetName);
 
 // A plain full-screen page route showing the page.
 std::unique_ptr<Route> defaultPage(QWidget* page);

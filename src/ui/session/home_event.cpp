@@ -6,10 +6,13 @@
 
 #include <chrono>
 
-QString waitingForServer(const QString& what, int readsBefore) {
-    // The reads before the send, the send, then the read-back of an outcome the send did not tell.
+QString waitingForServer(const QString& what, int readsBefore, bool afterEarlier) {
+    // The read-back of an earlier change, the reads before the send, the send, then the read-back of an outcome the
+    // send did not tell.
+    const SettleWindow window;
     const auto limit = std::chrono::duration_cast<std::chrono::seconds>(
-                           RestClient::kTimeout + readsBefore * kBeforeSendLimit + SettleWindow().readBackLimit())
+                           (afterEarlier ? window.readBackLimit() : std::chrono::milliseconds::zero()) +
+                           RestClient::kTimeout + readsBefore * window.beforeSendLimit + window.readBackLimit())
                            .count();
     return S::current().waiting_server_reply(what, QString::number(limit));
 }
@@ -20,6 +23,7 @@ QString homeEventName(HomeEvent event) {
         return QStringLiteral("normal");
     case HomeEvent::createNewOrder:
         return QStringLiteral("createNewOrder");
+    // A change of an existing order may first settle an earlier one of the order, then send its own.
     case HomeEvent::updateOrder:
         return QStringLiteral("updateOrder");
     case HomeEvent::cancelOrder:
@@ -60,13 +64,13 @@ HomeEventReaction homeEventReaction(HomeEvent event) {
     case HomeEvent::createNewOrder:
         return progress(waitingForServer(s.creating_a_new_order()));
     case HomeEvent::updateOrder:
-        return progress(waitingForServer(s.updating_order()));
+        return progress(waitingForServer(s.updating_order(), 0, true));
     case HomeEvent::cancelOrder:
-        return progress(waitingForServer(s.cancel_order()));
+        return progress(waitingForServer(s.cancel_order(), 0, true));
     case HomeEvent::loadingChangeOrderCurrent:
         return progress(s.updating_order_panel());
     case HomeEvent::transferOrder:
-        return progress(waitingForServer(s.orders_are_being_delivered()));
+        return progress(waitingForServer(s.orders_are_being_delivered(), 0, true));
     case HomeEvent::processOrder:
         // The printers' look-up and the read of the sends before it.
         return progress(waitingForServer(s.pending_kitchen_send(), 2));

@@ -24,8 +24,9 @@ enum class HomeEvent {
 };
 
 // A change's progress text, with what it waits on and for how long at most: its request, after the reads it makes
-// before it is sent (each within its own limit) and the read-back of an outcome it did not tell.
-QString waitingForServer(const QString& what, int readsBefore = 0);
+// before it is sent (each within its own limit) and the read-back of an outcome it did not tell. A press that may
+// first read back an earlier change of its subject, and then send its own (`afterEarlier`), waits for that too.
+QString waitingForServer(const QString& what, int readsBefore = 0, bool afterEarlier = false);
 // The value's name, as in "loadingChangeOrderCurrent".
 QString homeEventName(HomeEvent event);
 

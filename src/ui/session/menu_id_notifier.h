@@ -33,6 +33,8 @@ public:
     // the new one replaces it when it arrives, keeping the visible section, the search text and the tag where
     // the new menu still has them. Without a shown menu, as init. Failures as init.
     QCoro::Task<void> reloadInBackground();
+    // Whether a load has started, whether it has ended or not.
+    bool loadStarted() const { return !m_loads.isCurrent(0); }
 
     // The first shown product with that id.
     std::optional<ProductModel> getProductById(qint64 id) const;

@@ -92,7 +92,7 @@ const Provider<std::shared_ptr<OnlineRequests>> onlineRequestsProvider{
             .notificationBox = [&container] { return container.read(notificationBoxProvider); },
             .menuChanged = [&container] { container.read(menuIdProvider)->updateReloadWhenHiddenApp(true); },
             .reloadMenu = [&container] { return container.read(menuIdProvider)->reloadInBackground(); },
-            .menuLoaded = [&container] { return container.read(menuIdProvider)->state().catalog != nullptr; },
+            .menuLoadStarted = [&container] { return container.read(menuIdProvider)->loadStarted(); },
             .ordersStale =
                 [&container] {
                     container.invalidate(ordersProvider);

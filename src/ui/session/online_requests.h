@@ -52,8 +52,8 @@ public:
         std::function<void()> menuChanged;
         // Reloads the menu now.
         std::function<QCoro::Task<>()> reloadMenu;
-        // Whether a load of the menu has ended with a menu shown.
-        std::function<bool()> menuLoaded;
+        // Whether a load of the menu has started, ended or not.
+        std::function<bool()> menuLoadStarted;
         // The orders list is read anew by whatever shows it.
         std::function<void()> ordersStale;
     };
@@ -94,7 +94,7 @@ private:
     // The online-order channels.
     void handleLogicO2O(const AppRedisEvent& event);
     // One read each of the online orders, the menu and the orders list; at the run's first subscription the menu
-    // only when its load ended before it.
+    // only when a load of it started before it.
     void rereadAfterGap(bool firstOfRun);
     // Selects the selected order anew from a fresh orders load; nothing without one.
     QCoro::Task<> reselectOrder();

@@ -88,9 +88,9 @@ void OnlineRequests::dispose() {
 
 void OnlineRequests::rereadAfterGap(bool firstOfRun) {
     m_onlineFetch.request();
-    // A menu shown before the run's first subscription misses what changed in between; a first load still
-    // running reads after it.
-    if (!firstOfRun || m_sources.menuLoaded())
+    // A menu load started before the run's first subscription may have read the menu before it, whether it has ended
+    // or not: what changed in between reached nobody. A load that starts after it reads everything.
+    if (!firstOfRun || m_sources.menuLoadStarted())
         m_menuReload.request();
     m_sources.ordersStale();
 }

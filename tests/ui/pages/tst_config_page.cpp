@@ -135,15 +135,18 @@ RestaurantConfigModel model(const QString& name, const QString& tag) {
 // the maker's static files.
 struct ConfigFixture {
     explicit ConfigFixture(std::optional<QString> accessCode = kAccessCode,
-                           const QString& language = QStringLiteral("vi")) {
+                           const QString& language = QStringLiteral("vi"), bool cloudStore = true) {
         backend.route("POST", kQueryPath, FakeReply::json(firestoreResults()));
         backend.route("GET", kConfigPath, FakeReply::json(webConfigs()));
         backend.route("GET", kTagsPath, FakeReply::json(tagFile()));
         std::vector<ProviderOverride> overrides = vietnameseDeviceOverrides();
         DeploymentSettings deployment;
         deployment.staticJsonHost = backend.baseUrl();
-        deployment.firebase.projectId = QStringLiteral("demo-project");
-        deployment.firebase.apiKey = QStringLiteral("web-key");
+        // Without Firebase options the device has no cloud store, as on the demo restaurant.
+        if (cloudStore) {
+            deployment.firebase.projectId = QStringLiteral("demo-project");
+            deployment.firebase.apiKey = QStringLiteral("web-key");
+        }
         deployment.firestoreUrl = backend.baseUrl();
         deployment.configAccessCode = accessCode.value_or(QString());
         overrides.push_back(deploymentOverride(deployment));
@@ -537,6 +540,38 @@ private Q_SLOTS:
         fixture.press(QStringLiteral("configReloadList"));
         QTRY_VERIFY(fixture.snackBarShows(S::current().data_updated()));
         QTRY_COMPARE(fixture.shownNames().size(), 3);
+    }
+
+    // A device without a cloud store (as on the demo restaurant): the main server's list says so in staff's words,
+    // naming the backup server as the chooser shows it, and that server lists the restaurants.
+    void aDeviceWithoutCloudStoreSaysSoAndNamesTheBackup_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << QStringLiteral("vi");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void aDeviceWithoutCloudStoreSaysSoAndNamesTheBackup() {
+        QFETCH(QString, language);
+        ConfigFixture fixture(kAccessCode, language, false);
+        // The stored values are read once the page shows: the main server is chosen then.
+        QTRY_COMPARE(fixture.window->container().read(configProvider)->state().apiUrl,
+                     QStringLiteral("http://10.0.0.9:8000"));
+        QTRY_VERIFY(fixture.page->findChild<QLabel*>(QStringLiteral("configCloudNotSetUp")));
+        auto* server = fixture.page->findChild<ChangeServerConfigWidget*>()->comboBox();
+        const int backup = server->findData(enumIndex(ConfigServerRestaurantData::zanthorWeb));
+        QVERIFY(backup >= 0);
+        QCOMPARE(fixture.page->findChild<QLabel*>(QStringLiteral("configCloudNotSetUp"))->text(),
+                 S::current().cloud_store_not_set_up(server->itemText(backup)));
+        // Nothing technical on the page.
+        for (const QLabel* label : fixture.page->findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QStringLiteral("cloud_firestore")) &&
+                         !label->text().contains(QStringLiteral("Firebase")),
+                     qPrintable(label->text()));
+        QVERIFY(!fixture.page->findChild<QWidget*>(QStringLiteral("appErrorSimple")));
+        saveScreenshot(fixture.window->window(), QStringLiteral("config_page_no_cloud_store_") + language);
+        server->setCurrentIndex(backup);
+        Q_EMIT server->activated(backup);
+        QTRY_COMPARE(fixture.shownNames().size(), 3);
+        QVERIFY(!fixture.page->findChild<QLabel*>(QStringLiteral("configCloudNotSetUp")));
     }
 
     void screenshotOfTheManualFormInEnglish() {

@@ -25,12 +25,17 @@ private Q_SLOTS:
             return HomeEventReaction{Kind::showProgress, s.waiting_server_reply(what, QStringLiteral("121"))};
         };
         QTest::newRow("normal") << HomeEvent::normal << HomeEventReaction{Kind::closeProgress, {}};
+        // A change of an existing order may first read back an earlier change of the order, then send its own.
+        const auto waitingAfterEarlier = [&s](const QString& what) {
+            return HomeEventReaction{Kind::showProgress, s.waiting_server_reply(what, QStringLiteral("142"))};
+        };
         QTest::newRow("createNewOrder") << HomeEvent::createNewOrder << waiting(s.creating_a_new_order());
-        QTest::newRow("updateOrder") << HomeEvent::updateOrder << waiting(s.updating_order());
-        QTest::newRow("cancelOrder") << HomeEvent::cancelOrder << waiting(s.cancel_order());
+        QTest::newRow("updateOrder") << HomeEvent::updateOrder << waitingAfterEarlier(s.updating_order());
+        QTest::newRow("cancelOrder") << HomeEvent::cancelOrder << waitingAfterEarlier(s.cancel_order());
         QTest::newRow("loadingChangeOrderCurrent")
             << HomeEvent::loadingChangeOrderCurrent << progress(s.updating_order_panel());
-        QTest::newRow("transferOrder") << HomeEvent::transferOrder << waiting(s.orders_are_being_delivered());
+        QTest::newRow("transferOrder") << HomeEvent::transferOrder
+                                       << waitingAfterEarlier(s.orders_are_being_delivered());
         // The kitchen send's own limit and those of the two reads before it (its printers, its baseline).
         QTest::newRow("processOrder") << HomeEvent::processOrder
                                       << HomeEventReaction{

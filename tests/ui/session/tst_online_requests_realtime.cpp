@@ -483,16 +483,16 @@ private Q_SLOTS:
         m_realtime->dispose();
     }
 
-    // A menu change published between the end of the menu's first load and the run's first subscription reaches
-    // nobody: that subscription reads the menu again. A first load that ends after the subscription is not
-    // read again.
-    void theFirstSubscriptionRereadsAMenuLoadedBeforeIt_data() {
-        QTest::addColumn<bool>("loadedBefore");
-        QTest::newRow("menu loaded before the subscription") << true;
-        QTest::newRow("menu loaded after the subscription") << false;
+    // A menu change published between the menu's first read and the run's first subscription reaches nobody: that
+    // subscription reads the menu again, whether the first load has ended before it or its reply is still on the way.
+    // (A first load that starts after the subscription is not read again: see above.)
+    void theFirstSubscriptionRereadsAMenuReadBeforeIt_data() {
+        QTest::addColumn<bool>("loadEnded");
+        QTest::newRow("first load ended before the subscription") << true;
+        QTest::newRow("first load's reply held across the subscription") << false;
     }
-    void theFirstSubscriptionRereadsAMenuLoadedBeforeIt() {
-        QFETCH(bool, loadedBefore);
+    void theFirstSubscriptionRereadsAMenuReadBeforeIt() {
+        QFETCH(bool, loadEnded);
         RedisFixture redis;
         QVERIFY2(redis.start(), qPrintable(redis.errorString()));
         m_fixture.cleanup();
@@ -503,35 +503,38 @@ private Q_SLOTS:
         const Subscription holdingMenu = m_fixture.container->listen(menuIdProvider, [](const auto&) {});
         const auto menu = m_fixture.container->read(menuIdProvider);
         const QByteArray categories = fixture(QStringLiteral("restaurant/categories.json"));
-        if (!loadedBefore)
+        if (!loadEnded)
             m_fixture.backend().route("GET", kCategoriesPath, FakeReply{.body = categories, .held = true});
         startDetached(menu->init());
-        if (loadedBefore)
+        if (loadEnded)
             QTRY_COMPARE(menu->state().pageState, MenuIdPageState::normal);
         else
-            QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
-        const auto before = menu->state().catalog;
-        // The change on the server: one dish renamed, told while nobody listens.
-        m_fixture.backend().routeJson(
-            "GET", QStringLiteral("/v1/make-menu-search"),
-            fixture(QStringLiteral("restaurant/products.json")).replace("Phở gà", "Phở gà ta"));
+            QTRY_COMPARE(m_fixture.backend().heldCount(), qsizetype(1));
+        // The change on the server: a category added, told while nobody listens.
+        const QString added = QStringLiteral("Món tráng miệng");
+        QByteArray withAdded = categories;
+        withAdded.replace(R"({"id": 3, "title": "Đồ uống", "slug": "do-uong", "children": []})",
+                          R"({"id": 3, "title": "Đồ uống", "slug": "do-uong", "children": []},
+                             {"id": 4, "title": "Món tráng miệng", "slug": "trang-mieng", "children": []})");
+        QVERIFY(withAdded != categories);
+        m_fixture.backend().routeJson("GET", kCategoriesPath, withAdded);
         QCOMPARE(redis.publish("misc-update-item-channel", "{}"), 0);
 
         QSignalSpy subscribed(realtime.get(), &RedisRealtimeNotifier::subscribed);
         realtime->build();
         QTRY_COMPARE(subscribed.size(), 1);
         QCOMPARE(subscribed.first().first().toBool(), true);
-        if (loadedBefore) {
-            QTRY_COMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 2);
-            QTRY_VERIFY(menu->state().catalog != before);
-            QCOMPARE(menu->state().pageState, MenuIdPageState::normal);
-        } else {
-            // A reload asked by the subscription would be the newest load: the menu would show only with its reply.
-            m_fixture.backend().routeJson("GET", kCategoriesPath, categories);
-            m_fixture.backend().releaseHeldReplies();
-            QTRY_COMPARE(menu->state().pageState, MenuIdPageState::normal);
-            QCOMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 1);
-        }
+        // The first load's reply, read before the category was added, comes only now.
+        m_fixture.backend().releaseHeldReplies();
+        const auto titles = [&menu] {
+            QStringList shown;
+            for (const CategoryModel& category : menu->state().categories)
+                shown << category.title;
+            return shown;
+        };
+        QTRY_VERIFY2(titles().contains(added), qPrintable(titles().join(QLatin1Char('|'))));
+        QCOMPARE(menu->state().pageState, MenuIdPageState::normal);
+        QCOMPARE(m_fixture.backend().requestsTo(kCategoriesPath).size(), 2);
         m_realtime->dispose();
     }
 

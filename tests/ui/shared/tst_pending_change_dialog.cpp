@@ -154,7 +154,11 @@ private slots:
         QTest::newRow("refused: the question stays with why")
             << QStringLiteral("pendingChangeNotArrived")
             << AnswerOutcome{.end = AnswerEnd::refused, .finding = s.answer_reply_awaited()} << -1
-            << s.answer_not_taken(s.answer_reply_awaited());
+            << s.answer_not_taken(s.answer_not_reached_kitchen(), s.answer_reply_awaited());
+        QTest::newRow("refused: in the words of the answer pressed")
+            << QStringLiteral("pendingChangeArrived")
+            << AnswerOutcome{.end = AnswerEnd::refused, .finding = s.answer_evidence_unread()} << -1
+            << s.answer_not_taken(s.answer_reached_kitchen(), s.answer_evidence_unread());
     }
     void evidenceBeforeTheAnswer() {
         QFETCH(QString, pressed);

@@ -108,7 +108,9 @@ CartPage::CartPage(ProviderContainer& container, QWidget* parent)
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(kDivider.name()));
     body->addWidget(divider);
 
-    auto* panel = new QVBoxLayout;
+    auto* invoicePanel = new QWidget(this);
+    invoicePanel->setObjectName(QStringLiteral("cartInvoicePanel"));
+    auto* panel = new QVBoxLayout(invoicePanel);
     panel->setContentsMargins(16, 16, 16, 20);
     panel->setSpacing(0);
     auto* heading = new QLabel(s.invoiceDetail(), this);
@@ -133,7 +135,7 @@ CartPage::CartPage(ProviderContainer& container, QWidget* parent)
     keep.setRetainSizeWhenHidden(true);
     m_process->setSizePolicy(keep);
     panel->addWidget(m_process);
-    body->addLayout(panel, 1);
+    body->addWidget(invoicePanel, 1);
     column->addLayout(body, 1);
 
     // The tab controller: each change of its index goes to the state, which the headers follow.
@@ -303,12 +305,8 @@ QCoro::Task<> CartPage::askAboutPendingSend(QString detail) {
         logFailure(lcUi, QStringLiteral("The pending kitchen send was not read"), std::current_exception());
     }
     const S& s = S::current();
-    const PendingChangeQuestion question{.what =
-                                             s.pending_kitchen_send() + QStringLiteral(" · ") + order->getNameView(),
-                                         .since = pending ? std::optional(pending->sentAt) : std::nullopt,
-                                         .arrivedTitle = s.answer_reached_kitchen(),
-                                         .notArrivedTitle = s.answer_not_reached_kitchen(),
-                                         .finding = KitchenSend::findingOf(order->id)};
+    const PendingChangeQuestion question =
+        kitchenSendQuestion(*order, pending ? std::optional(pending->sentAt) : std::nullopt);
     const std::shared_ptr<CartSelection> cart = m_container.read(cartSelectionProvider);
     const OrderModel asked = *order;
     auto asking =
@@ -348,6 +346,15 @@ void CartPage::setSheetDismissible(bool dismissible) {
     }
 }
 
+PendingChangeQuestion kitchenSendQuestion(const OrderModel& order, std::optional<DateTime> since) {
+    const S& s = S::current();
+    return {.what = s.pending_kitchen_send() + QStringLiteral(" · ") + order.getNameView(),
+            .since = since,
+            .arrivedTitle = s.answer_reached_kitchen(),
+            .notArrivedTitle = s.answer_not_reached_kitchen(),
+            .finding = KitchenSend::findingOf(order.id)};
+}
+
 void showCartPage(QWidget* context, ProviderContainer& container) {
     auto* sheet = new QDialog();
     sheet->setObjectName(QStringLiteral("cartSheet"));
@@ -355,5 +362,7 @@ void showCartPage(QWidget* context, ProviderContainer& container) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new CartPage(container, sheet));
     sheet->setFixedHeight(int(context->window()->height() * 0.92));
+    // The questions of the cart and the send's cover stand over its lines, clear of the invoice panel.
+    setSheetDialogArea(sheet, QStringLiteral("cartTabs"));
     startDetached(showModalBottomSheet(context, sheet));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/state/subscription.h"
+#include "models/order_model.h"
 #include "models/product_model.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -67,6 +69,9 @@ private:
     Subscription m_selection;
     Subscription m_ordered;
 };
+
+// The question for the order's kitchen send whose outcome is not known, sent at `since`.
+PendingChangeQuestion kitchenSendQuestion(const OrderModel& order, std::optional<DateTime> since);
 
 // Opens the cart of the selected order in a bottom sheet 92 % of the window high.
 void showCartPage(QWidget* context, ProviderContainer& container);

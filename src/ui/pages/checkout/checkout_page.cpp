@@ -137,13 +137,8 @@ QCoro::Task<> askAboutPendingCancellation(ProviderContainer* container, QPointer
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The pending dish cancellation was not read"), std::current_exception());
     }
-    const S& s = S::current();
-    const PendingChangeQuestion question{.what = s.pending_dish_cancellation() + QStringLiteral(" · ") +
-                                                 pressed.order.getNameView(),
-                                         .since = pending ? std::optional(pending->sentAt) : std::nullopt,
-                                         .arrivedTitle = s.answer_dishes_cancelled(),
-                                         .notArrivedTitle = s.answer_dishes_not_cancelled(),
-                                         .finding = DishCancellation::findingOf(pressed.order.id)};
+    const PendingChangeQuestion question =
+        dishCancellationQuestion(pressed.order, pending ? std::optional(pending->sentAt) : std::nullopt);
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
     auto asking =
         askPendingChange(page, *container, question, detail, [checkout](bool cancelled, ConfirmAnswer confirm) {
@@ -710,4 +705,13 @@ void CheckoutPage::onPressedPaymentCancel() {
     showPaymentCancelDialog(this, [container, self, button, pressed, menu](QString reason) {
         startDetached(cancelDishes(container, self, button, pressed, menu, std::move(reason), false));
     });
+}
+
+PendingChangeQuestion dishCancellationQuestion(const OrderModel& order, std::optional<DateTime> since) {
+    const S& s = S::current();
+    return {.what = s.pending_dish_cancellation() + QStringLiteral(" · ") + order.getNameView(),
+            .since = since,
+            .arrivedTitle = s.answer_dishes_cancelled(),
+            .notArrivedTitle = s.answer_dishes_not_cancelled(),
+            .finding = DishCancellation::findingOf(order.id)};
 }

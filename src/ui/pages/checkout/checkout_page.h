@@ -4,6 +4,7 @@
 #include "models/order_model.h"
 #include "models/reported_payment_model.h"
 #include "ui/pages/checkout/checkout_event.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/processing_dialog/progress_cover_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -87,3 +88,6 @@ private:
     TabCustomWidget* m_endowTab = nullptr;
     QVBoxLayout* m_tabContent = nullptr;
 };
+
+// The question for the order's dish cancellation whose outcome is not known, sent at `since`.
+PendingChangeQuestion dishCancellationQuestion(const OrderModel& order, std::optional<DateTime> since);

@@ -48,16 +48,9 @@ QCoro::Task<PendingChangeChoice> askAboutPendingBill(ProviderContainer& containe
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The pending bill was not read"), std::current_exception());
     }
-    const S& s = S::current();
-    auto asking = askPendingChange(host, container,
-                                   {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
-                                    .since = since,
-                                    .arrivedTitle = s.answer_bill_paid(),
-                                    .notArrivedTitle = s.answer_bill_not_paid(),
-                                    .finding = BillPost::findingOf(order.id)},
-                                   detail, [checkout](bool paid, ConfirmAnswer confirm) {
-                                       return checkout->answerPendingBill(paid, std::move(confirm));
-                                   });
+    auto asking = askPendingChange(
+        host, container, billQuestion(order, since), detail,
+        [checkout](bool paid, ConfirmAnswer confirm) { return checkout->answerPendingBill(paid, std::move(confirm)); });
     co_return co_await std::move(asking);
 }
 
@@ -93,6 +86,13 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
         }
         if (choice == PendingChangeChoice::close)
             co_return;
+        // Not paid: the payment dialog stays open for the bill to be posted again, nothing else is shown.
+        if (choice == PendingChangeChoice::notArrived) {
+            if (QWidget* host = paymentHost(tab, links))
+                startDetached(
+                    showMessageDialog(host, S::current().bill_not_paid_post_again(S::current().complete_payment())));
+            co_return;
+        }
     }
     if (checkout->isPaid()) {
         if (links.page) {
@@ -164,6 +164,15 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
 }
 
 } // namespace
+
+PendingChangeQuestion billQuestion(const OrderModel& order, std::optional<DateTime> since) {
+    const S& s = S::current();
+    return {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
+            .since = since,
+            .arrivedTitle = s.answer_bill_paid(),
+            .notArrivedTitle = s.answer_bill_not_paid(),
+            .finding = BillPost::findingOf(order.id)};
+}
 
 const Provider<PaymentDialogOpener> paymentDialogOpenerProvider{QStringLiteral("paymentDialogOpenerProvider"),
                                                                 [](Ref&) {

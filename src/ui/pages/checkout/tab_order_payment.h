@@ -4,6 +4,7 @@
 #include "base/state/subscription.h"
 #include "models/order_model.h"
 #include "models/responses/data_bill_response.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -58,3 +59,6 @@ class ConfirmRatingToPaymentWidget : public QWidget {
 public:
     explicit ConfirmRatingToPaymentWidget(QWidget* parent = nullptr);
 };
+
+// The question for the order's bill whose outcome is not known, posted at `since`.
+PendingChangeQuestion billQuestion(const OrderModel& order, std::optional<DateTime> since);

@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/services/firestore_client_provider.h"
 #include "core/services/firestore_restaurant_configs.h"
 #include "core/services/zanthor_web_service.h"
 #include "ui/kit/app_buttons.h"
@@ -16,6 +17,7 @@
 #include "ui/pages/config/restaurant_tags_widget.h"
 #include "ui/shared/widgets/error_widgets.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +59,7 @@ ChoseRestaurantWidget::ChoseRestaurantWidget(ProviderContainer& container, std::
 
     auto* right = new QVBoxLayout;
     right->setSpacing(12);
-    auto* server = new ChangeServerConfigWidget(
+    auto* server = m_server = new ChangeServerConfigWidget(
         m_notifier->state().server, [this](ConfigServerRestaurantData source) { m_notifier->onChangeServer(source); },
         this);
     right->addWidget(server);
@@ -148,6 +150,19 @@ void ChoseRestaurantWidget::showList() {
     }
     if (m_list)
         m_list->deleteLater();
+    // Without a cloud store on this device the main server has no list: staff are told so and where to go instead.
+    if (value.hasError() && m_notifier->state().server == ConfigServerRestaurantData::firebase &&
+        !m_container.read(firestoreClientProvider)) {
+        const QString backup = m_server->comboBox()->itemText(enumIndex(ConfigServerRestaurantData::zanthorWeb));
+        auto* notice = new QLabel(S::current().cloud_store_not_set_up(backup), this);
+        notice->setObjectName(QStringLiteral("configCloudNotSetUp"));
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        notice->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(styleConfig().textMedium.css()));
+        m_list = notice;
+        m_listColumn->addWidget(m_list, 1);
+        return;
+    }
     if (value.hasError()) {
         m_list = new AppErrorSimpleWidget([this] { refreshSource(); }, value.errorText(), std::nullopt, this);
         m_listColumn->addWidget(m_list, 1, Qt::AlignCenter);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ChangeServerConfigWidget;
 class ConfigNotifier;
 class ProviderContainer;
 class QVBoxLayout;
@@ -32,6 +33,7 @@ private:
     ProviderContainer& m_container;
     std::shared_ptr<ConfigNotifier> m_notifier;
     QVBoxLayout* m_listColumn;
+    ChangeServerConfigWidget* m_server = nullptr;
     QWidget* m_list = nullptr;
     bool m_reloadPending = false;
     Subscription m_source;

@@ -13,6 +13,7 @@
 #include "ui/pages/order_to_online/list_orders_o2o.h"
 #include "ui/pages/order_to_online/order_to_online_header.h"
 #include "ui/pages/order_to_online/order_to_online_notifier.h"
+#include "ui/pages/order_to_online/order_to_online_rules.h"
 #include "ui/pages/order_to_online/qr_o2o_dialogs.h"
 #include "ui/pages/order_to_online/request_order_tab.h"
 #include "ui/session/online_requests.h"
@@ -230,14 +231,8 @@ QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision p
     const QPointer<OrderToOnlinePage> self(this);
     const auto notifier = m_notifier;
     const S& s = S::current();
-    QString what = s.pending_online_decision();
-    if (const std::optional<OrderModel> order = notifier->state().orders.find(pending.orderId))
-        what += QStringLiteral(" · ") + order->getNameView();
-    const PendingChangeQuestion question{.what = what,
-                                         .since = pending.sentAt,
-                                         .arrivedTitle = s.answer_carried_out(),
-                                         .notArrivedTitle = s.answer_not_carried_out(),
-                                         .finding = onlineDecisionFinding(pending.orderId, pending.requestId)};
+    const PendingChangeQuestion question =
+        onlineDecisionQuestion(pending, notifier->state().orders.find(pending.orderId));
     auto asking = askPendingChange(this, m_container, question, detail,
                                    [notifier, pending](bool carriedOut, ConfirmAnswer confirm) {
                                        return notifier->answerPendingDecision(pending, carriedOut, std::move(confirm));
@@ -252,6 +247,20 @@ QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision p
     }
     if (choice == PendingChangeChoice::notArrived)
         startDetached(showMessageDialog(this, s.answer_recorded_not_done()));
+}
+
+PendingChangeQuestion onlineDecisionQuestion(const PendingOnlineDecision& pending,
+                                             const std::optional<OrderModel>& order) {
+    const S& s = S::current();
+    QString what =
+        decisionOf(pending) == RequestStatus::accepted ? s.pending_decision_accept() : s.pending_decision_refuse();
+    what += QStringLiteral(" · ") +
+            (order ? order->getNameView() : s.order() + QStringLiteral(" #") + QString::number(pending.orderId));
+    return {.what = what,
+            .since = pending.sentAt,
+            .arrivedTitle = s.answer_carried_out(),
+            .notArrivedTitle = s.answer_not_carried_out(),
+            .finding = onlineDecisionFinding(pending.orderId, pending.requestId)};
 }
 
 void OrderToOnlinePage::resizeEvent(QResizeEvent* event) {

@@ -2,7 +2,9 @@
 
 #include "base/state/subscription.h"
 #include "models/notification_model.h"
+#include "models/order_model.h"
 #include "models/pending_online_decision.h"
+#include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/processing_dialog/processing_dialog.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +55,11 @@ private:
     Subscription m_ordersFollow;
     Subscription m_requestOrders;
 };
+
+// The question for a guest's request decided but not confirmed: accepted or refused, for which order (by its number
+// when it is not listed), since when.
+PendingChangeQuestion onlineDecisionQuestion(const PendingOnlineDecision& pending,
+                                             const std::optional<OrderModel>& order);
 
 // Opens the page in a sheet over the window, selecting the order of that id first when it is listed.
 void showOrderToOnlinePage(QWidget* context, ProviderContainer& container, std::optional<qint64> orderId);

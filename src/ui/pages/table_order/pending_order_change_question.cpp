@@ -7,10 +7,14 @@
 #include "core/changes/order_change_rules.h"
 #include "core/storages/stored_login.h"
 #include "ui/session/order_changes.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QPointer>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -25,8 +29,19 @@ std::optional<PendingOrderChange> readRecord(const std::function<std::optional<P
     }
 }
 
-// What the change on record does, as staff read it.
-QString changeName(const std::optional<PendingOrderChange>& change) {
+// The tables by name, in the order given; a table not among those known goes by its number.
+QString namesOf(const QList<qint64>& ids, const QList<TableModel>& tables) {
+    QStringList names;
+    for (const qint64 id : ids) {
+        const auto known = std::find_if(tables.cbegin(), tables.cend(),
+                                        [id](const TableModel& table) { return table.id == id && table.name; });
+        names << (known != tables.cend() ? *known->name : QString::number(id));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// What the change on record does, as staff read it, with the tables it goes to.
+QString changeName(const std::optional<PendingOrderChange>& change, const QList<TableModel>& tables) {
     const S& s = S::current();
     if (!change)
         return s.pending_order_change();
@@ -34,13 +49,13 @@ QString changeName(const std::optional<PendingOrderChange>& change) {
     case OrderChangeKind::cancel:
         return s.cancelOrder();
     case OrderChangeKind::transfer:
-        return s.transferOrder();
+        return s.pending_transfer_at_tables(namesOf(change->tables, tables));
     case OrderChangeKind::reservation:
-        return s.pending_order_change();
+        return s.pending_reservation_change();
     case OrderChangeKind::move:
         break;
     }
-    return s.pending_move_order();
+    return s.pending_move_to_tables(namesOf(change->tables, tables));
 }
 
 PendingChangeQuestion question(QString what, const std::optional<PendingOrderChange>& change, ChangeFinding finding) {
@@ -74,16 +89,30 @@ QCoro::Task<PendingChangeChoice> tellAnswered(QPointer<QWidget> guard, PendingCh
 
 } // namespace
 
+PendingChangeQuestion orderChangeQuestion(const OrderModel& order, const std::optional<PendingOrderChange>& change,
+                                          const QList<TableModel>& tables) {
+    return question(changeName(change, tables) + QStringLiteral(" · ") + order.getNameView(), change,
+                    orderChangeFinding(order.id));
+}
+
+PendingChangeQuestion newOrderQuestion(const QList<qint64>& tableIds, const QString& tableNames,
+                                       const std::optional<PendingOrderChange>& change) {
+    return question(S::current().createNewOrder() + QStringLiteral(" · ") + tableNames, change,
+                    newOrderFinding(tableIds));
+}
+
 QCoro::Task<PendingChangeChoice> askAboutPendingOrderChange(QWidget* context, ProviderContainer& ref, OrderModel order,
                                                             QString detail, bool earlier) {
     const QPointer<QWidget> guard(context);
     const std::shared_ptr<OrderChanges> changes = ref.read(orderChangesProvider);
     const std::optional<PendingOrderChange> change = readRecord([&] { return changes->pendingChangeOf(order); });
-    const QString what = changeName(change) + QStringLiteral(" · ") + order.getNameView();
-    auto asking = askPendingChange(context, ref, question(what, change, orderChangeFinding(order.id)),
-                                   std::move(detail), [changes, order](bool arrived, ConfirmAnswer confirm) {
-                                       return changes->answerPendingChange(order, arrived, std::move(confirm));
-                                   });
+    const PendingChangeQuestion asked =
+        orderChangeQuestion(order, change, ref.read(orderSelectionProvider)->state().tables);
+    const QString what = asked.what;
+    auto asking =
+        askPendingChange(context, ref, asked, std::move(detail), [changes, order](bool arrived, ConfirmAnswer confirm) {
+            return changes->answerPendingChange(order, arrived, std::move(confirm));
+        });
     const PendingChangeChoice choice = co_await std::move(asking);
     auto telling = tellAnswered(guard, choice, what, earlier);
     co_return co_await std::move(telling);
@@ -94,8 +123,9 @@ QCoro::Task<PendingChangeChoice> askAboutPendingNewOrder(QWidget* context, Provi
     const QPointer<QWidget> guard(context);
     const std::shared_ptr<OrderChanges> changes = ref.read(orderChangesProvider);
     const std::optional<PendingOrderChange> change = readRecord([&] { return changes->pendingCreateOf(tableIds); });
-    const QString what = S::current().createNewOrder() + QStringLiteral(" · ") + tableNames;
-    auto asking = askPendingChange(context, ref, question(what, change, newOrderFinding(tableIds)), std::move(detail),
+    const PendingChangeQuestion asked = newOrderQuestion(tableIds, tableNames, change);
+    const QString what = asked.what;
+    auto asking = askPendingChange(context, ref, asked, std::move(detail),
                                    [changes, tableIds](bool created, ConfirmAnswer confirm) {
                                        return changes->answerPendingCreate(tableIds, created, std::move(confirm));
                                    });

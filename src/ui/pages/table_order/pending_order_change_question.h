@@ -1,12 +1,22 @@
 #pragma once
 
 #include "models/order_model.h"
+#include "models/pending_order_change.h"
+#include "models/table_model.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 
 #include <QCoro/QCoroTask>
 
 class ProviderContainer;
 class QWidget;
+
+// The question for the order's change on record (none when it cannot be read): what it does, with the tables it goes
+// to named from `tables`, which order, since when.
+PendingChangeQuestion orderChangeQuestion(const OrderModel& order, const std::optional<PendingOrderChange>& change,
+                                          const QList<TableModel>& tables);
+// The question for a new order on these tables.
+PendingChangeQuestion newOrderQuestion(const QList<qint64>& tableIds, const QString& tableNames,
+                                       const std::optional<PendingOrderChange>& change);
 
 // Asks about the change of the order on record whose outcome the back end cannot tell yet, named from its record
 // (move, cancellation, transfer or change of reservation), `detail` above it, and takes the waiter's answer. When the

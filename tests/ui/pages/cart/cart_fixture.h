@@ -32,6 +32,27 @@ inline void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+// Where the widget stands on the screen.
+inline QRect screenRect(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The dialog stands whole inside the window and clear of the cart's invoice panel (its totals and its button).
+inline void standsClearOfTheInvoicePanel(const QDialog* dialog, const QWidget* window, const QWidget* cart) {
+    QVERIFY(dialog && window && cart);
+    const QWidget* panel = cart->findChild<QWidget*>(QStringLiteral("cartInvoicePanel"));
+    QVERIFY(panel && panel->isVisible());
+    const QRect shown = dialog->geometry();
+    QVERIFY2(screenRect(window).contains(shown), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the window")
+                                                                .arg(dialog->objectName())
+                                                                .arg(shown.x())
+                                                                .arg(shown.y())
+                                                                .arg(shown.width())
+                                                                .arg(shown.height())));
+    QVERIFY2(!shown.intersects(screenRect(panel)),
+             qPrintable(dialog->objectName() + QStringLiteral(" covers the invoice panel")));
+}
+
 // The app's window over the sample restaurant on the fake back end, its kitchen send pinging the printers
 // through the fixture's stub, the order selected; the cart opens in its bottom sheet.
 class CartFixture {

@@ -887,6 +887,14 @@ private Q_SLOTS:
         QTRY_VERIFY(m_page->findChild<TotalAmountPaymentPreviewWidget*>()->shown() !=
                     TotalAmountPaymentPreviewWidget::Shown::loading);
         m.app->saveShot(QStringLiteral("cart_ordered_") + language);
+        tapHeader(0);
+        QTRY_VERIFY(m_page->processShown());
+        QTest::mouseClick(m_page->findChild<QAbstractButton*>(QStringLiteral("cartProcessOrderButton")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
+        m.app->saveShot(QStringLiteral("cart_send_confirmation_") + language);
+        standsClearOfTheInvoicePanel(m.app->topDialog(), m.app->window(), m_page);
+        m.app->click(QStringLiteral("confirmInputCancel"));
     }
 };
 

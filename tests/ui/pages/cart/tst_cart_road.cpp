@@ -279,6 +279,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
         m_app->topDialog()->findChild<TextFieldSimpleWidget*>()->setText(QStringLiteral("Khách ngồi ngoài sân"));
         shot(QStringLiteral("note"));
+        standsClearOfTheInvoicePanel(m_app->topDialog(), m_app->window(), cart);
         m_app->click(QStringLiteral("confirmInputAction"));
         QTRY_COMPARE(fx.backend().requestsTo(kPrintPath).size(), 1);
         // The snack bar may come after the print request: look for it on each try.
@@ -341,6 +342,11 @@ private Q_SLOTS:
         m_app->click(QStringLiteral("confirmInputAction"));
         QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("confirmActionDialog"));
         QCOMPARE(progressDialogs(), 1);
+        // The send's cover and its question stand over the cart's lines.
+        for (QDialog* cover : m_app->window()->findChildren<QDialog*>(QStringLiteral("processingDialog")))
+            if (cover->isVisible())
+                standsClearOfTheInvoicePanel(cover, m_app->window(), sheet->findChild<CartPage*>());
+        standsClearOfTheInvoicePanel(m_app->topDialog(), m_app->window(), sheet->findChild<CartPage*>());
 
         const qsizetype loads = fx.backend().requestsTo(kOrdersPath).size();
         QCOMPARE(m_redis->publish("misc-update-item-channel", "{}"), 1);

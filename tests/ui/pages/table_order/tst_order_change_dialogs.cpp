@@ -11,6 +11,7 @@
 #include "ui/pages/table_order/update_order/update_order_dialog.h"
 #include "ui/session/order_changes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,54 @@ private Q_SLOTS:
         QTRY_VERIFY(m_fixture.find<QLabel>(QStringLiteral("orderOptionNoCurrent")));
     }
 
+    // The list of the waiter's orders opens clear of its title and of the dialog's, with several orders in view.
+    void theOrderListShowsItsTitleAndSeveralOrders_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << QStringLiteral("vi");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void theOrderListShowsItsTitleAndSeveralOrders() {
+        QFETCH(QString, language);
+        m_fixture.cleanup();
+        m_fixture.init(language);
+        Json tables = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        Json& orders = tables["data"]["user_using"];
+        for (int id = 17; id <= 20; ++id) {
+            Json order = orders[0];
+            order["id"] = id;
+            order["name"] = "Bàn " + std::to_string(id - 14);
+            orders.push_back(order);
+        }
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(tables.dump())));
+        // The current order is the last one listed.
+        m_fixture.selection->changeOrderSelect(sampleOrder(20, QStringLiteral("Bàn 6")));
+        openOptions();
+        auto* picker = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        QTRY_COMPARE(picker->count(), 6);
+        QTRY_COMPARE(picker->currentText(), QStringLiteral("Bàn 6"));
+        picker->showPopup();
+        QWidget* list = picker->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        m_fixture.window->saveShot(QStringLiteral("dialog_order_picker_") + language);
+        const auto onScreen = [](const QWidget* widget) {
+            return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        };
+        for (const char* title : {"orderOptionTitle", "orderOptionOrdersTitle"}) {
+            const QWidget* shown = m_fixture.find(QString::fromLatin1(title));
+            QVERIFY2(shown && shown->isVisible(), title);
+            QVERIFY2(!onScreen(list).intersects(onScreen(shown)), title);
+        }
+        // The rows whose whole height is in view.
+        int rows = 0;
+        const QRect inView = picker->view()->viewport()->rect();
+        for (int row = 0; row < picker->count(); ++row) {
+            const QRect shown = picker->view()->visualRect(picker->model()->index(row, 0));
+            rows += shown.isValid() && shown.top() >= inView.top() && shown.bottom() <= inView.bottom() ? 1 : 0;
+        }
+        QVERIFY2(rows >= 3, qPrintable(QString::number(rows)));
+        picker->hidePopup();
+    }
+
     // The options take the height of what they hold once the orders have loaded: nothing to scroll.
     void theOptionsShowWithoutScrolling() {
         openOptions();
@@ -243,7 +292,8 @@ private Q_SLOTS:
             settleMovingClock(changes->updateOrder({3}, false, {three}), *m_fixture.clock, SettleWindow().step);
         QVERIFY(moved.value && moved.value->outcomeUnknown);
         const S& s = S::current();
-        const QString what = s.pending_move_order() + QStringLiteral(" · ") + sampleOrder().getNameView();
+        const QString what =
+            s.pending_move_to_tables(QStringLiteral("Bàn 3")) + QStringLiteral(" · ") + sampleOrder().getNameView();
 
         openOptions();
         m_fixture.selection->changeOrderSelect(sampleOrder());

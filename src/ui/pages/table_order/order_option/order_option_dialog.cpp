@@ -42,6 +42,8 @@
 namespace {
 
 constexpr int kCustomerAttempts = 3;
+// The orders the picker's list shows before it scrolls.
+constexpr int kVisibleOrders = 8;
 const QColor kBlueGrey = QColor(0x60, 0x7D, 0x8B);
 
 QString normalisedPhone(const std::optional<QString>& phone) {
@@ -103,12 +105,16 @@ void OrderOptionDialog::showOrders(const AsyncValue<QList<OrderModel>>& orders) 
     }
     m_orderList = orders.value();
     auto* label = new QLabel(S::current().transferOrder() + QStringLiteral(": "), parent);
+    label->setObjectName(QStringLiteral("orderOptionOrdersTitle"));
     label->setStyleSheet(QStringLiteral("color: %1; font-weight: 500;").arg(CustomStyle::secondColor.name()));
     m_body->addWidget(label);
     m_orders = new QComboBox(parent);
     m_orders->setObjectName(QStringLiteral("orderOptionOrders"));
-    m_orders->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
-                                .arg(CustomStyle::secondColor.name()));
+    // The list drops below the picker, whatever order is current, so that it never covers the titles above it.
+    m_orders->setStyleSheet(
+        QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 6px; combobox-popup: 0; }")
+            .arg(CustomStyle::secondColor.name()));
+    m_orders->setMaxVisibleItems(kVisibleOrders);
     for (const OrderModel& order : m_orderList)
         m_orders->addItem(order.getNameView(), QVariant::fromValue(order.id));
     m_orders->setPlaceholderText(m_orderList.isEmpty() ? S::current().noOrderYet() : S::current().selectOrder());

@@ -57,7 +57,8 @@ std::optional<QString> contradiction(const PendingAnswerEnd& end) {
 PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, const QString& detail,
                                          ProviderContainer& ref, PendingAnswer answer,
                                          std::shared_ptr<PendingAnswerEnd> end, QWidget* parent)
-    : AppDialog(parent), m_ref(ref), m_answer(std::move(answer)), m_end(std::move(end)) {
+    : AppDialog(parent), m_ref(ref), m_answer(std::move(answer)), m_end(std::move(end)),
+      m_answerTitles{question.notArrivedTitle, question.arrivedTitle} {
     setObjectName(QStringLiteral("pendingChangeDialog"));
     setBackClosable(true);
     // The reason an answer was not taken shows under the question: the dialog grows for it.
@@ -175,7 +176,8 @@ QCoro::Task<> PendingChangeDialog::runAnswer(bool arrived) {
         done(kSettledMeanwhileCode);
         co_return;
     case AnswerEnd::refused:
-        m_status->setText(S::current().answer_not_taken(outcome.finding));
+        // In the words of the button pressed.
+        m_status->setText(S::current().answer_not_taken(m_answerTitles[arrived ? 1 : 0], outcome.finding));
         co_return;
     case AnswerEnd::cancelled:
         m_status->hide();

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,8 @@ private:
     ProviderContainer& m_ref;
     PendingAnswer m_answer;
     std::shared_ptr<PendingAnswerEnd> m_end;
+    // The words of the two answers: not arrived, arrived.
+    std::array<QString, 2> m_answerTitles;
     QLabel* m_status = nullptr;
     QList<QWidget*> m_buttons;
 };

@@ -100,6 +100,21 @@ public:
                 units += isSend(send) && line["item_id"].get<qint64>() == itemId ? line["quantity"].get<qint64>() : 0;
         return units;
     }
+    // The units of the dish in the rounds whose notes are these, and how many such rounds there are.
+    qint64 kitchenUnitsNoted(qint64 itemId, const QString& notes) const {
+        qint64 units = 0;
+        for (const Json& send : m_sends)
+            for (const Json& line : send["items"])
+                units += isSend(send) && send["notes"] == notes.toStdString() && line["item_id"].get<qint64>() == itemId
+                             ? line["quantity"].get<qint64>()
+                             : 0;
+        return units;
+    }
+    int roundsNoted(const QString& notes) const {
+        return int(std::count_if(m_sends.begin(), m_sends.end(), [&notes](const Json& send) {
+            return isSend(send) && send["notes"] == notes.toStdString();
+        }));
+    }
     // The bills posted.
     int bills() const { return m_bills; }
     // Units of the dish cancelled on another device for the reason.

@@ -324,7 +324,8 @@ private Q_SLOTS:
             QVERIFY(!failureText(settle(billPost->post(paidBillOf15(), {}))).isEmpty());
             QVERIFY(BillPost::hasPending(15));
             const auto answered = settle(billPost->answer(15, true, []() -> QCoro::Task<bool> { co_return true; }));
-            QCOMPARE(answered.value->end, AnswerEnd::written);
+            QVERIFY(answered.value);
+        QCOMPARE(answered.value->end, AnswerEnd::written);
             // Posted again by no press: the bill's record is there until the clean-up, which forgot it.
             QVERIFY(!BillPost::hasPending(15));
         }
@@ -333,6 +334,29 @@ private Q_SLOTS:
         QCOMPARE(kept_payment::find(15), std::nullopt);
         QCOMPARE(paymentLinks().find(QStringLiteral("15")), std::nullopt);
         QCOMPARE(recordsOf15(), QStringList());
+    }
+
+    // A bill found posted stays recorded as paid while its clean-up cannot be written: a later press, also after a
+    // restart, posts nothing and ends as paid, running the clean-up again.
+    void aBillFoundPostedIsNeverPostedAgain() {
+        const QString billKey =
+            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("bill"), QStringLiteral("15"));
+        backend().route("POST", kBillPath, FakeReply{.status = 500, .body = R"({"message":"Server Error"})"});
+        const auto billPost = std::make_shared<BillPost>(m_repository, m_clock, window());
+        QVERIFY(!failureText(settle(billPost->post(paidBillOf15(), {}))).isEmpty());
+        QVERIFY(m_settings->refuseRemovalsOf(billKey));
+        const auto answered = settle(billPost->answer(15, true, []() -> QCoro::Task<bool> { co_return true; }));
+        QVERIFY(answered.value);
+        QCOMPARE(answered.value->end, AnswerEnd::written);
+        QCOMPARE(BillPost::pendingOf(15).has_value(), true);
+        QCOMPARE(kept_payment::find(15), std::optional(paymentOf15()));
+
+        QCOMPARE(failureText(settle(billPost->post(paidBillOf15(), {}))), QString());
+        QCOMPARE(backend().requestsTo(kBillPath).size(), 1);
+        m_settings->reopen();
+        QCOMPARE(failureText(settle(billPost->post(paidBillOf15(), {}))), QString());
+        QCOMPARE(backend().requestsTo(kBillPath).size(), 1);
+        QCOMPARE(BillPost::pendingOf(15).has_value(), true);
     }
 
     // A change on record from before the payment is still read back and settled, not refused: nothing new is sent.

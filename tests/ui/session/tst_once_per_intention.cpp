@@ -9,7 +9,9 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
 #include "core/changes/order_change_rules.h"
+#include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
@@ -800,6 +802,35 @@ private Q_SLOTS:
         QTRY_VERIFY(firstDone);
         QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
+    // Once the guest's payment is reported, what the waiter presses from the menu or the order's options that would
+    // change the order's bill or remove the order is refused with the payment named, and nothing reaches the back
+    // end; a move or a hand-over changes no bill and goes, the payment staying with the order.
+    void aPaidOrderRefusesWhatChangesItsBill_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("kitchen send") << QStringLiteral("kitchen send") << true;
+        QTest::newRow("cancel") << QStringLiteral("cancel") << true;
+        QTest::newRow("move") << QStringLiteral("move") << false;
+        QTest::newRow("transfer") << QStringLiteral("transfer") << false;
+    }
+    void aPaidOrderRefusesWhatChangesItsBill() {
+        QFETCH(QString, operation);
+        QFETCH(bool, refused);
+        const ReportedPaymentModel payment{
+            .orderId = kOrder, .amount = JsonNumber(qint64(130000)), .reportedAt = DateTime::local(2026, 3, 5, 11, 20)};
+        kept_payment::keep(payment);
+        const std::optional<QString> shown = press(operation);
+        if (refused) {
+            QCOMPARE(shown, paid_order::refusal(kOrder));
+            QCOMPARE(received(operation), 0);
+            QCOMPARE(selectedIds(), QList<qint64>{soup().id});
+        } else {
+            QCOMPARE(shown, std::nullopt);
+            QCOMPARE(received(operation), 1);
+        }
+        QCOMPARE(kept_payment::find(kOrder), std::optional(payment));
     }
 };
 

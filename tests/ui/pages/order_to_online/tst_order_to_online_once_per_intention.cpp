@@ -5,7 +5,9 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/kept_payment.h"
 #include "core/changes/order_change_rules.h"
+#include "core/changes/paid_order.h"
 #include "core/network/reconciled.h"
 #include "core/storages/settings.h"
 
@@ -486,6 +488,34 @@ private Q_SLOTS:
         QCOMPARE(m_requests->decisions(), 1);
         QCOMPARE(m_requests->status(QStringLiteral("r2")), 1);
         QCOMPARE(pendingOnlineDecision(15, JsonValue(Json("r2"))), std::nullopt);
+    }
+
+    // Once the guest's payment is reported, a request is not taken into the order: the waiter is told the payment
+    // and the way on, nothing is sent and the dishes stay ticked. Refusing a request changes no bill: it goes.
+    void aPaidOrderTakesNoRequest_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted: refused") << true;
+        QTest::newRow("refused: goes") << false;
+    }
+    void aPaidOrderTakesNoRequest() {
+        QFETCH(bool, accept);
+        PaymentMethod method;
+        method.key = 2;
+        method.name = QStringLiteral("Chuyển khoản QR");
+        kept_payment::keep(ReportedPaymentModel{.orderId = 15,
+                                                .amount = JsonNumber(qint64(130000)),
+                                                .method = method,
+                                                .reportedAt = DateTime::local(2026, 12, 14, 18, 20)});
+        const std::optional<QString> shown = press(accept);
+        if (accept) {
+            QCOMPARE(shown, paid_order::refusal(15));
+            QCOMPARE(m_fixture.backend().requestsTo(kDecisionPath).size(), 0);
+            QCOMPARE(online_once::tickedIds(state().orderItems), (QList<qint64>{3, 4}));
+        } else {
+            QCOMPARE(shown, std::nullopt);
+            QCOMPARE(m_requests->status(QStringLiteral("r2")), 2);
+        }
+        QVERIFY(kept_payment::find(15));
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/records/record.h"
+#include "models/customer_model.h"
+#include "models/customer_policy_model.h"
 #include "models/json_number.h"
 #include "models/payment_method_model.h"
 
@@ -19,6 +21,16 @@ struct ReportedPaymentModel {
     bool confirmed = false;
     // The bill's lines when it was paid (billLinesOf); empty in records of earlier versions.
     QString chargedLines;
+    // The inputs the bill was charged with; none in records of earlier versions. `adults` is set in every record
+    // that keeps them, so that a record without a customer tells "no customer" from "not kept".
+    std::optional<CustomerModel> customer;
+    std::optional<QList<CustomerPolicyModel>> policies;
+    std::optional<QList<CustomerPolicyModel>> coupons;
+    std::optional<qint64> adults;
+    std::optional<qint64> children;
+
+    // Whether the record holds the inputs the bill was charged with.
+    bool keepsInputs() const { return adults.has_value(); }
 
     static constexpr const char* kName = "ReportedPaymentModel";
     static constexpr auto fields() {
@@ -28,7 +40,12 @@ struct ReportedPaymentModel {
                           field("reportedAt", "reported_at", &ReportedPaymentModel::reportedAt),
                           field("chargedTotal", "charged_total", &ReportedPaymentModel::chargedTotal),
                           field("confirmed", &ReportedPaymentModel::confirmed),
-                          field("chargedLines", "charged_lines", &ReportedPaymentModel::chargedLines)};
+                          field("chargedLines", "charged_lines", &ReportedPaymentModel::chargedLines),
+                          field("customer", &ReportedPaymentModel::customer),
+                          field("policies", &ReportedPaymentModel::policies),
+                          field("coupons", &ReportedPaymentModel::coupons),
+                          field("adults", &ReportedPaymentModel::adults),
+                          field("children", &ReportedPaymentModel::children)};
     }
     bool operator==(const ReportedPaymentModel&) const = default;
 };

@@ -7,6 +7,8 @@
 #include "core/changes/pending_record.h"
 #include "core/network/app_exception.h"
 #include "core/rules/pqc_bill_format.h"
+#include "core/rules/reported_payment_rules.h"
+#include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 
 #include <QStringList>
@@ -56,6 +58,18 @@ QString refusalText(const Freeze& freeze) {
     if (!freeze.payment)
         return S::current().paidOrderUnreadable();
     return S::current().paidOrderFrozen(paymentText(*freeze.payment));
+}
+
+bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
+                             const QList<ProductCheckoutModel>& cancelled) {
+    const std::optional<Freeze> freeze = freezeOf(orderId);
+    if (!freeze || !freeze->payment)
+        return false;
+    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->chargedLines, lines, cancelled);
+}
+
+void forgetEarlierRecord(qint64 orderId) {
+    LocalStorage::writePendingChanges({{settings::reportedPaymentOf(orderId), std::nullopt}});
 }
 
 QString paymentText(const ReportedPaymentModel& payment) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storages/local_storage.h"
+#include "models/product_checkout_model.h"
 #include "models/reported_payment_model.h"
 
 #include <QList>
@@ -24,6 +25,14 @@ std::optional<Freeze> freezeOf(qint64 orderId);
 std::optional<QString> refusal(qint64 orderId);
 // The text of a freeze: the payment (amount, method, time), or that its record does not read, and the way on.
 QString refusalText(const Freeze& freeze);
+// The one cancellation a frozen bill lets through: the one that takes off exactly the units added to the order since
+// its payment was reported (`lines` as read back now), so that the bill is the charged one again. False for any
+// other, and when the payment cannot be read or kept no lines.
+bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
+                             const QList<ProductCheckoutModel>& cancelled);
+// Forgets the payment an earlier version kept for an order of that id, once the cashier confirmed it is not this
+// order's; fails when the store refuses.
+void forgetEarlierRecord(qint64 orderId);
 // The guest's payment as the cashier reads it: amount, method and time.
 QString paymentText(const ReportedPaymentModel& payment);
 

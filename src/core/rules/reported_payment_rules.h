@@ -41,6 +41,20 @@ struct Settlement {
 Settlement settle(const Charge& charge, double chargedTotal, double billTotal, bool changedSince);
 // The lines of a bill as one text, to tell whether they changed after the payment: each dish with its quantities.
 QString billLinesOf(const QList<ProductCheckoutModel>& lines);
+// A dish whose units on the bill differ from those charged.
+struct LineChange {
+    qint64 id = -1;
+    qint64 charged = 0;
+    qint64 now = 0;
+    bool operator==(const LineChange&) const = default;
+};
+// The dishes whose ordered units differ between the charged lines (billLinesOf) and `lines`, by dish id; none when
+// nothing was charged (records of earlier versions).
+QList<LineChange> lineChanges(const QString& chargedLines, const QList<ProductCheckoutModel>& lines);
+// Whether the cancellation (each line's units as a negative quantityCancel) takes off exactly the units added since
+// the charge, and nothing else, so that the bill is the charged one again.
+bool cancelsOnlyAdded(const QString& chargedLines, const QList<ProductCheckoutModel>& lines,
+                      const QList<ProductCheckoutModel>& cancelled);
 // Whether a payment just reported for the bill settles it without the cashier.
 bool coversBill(std::optional<double> amount, double billTotal);
 

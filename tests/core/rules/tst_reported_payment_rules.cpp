@@ -71,6 +71,44 @@ private Q_SLOTS:
         marked.quantityCancel = -1;
         QCOMPARE(billLinesOf({pho, coffee}), billLinesOf({marked, coffee}));
     }
+
+    // Charged two phở and two coffees: only a cancellation of exactly what was added since is let through.
+    void onlyTheUnitsAddedSinceTheChargeAreCancelled_data() {
+        QTest::addColumn<qint64>("phoNow");
+        QTest::addColumn<qint64>("teaNow");
+        QTest::addColumn<qint64>("phoCancelled");
+        QTest::addColumn<qint64>("teaCancelled");
+        QTest::addColumn<bool>("letThrough");
+        QTest::newRow("the added phở") << qint64(3) << qint64(0) << qint64(1) << qint64(0) << true;
+        QTest::newRow("a new dish") << qint64(2) << qint64(1) << qint64(0) << qint64(1) << true;
+        QTest::newRow("both added") << qint64(3) << qint64(1) << qint64(1) << qint64(1) << true;
+        QTest::newRow("more than added") << qint64(3) << qint64(0) << qint64(2) << qint64(0) << false;
+        QTest::newRow("part of what was added") << qint64(3) << qint64(1) << qint64(1) << qint64(0) << false;
+        QTest::newRow("a charged unit") << qint64(2) << qint64(0) << qint64(1) << qint64(0) << false;
+        QTest::newRow("nothing added") << qint64(2) << qint64(0) << qint64(0) << qint64(0) << false;
+        QTest::newRow("a charged dish went") << qint64(1) << qint64(1) << qint64(0) << qint64(1) << false;
+    }
+    void onlyTheUnitsAddedSinceTheChargeAreCancelled() {
+        QFETCH(qint64, phoNow);
+        QFETCH(qint64, teaNow);
+        QFETCH(qint64, phoCancelled);
+        QFETCH(qint64, teaCancelled);
+        QFETCH(bool, letThrough);
+        const QString charged = billLinesOf(
+            {ProductCheckoutModel{.id = 101, .quantity = 2}, ProductCheckoutModel{.id = 301, .quantity = 2}});
+        QList<ProductCheckoutModel> now{ProductCheckoutModel{.id = 101, .quantity = phoNow},
+                                        ProductCheckoutModel{.id = 301, .quantity = 2}};
+        if (teaNow > 0)
+            now << ProductCheckoutModel{.id = 402, .quantity = teaNow};
+        QList<ProductCheckoutModel> cancelled;
+        if (phoCancelled > 0)
+            cancelled << ProductCheckoutModel{.id = 101, .quantity = phoNow, .quantityCancel = -phoCancelled};
+        if (teaCancelled > 0)
+            cancelled << ProductCheckoutModel{.id = 402, .quantity = teaNow, .quantityCancel = -teaCancelled};
+        QCOMPARE(cancelsOnlyAdded(charged, now, cancelled), letThrough);
+        // Nothing charged (a record of an earlier version): nothing is let through.
+        QVERIFY(!cancelsOnlyAdded(QString(), now, cancelled));
+    }
 };
 
 ZANTHOR_TEST(ReportedPaymentRulesTest)

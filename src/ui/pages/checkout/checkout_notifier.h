@@ -207,11 +207,26 @@ public:
     // press post again. Taken once the engine's own evidence cannot tell (see answerChange); fails when the store
     // refuses it.
     QCoro::Task<AnswerOutcome> answerPendingBill(bool paid, ConfirmAnswer confirm);
-    // Once the payment server reported the payment, the bill stays as it was charged: every operation of
-    // kBillChanges asks refuseFrozenBill() first.
-    bool billFrozen() const { return state().statusPaymentGateway; }
+    // Once the payment server reported the payment, the bill stays as it was charged, as it does while the payment
+    // kept for the order does not read: every operation of kBillChanges asks refuseFrozenBill() first.
+    bool billFrozen() const { return state().statusPaymentGateway || state().paymentUnreadable; }
     // The one gate of the bill: none while the bill may change; else the text that says why it may not.
     std::optional<QString> refuseFrozenBill() const;
+    // None unless the payment server reported the payment and the bill shown differs from the one charged; else the
+    // text naming what differs: the amounts, the dishes.
+    std::optional<QString> chargeDifference() const;
+    // The units added to the order since its payment was reported, found by the last read-back before a post: each a
+    // line of the order with the added units as a negative quantityCancel. Empty when none were found.
+    const QList<ProductCheckoutModel>& addedSinceReport() const { return m_addedSinceReport; }
+    // Cancels exactly the units added since the report (the one cancellation a frozen bill lets through) and loads the
+    // order again; refused when none were found or the order read back now holds others.
+    QCoro::Task<CancelDishInOrderStatus> cancelAddedSinceReport(PrintRetryAsk askRetry);
+    // The cashier's answer for a kept payment that does not read: the guest paid the bill shown. It is kept as a
+    // confirmed payment of the bill's total.
+    void declareUnreadablePaid();
+    // Forgets the payment an earlier version kept for an order of this id, once the cashier answered that it is not
+    // this order's and confirmed; it is logged.
+    void forgetUnscopedPayment(ReportedPaymentModel payment);
     // How the reported payment settles the bill that would be posted now (reported_payment_rules::settle).
     reported_payment_rules::Settlement paymentSettlement() const;
     // None unless the payment server reported the payment and it does not settle the bill that would be posted;
@@ -303,6 +318,11 @@ private:
                                                           QList<ProductCheckoutModel> lines);
     // Starts refreshBill without waiting for it.
     void reloadBill();
+    // Shows the inputs the bill was charged with over a loaded order: customer, chosen policies, codes and guests.
+    void showChargedInputs(CheckoutState& next, const ReportedPaymentModel& payment);
+    // Before the post of a reported payment: the order and bill read back now, compared with what was charged. None
+    // when they are the bill charged; else the text that says what differs and the way on.
+    QCoro::Task<std::optional<QString>> readBackBeforePost();
 
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
@@ -323,6 +343,9 @@ private:
     std::optional<ReportedPaymentModel> m_reported;
     // The cashier answered that the payment an earlier version kept is not this order's.
     bool m_unscopedLeft = false;
+    // The lines added since the report, as the last read-back before a post found them, and the order's lines then.
+    QList<ProductCheckoutModel> m_addedSinceReport;
+    QList<ProductCheckoutModel> m_readBackLines;
 
     // Counts the policy applications; the newest owns their results.
     quint64 m_applies = 0;

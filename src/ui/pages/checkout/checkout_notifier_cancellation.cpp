@@ -4,6 +4,7 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/paid_order.h"
 #include "core/network/app_exception.h"
 #include "core/storages/local_storage.h"
 
@@ -45,9 +46,12 @@ std::optional<QString> CheckoutNotifier::removeDish(const ProductCheckoutModel& 
 
 QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString reason, PrintRetryAsk askRetry,
                                                                          QList<ProductCheckoutModel> lines) {
-    // A cancellation still pending is only read back and settled, which a frozen bill does not stop.
-    const std::optional<QString> frozen =
-        DishCancellation::hasPending(state().order.id) ? std::nullopt : refuseFrozenBill();
+    // A cancellation still pending is only read back and settled, which a frozen bill does not stop; nor does it stop
+    // the cancellation of exactly the units added since the payment was reported.
+    const qint64 orderId = state().order.id;
+    const bool letThrough =
+        DishCancellation::hasPending(orderId) || paid_order::letsCancellationThrough(orderId, m_readBackLines, lines);
+    const std::optional<QString> frozen = letThrough ? std::nullopt : refuseFrozenBill();
     if (frozen) {
         update([&](CheckoutState& refused) {
             refused.messageError = *frozen;
@@ -109,6 +113,45 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
         next.messageError = outcome.text;
     setState(std::move(next));
     co_return printed ? CancelDishInOrderStatus::success : CancelDishInOrderStatus::cancelNotInBill;
+}
+
+QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(PrintRetryAsk askRetry) {
+    const auto flag = disposalFlag();
+    const QList<ProductCheckoutModel> added = m_addedSinceReport;
+    const auto refuse = [this](const QString& text) {
+        update([&](CheckoutState& refused) {
+            refused.messageError = text;
+            refused.unreachablePrinter.reset();
+        });
+    };
+    if (added.isEmpty()) {
+        refuse(refuseFrozenBill().value_or(S::current().quantity_not_selected_yet()));
+        co_return CancelDishInOrderStatus::error;
+    }
+    // The order is read again: only what was added still is let through.
+    try {
+        const auto cover = coverWith(CheckoutEvent::checkingWithServer);
+        auto fetching = fetchOrder();
+        const LoadedOrder loaded = co_await std::move(fetching);
+        if (flag.isDisposed())
+            co_return CancelDishInOrderStatus::error;
+        updateEvent(CheckoutEvent::normal);
+        m_readBackLines = loaded.lines;
+    } catch (...) {
+        if (flag.isDisposed())
+            co_return CancelDishInOrderStatus::error;
+        updateEvent(CheckoutEvent::normal);
+        refuse(S::current().paidOrderNotReadBack(exceptionText(std::current_exception())));
+        co_return CancelDishInOrderStatus::error;
+    }
+    auto cancelling = cancelDishInOrder(S::current().addedAfterPaymentReason(), std::move(askRetry), added);
+    const CancelDishInOrderStatus status = co_await std::move(cancelling);
+    if (flag.isDisposed() || status == CancelDishInOrderStatus::error || status == CancelDishInOrderStatus::unknown)
+        co_return status;
+    m_addedSinceReport.clear();
+    auto reloading = init();
+    co_await std::move(reloading);
+    co_return status;
 }
 
 QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingCancellation(bool cancelled, ConfirmAnswer confirm) {

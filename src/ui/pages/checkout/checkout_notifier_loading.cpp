@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -38,16 +39,6 @@ QList<ImageNoteLocal> ownPhotos(const QList<ImageNoteLocal>& stored) {
             own << photo;
     }
     return own;
-}
-
-// The payment kept for the order on this server and account; one that cannot be read is logged and not applied.
-std::optional<ReportedPaymentModel> keptPaymentOf(qint64 orderId) {
-    try {
-        return kept_payment::find(orderId);
-    } catch (...) {
-        logFailure(lcUi, QStringLiteral("The reported payment of the order was not read"), std::current_exception());
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -122,18 +113,26 @@ QCoro::Task<> CheckoutNotifier::init() {
         if (next.droppedImageBills > 0)
             LocalStorage::updateImageByOrder(next.order.id, next.imageBills);
         next.promotionItems = loaded.promotionItems;
-        // A payment the payment server reported before the page or the app closed is still the guest's; one an earlier
-        // version kept without its server and account waits for the cashier's answer.
-        if (const std::optional<ReportedPaymentModel> kept = keptPaymentOf(next.order.id)) {
-            m_reported = kept;
+        // A payment the payment server reported before the page or the app closed is still the guest's, and the bill
+        // is shown as it was charged; one whose record does not read freezes the bill too. One an earlier version
+        // kept without its server and account waits for the cashier's answer.
+        std::optional<paid_order::Freeze> freeze = paid_order::freezeOf(next.order.id);
+        // The report this checkout saw itself stands for a record that is not kept or does not read.
+        if ((!freeze || !freeze->payment) && m_reported && !isPaid())
+            freeze = paid_order::Freeze{.payment = m_reported};
+        next.paymentUnreadable = freeze && !freeze->payment;
+        if (freeze && freeze->payment) {
+            m_reported = freeze->payment;
             next.statusPaymentGateway = true;
-            next.totalPaymentGateway = kept->amount;
-            next.paymentMethodSelected = kept->method;
-        } else if (!next.statusPaymentGateway && !m_unscopedLeft) {
+            next.totalPaymentGateway = m_reported->amount;
+            next.paymentMethodSelected = m_reported->method;
+            showChargedInputs(next, *m_reported);
+        } else if (!freeze && !next.statusPaymentGateway && !m_unscopedLeft) {
             next.unscopedPayment = kept_payment::findUnscoped(next.order.id);
         }
         next.unreleasedCoupons = CouponRelease::unreleasedOf(next.order.id);
-        applyPolicies = !loaded.lines.isEmpty() && (loaded.customer || !loaded.coupons.isEmpty());
+        applyPolicies = !next.products.isEmpty() &&
+                        (next.customer || !next.coupons.isEmpty() || !next.customerPolicySelects.isEmpty());
         setState(std::move(next));
     } catch (...) {
         if (flag.isDisposed())
@@ -152,6 +151,20 @@ QCoro::Task<> CheckoutNotifier::init() {
         auto billing = loadPriceDataBill();
         co_await std::move(billing);
     }
+}
+
+void CheckoutNotifier::showChargedInputs(CheckoutState& next, const ReportedPaymentModel& payment) {
+    if (!payment.keepsInputs())
+        return;
+    next.customer = payment.customer;
+    next.customerPolicySelects = payment.policies.value_or(QList<CustomerPolicyModel>());
+    if (next.customerPolicies.isEmpty())
+        next.customerPolicies = next.customerPolicySelects;
+    next.coupons = payment.coupons.value_or(QList<CustomerPolicyModel>());
+    next.numberOfAdults = *payment.adults;
+    next.beforeNumberOfAdults = *payment.adults;
+    next.numberOfChildren = payment.children.value_or(0);
+    m_chargedInputs = DiscountInputs::of(next);
 }
 
 QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {

@@ -7,6 +7,7 @@
 #include "base/logging/log_failure.h"
 #include "core/changes/before_send.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/network/within_limit.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
@@ -91,7 +92,69 @@ QCoro::Task<BillPrinters> findBillPrinters(std::shared_ptr<OrderRepository> orde
     co_return printers;
 }
 
+// The dishes whose units differ from those charged, each with its units then and now.
+QString paidLineChangesText(const QList<reported_payment_rules::LineChange>& changes,
+                            const QList<ProductCheckoutModel>& lines) {
+    QStringList texts;
+    for (const reported_payment_rules::LineChange& change : changes) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&change](const ProductCheckoutModel& each) { return each.id == change.id; });
+        const QString name = line != lines.end() ? line->name : QStringLiteral("#") + QString::number(change.id);
+        texts << QStringLiteral("%1 %2 → %3").arg(name).arg(change.charged).arg(change.now);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
+    const auto flag = disposalFlag();
+    const std::optional<ReportedPaymentModel> charged = m_reported;
+    const qint64 orderId = state().order.id;
+    const std::shared_ptr<OrderRepository> orders = m_orderRepository;
+    LoadedOrder loaded;
+    DataBillResponse bill;
+    try {
+        auto fetching = fetchOrder();
+        loaded = co_await std::move(fetching);
+        auto loading = orders->getDataBill(orderId);
+        bill = co_await std::move(loading);
+    } catch (...) {
+        co_return S::current().paidOrderNotReadBack(exceptionText(std::current_exception()));
+    }
+    if (flag.isDisposed() || !charged)
+        co_return std::nullopt;
+    const QList<reported_payment_rules::LineChange> changes =
+        reported_payment_rules::lineChanges(charged->chargedLines, loaded.lines);
+    const bool totalChanged =
+        charged->chargedTotal && charged->chargedTotal->toDouble() != bill.data.price.totalPriceFinal.toDouble();
+    m_addedSinceReport.clear();
+    m_readBackLines = loaded.lines;
+    if (changes.isEmpty() && !totalChanged)
+        co_return std::nullopt;
+    qCInfo(lcUi) << "The order" << orderId << "read back before the post is not the bill charged";
+    const S& s = S::current();
+    const JsonNumber paid = state().totalPaymentGateway.value_or(charged->chargedTotal.value_or(JsonNumber()));
+    QStringList parts{s.billDiffersFromPayment(formatBillTotal(paid.toJson()),
+                                               formatBillTotal(bill.data.price.totalPriceFinal.toJson()))};
+    if (!changes.isEmpty())
+        parts << s.paidBillLinesDiffer(paidLineChangesText(changes, loaded.lines));
+    const bool onlyAdded =
+        std::all_of(changes.begin(), changes.end(),
+                    [](const reported_payment_rules::LineChange& change) { return change.now > change.charged; });
+    if (!changes.isEmpty() && onlyAdded) {
+        for (const reported_payment_rules::LineChange& change : changes) {
+            const auto line =
+                std::find_if(loaded.lines.begin(), loaded.lines.end(),
+                             [&change](const ProductCheckoutModel& each) { return each.id == change.id; });
+            ProductCheckoutModel added = *line;
+            added.quantityCancel = -(change.now - change.charged);
+            m_addedSinceReport << added;
+        }
+        parts << s.paidBillAddedWayOn();
+    }
+    co_return parts.join(QLatin1Char('\n'));
+}
 
 QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<LineItemDataBill> lines,
                                                                         std::optional<UserBankModel> bank) {
@@ -111,6 +174,24 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     }
     // Money the payment server took is recorded whatever the bill shows, as long as it is the bill it took.
     const bool moneyTaken = state().statusPaymentGateway;
+    // A kept payment that does not read is never taken as none: nothing is posted until the cashier says what the
+    // guest paid.
+    if (!pending && !moneyTaken) {
+        if (std::optional<QString> frozen = refuseFrozenBill())
+            co_return paymentFailure(*frozen);
+    }
+    if (!pending && moneyTaken) {
+        // The order and bill are read back first: a dish another device added after the report is not paid.
+        const auto readFlag = disposalFlag();
+        auto cover = coverWith(CheckoutEvent::checkingWithServer);
+        auto reading = readBackBeforePost();
+        const std::optional<QString> differs = co_await std::move(reading);
+        if (readFlag.isDisposed())
+            co_return paymentFailure(S::current().paymentPageClosed());
+        updateEvent(CheckoutEvent::normal);
+        if (differs)
+            co_return paymentFailure(*differs);
+    }
     if (!pending && moneyTaken) {
         // What was charged is compared with a bill that has loaded, never with an empty or failed one.
         if (state().priceDataBillState != PageStateInitializeCommon::success) {
@@ -237,9 +318,37 @@ PaymentParam CheckoutNotifier::paymentParam(const QList<LineItemDataBill>& lines
 }
 
 std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
-    if (!billFrozen())
+    // The report this checkout saw, kept or not yet; else whatever core knows of the order, a record that does not
+    // read included.
+    if (state().statusPaymentGateway)
+        return S::current().billFrozenAfterPayment();
+    if (isPaid())
         return std::nullopt;
-    return S::current().billFrozenAfterPayment();
+    return paid_order::refusal(state().order.id);
+}
+
+std::optional<QString> CheckoutNotifier::chargeDifference() const {
+    const CheckoutState& current = state();
+    if (!current.statusPaymentGateway || !m_reported ||
+        current.priceDataBillState != PageStateInitializeCommon::success)
+        return std::nullopt;
+    QStringList parts;
+    const double bill = current.priceDataBill.totalPriceFinal.toDouble();
+    const bool totalChanged = m_reported->chargedTotal && m_reported->chargedTotal->toDouble() != bill;
+    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
+    if (totalChanged || inputsChanged) {
+        const JsonNumber paid = current.totalPaymentGateway.value_or(
+            m_reported->chargedTotal.value_or(current.priceDataBill.totalPriceFinal));
+        parts << S::current().billDiffersFromPayment(formatBillTotal(paid.toJson()),
+                                                     formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
+    }
+    const QList<reported_payment_rules::LineChange> changes =
+        reported_payment_rules::lineChanges(m_reported->chargedLines, current.products);
+    if (!changes.isEmpty())
+        parts << S::current().paidBillLinesDiffer(paidLineChangesText(changes, current.products));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QLatin1Char('\n'));
 }
 
 reported_payment_rules::Settlement CheckoutNotifier::paymentSettlement() const {
@@ -328,13 +437,15 @@ void CheckoutNotifier::changeFlagInvoice(std::optional<bool> flagInvoice) {
 
 void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount, std::optional<bool> status,
                                                 bool usePriceDataBillForAmount, bool confirmed) {
-    const bool reportedBefore = billFrozen();
+    const bool reportedBefore = state().statusPaymentGateway;
     update([&](CheckoutState& next) {
         if (usePriceDataBillForAmount)
             next.totalPaymentGateway = next.priceDataBill.totalPriceFinal;
         else if (amount)
             next.totalPaymentGateway = amount;
         next.statusPaymentGateway = status.value_or(next.statusPaymentGateway);
+        if (next.statusPaymentGateway)
+            next.paymentUnreadable = false;
     });
     const CheckoutState& current = state();
     if (!current.statusPaymentGateway)
@@ -343,14 +454,28 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
         m_chargedInputs = DiscountInputs::of(current);
     // What was charged is the bill of the first report.
     const bool keptBefore = reportedBefore && m_reported;
+    const std::optional<ReportedPaymentModel> previous = m_reported;
     m_reported = ReportedPaymentModel{
         .orderId = current.order.id,
         .amount = current.totalPaymentGateway,
         .method = current.paymentMethodSelected,
         .reportedAt = m_clock->now(),
-        .chargedTotal = keptBefore ? m_reported->chargedTotal : current.priceDataBill.totalPriceFinal,
+        .chargedTotal = keptBefore ? previous->chargedTotal : current.priceDataBill.totalPriceFinal,
         .confirmed = usePriceDataBillForAmount || confirmed,
-        .chargedLines = keptBefore ? m_reported->chargedLines : reported_payment_rules::billLinesOf(current.products)};
+        .chargedLines = keptBefore ? previous->chargedLines : reported_payment_rules::billLinesOf(current.products)};
+    if (keptBefore) {
+        m_reported->customer = previous->customer;
+        m_reported->policies = previous->policies;
+        m_reported->coupons = previous->coupons;
+        m_reported->adults = previous->adults;
+        m_reported->children = previous->children;
+    } else {
+        m_reported->customer = current.customer;
+        m_reported->policies = current.customerPolicySelects;
+        m_reported->coupons = current.coupons;
+        m_reported->adults = current.numberOfAdults;
+        m_reported->children = current.numberOfChildren;
+    }
     // Kept with the order, so that a closed dialog, a closed page or a restart does not lose what the guest paid.
     try {
         kept_payment::keep(*m_reported);
@@ -383,6 +508,25 @@ void CheckoutNotifier::answerUnscopedPayment(bool here) {
         next.totalPaymentGateway = payment->amount;
         next.paymentMethodSelected = payment->method;
     });
+}
+
+void CheckoutNotifier::declareUnreadablePaid() {
+    // What the cashier answered for is the bill shown: it has loaded.
+    if (!state().paymentUnreadable || state().priceDataBillState != PageStateInitializeCommon::success)
+        return;
+    qCInfo(lcUi) << "The cashier answered that the guest of order" << state().order.id
+                 << "paid the bill whose kept payment does not read";
+    updatePaymentGatewayInfo(std::nullopt, true, true, true);
+}
+
+void CheckoutNotifier::forgetUnscopedPayment(ReportedPaymentModel payment) {
+    qCInfo(lcUi) << "The cashier forgot the payment an earlier version kept for order" << payment.orderId;
+    try {
+        paid_order::forgetEarlierRecord(payment.orderId);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The payment kept by an earlier version was not forgotten"),
+                   std::current_exception());
+    }
 }
 
 QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingBill(bool paid, ConfirmAnswer confirm) {

@@ -307,6 +307,18 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
         if (payment)
             startDetached(askAboutUnscopedPayment(*payment));
     });
+    // What the bill shows against what was charged, and a kept payment that does not read.
+    follow(
+        [](const CheckoutState& state) {
+            return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable);
+        },
+        [this](const auto&) {
+            showCancelBox();
+            const CheckoutState& state = m_checkout->state();
+            if (state.paymentUnreadable && state.priceDataBillState == PageStateInitializeCommon::success &&
+                !m_askingUnreadable)
+                startDetached(askAboutUnreadable());
+        });
     follow(&CheckoutState::unreleasedCoupons, [this](const QStringList& failures) {
         if (!failures.isEmpty())
             startDetached(showMessageDialog(this, S::current().couponsNotReleasedAfterClose(
@@ -341,8 +353,22 @@ void CheckoutPage::showCancelBox() {
     const std::optional<QString> frozen = m_checkout->refuseFrozenBill();
     m_cancelCheck->setEnabled(!frozen || state.isCancelDish);
     m_cancelCheck->setToolTip(frozen.value_or(QString()));
-    m_frozenNote->setText(frozen.value_or(QString()));
-    m_frozenNote->setVisible(frozen.has_value());
+    QStringList note;
+    if (frozen)
+        note << *frozen;
+    if (const std::optional<QString> differs = m_checkout->chargeDifference())
+        note << *differs;
+    m_frozenNote->setText(note.join(QLatin1Char('\n')));
+    m_frozenNote->setVisible(!note.isEmpty());
+}
+
+QCoro::Task<> CheckoutPage::askAboutUnreadable() {
+    const QPointer<CheckoutPage> self(this);
+    m_askingUnreadable = true;
+    auto asking = askAboutUnreadablePayment(this, m_checkout);
+    co_await std::move(asking);
+    if (self)
+        m_askingUnreadable = false;
 }
 
 QCoro::Task<> CheckoutPage::askAboutUnscopedPayment(ReportedPaymentModel payment) {
@@ -355,8 +381,21 @@ QCoro::Task<> CheckoutPage::askAboutUnscopedPayment(ReportedPaymentModel payment
          .textCancel = s.unscopedPaymentNotHere(),
          .title = s.attention()});
     const std::optional<bool> here = co_await std::move(asking);
-    if (!checkout->isDisposed())
-        checkout->answerUnscopedPayment(here == true);
+    if (checkout->isDisposed())
+        co_return;
+    checkout->answerUnscopedPayment(here == true);
+    if (here == true)
+        co_return;
+    // Not this order's: it may be forgotten, so that it is no longer listed where staff leave.
+    auto forgetting = showConfirmAction(
+        this, s.forgetEarlierPaymentAsk(QString::number(payment.orderId), paid_order::paymentText(payment)),
+        {.actionTitle = s.forgetEarlierPayment(),
+         .destructive = true,
+         .textCancel = s.close(),
+         .title = s.attention()});
+    const std::optional<bool> forget = co_await std::move(forgetting);
+    if (forget == true && !checkout->isDisposed())
+        checkout->forgetUnscopedPayment(payment);
 }
 
 QWidget* CheckoutPage::buildColumns() {

@@ -58,6 +58,8 @@ private:
     void showCancelBox();
     // Asks whether the payment an earlier version kept for an order of this id is this order's.
     QCoro::Task<> askAboutUnscopedPayment(ReportedPaymentModel payment);
+    // Asks what the guest paid when the order's kept payment does not read, once per load of the bill.
+    QCoro::Task<> askAboutUnreadable();
     void showTab();
     void onEvent(CheckoutEvent event);
     // Shows the text of the latest cover of the operations under way, or closes the progress when none is held.
@@ -87,6 +89,8 @@ private:
     TabCustomWidget* m_invoiceTab = nullptr;
     TabCustomWidget* m_endowTab = nullptr;
     QVBoxLayout* m_tabContent = nullptr;
+    // The question about a kept payment that does not read is open.
+    bool m_askingUnreadable = false;
 };
 
 // The question for the order's dish cancellation whose outcome is not known, sent at `since`.

@@ -8,6 +8,7 @@
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/order_selection.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 
 void refreshHomeAfterPayment(ProviderContainer& container) {
     container.invalidate(ordersProvider);
@@ -29,4 +30,19 @@ std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
         return std::nullopt;
     return S::current().bill_printer_silent_after_payment(
         QStringLiteral("%1 (%2:%3)").arg(printer->name, printer->ip, QString::number(printer->port)));
+}
+
+QCoro::Task<bool> askAboutUnreadablePayment(QWidget* host, std::shared_ptr<CheckoutNotifier> checkout) {
+    const S& s = S::current();
+    const QString total = formatBillTotal(checkout->state().priceDataBill.totalPriceFinal.toJson());
+    auto asking = showConfirmAction(host, s.paidOrderUnreadableAsk(total),
+                                    {.actionTitle = s.paidOrderUnreadablePaid(),
+                                     .destructive = true,
+                                     .textCancel = s.close(),
+                                     .title = s.attention()});
+    const std::optional<bool> paid = co_await std::move(asking);
+    if (paid != true || checkout->isDisposed() || !checkout->state().paymentUnreadable)
+        co_return false;
+    checkout->declareUnreadablePaid();
+    co_return true;
 }

@@ -98,6 +98,8 @@ struct CheckoutState {
     std::optional<ReportedPaymentModel> unscopedPayment;
     // The coupon releases that failed after an earlier page of the order had closed, each naming its code.
     QStringList unreleasedCoupons;
+    // The payment kept for the order does not read: the bill is frozen and the cashier is asked what the guest paid.
+    bool paymentUnreadable = false;
 
     QString toString() const;
 
@@ -151,7 +153,8 @@ struct CheckoutState {
                           field("promotionItems", &T::promotionItems),
                           field("beforeNumberOfAdults", &T::beforeNumberOfAdults),
                           field("unscopedPayment", &T::unscopedPayment),
-                          field("unreleasedCoupons", &T::unreleasedCoupons)};
+                          field("unreleasedCoupons", &T::unreleasedCoupons),
+                          field("paymentUnreadable", &T::paymentUnreadable)};
     }
     bool operator==(const CheckoutState&) const = default;
 };

@@ -22,6 +22,7 @@
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
 #include "ui/shared/widgets/error_widgets.h"
@@ -108,6 +109,36 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     QWidget* host = paymentHost(tab, links);
     if (!host || !failure)
         co_return;
+    // Dishes added after the report: their cancellation, and only it, is let through; then the bill charged posts.
+    if (!failure->unreachablePrinter && !checkout->addedSinceReport().isEmpty()) {
+        auto asking = showConfirmAction(host, failure->text,
+                                        {.actionTitle = S::current().cancelAddedDishes(),
+                                         .destructive = true,
+                                         .textCancel = S::current().close(),
+                                         .title = S::current().attention()});
+        const std::optional<bool> cancel = co_await std::move(asking);
+        host = paymentHost(tab, links);
+        if (cancel != true || !host || checkout->isDisposed())
+            co_return;
+        auto cancelling = checkout->cancelAddedSinceReport(printRetryDialog(host));
+        const CancelDishInOrderStatus status = co_await std::move(cancelling);
+        host = paymentHost(tab, links);
+        if (status == CancelDishInOrderStatus::error || status == CancelDishInOrderStatus::unknown) {
+            if (host && !checkout->isDisposed())
+                startDetached(showErrorDialog(host, checkout->getMessageError(),
+                                              ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+            co_return;
+        }
+        auto again = pay(container, tab, links, checkout->bill().orderLineItems);
+        co_await std::move(again);
+        co_return;
+    }
+    // A kept payment that does not read: the cashier says what the guest paid before anything is posted.
+    if (!failure->unreachablePrinter && checkout->state().paymentUnreadable) {
+        auto asking = askAboutUnreadablePayment(host, checkout);
+        co_await std::move(asking);
+        co_return;
+    }
     if (failure->unreachablePrinter)
         startDetached(showPrinterConnectFail(host, *failure->unreachablePrinter));
     else

@@ -284,6 +284,35 @@ private Q_SLOTS:
         QVERIFY(!kept_payment::findUnscoped(15));
     }
 
+    // A payment an earlier version kept that the cashier says is not this order's can be forgotten, on the cashier's
+    // confirmation only; kept, it is asked about again at the next opening.
+    void aPaymentKeptWithoutItsServerCanBeForgotten_data() {
+        QTest::addColumn<bool>("forget");
+        QTest::newRow("forgotten") << true;
+        QTest::newRow("kept") << false;
+    }
+    void aPaymentKeptWithoutItsServerCanBeForgotten() {
+        QFETCH(bool, forget);
+        const ReportedPaymentModel old{.orderId = 15,
+                                       .amount = JsonNumber(qint64(195400)),
+                                       .method = PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")},
+                                       .reportedAt = DateTime::local(2026, 3, 4, 20, 10)};
+        LocalStorage::writePendingChanges(
+            {{settings::reportedPaymentOf(15), QByteArray::fromStdString(recordToJson(old).dump())}});
+        f.open();
+        f.openCheckout();
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                     S::current().unscopedPaymentKept(QStringLiteral("15"), paid_order::paymentText(old)));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                     S::current().forgetEarlierPaymentAsk(QStringLiteral("15"), paid_order::paymentText(old)));
+        f.click(forget ? QStringLiteral("confirmActionButton") : QStringLiteral("confirmCancelButton"));
+        f.settleDialogs();
+        QVERIFY(!f.checkout()->billFrozen());
+        QTRY_COMPARE(kept_payment::findUnscoped(15).has_value(), !forget);
+        QVERIFY(!kept_payment::find(15));
+    }
+
     // Once the guest has paid, the page shows the controls that would change the bill disabled, with the reason.
     void aReportedPaymentDisablesTheDishControls() {
         f.open();

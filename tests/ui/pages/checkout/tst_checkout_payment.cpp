@@ -385,9 +385,13 @@ private Q_SLOTS:
         }
         const std::optional<OperationFailure> outcome = pay();
         if (posted.isEmpty()) {
-            QCOMPARE(outcome, failedWith(S::current().billDiffersFromPayment(
-                                  formatBillTotal(Json(paid.toLongLong())),
-                                  formatBillTotal(state().priceDataBill.totalPriceFinal.toJson()))));
+            QString differs =
+                S::current().billDiffersFromPayment(formatBillTotal(Json(paid.toLongLong())),
+                                                    formatBillTotal(state().priceDataBill.totalPriceFinal.toJson()));
+            // The order read back before the post names the dish that went.
+            if (change == QLatin1String("dish cancelled") && elsewhere)
+                differs += QLatin1Char('\n') + S::current().paidBillLinesDiffer(QStringLiteral("Phở bò tái 2 → 1"));
+            QCOMPARE(outcome, failedWith(differs));
             QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
             QVERIFY(!checkout().isPaid());
             QVERIFY(kept_payment::find(15));

@@ -56,8 +56,8 @@ private Q_SLOTS:
                                              "CheckoutPageState.normal, isCancelDish: false, ")));
         QVERIFY(text.contains(QStringLiteral("viewProductSelected: ViewProductSelected.normal")));
         QVERIFY(text.contains(QStringLiteral("priceDataBillState: PageStateInitializeCommon.loading")));
-        QVERIFY(text.endsWith(
-            QStringLiteral(", beforeNumberOfAdults: 1, unscopedPayment: null, unreleasedCoupons: [])")));
+        QVERIFY(text.endsWith(QStringLiteral(", beforeNumberOfAdults: 1, unscopedPayment: null, unreleasedCoupons: [], "
+                                             "paymentUnreadable: false)")));
     }
 };
 

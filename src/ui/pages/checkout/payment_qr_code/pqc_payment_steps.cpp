@@ -1,6 +1,7 @@
 #include "base/async/start_detached.h"
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
+#include "core/rules/pqc_bill_format.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/pages/checkout/payment_qr_code/checkout_payment_method_widget.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
@@ -38,14 +39,30 @@ struct PaymentSteps {
 
 namespace {
 
+// The payment server says the order is paid without an amount: the cashier confirms that the guest paid the whole
+// bill, as for an unreadable amount, or closes and nothing is recorded.
 QCoro::Task<> confirmAlreadyPaid(PaymentSteps steps, QString title) {
     const std::shared_ptr<PaymentQRCodeNotifier> notifier = steps.notifier;
-    auto confirming = showConfirmAction(
-        steps.host, QString(),
-        {.action = [notifier] { notifier->checkout().updatePaymentGatewayInfo(JsonNumber(qint64(0)), true, true); },
-         .notCancel = true,
-         .title = title});
-    co_await std::move(confirming);
+    const QString total = formatBillTotal(notifier->checkout().state().priceDataBill.totalPriceFinal.toJson());
+    auto confirming = showConfirmAction(steps.host, S::current().alreadyPaidAsk(total),
+                                        {.destructive = true, .textCancel = S::current().close(), .title = title});
+    const std::optional<bool> paid = co_await std::move(confirming);
+    if (paid != true) {
+        notifier->resetPaymentAndBank();
+        co_return;
+    }
+    notifier->checkout().updatePaymentGatewayInfo(std::nullopt, true, true, true);
+}
+
+// What the cashier is told once the guest paid: the amount taken too when it is not the bill's total.
+QString paidText(const CheckoutNotifier& checkout) {
+    const CheckoutState& state = checkout.state();
+    const double bill = state.priceDataBill.totalPriceFinal.toDouble();
+    if (!state.totalPaymentGateway || state.totalPaymentGateway->toDouble() == bill)
+        return S::current().order_paid_by_guest();
+    return S::current().order_paid_by_guest() + QLatin1Char('\n') +
+           S::current().paymentAmountDiffers(formatReportedAmount(state.totalPaymentGateway->toDouble()),
+                                             formatReportedAmount(bill));
 }
 
 // Before a payment request for a bill whose last request got no reply: the cashier's answer that the guest has
@@ -93,7 +110,7 @@ QCoro::Task<> waitOnPage(PaymentSteps steps, PaymentWaitPage* page) {
     steps.notifier->checkout().updatePaymentGatewayInfo(reported, true, !reported, outcome->confirmed);
     if (!steps.host)
         co_return;
-    auto telling = showMessageDialog(steps.host, S::current().order_paid_by_guest());
+    auto telling = showMessageDialog(steps.host, paidText(steps.notifier->checkout()));
     co_await std::move(telling);
 }
 

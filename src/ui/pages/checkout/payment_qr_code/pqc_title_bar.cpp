@@ -12,8 +12,10 @@
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_people_widgets.h"
+#include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_image_bill_checker_widget.h"
+#include "ui/pages/payment_gateway/payment_result_message.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -36,6 +38,21 @@ ContentConfirmPaymentWidget::ContentConfirmPaymentWidget(ProviderContainer& cont
     question->setWordWrap(true);
     question->setStyleSheet(QStringLiteral("font-size: 15px;"));
     column->addWidget(question);
+    // A reported amount that is not the bill's total is named before the bill posts.
+    const CheckoutState& checkout = container.read(checkoutProvider)->state();
+    const double bill = checkout.priceDataBill.totalPriceFinal.toDouble();
+    if (checkout.statusPaymentGateway && checkout.totalPaymentGateway &&
+        checkout.totalPaymentGateway->toDouble() != bill) {
+        auto* differs =
+            new QLabel(S::current().paymentAmountDiffers(formatReportedAmount(checkout.totalPaymentGateway->toDouble()),
+                                                         formatReportedAmount(bill)),
+                       inner);
+        differs->setObjectName(QStringLiteral("pqcPaidAmountDiffers"));
+        differs->setWordWrap(true);
+        differs->setTextFormat(Qt::PlainText);
+        differs->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(CustomStyle::redColor.name()));
+        column->addWidget(differs);
+    }
     column->addWidget(new PQCImageBillCheckerWidget(container, true, inner));
     column->addWidget(new CheckoutNumberOfPeopleWidget(container, inner));
     column->addWidget(new CheckoutCustomerPortraitSelectWidget(container, inner));

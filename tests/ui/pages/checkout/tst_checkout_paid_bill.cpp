@@ -1,0 +1,306 @@
+#include "checkout_page_fixture.h"
+#include "live_checkout.h"
+#include "support/async_test_helpers.h"
+#include "support/test_registry.h"
+
+#include "base/async/start_detached.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/pending_record.h"
+#include "core/rules/pqc_bill_format.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
+
+#include <QComboBox>
+
+using namespace zanthor::test;
+
+namespace {
+
+const QString kGatewayPath = QStringLiteral("/v1/get-payment-gateway");
+// The sample order's bill: two "Phở bò tái" (dish 101) and two coffees, without discounts.
+constexpr double kSampleBill = 195400;
+constexpr double kPhoWithTax = 70200;
+// What the customer policy takes off, and what the per-guest coupon takes off for each adult.
+constexpr double kPolicyOff = 20000;
+constexpr double kPerGuestOff = 5000;
+
+CustomerPolicyModel regularsPolicy() {
+    return recordFromJson<CustomerPolicyModel>(
+        Json::parse(R"({"id":"P1","name":"Khách quen","is_type":2,"discount":[]})"));
+}
+
+PaymentMethod cash() {
+    PaymentMethod method;
+    method.key = 1;
+    method.name = QStringLiteral("Tiền mặt");
+    return method;
+}
+
+// A restaurant whose bill follows its order: the units of dish 101, the order's customer and per-guest coupon, and
+// the discounts of the last policy application. It records each bill with the order as it stood when it came.
+class FollowingBill {
+public:
+    struct Post {
+        Json body;
+        qint64 pho = 0;
+        double total = 0.0;
+    };
+
+    FollowingBill(FakeBackend& backend, bool perGuestCoupon) : m_perGuestCoupon(perGuestCoupon) {
+        backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) {
+            if (m_failedLoads > 0) {
+                --m_failedLoads;
+                return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
+            }
+            Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+            for (Json& line : reply["data"][0]["order_item"]) {
+                if (line["id"].get<qint64>() == 101) {
+                    line["quantity"] = pho;
+                    line["total_ordered"] = 65000 * pho;
+                }
+            }
+            reply["customer"] = {{"id", 8}, {"name", "Hà"}, {"phoneNumber", "0901234567"}};
+            if (m_perGuestCoupon)
+                reply["coupons"] = Json::parse(R"([{"id":"G6","name":"KHACH5","is_type":6,"discount":[]}])");
+            return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
+        });
+        backend.route("POST", kPolicyPath, [this](const RecordedRequest& request) {
+            const Json body = parseJson(request.body);
+            const Json policies = Json::parse(body["list_customer_policy"].get<std::string>());
+            const Json coupons = Json::parse(body["list_coupon"].get<std::string>());
+            m_discount = policies.empty() ? 0.0 : kPolicyOff;
+            for (const Json& coupon : coupons) {
+                if (coupon.value("is_type", 0) == 6)
+                    m_discount += kPerGuestOff * body["numberOfAdults"].get<double>();
+            }
+            const Json reply = {{"data",
+                                 {{"status", 1},
+                                  {"data", Json::array({{{"name", "Ưu đãi"}, {"total", m_discount}, {"is_type", 1}}})},
+                                  {"dataCreateVouchers", Json::array()}}}};
+            return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
+        });
+        backend.route("GET", kDataBillPath, [this](const RecordedRequest&) {
+            Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
+            bill["data"]["price"]["total_price_voucher"] = m_discount;
+            bill["data"]["price"]["total_price_final"] = total();
+            bill["data"]["orderLineItems"][0]["count"] = pho;
+            return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
+        });
+        backend.route("POST", kBillPath, [this](const RecordedRequest& request) {
+            posts << Post{.body = parseJson(request.body), .pho = pho, .total = total()};
+            if (posts.size() > 1)
+                return FakeReply{.status = 400, .body = R"({"message":"Đơn bàn đã được thanh toán"})"};
+            return FakeReply{.body = "1", .contentType = "text/plain"};
+        });
+        backend.route("POST", kCheckoutCancelPath, [this](const RecordedRequest& request) {
+            for (const Json& item : Json::parse(parseJson(request.body)["items"].get<std::string>())) {
+                if (item["menuItem_id"].get<qint64>() == 101)
+                    pho += item["quantity"].get<qint64>();
+            }
+            return FakeReply{.body = R"({"status":200,"message":"Đã huỷ món","times_order":2})"};
+        });
+    }
+
+    double total() const { return kSampleBill + kPhoWithTax * double(pho - 2) - m_discount; }
+    void failNextLoad() { m_failedLoads = 1; }
+
+    // The units of dish 101 on the order.
+    qint64 pho = 2;
+    QList<Post> posts;
+
+private:
+    bool m_perGuestCoupon = false;
+    int m_failedLoads = 0;
+    double m_discount = 0.0;
+};
+
+} // namespace
+
+// After the payment server reported the guest's payment, whatever happens to the checkout (an input, a reopening, a
+// restart, the page's Retry, a kept record that does not read, a dish another device adds, "already paid"), the
+// bill never changes silently, the one bill posted is the back end's order at the post, and the guest never pays
+// twice; every case ends with a way to post.
+class CheckoutPaidBillTest : public QObject {
+    Q_OBJECT
+    CheckoutPageFixture f;
+
+    // "Continue" to the payment dialog, which records its payment operation (or opens for real).
+    void continueToPayment() {
+        f.clickOnPage(QStringLiteral("payButton"));
+        QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+        f.click(QStringLiteral("confirmActionButton"));
+    }
+
+    // The checkout page of the order, as a load leaves it.
+    void reopen() {
+        f.app->navigator()->pop();
+        QTRY_VERIFY(!f.page());
+        f.openCheckout();
+    }
+
+    // The payment server answers a gateway request with "already paid"; the cashier confirms the bill's total.
+    void alreadyPaid() {
+        QTRY_VERIFY(f.app->topAs<PaymentQRCodeDialog>());
+        const std::shared_ptr<PaymentQRCodeNotifier> payment = f.app->container().read(paymentQrCodeProvider);
+        QTRY_COMPARE(payment->state().paymentMethodState, PageStateInitializeCommon::success);
+        f.fx.backend().routeJson("GET", kGatewayPath, R"({"status":407,"message":"Đơn bàn đã được thanh toán"})");
+        f.fx.backend().routeJson("GET", QStringLiteral("/v1/get-invoice-information"), R"({"status":200,"data":{}})");
+        auto* select = f.app->topDialog()->findChild<QAbstractButton*>(QStringLiteral("selectPaymentMethodButton"));
+        QVERIFY(select);
+        QTest::mouseClick(select, Qt::LeftButton);
+        QTRY_VERIFY(f.dialogName() == QStringLiteral("confirmCodeDialog") ||
+                    f.app->inDialog<QComboBox>(QStringLiteral("paymentMethodList")));
+        if (f.dialogName() == QStringLiteral("confirmCodeDialog"))
+            f.enterWaiterCode();
+        QTRY_VERIFY(f.app->inDialog<QComboBox>(QStringLiteral("paymentMethodList")));
+        auto* list = f.app->inDialog<QComboBox>(QStringLiteral("paymentMethodList"));
+        Q_EMIT list->activated(list->findText(QStringLiteral("Cổng thanh toán trực tuyến")));
+        QTRY_VERIFY(f.checkout()->getPaymentMethodSelected());
+        f.click(QStringLiteral("confirmActionButton"));
+        const QString total = formatBillTotal(f.checkout()->state().priceDataBill.totalPriceFinal.toJson());
+        QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")), S::current().alreadyPaidAsk(total));
+        QVERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmCancelButton")));
+        QVERIFY(!f.checkout()->billFrozen());
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_VERIFY(f.checkout()->billFrozen());
+        QTRY_VERIFY(f.app->topAs<PaymentQRCodeDialog>());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { f.initTestCase(); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    void aReportedPaymentPostsTheBillCharged_data() {
+        QTest::addColumn<QString>("after");
+        QTest::newRow("checkout input") << QStringLiteral("checkout input");
+        QTest::newRow("reopen") << QStringLiteral("reopen");
+        QTest::newRow("restart") << QStringLiteral("restart");
+        QTest::newRow("page retry") << QStringLiteral("page retry");
+        QTest::newRow("unreadable record") << QStringLiteral("unreadable record");
+        QTest::newRow("another device adds a dish") << QStringLiteral("another device adds a dish");
+        QTest::newRow("already paid") << QStringLiteral("already paid");
+    }
+    void aReportedPaymentPostsTheBillCharged() {
+        QFETCH(QString, after);
+        const bool perGuest = after == QLatin1String("checkout input");
+        FollowingBill restaurant(f.fx.backend(), perGuest);
+        f.realPaymentDialog = after == QLatin1String("already paid");
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+
+        // The cashier's inputs before the payment: guests with a per-guest coupon, or the customer's policy.
+        if (perGuest) {
+            QCOMPARE(f.checkout()->changeNumberOfPeople(3, std::nullopt), std::optional<QString>());
+            QVERIFY(settle(f.checkout()->refreshBill()).done);
+        } else {
+            QCOMPARE(f.checkout()->onToggleCustomerPolicy(regularsPolicy()), std::optional<QString>());
+            QVERIFY(settle(f.checkout()->applyCustomerPolicy()).done);
+        }
+        const double charged = restaurant.total();
+        QVERIFY(charged < kSampleBill);
+        QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+
+        // The payment server reports the payment.
+        if (after == QLatin1String("already paid")) {
+            continueToPayment();
+            alreadyPaid();
+        } else {
+            QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+            f.checkout()->updatePaymentGatewayInfo(JsonNumber(charged), true);
+        }
+        QVERIFY(f.checkout()->billFrozen());
+
+        // What happens after it.
+        if (perGuest) {
+            QVERIFY(f.checkout()->changeNumberOfPeople(1, std::nullopt));
+            QVERIFY(f.checkout()->onToggleCustomerPolicy(regularsPolicy()));
+            QVERIFY(settle(f.page()->onRefreshProductCheckout()).done);
+        } else if (after == QLatin1String("reopen")) {
+            reopen();
+        } else if (after == QLatin1String("restart")) {
+            f.app.reset();
+            f.open();
+            f.openCheckout();
+        } else if (after == QLatin1String("page retry")) {
+            restaurant.failNextLoad();
+            startDetached(f.checkout()->init());
+            QTRY_COMPARE(f.checkout()->state().pageState, CheckoutPageState::loadingError);
+            f.clickOnPage(QStringLiteral("appErrorRetry"));
+            QTRY_COMPARE(f.checkout()->state().pageState, CheckoutPageState::normal);
+        } else if (after == QLatin1String("unreadable record")) {
+            LocalStorage::writePendingChanges(
+                {pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"), Json("not a payment"), false)});
+            f.app.reset();
+            f.open();
+            f.openCheckout();
+        } else if (after == QLatin1String("another device adds a dish")) {
+            ++restaurant.pho;
+        }
+        // The question about an unreadable record, or the payment dialog, stays open.
+        if (after != QLatin1String("unreadable record") && after != QLatin1String("already paid"))
+            f.settleDialogs();
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+
+        if (after == QLatin1String("unreadable record")) {
+            // Frozen and named; the way on is the cashier's answer of what the guest paid.
+            QVERIFY(f.checkout()->refuseFrozenBill());
+            const QString total = formatBillTotal(f.checkout()->state().priceDataBill.totalPriceFinal.toJson());
+            QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                         S::current().paidOrderUnreadableAsk(total));
+            f.shot(QStringLiteral("checkout_paid_unreadable_record"));
+            QVERIFY(f.checkout()->billFrozen());
+            QVERIFY(!f.checkout()->state().statusPaymentGateway);
+            f.click(QStringLiteral("confirmActionButton"));
+            QTRY_VERIFY(f.checkout()->state().statusPaymentGateway);
+        } else if (after != QLatin1String("another device adds a dish")) {
+            // The bill shown is the one charged.
+            QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+            QCOMPARE(f.checkout()->chargeDifference(), std::optional<QString>());
+        }
+        QVERIFY(restaurant.posts.isEmpty());
+
+        // "Complete payment".
+        if (after == QLatin1String("already paid")) {
+            QTRY_VERIFY(f.app->topAs<PaymentQRCodeDialog>());
+            f.checkout()->onChangeCustomerPortraitSelect(
+                CustomerPortrait{QStringLiteral("family"), QStringLiteral("Gia đình")});
+            auto* complete = f.app->topDialog()->findChild<QAbstractButton*>(QStringLiteral("pqcCompletePayment"));
+            QVERIFY(complete);
+            QTest::mouseClick(complete, Qt::LeftButton);
+            QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+            f.click(QStringLiteral("confirmActionButton"));
+        } else {
+            f.settleDialogs();
+            continueToPayment();
+            QTRY_COMPARE(f.payments.size(), 1);
+            f.settleDialogs();
+            f.payments.first()(f.checkout()->bill().orderLineItems);
+        }
+        if (after == QLatin1String("another device adds a dish")) {
+            // Nothing goes; the added dish is named, and its cancellation, only it, is the way on.
+            QTRY_VERIFY(f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
+            const QString told = f.dialogText(QStringLiteral("confirmActionMessage"));
+            QVERIFY2(told.contains(QStringLiteral("Phở bò tái 2 → 3")), qPrintable(told));
+            QVERIFY(restaurant.posts.isEmpty());
+            f.shot(QStringLiteral("checkout_paid_dish_added"));
+            f.click(QStringLiteral("confirmActionButton"));
+        }
+
+        QTRY_COMPARE(restaurant.posts.size(), 1);
+        const FollowingBill::Post& post = restaurant.posts.first();
+        QCOMPARE(post.body["status_payment_completed"].get<int>(), 1);
+        // The bill posted is the back end's order at the post, with the amount the guest paid.
+        QCOMPARE(post.pho, qint64(2));
+        QCOMPARE(post.body["total_payment_completed"].get<double>(), post.total);
+        if (after != QLatin1String("unreadable record"))
+            QCOMPARE(post.total, charged);
+        QTRY_VERIFY(f.checkout()->isPaid());
+        QVERIFY(f.fx.backend().requestsTo(kGatewayPath).size() <= 1);
+        QCOMPARE(restaurant.posts.size(), 1);
+    }
+};
+
+ZANTHOR_GUI_TEST(CheckoutPaidBillTest)
+#include "tst_checkout_paid_bill.moc"

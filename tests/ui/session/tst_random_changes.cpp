@@ -16,6 +16,7 @@
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
@@ -350,6 +351,7 @@ public:
         leaving.recordsLeft = recordsHere();
         const QList<PendingChangeEntry> leavingRecords = pendingChangesHere();
         const qint64 before = selectionUnits();
+        const QString leavingScope = LocalStorage::keptScope(LocalStorage::KeptScope::person);
         finish(LocalStorage::clearLogin());
         m_here = 1 - m_here;
         Server& arriving = here();
@@ -359,7 +361,7 @@ public:
         m_fixture.storeLogin(m_login);
         m_fixture.selection->initialize();
         selectOrder();
-        leaving.unitsForgotten += before - selectionUnits();
+        leaving.unitsForgotten += before - unitsKeptIn(leavingScope);
         // Answered here, a kind of record that only the server left holds finds nothing to settle.
         QStringList kindsHere;
         for (const PendingChangeEntry& entry : pendingChangesHere())
@@ -533,6 +535,18 @@ private:
             if (entry.orderId == kOrder)
                 return entry.products;
         return {};
+    }
+
+    // The units of the dish the selection of the order holds in that scope, whichever scope is chosen now.
+    static qint64 unitsKeptIn(const QString& scope) {
+        const std::optional<QByteArray> text =
+            LocalStorage::pendingChangeText(settings::productsSelectingIn(scope, kOrder));
+        if (!text)
+            return 0;
+        qint64 units = 0;
+        for (const ProductModel& product : recordFromJson<ProductSelectingModel>(parseJson(*text)).products)
+            units += product.id == kDish ? product.numberSelecting : 0;
+        return units;
     }
 
     qint64 selectionUnits() const {

@@ -372,6 +372,8 @@ QCoro::Task<void> LocalStorage::logout() {
 }
 
 QCoro::Task<void> LocalStorage::clearLogin() {
+    // The account's selections go with it, as at a log-out, while the login still names their scope.
+    forgetSelections(keptScope(KeptScope::person));
     prefs().remove(settings::dataLogin.key);
     prefs().remove(settings::keepRestaurantId.key);
     auto removingToken = storeSecret(settings::token, std::nullopt);

@@ -93,7 +93,8 @@ public:
     // Forgets the token and the local selections of this server and account but those a pending kitchen send still
     // needs; the login data stays.
     static QCoro::Task<void> logout();
-    // Forgets the whole sign-in: the token, the login data with its secrets and the kept restaurant id.
+    // Forgets the whole sign-in: the selections of its server and account (as a log-out does), the token, the login
+    // data with its secrets and the kept restaurant id.
     static QCoro::Task<void> clearLogin();
     // Resets every per-order key and deletes the bill photos it forgets; of the selections, those of this server and
     // account go, but those a pending kitchen send of theirs still needs.

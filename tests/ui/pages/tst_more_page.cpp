@@ -193,8 +193,12 @@ private Q_SLOTS:
         };
         zanthor::test::wait(LocalStorage::setDataLogin(login(lan(), phoHaNoi())));
         const QString selection = QStringLiteral("{\"order_id\":5,\"products\":[]}");
-        fixture.settings.store(QStringLiteral("products_selecting_key.5"), selection);
-        fixture.settings.store(QStringLiteral("products_selecting_orders"), QStringLiteral("[5]"));
+        // Kept for the server and account of the login.
+        const QString scope = LocalStorage::keptScope(LocalStorage::KeptScope::person);
+        const QString entryKey = settings::productsSelectingIn(scope, 5);
+        const QString ordersKey = settings::productsSelectingOrdersIn(scope);
+        fixture.settings.store(entryKey, selection);
+        fixture.settings.store(ordersKey, QStringLiteral("[5]"));
         fixture.open();
 
         fixture.tile(QStringLiteral("moreClearCache"))->click();
@@ -203,8 +207,7 @@ private Q_SLOTS:
                  S::current().deleteCacheInfo());
         fixture.window->click(QStringLiteral("confirmCancelButton"));
         QTRY_VERIFY(fixture.sheetOpen());
-        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key.5")),
-                 selection);
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(entryKey), selection);
         QCOMPARE(dropped, 0);
 
         fixture.tile(QStringLiteral("moreClearCache"))->click();
@@ -214,10 +217,8 @@ private Q_SLOTS:
         QVERIFY(fixture.sheetOpen());
         QCOMPARE(dropped, 1);
         QCOMPARE(LocalStorage::getDataLogin()->user->name, lan().name);
-        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_key.5")),
-                 std::nullopt);
-        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(QStringLiteral("products_selecting_orders")),
-                 QStringLiteral("[]"));
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(entryKey), std::nullopt);
+        QCOMPARE(SettingsStore::open(fixture.settings.file())->text(ordersKey), QStringLiteral("[]"));
     }
 
     // A store that refuses the clearing says so; no success is shown.

@@ -1,0 +1,361 @@
+#include "home_fixture.h"
+#include "live_restaurant.h"
+#include "support/async_test_helpers.h"
+#include "support/change_answers.h"
+#include "support/fault_proxy.h"
+#include "support/kitchen_send_data.h"
+#include "support/sample_restaurant.h"
+#include "support/test_constants.h"
+#include "support/test_registry.h"
+
+#include "base/l10n/l10n.h"
+#include "core/changes/pending_record.h"
+#include "core/services/bill_post.h"
+#include "core/services/dish_cancellation.h"
+#include "core/services/kitchen_send.h"
+#include "core/services/print_retry_engine.h"
+#include "core/storages/local_storage.h"
+#include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
+
+#include <chrono>
+
+using namespace zanthor::test;
+using namespace std::chrono_literals;
+
+namespace kept_scope {
+
+using namespace live_restaurant;
+
+constexpr qint64 kKeptSoup = 101;
+constexpr qint64 kAnotherAccount = 9031;
+
+ProductModel keptSoup(qint64 units) {
+    ProductModel product;
+    product.id = kKeptSoup;
+    product.name = QStringLiteral("Phở bò tái");
+    product.unitPrice = QStringLiteral("65000");
+    product.numberSelecting = units;
+    product.noteForProcessOrder = QStringLiteral("Ít hành");
+    return product;
+}
+
+// One unit of the soup cancelled; it waits for the kitchen display, so no ticket is printed for it.
+ProductCheckoutModel keptCancelledSoup() {
+    ProductCheckoutModel line;
+    line.id = kKeptSoup;
+    line.name = QStringLiteral("Phở bò tái");
+    line.unitPrice = QStringLiteral("65000");
+    line.quantity = 1;
+    line.quantityCancel = -1;
+    line.cancelType = 1;
+    return line;
+}
+
+// One of the servers the device may be pointed at: its restaurant behind a proxy that faults what a step asks.
+struct ServerKept {
+    std::unique_ptr<FakeBackend> ownBackend;
+    FakeBackend* backend = nullptr;
+    std::unique_ptr<LiveRestaurant> restaurant;
+    std::unique_ptr<FaultProxy> proxy;
+    qint64 billOrder = -1;
+};
+
+} // namespace kept_scope
+
+using namespace kept_scope;
+
+// What the device keeps of an order belongs to the server and account it was made on: a change of account or
+// server lists it, leaves it out of sight of the scope entered (nothing of it is shown, sent or answered there),
+// drops nothing a pending change still needs, and has it back, answerable once, when its scope is chosen again.
+class KeptScopeTest : public QObject {
+    Q_OBJECT
+private:
+    HomeFixture m_fixture;
+    std::shared_ptr<ManualClock> m_clock;
+    std::array<ServerKept, 2> m_servers;
+    int m_here = 0;
+    LoginResponse m_login;
+
+    ServerKept& here() { return m_servers[m_here]; }
+    OrderModel order15() const { return orderNamed(kOrder, QStringLiteral("Bàn 1")); }
+
+    template <class T>
+    Settled<T> finish(QCoro::Task<T> call) {
+        return settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
+    }
+
+    std::shared_ptr<OrderRepository> repository() const { return m_fixture.container->read(orderRepositoryProvider); }
+    BillPost billPost() const { return BillPost(repository(), m_clock); }
+    DishCancellation dishCancellation() const {
+        return DishCancellation(repository(), m_fixture.container->read(printRetryEngineProvider), m_clock);
+    }
+
+    static QString pathOf(const QString& kind) {
+        if (kind == QLatin1String("bill"))
+            return kBillPath;
+        if (kind == QLatin1String("order change"))
+            return kCreatePath;
+        return kKitchenPath;
+    }
+
+    // The press of the change: its reply is lost and every read after it fails, so that it stays pending.
+    void pressUnknown(const QString& kind) {
+        FaultProxy& proxy = *here().proxy;
+        const QString path = pathOf(kind);
+        proxy.inject(Fault::lostReply, FaultScope::firstRequest, path);
+        proxy.onForward([&proxy, change = "POST " + path.toUtf8()](const QByteArray& request) {
+            if (request.startsWith(change))
+                proxy.addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+        });
+        if (kind == QLatin1String("kitchen send")) {
+            QVERIFY(finish(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), {keptSoup(2)})).done);
+        } else if (kind == QLatin1String("dish cancellation")) {
+            const PrintRetryAsk printed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printed;
+            };
+            QVERIFY(finish(dishCancellation().cancel(order15(), QStringLiteral("Khách đổi món"), {keptCancelledSoup()},
+                                                     true, printed, {}))
+                        .done);
+        } else if (kind == QLatin1String("bill")) {
+            PaymentParam param;
+            param.order = orderNamed(here().billOrder, QStringLiteral("Bàn 5"));
+            QVERIFY(finish(billPost().post(param, {})).done);
+        } else {
+            QVERIFY(finish(m_fixture.changes->updateOrder({4}, false, {tableNamed(4, QStringLiteral("Bàn 4"))})).done);
+        }
+        proxy.onForward({});
+        proxy.inject(Fault::none, FaultScope::everyRequest);
+    }
+
+    // The press after the answer, as the screen makes it with what it shows.
+    void pressAgain(const QString& kind) {
+        if (kind == QLatin1String("kitchen send")) {
+            const std::optional<ProductSelectingModel> shown = LocalStorage::getProductsSelectingOf(kOrder);
+            QVERIFY(finish(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"),
+                                                         shown ? shown->products : QList<ProductModel>{}))
+                        .done);
+        } else if (kind == QLatin1String("dish cancellation")) {
+            const PrintRetryAsk printed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printed;
+            };
+            QVERIFY(finish(dishCancellation().cancel(order15(), QStringLiteral("Khách đổi món"), {keptCancelledSoup()},
+                                                     true, printed, {}))
+                        .done);
+        }
+    }
+
+    // The person's "it was done" for the record of that kind, as its question asks it in the scope chosen now.
+    AnswerOutcome answerDone(const QString& kind) {
+        Settled<AnswerOutcome> outcome;
+        if (kind == QLatin1String("kitchen send"))
+            outcome = finish(m_fixture.cart->answerPendingSend(order15(), true, confirmedByWaiter()));
+        else if (kind == QLatin1String("dish cancellation"))
+            outcome = finish(dishCancellation().answer(order15(), true, confirmedByWaiter()));
+        else if (kind == QLatin1String("bill"))
+            outcome = finish(billPost().answer(here().billOrder, true, confirmedByWaiter()));
+        else
+            outcome = finish(m_fixture.changes->answerPendingChange(order15(), true, confirmedByWaiter()));
+        return outcome.value.value_or(AnswerOutcome{.end = AnswerEnd::refused, .finding = QStringLiteral("no end")});
+    }
+
+    // The line the list of pending changes names the record with.
+    QString listedAs(const QString& kind) {
+        const S& s = S::current();
+        if (kind == QLatin1String("kitchen send"))
+            return s.pending_kitchen_send() + QStringLiteral(" #15");
+        if (kind == QLatin1String("dish cancellation"))
+            return s.pending_dish_cancellation() + QStringLiteral(" #15");
+        if (kind == QLatin1String("bill"))
+            return s.pending_bill() + QStringLiteral(" #") + QString::number(here().billOrder);
+        return s.pending_order_change() + QStringLiteral(" #15");
+    }
+
+    // The requests of the change that the back ends received, over both servers.
+    int received(const QString& kind) const {
+        int count = 0;
+        for (const ServerKept& server : m_servers)
+            count += int(server.backend->requestsTo(pathOf(kind)).size());
+        return count;
+    }
+
+    int kitchenSends() const {
+        int count = 0;
+        for (const ServerKept& server : m_servers)
+            count += server.restaurant->kitchenSends();
+        return count;
+    }
+
+    qint64 soupSelected() const {
+        qint64 units = 0;
+        for (const auto& entry : LocalStorage::getProductsSelecting())
+            for (const ProductModel& product : entry.products)
+                units += entry.orderId == kOrder && product.id == kKeptSoup ? product.numberSelecting : 0;
+        return units;
+    }
+
+    LoginResponse loginOf(qint64 account) const {
+        LoginResponse login = m_login;
+        login.user->id = account;
+        login.token = QStringLiteral("token-%1").arg(account);
+        return login;
+    }
+
+    // Leaves the scope of the change for another one, as the screens do it.
+    void leave(const QString& change) {
+        if (change == QLatin1String("log-out, another account")) {
+            QVERIFY(finish(m_fixture.session->logout()).done);
+            m_fixture.storeLogin(loginOf(kAnotherAccount));
+        } else if (change == QLatin1String("switch account")) {
+            switchTo(kAnotherAccount);
+        } else {
+            changeServer();
+        }
+        m_fixture.selection->changeOrderSelect(order15());
+    }
+
+    // Comes back to the scope left.
+    void comeBack(const QString& change) {
+        if (change == QLatin1String("log-out, another account")) {
+            QVERIFY(finish(m_fixture.session->logout()).done);
+            m_fixture.storeLogin(m_login);
+        } else if (change == QLatin1String("switch account")) {
+            switchTo(m_login.user->id);
+        } else if (change == QLatin1String("other server and back")) {
+            changeServer();
+        } else {
+            restart();
+        }
+        m_fixture.selection->changeOrderSelect(order15());
+    }
+
+    void switchTo(qint64 account) {
+        const LoginResponse login = loginOf(account);
+        here().backend->routeJson("POST", QStringLiteral("/v1/login"), dumpJson(recordToJson(login)).toUtf8());
+        WaiterModel waiter;
+        waiter.id = account;
+        waiter.username = QStringLiteral("waiter.%1").arg(account);
+        QVERIFY(finish(m_fixture.session->switchAccount(waiter, QStringLiteral("typed"))).done);
+        QCOMPARE(m_fixture.events->state().event, HomeEvent::switchAccountSuccess);
+    }
+
+    // The server settings point the device at the other server, then the waiter logs in there.
+    void changeServer() {
+        QVERIFY(finish(LocalStorage::clearLogin()).done);
+        m_here = 1 - m_here;
+        LocalStorage::changeServerConfig(here().proxy->baseUrl(), LocalStorage::getStyle(),
+                                         LocalStorage::getEnableOrderOnline(), std::nullopt);
+        m_fixture.loginContext.serverAddress = here().proxy->baseUrl();
+        m_fixture.storeLogin(m_login);
+        m_fixture.selection->initialize();
+    }
+
+    // The app starts again over the same settings: what was in memory is gone.
+    void restart() {
+        m_fixture.settings().reopen();
+        ProviderContainer& container = *m_fixture.container;
+        m_fixture.changes = std::make_shared<OrderChanges>(
+            container.read(orderRepositoryProvider), container.read(reservationRepositoryProvider),
+            container.read(customerRepositoryProvider), m_fixture.selection, m_fixture.events, m_clock);
+        auto kitchen = std::make_shared<KitchenSend>(
+            container.read(orderRepositoryProvider), container.read(printRetryEngineProvider),
+            LocalStorage::settleSentSelection, LocalStorage::getDataLogin, m_clock);
+        m_fixture.cart = std::make_shared<CartSelection>(m_fixture.selection, m_fixture.events, kitchen);
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_here = 0;
+        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
+        m_fixture.init({clockAt(m_clock)});
+        m_login = sampleLogin(m_fixture.backend());
+        // The kitchen display without tickets: the send involves no printer.
+        m_login.restaurant->posStatus = true;
+        m_login.restaurant->areaStatus = 0;
+        m_fixture.storeLogin(m_login);
+        for (std::size_t i = 0; i < m_servers.size(); ++i) {
+            ServerKept& server = m_servers[i];
+            if (i > 0)
+                server.ownBackend = std::make_unique<FakeBackend>();
+            server.backend = i == 0 ? &m_fixture.backend() : server.ownBackend.get();
+            server.restaurant = std::make_unique<LiveRestaurant>(*server.backend);
+            server.restaurant->takeBillsAndRequests(*server.backend);
+            server.billOrder = server.restaurant->openOrder({.tables = {5}, .waiterId = kWaiter});
+            server.proxy = std::make_unique<FaultProxy>(server.backend->port());
+        }
+        LocalStorage::setApiUrl(here().proxy->baseUrl());
+        m_fixture.loginContext.serverAddress = here().proxy->baseUrl();
+        // Longer than any local reply.
+        m_fixture.client()->setTimeout(1000ms);
+        m_fixture.selection->changeOrderSelect(order15());
+        LocalStorage::updateProductsSelecting(kOrder, keptSoup(2), keptSoup(2).noteForProcessOrder, 2);
+    }
+
+    void cleanup() {
+        for (ServerKept& server : m_servers) {
+            server.proxy.reset();
+            server.restaurant.reset();
+        }
+        m_fixture.cleanup();
+        for (ServerKept& server : m_servers)
+            server.ownBackend.reset();
+        m_clock.reset();
+    }
+
+    void whatIsKeptStaysInItsScope_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("kind");
+        for (const char* change : {"log-out, another account", "switch account", "other server and back", "restart"})
+            for (const char* kind : {"kitchen send", "dish cancellation", "bill", "order change"})
+                QTest::addRow("%s, %s pending", change, kind)
+                    << QString::fromLatin1(change) << QString::fromLatin1(kind);
+    }
+    void whatIsKeptStaysInItsScope() {
+        QFETCH(QString, change);
+        QFETCH(QString, kind);
+        const bool send = kind == QLatin1String("kitchen send");
+        const bool restarts = change == QLatin1String("restart");
+        pressUnknown(kind);
+        QCOMPARE(received(kind), 1);
+        QCOMPARE(pendingChangesHere().size(), 1);
+        QCOMPARE(soupSelected(), 2);
+
+        // Listed where staff leave, with the dishes the send still needs.
+        const QString notice = pendingChangesNotice();
+        QVERIFY2(notice.contains(listedAs(kind)), qPrintable(notice));
+        QCOMPARE(notice.contains(S::current().pending_kept_selection(QStringLiteral("15"))), send);
+
+        if (!restarts) {
+            leave(change);
+            // Nothing of it is shown, sent or answered in the scope entered.
+            QCOMPARE(soupSelected(), 0);
+            QVERIFY(pendingChangesNotice().isEmpty());
+            QCOMPARE(answerDone(kind).end, AnswerEnd::nothingPending);
+            // "Gọi món" goes out with what the cart shows, when it shows anything.
+            const std::optional<ProductSelectingModel> shown = LocalStorage::getProductsSelectingOf(kOrder);
+            if (shown && !shown->products.isEmpty())
+                QVERIFY(finish(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi món"), shown->products)).done);
+            QCOMPARE(received(kind), 1);
+            QCOMPARE(kitchenSends(), send ? 1 : 0);
+        }
+
+        comeBack(change);
+        // Back in its scope: the dishes the send needs are there again, the record answers once.
+        QCOMPARE(soupSelected(), send || restarts ? 2 : 0);
+        QCOMPARE(pendingChangesHere().size(), 1);
+        const AnswerOutcome outcome = answerDone(kind);
+        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
+                 qPrintable(QString::number(int(outcome.end))));
+        // What arrived still has its ticket due: the press that follows settles it and sends nothing.
+        if (!pendingChangesHere().isEmpty())
+            pressAgain(kind);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 1);
+        if (send) {
+            QCOMPARE(here().restaurant->kitchenUnitsOf(kKeptSoup), 2);
+            QCOMPARE(soupSelected(), 0);
+        }
+    }
+};
+
+ZANTHOR_TEST(KeptScopeTest)
+#include "tst_kept_scope.moc"

@@ -146,6 +146,15 @@ class PendingQuestionsTest : public QObject {
 
     TemporarySettings m_settings;
     std::unique_ptr<WindowFixture> m_app;
+    std::optional<PendingChangeChoice> m_chosen;
+    QCoro::Task<> m_asking;
+
+    // Asks the question and keeps what was chosen; it may outlive the test that started it.
+    QCoro::Task<> ask(PendingChangeQuestion question, PendingAnswer answer) {
+        auto asking = askPendingChange(m_app->navigator(), m_app->container(), std::move(question),
+                                       S::current().request_still_checking(), std::move(answer));
+        m_chosen = co_await std::move(asking);
+    }
 
     // The texts of the dialog on top, and the texts of its visible buttons.
     QStringList dialogTexts() const {
@@ -204,7 +213,6 @@ private Q_SLOTS:
         }));
         m_app = std::make_unique<WindowFixture>(std::move(overrides));
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-        const S& s = S::current();
         const AskedRecord asked = askedFor(kind);
 
         // Evidence cannot tell, and the answer is not taken: the reply may still come, or the server is not read.
@@ -213,13 +221,8 @@ private Q_SLOTS:
                                     .finding = arrived ? S::current().answer_evidence_unread()
                                                        : S::current().answer_reply_awaited()};
         };
-        std::optional<PendingChangeChoice> chosen;
-        auto run = [&]() -> QCoro::Task<> {
-            auto asking = askPendingChange(m_app->navigator(), m_app->container(), asked.question,
-                                           s.request_still_checking(), notTaken);
-            chosen = co_await std::move(asking);
-        };
-        auto task = run();
+        m_chosen.reset();
+        m_asking = ask(asked.question, notTaken);
         QTRY_VERIFY(m_app->topDialog() && m_app->topDialog()->objectName() == QStringLiteral("pendingChangeDialog"));
 
         const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
@@ -238,9 +241,9 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1 not quoted in: %2").arg(words, status->text())));
             quotesNameButtonsOnTheDialog();
         }
-        QVERIFY(!chosen);
+        QVERIFY(!m_chosen);
         m_app->click(QStringLiteral("pendingChangeClose"));
-        QTRY_COMPARE(chosen, std::optional(PendingChangeChoice::close));
+        QTRY_COMPARE(m_chosen, std::optional(PendingChangeChoice::close));
     }
 };
 

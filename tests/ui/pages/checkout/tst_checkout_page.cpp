@@ -4,6 +4,8 @@
 #include "base/async/start_detached.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/paid_order.h"
+#include "core/network/reconciled.h"
+#include "core/services/bill_post.h"
 #include "core/services/coupon_release.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
@@ -161,6 +163,35 @@ private Q_SLOTS:
         QVERIFY(f.app->container().read(orderSelectionProvider)->getOrderSelect());
         f.fx.backend().releaseHeldReplies();
         QTRY_VERIFY(!f.app->container().read(orderSelectionProvider)->getOrderSelect());
+    }
+
+    // A bill the server cannot tell about, answered "Not paid" by the cashier: the cashier is told to post it again
+    // with the payment's own button, nothing says to check again, and the next press posts it again.
+    void aBillAnsweredNotPaidIsPostedAgainWithThePaymentsButton() {
+        f.clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 12, 0));
+        openPayment();
+        f.fx.backend().routeJson("POST", kBillPath, R"({"message":"Lỗi máy chủ"})", 500);
+        f.payments.first()(billLines());
+        // The bill is read back first; each wait between its reads passes at once.
+        while (f.dialogName() != QStringLiteral("pendingChangeDialog")) {
+            QTRY_VERIFY(f.clock->hasWaits() || f.dialogName() == QStringLiteral("pendingChangeDialog"));
+            if (f.clock->hasWaits())
+                f.clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+        }
+        const S& s = S::current();
+        f.click(QStringLiteral("pendingChangeNotArrived"));
+        f.enterWaiterCode();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
+                 s.bill_not_paid_post_again(s.complete_payment()));
+        QVERIFY(!BillPost::hasPending(15));
+        f.click(QStringLiteral("messageDialogButton"));
+        f.settleDialogs();
+
+        f.fx.backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain"});
+        f.payments.first()(billLines());
+        QTRY_COMPARE(f.fx.backend().requestsTo(kBillPath).size(), 2);
+        QTRY_VERIFY(!f.page());
     }
 
     // Once the payment server reported the payment, a silent bill printer does not stop the post; the cashier

@@ -324,6 +324,9 @@ std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
         return S::current().billFrozenAfterPayment();
     if (isPaid())
         return std::nullopt;
+    // Known not to read since the load: not read (and logged) again at every look.
+    if (state().paymentUnreadable)
+        return paid_order::refusalText(paid_order::Freeze{});
     return paid_order::refusal(state().order.id);
 }
 

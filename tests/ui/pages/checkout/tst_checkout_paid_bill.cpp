@@ -133,9 +133,12 @@ class CheckoutPaidBillTest : public QObject {
 
     // The checkout page of the order, as a load leaves it.
     void reopen() {
+        const std::shared_ptr<CheckoutNotifier> before = f.checkout();
         f.app->navigator()->pop();
         QTRY_VERIFY(!f.page());
+        QTRY_VERIFY(before->isDisposed());
         f.openCheckout();
+        QVERIFY(f.checkout() != before);
     }
 
     // The payment server answers a gateway request with "already paid"; the cashier confirms the bill's total.

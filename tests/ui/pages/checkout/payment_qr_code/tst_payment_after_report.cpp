@@ -13,6 +13,7 @@
 #include "ui/pages/checkout/payment_qr_code/pqc_tab_info_order.h"
 #include "ui/pages/checkout/payment_qr_code/pqc_title_bar.h"
 #include "ui/pages/checkout/tab_customer_payment.h"
+#include "ui/pages/payment_gateway/payment_result_message.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_code_dialog/confirm_code_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
@@ -300,6 +301,32 @@ private Q_SLOTS:
                                                     formatBillTotal(Json(195400)), formatBillTotal(Json(176100)))}));
         QVERIFY(backend().requestsTo(kBillPath).isEmpty());
         QVERIFY(enabledOnScreen(QStringLiteral("pqcClose")));
+    }
+
+    // An amount taken that is not the bill's total is named on the completion form, above the bill or short.
+    void anAmountThatIsNotTheBillIsNamedBeforeThePost_data() {
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the bill") << qint64(195400) << false;
+        QTest::newRow("above the bill") << qint64(210000) << true;
+        QTest::newRow("short and confirmed") << qint64(190000) << true;
+    }
+    void anAmountThatIsNotTheBillIsNamedBeforeThePost() {
+        QFETCH(qint64, amount);
+        QFETCH(bool, named);
+        m_fixture.open({});
+        m_fixture.openPaymentDialog();
+        m_fixture.checkout->changePaymentMethod(paidInCash());
+        m_fixture.checkout->updatePaymentGatewayInfo(JsonNumber(amount), true, false, true);
+        m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
+        QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        auto* label = m_fixture.window->inDialog<QLabel>(QStringLiteral("pqcPaidAmountDiffers"));
+        QCOMPARE(label != nullptr, named);
+        if (named)
+            QCOMPARE(label->text(), S::current().paymentAmountDiffers(formatReportedAmount(double(amount)),
+                                                                      formatReportedAmount(195400.0)));
+        m_fixture.window->click(QStringLiteral("confirmCancelButton"));
+        QVERIFY(backend().requestsTo(kBillPath).isEmpty());
     }
 
     // A release of the payment slip whose reply is lost is read back: released closes, still open says so, and a

@@ -4,9 +4,11 @@
 #include "base/async/start_detached.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/paid_order.h"
+#include "core/changes/pending_record.h"
 #include "core/network/reconciled.h"
 #include "core/services/bill_post.h"
 #include "core/services/coupon_release.h"
+#include "core/services/dish_cancellation.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -590,6 +592,31 @@ private Q_SLOTS:
         QVERIFY(f.fx.backend().requestsTo(QStringLiteral("/v1/confirm-orders")).isEmpty());
         if (marked > 0)
             QCOMPARE(f.checkout()->state().products.first().quantityCancel, -marked);
+    }
+
+    // "The dishes were cancelled" on a cancellation whose record does not read: nothing tells which lines went, so
+    // the marked lines are not cancelled again; the waiter is told that nothing more was sent.
+    void cancelledOnAnUnreadableRecordSendsNothingMore() {
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        const QString subject = QString::number(f.checkout()->state().order.id);
+        writePendingRecords(
+            {PendingWrite{settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("dish cancellation"), subject),
+                          QByteArrayLiteral("{")}});
+        enterCancelMode();
+        markFirstLine(1);
+        f.fx.backend().clearRequests();
+        confirmReason();
+
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("pendingChangeDialog"));
+        f.click(QStringLiteral("pendingChangeArrived"));
+        f.enterWaiterCode();
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), S::current().cancelled_unread());
+        QVERIFY(f.fx.backend().requestsTo(kConfirmPath).isEmpty());
+        QVERIFY(!DishCancellation::hasPending(f.checkout()->state().order.id));
+        QTRY_VERIFY(!f.checkout()->state().isCancelDish);
     }
 
     void aRefusedSecondCancellationLeavesTheButtonToTheFirst() {

@@ -184,7 +184,8 @@ QCoro::Task<AnswerOutcome> DishCancellation::answer(OrderModel order, bool cance
 QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, QString reason,
                                                               QList<ProductCheckoutModel> lines, bool kitchenDisplay,
                                                               PrintRetryAsk askRetry,
-                                                              std::function<void(KitchenSendStep)> onStep) {
+                                                              std::function<void(KitchenSendStep)> onStep,
+                                                              QList<ProductCheckoutModel> readBack) {
     // The call keeps what it uses: the page may close while the waiter is asked to try again.
     const std::shared_ptr<OrderRepository> repository = m_repository;
     const std::shared_ptr<PrintRetryEngine> engine = m_engine;
@@ -209,8 +210,11 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             co_return outcome;
         }
         if (!pending) {
-            if (std::optional<QString> refused =
-                    paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id)) {
+            std::optional<QString> refused =
+                paid_order::letsCancellationThrough(order.id, readBack, lines)
+                    ? std::nullopt
+                    : paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id);
+            if (refused) {
                 outcome.kind = KitchenSendOutcome::Kind::refused;
                 outcome.text = std::move(*refused);
                 outcome.lines = lines;

@@ -87,7 +87,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
             updateEvent(event);
     };
     auto cancelling = m_dishCancellation->cancel(state().order, std::move(reason), lines, kitchenDisplay,
-                                                 std::move(askRetry), onStep);
+                                                 std::move(askRetry), onStep, m_readBackLines);
     const DishCancellationOutcome outcome = co_await std::move(cancelling);
     const bool failed = outcome.kind != Kind::sent && outcome.kind != Kind::ticketNotPrinted;
     const bool printed = outcome.kind == Kind::sent;

@@ -60,7 +60,7 @@ QCoro::Task<> WaiterSession::switchAccount(WaiterModel waiter, QString password)
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
-    // The account left loses its selections as at a log-out, but those a pending send of its still needs.
+    // The account left loses its selections as at a log-out, but those a pending send of its own still needs.
     if (!failure && leaving != LocalStorage::keptScope(LocalStorage::KeptScope::person)) {
         try {
             LocalStorage::forgetSelections(leaving);

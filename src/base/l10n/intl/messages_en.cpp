@@ -404,7 +404,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {last_check_found, u"Last check: {0}"},
         {change_settled_meanwhile, u"This change was settled meanwhile: there is nothing left to answer"},
         {earlier_change_answered, u"Answered for the earlier change ({0}). The change you chose was not sent: choose it again to send it"},
-        {reached_send_unread, u"Noted. That send could not be read, so the cart is left as it is: check it and remove the dishes that reached the kitchen before you send"},
+        {reached_send_unread, u"Noted. That send could not be read, so nothing more was sent and the cart is left as it is: check it and remove the dishes that reached the kitchen before you send"},
         {finding_send_none, u"The order's history has no round with these dishes after round {0}"},
         {finding_send_one, u"Round {0} of the order's history holds exactly these dishes"},
         {finding_send_many, u"Rounds {0} each hold exactly these dishes: which one is this send cannot be told"},

@@ -404,7 +404,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {last_check_found, u"前回の確認：{0}"},
         {change_settled_meanwhile, u"この変更は待機中に確定しました：回答することはもうありません"},
         {earlier_change_answered, u"前の変更（{0}）に回答しました。選択した変更は送信されていません：送信するにはもう一度選択してください"},
-        {reached_send_unread, u"記録しました。その送信を読み取れなかったため、カートはそのままです：送信する前に確認し、厨房に届いた料理を削除してください"},
+        {reached_send_unread, u"記録しました。その送信を読み取れなかったため、これ以上何も送信せず、カートはそのままです：送信する前に確認し、厨房に届いた料理を削除してください"},
         {finding_send_none, u"注文履歴にはラウンド{0}以降これらの料理のラウンドがありません"},
         {finding_send_one, u"注文履歴のラウンド{0}にちょうどこれらの料理があります"},
         {finding_send_many, u"ラウンド{0}のどれにもちょうどこれらの料理があります：どれがこの送信か判断できません"},

@@ -404,7 +404,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {last_check_found, u"Lần kiểm tra gần nhất: {0}"},
         {change_settled_meanwhile, u"Thay đổi này đã được xác định trong lúc chờ: không còn gì phải trả lời"},
         {earlier_change_answered, u"Đã trả lời cho thay đổi trước ({0}). Thay đổi bạn vừa chọn chưa được gửi: hãy chọn lại để gửi"},
-        {reached_send_unread, u"Đã ghi nhận. Không đọc được lần gửi đó nên các món trong giỏ được giữ nguyên: hãy xem lại và bỏ các món đã tới bếp trước khi gửi"},
+        {reached_send_unread, u"Đã ghi nhận. Không đọc được lần gửi đó nên không gửi thêm gì và các món trong giỏ được giữ nguyên: hãy xem lại và bỏ các món đã tới bếp trước khi gửi"},
         {finding_send_none, u"Lịch sử gọi món của đơn không có lượt nào với các món này sau lượt {0}"},
         {finding_send_one, u"Lượt {0} trong lịch sử gọi món có đúng các món này"},
         {finding_send_many, u"Các lượt {0} đều có đúng các món này: không biết lượt nào là của lần gửi này"},

@@ -404,7 +404,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {last_check_found, u"最近一次检查：{0}"},
         {change_settled_meanwhile, u"此更改在等待期间已确定：无需再回答"},
         {earlier_change_answered, u"已回答之前的更改（{0}）。您选择的更改尚未发送：请再次选择以发送"},
-        {reached_send_unread, u"已记录。无法读取那次发送，购物车保持不变：发送前请检查并删除已到厨房的菜品"},
+        {reached_send_unread, u"已记录。无法读取那次发送，因此没有再发送任何内容，购物车保持不变：发送前请检查并删除已到厨房的菜品"},
         {finding_send_none, u"订单历史中第{0}轮之后没有包含这些菜品的轮次"},
         {finding_send_one, u"订单历史第{0}轮正好包含这些菜品"},
         {finding_send_many, u"第{0}轮都正好包含这些菜品：无法判断哪一轮是这次发送"},

@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// The changes still pending on this server and account, a line each, for a question before log-out or a change of
-// account or server; empty when none is (or when the store cannot be read, which is logged). The records stay:
+// The changes still pending on this server and account, a line each, and the selections kept for them, for a
+// question before log-out or a change of account or server; empty when none is (or when the store cannot be read,
+// which is logged). The records stay:
 // each is asked about when its order is next worked on with this account and server.
 QString pendingChangesNotice();
 // The message with the notice of the pending changes below it, when there are any.

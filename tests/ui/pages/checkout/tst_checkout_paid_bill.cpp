@@ -233,8 +233,8 @@ private Q_SLOTS:
             f.clickOnPage(QStringLiteral("appErrorRetry"));
             QTRY_COMPARE(f.checkout()->state().pageState, CheckoutPageState::normal);
         } else if (after == QLatin1String("unreadable record")) {
-            LocalStorage::writePendingChanges(
-                {pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"), Json("not a payment"), false)});
+            LocalStorage::writePendingChanges({pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"),
+                                                                  Json("not a payment"), false, PendingScope::server)});
             f.app.reset();
             f.open();
             f.openCheckout();
@@ -264,7 +264,8 @@ private Q_SLOTS:
         }
         QVERIFY(restaurant.posts.isEmpty());
 
-        // "Complete payment".
+        // "Complete payment". The page closes once paid and its notifier goes with it: keep the one that posts.
+        const std::shared_ptr<CheckoutNotifier> paying = f.checkout();
         if (after == QLatin1String("already paid")) {
             QTRY_VERIFY(f.app->topAs<PaymentQRCodeDialog>());
             f.checkout()->onChangeCustomerPortraitSelect(
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(post.body["total_payment_completed"].get<double>(), post.total);
         if (after != QLatin1String("unreadable record"))
             QCOMPARE(post.total, charged);
-        QTRY_VERIFY(f.checkout()->isPaid());
+        QTRY_VERIFY(paying->isPaid());
         QVERIFY(f.fx.backend().requestsTo(kGatewayPath).size() <= 1);
         QCOMPARE(restaurant.posts.size(), 1);
     }

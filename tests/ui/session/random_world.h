@@ -245,9 +245,23 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Whether this server and account hold a pending record, and one of a change of order 15.
+    // Whether this server and account hold a pending record, one of a change of order 15, a send that needs the
+    // selection.
     bool holdsPending() const { return !pendingChangesHere().isEmpty(); }
     bool holdsOrderChange() const { return hasPending(QStringLiteral("order_change")); }
+    bool holdsSend() const { return sendNeedsSelection(); }
+    // Whether a press of the operation does something now: the screens offer it, or, for the kitchen send, dishes
+    // are selected or a send is pending.
+    bool offers(Op op) {
+        if (op == Op::kitchenSend)
+            return !selectedProducts().isEmpty() || hasPending(QStringLiteral("kitchen_send"));
+        return offered(op);
+    }
+    // Whether the person's last intention of the operation is still theirs to finish.
+    bool intends(Op op) const {
+        const auto found = here().intentions.find(op);
+        return found != here().intentions.end() && found->second.open;
+    }
     // Whether a guest's request waits for a decision.
     bool requestWaits() const { return here().restaurant->waitingRequest().has_value(); }
     // Whether requests are held on their way to the back end.
@@ -403,37 +417,6 @@ public:
         const QStringList records = recordsHere();
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
-        selectOrder();
-        RC_ASSERT(recordsHere() == records);
-        if (needed)
-            RC_ASSERT(selectionUnits() == before);
-        else
-            here().intendedUnits -= before;
-        check();
-    }
-
-    // A colleague logs in on the device, presses the kitchen send of the order, and logs out; the waiter logs in
-    // again. The colleague sees none of the waiter's dishes or records; the waiter finds them as a log-out leaves them.
-    void colleagueVisits() {
-        const qint64 before = selectionUnits();
-        const bool needed = sendNeedsSelection();
-        const QStringList records = recordsHere();
-        const qint64 kitchenBefore = here().restaurant->kitchenUnitsOf(kDish);
-        finish(m_fixture.session->logout());
-        LoginResponse colleague = m_login;
-        colleague.user->id = kColleague;
-        m_fixture.storeLogin(colleague);
-        m_fixture.selection->initialize();
-        selectOrder();
-        RC_ASSERT(selectionUnits() == 0);
-        RC_ASSERT(pendingChangesHere().isEmpty());
-        const QList<ProductModel> products = selectedProducts();
-        if (!products.isEmpty())
-            pressOnce(Op::kitchenSend, products, QStringLiteral("Gọi nhanh %1").arg(++m_sends));
-        RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) == kitchenBefore);
-        finish(m_fixture.session->logout());
-        m_fixture.storeLogin(m_login);
-        m_fixture.selection->initialize();
         selectOrder();
         RC_ASSERT(recordsHere() == records);
         if (needed)
@@ -607,6 +590,12 @@ private:
         if (BillPost::hasPending(here().billOrder))
             pressOnce(Op::bill, {}, {});
         check();
+        // What the person was told did not arrive, and the dishes still selected, are pressed once more.
+        for (const Op op : kCountedOps)
+            if (here().intentions[op].open && !isPending(op))
+                press(op, Trouble::none, 0);
+        if (!selectedProducts().isEmpty() && !hasPending(QStringLiteral("kitchen_send")))
+            press(Op::kitchenSend, Trouble::none, 0);
         // What no read settles (a bill, a request decided otherwise) the person answers truly.
         for (const Op op : {Op::bill, Op::onlineDecision}) {
             const QString kind = op == Op::bill ? QStringLiteral("bill") : QStringLiteral("online_decision");

@@ -129,49 +129,59 @@ std::string describe(const Step& step) {
     return text.str();
 }
 
-// The next step, drawn by what the world holds now: answers only while a record is pending, presses of the order's
-// changes mostly while one of them is, a restart in flight only while a request is held; presses mostly lose their
-// reply or their reads, so that records are left pending.
+// The next step, drawn by what the world holds now: answers only while a record is pending, log-outs and changes of
+// server mostly then, dishes added mostly while a send is pending, presses of the order's changes mostly while one of
+// them is, a restart in flight only while a request is held; presses mostly lose their reply or their reads, so that
+// records are left pending.
 Step drawStep(World& world) {
     const bool pending = world.holdsPending();
     const bool held = world.requestsHeld();
+    const bool sending = world.holdsSend();
     Step step;
     step.kind = *rc::gen::weightedElement<Kind>({
         {30, Kind::press},
         {pending ? 24u : 0u, Kind::answer},
-        {held ? 6u : 1u, Kind::deliverLate},
+        {held ? 4u : 1u, Kind::deliverLate},
         {3, Kind::timePasses},
-        {2, Kind::restart},
-        {held ? 4u : 0u, Kind::restartInFlight},
-        {3, Kind::logOutAndIn},
-        {5, Kind::addDish},
+        {3, Kind::restart},
+        {held ? 6u : 0u, Kind::restartInFlight},
+        {pending ? 5u : 2u, Kind::logOutAndIn},
+        {sending ? 8u : 4u, Kind::addDish},
         {2, Kind::changeQuantity},
         {world.mayEditNote() ? 4u : 0u, Kind::editNote},
         {1, Kind::roundElsewhere},
-        {2, Kind::guestRequests},
+        {world.requestWaits() ? 1u : 4u, Kind::guestRequests},
         {world.requestWaits() ? 2u : 0u, Kind::declinedElsewhere},
         {1, Kind::cancelledElsewhere},
-        {world.mayChangeServer() ? 3u : 0u, Kind::changeServer},
+        {!world.mayChangeServer() ? 0u
+         : pending                ? 6u
+                                  : 2u,
+         Kind::changeServer},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
-    case Kind::press:
-        step.op = *rc::gen::weightedElement<Op>({{5, Op::kitchenSend},
-                                                 {2, Op::newOrder},
-                                                 {orderChange, Op::move},
-                                                 {orderChange, Op::cancel},
-                                                 {2 * orderChange, Op::transfer},
-                                                 {orderChange, Op::reservation},
-                                                 {2, Op::bill},
-                                                 {2, Op::dishCancellation},
-                                                 {3, Op::onlineDecision}});
-        step.trouble = *rc::gen::weightedElement<Trouble>({{2, Trouble::none},
-                                                           {3, Trouble::lostReply},
-                                                           {3, Trouble::failingReads},
-                                                           {2, Trouble::lateReply},
+    case Kind::press: {
+        // Only what the screens offer; the person's unfinished intentions more often.
+        const auto weight = [&world](Op op, std::size_t base) -> std::size_t {
+            return !world.offers(op) ? 0 : world.intends(op) ? 3 * base : base;
+        };
+        step.op = *rc::gen::weightedElement<Op>({{weight(Op::kitchenSend, 6), Op::kitchenSend},
+                                                 {weight(Op::newOrder, 2), Op::newOrder},
+                                                 {weight(Op::move, orderChange), Op::move},
+                                                 {weight(Op::cancel, orderChange), Op::cancel},
+                                                 {weight(Op::transfer, 2 * orderChange), Op::transfer},
+                                                 {weight(Op::reservation, orderChange), Op::reservation},
+                                                 {weight(Op::bill, 2), Op::bill},
+                                                 {weight(Op::dishCancellation, 2), Op::dishCancellation},
+                                                 {weight(Op::onlineDecision, 3), Op::onlineDecision}});
+        step.trouble = *rc::gen::weightedElement<Trouble>({{1, Trouble::none},
+                                                           {2, Trouble::lostReply},
+                                                           {4, Trouble::failingReads},
+                                                           {3, Trouble::lateReply},
                                                            {1, Trouble::reset}});
         step.variant = *rc::gen::inRange(0, 6);
         break;
+    }
     case Kind::answer:
         step.which = *rc::gen::inRange(0, 3);
         step.yes = *rc::gen::arbitrary<bool>();
@@ -265,7 +275,7 @@ private Q_SLOTS:
     void noIntentionIsCarriedOutTwice() {
         rc::detail::TestParams params;
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
-        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 12));
+        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 16));
         // RapidCheck prints its configuration: it names the seed in use.
         qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));
         kindsRun().clear();

@@ -165,6 +165,8 @@ struct Intentions {
     QString request;
     // A guest's request accepted, or turned down.
     bool accept = true;
+    // The variant of the step that opened it.
+    int variant = 0;
 };
 
 // A kitchen send the person answered as arrived: its note (every send has its own) and its units of the dish.
@@ -261,6 +263,11 @@ public:
     bool intends(Op op) const {
         const auto found = here().intentions.find(op);
         return found != here().intentions.end() && found->second.open;
+    }
+    // The variant of the operation's last intention: what a press of it asked for.
+    int variantOf(Op op) const {
+        const auto found = here().intentions.find(op);
+        return found == here().intentions.end() ? 0 : found->second.variant;
     }
     // Whether a guest's request waits for a decision.
     bool requestWaits() const { return here().restaurant->waitingRequest().has_value(); }
@@ -742,6 +749,7 @@ private:
             return;
         intentions.open = true;
         intentions.count += 1;
+        intentions.variant = variant;
         const LiveRestaurant::Order& order = here().restaurant->order(kOrder);
         if (op == Op::move)
             intentions.tables = order.tables == QList<qint64>{4} ? QList<qint64>{1} : QList<qint64>{4};

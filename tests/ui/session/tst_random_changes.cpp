@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <iostream>
+
 #include <map>
 #include <sstream>
 
@@ -300,11 +302,21 @@ private Q_SLOTS:
             rc::detail::TestMetadata{}, params);
         std::ostringstream shown;
         rc::detail::printResultMessage(result, shown);
-        QVERIFY2(result.is<rc::detail::SuccessResult>(),
-                 qPrintable(QStringLiteral("ZANTHOR_RANDOM_SEED=%1 ZANTHOR_RANDOM_TESTS=%2 reproduce it\n%3")
-                                .arg(params.seed)
-                                .arg(params.maxSuccess)
-                                .arg(QString::fromStdString(shown.str()))));
+        if (!result.is<rc::detail::SuccessResult>()) {
+            // In whole where the test's message would be cut: what RapidCheck drew and the assertion that failed.
+            std::cerr << shown.str() << std::endl;
+            QStringList steps;
+            std::istringstream lines(shown.str());
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("step: ", 0) == 0)
+                    steps << QString::fromStdString(line);
+            QFAIL(qPrintable(QStringLiteral("ZANTHOR_RANDOM_SEED=%1 ZANTHOR_RANDOM_TESTS=%2 reproduce it; the shortest "
+                                            "failing sequence has %3 steps:\n%4")
+                                 .arg(params.seed)
+                                 .arg(params.maxSuccess)
+                                 .arg(steps.size())
+                                 .arg(steps.join(QLatin1Char('\n')))));
+        }
         QStringList never;
         QStringList ran;
         for (const QString& kind : everyKind()) {

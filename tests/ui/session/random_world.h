@@ -914,8 +914,12 @@ private:
             return DishCancellation::hasPending(kOrder);
         case Op::onlineDecision:
             return pendingOnlineDecision(kOrder, requestIdOf(here().intentions[op].request)).has_value();
-        default:
-            return m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
+        default: {
+            // The order's changes share one record: it is this operation's only when it asks for this.
+            const std::optional<PendingOrderChange> change =
+                m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1")));
+            return change && opOf(*change) == op;
+        }
         }
     }
 

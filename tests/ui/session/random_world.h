@@ -282,8 +282,6 @@ public:
                 return true;
         return false;
     }
-    // Whether the login may change server now: the change loses no dish that a pending send needs.
-    bool mayChangeServer() { return !sendNeedsSelection() && m_servers[1 - m_here].keptUnits == 0; }
 
     // Each step answers whether it acted: a press the screens do not offer, or an answer without a question, does not.
     bool press(Op op, Trouble trouble, int variant) {
@@ -424,6 +422,37 @@ public:
         const QStringList records = recordsHere();
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
+        selectOrder();
+        RC_ASSERT(recordsHere() == records);
+        if (needed)
+            RC_ASSERT(selectionUnits() == before);
+        else
+            here().intendedUnits -= before;
+        check();
+    }
+
+    // A colleague logs in on the device, presses the kitchen send of the order, and logs out; the waiter logs in
+    // again. The colleague sees none of the waiter's dishes or records; the waiter finds them as a log-out leaves them.
+    void colleagueVisits() {
+        const qint64 before = selectionUnits();
+        const bool needed = sendNeedsSelection();
+        const QStringList records = recordsHere();
+        const qint64 kitchenBefore = here().restaurant->kitchenUnitsOf(kDish);
+        finish(m_fixture.session->logout());
+        LoginResponse colleague = m_login;
+        colleague.user->id = kColleague;
+        m_fixture.storeLogin(colleague);
+        m_fixture.selection->initialize();
+        selectOrder();
+        const QList<ProductModel> products = selectedProducts();
+        if (!products.isEmpty())
+            pressOnce(Op::kitchenSend, products, QStringLiteral("Gọi nhanh %1").arg(++m_sends));
+        RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) == kitchenBefore);
+        RC_ASSERT(products.isEmpty());
+        RC_ASSERT(pendingChangesHere().isEmpty());
+        finish(m_fixture.session->logout());
+        m_fixture.storeLogin(m_login);
+        m_fixture.selection->initialize();
         selectOrder();
         RC_ASSERT(recordsHere() == records);
         if (needed)

@@ -28,6 +28,7 @@ enum class StepKind {
     declinedElsewhere,
     cancelledElsewhere,
     changeServer,
+    colleagueVisits,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -84,6 +85,8 @@ QString kindName(const Step& step) {
         return QStringLiteral("another device cancels a unit of the dish");
     case StepKind::changeServer:
         return QStringLiteral("the login changes server");
+    case StepKind::colleagueVisits:
+        return QStringLiteral("another account logs in on the device");
     }
     return QStringLiteral("?");
 }
@@ -99,10 +102,10 @@ QStringList everyKind() {
         kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
         kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
-    for (StepKind kind :
-         {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
-          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
-          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer})
+    for (StepKind kind : {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
+                          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
+                          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere,
+                          StepKind::changeServer, StepKind::colleagueVisits})
         kinds << kindName({.kind = kind});
     return kinds;
 }
@@ -156,10 +159,8 @@ Step drawStep(World& world) {
         {world.requestWaits() ? 1u : 4u, StepKind::guestRequests},
         {world.requestWaits() ? 2u : 0u, StepKind::declinedElsewhere},
         {1, StepKind::cancelledElsewhere},
-        {!world.mayChangeServer() ? 0u
-         : pending                ? 6u
-                                  : 2u,
-         StepKind::changeServer},
+        {pending ? 6u : 2u, StepKind::changeServer},
+        {pending ? 4u : 1u, StepKind::colleagueVisits},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
@@ -243,6 +244,9 @@ bool run(World& world, const Step& step) {
         break;
     case StepKind::changeServer:
         world.changeServer();
+        break;
+    case StepKind::colleagueVisits:
+        world.colleagueVisits();
         break;
     }
     return true;

@@ -165,6 +165,8 @@ struct Intentions {
     QString request;
     // A guest's request accepted, or turned down.
     bool accept = true;
+    // The variant of the step that opened it.
+    int variant = 0;
 };
 
 // A kitchen send the person answered as arrived: its note (every send has its own) and its units of the dish.
@@ -245,9 +247,28 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Whether this server and account hold a pending record, and one of a change of order 15.
+    // Whether this server and account hold a pending record, one of a change of order 15, a send that needs the
+    // selection.
     bool holdsPending() const { return !pendingChangesHere().isEmpty(); }
     bool holdsOrderChange() const { return hasPending(QStringLiteral("order_change")); }
+    bool holdsSend() const { return sendNeedsSelection(); }
+    // Whether a press of the operation does something now: the screens offer it, or, for the kitchen send, dishes
+    // are selected or a send is pending.
+    bool offers(Op op) {
+        if (op == Op::kitchenSend)
+            return !selectedProducts().isEmpty() || hasPending(QStringLiteral("kitchen_send"));
+        return offered(op);
+    }
+    // Whether the person's last intention of the operation is still theirs to finish.
+    bool intends(Op op) const {
+        const auto found = here().intentions.find(op);
+        return found != here().intentions.end() && found->second.open;
+    }
+    // The variant of the operation's last intention: what a press of it asked for.
+    int variantOf(Op op) const {
+        const auto found = here().intentions.find(op);
+        return found == here().intentions.end() ? 0 : found->second.variant;
+    }
     // Whether a guest's request waits for a decision.
     bool requestWaits() const { return here().restaurant->waitingRequest().has_value(); }
     // Whether requests are held on their way to the back end.
@@ -261,8 +282,6 @@ public:
                 return true;
         return false;
     }
-    // Whether the login may change server now: the change loses no dish that a pending send needs.
-    bool mayChangeServer() { return !sendNeedsSelection() && m_servers[1 - m_here].keptUnits == 0; }
 
     // Each step answers whether it acted: a press the screens do not offer, or an answer without a question, does not.
     bool press(Op op, Trouble trouble, int variant) {
@@ -425,12 +444,12 @@ public:
         m_fixture.storeLogin(colleague);
         m_fixture.selection->initialize();
         selectOrder();
-        RC_ASSERT(selectionUnits() == 0);
-        RC_ASSERT(pendingChangesHere().isEmpty());
         const QList<ProductModel> products = selectedProducts();
         if (!products.isEmpty())
             pressOnce(Op::kitchenSend, products, QStringLiteral("Gọi nhanh %1").arg(++m_sends));
         RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) == kitchenBefore);
+        RC_ASSERT(products.isEmpty());
+        RC_ASSERT(pendingChangesHere().isEmpty());
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
         m_fixture.selection->initialize();
@@ -607,6 +626,12 @@ private:
         if (BillPost::hasPending(here().billOrder))
             pressOnce(Op::bill, {}, {});
         check();
+        // What the person was told did not arrive, and the dishes still selected, are pressed once more.
+        for (const Op op : kCountedOps)
+            if (here().intentions[op].open && !isPending(op))
+                press(op, Trouble::none, 0);
+        if (!selectedProducts().isEmpty() && !hasPending(QStringLiteral("kitchen_send")))
+            press(Op::kitchenSend, Trouble::none, 0);
         // What no read settles (a bill, a request decided otherwise) the person answers truly.
         for (const Op op : {Op::bill, Op::onlineDecision}) {
             const QString kind = op == Op::bill ? QStringLiteral("bill") : QStringLiteral("online_decision");
@@ -753,6 +778,7 @@ private:
             return;
         intentions.open = true;
         intentions.count += 1;
+        intentions.variant = variant;
         const LiveRestaurant::Order& order = here().restaurant->order(kOrder);
         if (op == Op::move)
             intentions.tables = order.tables == QList<qint64>{4} ? QList<qint64>{1} : QList<qint64>{4};
@@ -917,8 +943,12 @@ private:
             return DishCancellation::hasPending(kOrder);
         case Op::onlineDecision:
             return pendingOnlineDecision(kOrder, requestIdOf(here().intentions[op].request)).has_value();
-        default:
-            return m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))).has_value();
+        default: {
+            // The order's changes share one record: it is this operation's only when it asks for this.
+            const std::optional<PendingOrderChange> change =
+                m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1")));
+            return change && opOf(*change) == op;
+        }
         }
     }
 

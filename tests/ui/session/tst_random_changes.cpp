@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <iostream>
+
 #include <map>
 #include <sstream>
 
@@ -10,7 +12,7 @@ using namespace zanthor::test;
 namespace zanthor::test::random_changes {
 
 // What a step of a sequence does.
-enum class Kind {
+enum class StepKind {
     press,
     answer,
     deliverLate,
@@ -26,11 +28,12 @@ enum class Kind {
     declinedElsewhere,
     cancelledElsewhere,
     changeServer,
+    colleagueVisits,
 };
 
 // One step as drawn: its kind and what it needs.
 struct Step {
-    Kind kind = Kind::press;
+    StepKind kind = StepKind::press;
     Op op = Op::kitchenSend;
     Trouble trouble = Trouble::none;
     // The kind of transfer, whether a decision accepts, the quantity a line is raised by.
@@ -45,7 +48,7 @@ struct Step {
 // The kind of a step as the run counts it: presses by operation, transfer and decision, answers by what they say.
 QString kindName(const Step& step) {
     switch (step.kind) {
-    case Kind::press:
+    case StepKind::press:
         if (step.op == Op::transfer) {
             static const char* const kinds[] = {"to other tables", "to another waiter", "keeping the tables"};
             return QStringLiteral("press transfer %1").arg(QLatin1String(kinds[step.variant % 3]));
@@ -54,34 +57,36 @@ QString kindName(const Step& step) {
             return step.variant % 2 == 0 ? QStringLiteral("press accept a guest's request")
                                          : QStringLiteral("press turn a guest's request down");
         return QStringLiteral("press %1").arg(QLatin1String(nameOf(step.op)));
-    case Kind::answer:
+    case StepKind::answer:
         return step.yes ? QStringLiteral("answer: it was done") : QStringLiteral("answer: it was not");
-    case Kind::deliverLate:
+    case StepKind::deliverLate:
         return QStringLiteral("the held requests arrive");
-    case Kind::timePasses:
+    case StepKind::timePasses:
         return QStringLiteral("the read-backs' window passes");
-    case Kind::restart:
+    case StepKind::restart:
         return QStringLiteral("restart");
-    case Kind::restartInFlight:
+    case StepKind::restartInFlight:
         return QStringLiteral("restart with a request in flight");
-    case Kind::logOutAndIn:
+    case StepKind::logOutAndIn:
         return QStringLiteral("log out and in");
-    case Kind::addDish:
+    case StepKind::addDish:
         return step.yes ? QStringLiteral("one more of the other dish") : QStringLiteral("one more of the dish");
-    case Kind::changeQuantity:
+    case StepKind::changeQuantity:
         return QStringLiteral("the dish's quantity set");
-    case Kind::editNote:
+    case StepKind::editNote:
         return QStringLiteral("a note edited");
-    case Kind::roundElsewhere:
+    case StepKind::roundElsewhere:
         return QStringLiteral("another device sends a round of the order");
-    case Kind::guestRequests:
+    case StepKind::guestRequests:
         return QStringLiteral("a guest asks for more");
-    case Kind::declinedElsewhere:
+    case StepKind::declinedElsewhere:
         return QStringLiteral("another device turns a guest's request down");
-    case Kind::cancelledElsewhere:
+    case StepKind::cancelledElsewhere:
         return QStringLiteral("another device cancels a unit of the dish");
-    case Kind::changeServer:
+    case StepKind::changeServer:
         return QStringLiteral("the login changes server");
+    case StepKind::colleagueVisits:
+        return QStringLiteral("another account logs in on the device");
     }
     return QStringLiteral("?");
 }
@@ -90,22 +95,23 @@ QString kindName(const Step& step) {
 QStringList everyKind() {
     QStringList kinds;
     for (Op op : {Op::kitchenSend, Op::newOrder, Op::move, Op::cancel, Op::reservation, Op::bill, Op::dishCancellation})
-        kinds << kindName({.kind = Kind::press, .op = op});
+        kinds << kindName({.kind = StepKind::press, .op = op});
     for (int variant = 0; variant < 3; ++variant)
-        kinds << kindName({.kind = Kind::press, .op = Op::transfer, .variant = variant});
+        kinds << kindName({.kind = StepKind::press, .op = Op::transfer, .variant = variant});
     for (int variant = 0; variant < 2; ++variant)
-        kinds << kindName({.kind = Kind::press, .op = Op::onlineDecision, .variant = variant});
+        kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
-        kinds << kindName({.kind = Kind::answer, .yes = yes}) << kindName({.kind = Kind::addDish, .yes = yes});
-    for (Kind kind : {Kind::deliverLate, Kind::timePasses, Kind::restart, Kind::restartInFlight, Kind::logOutAndIn,
-                      Kind::changeQuantity, Kind::editNote, Kind::roundElsewhere, Kind::guestRequests,
-                      Kind::declinedElsewhere, Kind::cancelledElsewhere, Kind::changeServer})
+        kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
+    for (StepKind kind : {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
+                          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
+                          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere,
+                          StepKind::changeServer, StepKind::colleagueVisits})
         kinds << kindName({.kind = kind});
     return kinds;
 }
 
 // How RapidCheck shows what it drew.
-void showValue(Kind kind, std::ostream& os) {
+void showValue(StepKind kind, std::ostream& os) {
     os << kindName(Step{.kind = kind}).toStdString();
 }
 void showValue(Op op, std::ostream& os) {
@@ -118,70 +124,78 @@ void showValue(Trouble trouble, std::ostream& os) {
 std::string describe(const Step& step) {
     std::ostringstream text;
     text << "step: " << kindName(step).toStdString();
-    if (step.kind == Kind::press)
+    if (step.kind == StepKind::press)
         text << " (" << nameOf(step.trouble) << ")";
-    if (step.kind == Kind::answer)
+    if (step.kind == StepKind::answer)
         text << " for pending record " << step.which << (step.readsFail ? " (reads failing)" : "");
-    if (step.kind == Kind::changeQuantity)
+    if (step.kind == StepKind::changeQuantity)
         text << " (" << step.variant << ")";
-    if (step.kind == Kind::editNote)
+    if (step.kind == StepKind::editNote)
         text << (step.yes ? " (the other dish)" : " (the dish)");
     return text.str();
 }
 
-// The next step, drawn by what the world holds now: answers only while a record is pending, presses of the order's
-// changes mostly while one of them is, a restart in flight only while a request is held; presses mostly lose their
-// reply or their reads, so that records are left pending.
+// The next step, drawn by what the world holds now: answers only while a record is pending, log-outs and changes of
+// server mostly then, dishes added mostly while a send is pending, presses of the order's changes mostly while one of
+// them is, a restart in flight only while a request is held; presses mostly lose their reply or their reads, so that
+// records are left pending.
 Step drawStep(World& world) {
     const bool pending = world.holdsPending();
     const bool held = world.requestsHeld();
+    const bool sending = world.holdsSend();
     Step step;
-    step.kind = *rc::gen::weightedElement<Kind>({
-        {30, Kind::press},
-        {pending ? 24u : 0u, Kind::answer},
-        {held ? 6u : 1u, Kind::deliverLate},
-        {3, Kind::timePasses},
-        {2, Kind::restart},
-        {held ? 4u : 0u, Kind::restartInFlight},
-        {3, Kind::logOutAndIn},
-        {5, Kind::addDish},
-        {2, Kind::changeQuantity},
-        {world.mayEditNote() ? 4u : 0u, Kind::editNote},
-        {1, Kind::roundElsewhere},
-        {2, Kind::guestRequests},
-        {world.requestWaits() ? 2u : 0u, Kind::declinedElsewhere},
-        {1, Kind::cancelledElsewhere},
-        {world.mayChangeServer() ? 3u : 0u, Kind::changeServer},
+    step.kind = *rc::gen::weightedElement<StepKind>({
+        {30, StepKind::press},
+        {pending ? 24u : 0u, StepKind::answer},
+        {held ? 4u : 1u, StepKind::deliverLate},
+        {3, StepKind::timePasses},
+        {3, StepKind::restart},
+        {held ? 6u : 0u, StepKind::restartInFlight},
+        {pending ? 5u : 2u, StepKind::logOutAndIn},
+        {sending ? 8u : 4u, StepKind::addDish},
+        {2, StepKind::changeQuantity},
+        {world.mayEditNote() ? 4u : 0u, StepKind::editNote},
+        {1, StepKind::roundElsewhere},
+        {world.requestWaits() ? 1u : 4u, StepKind::guestRequests},
+        {world.requestWaits() ? 2u : 0u, StepKind::declinedElsewhere},
+        {1, StepKind::cancelledElsewhere},
+        {pending ? 6u : 2u, StepKind::changeServer},
+        {pending ? 4u : 1u, StepKind::colleagueVisits},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
-    case Kind::press:
-        step.op = *rc::gen::weightedElement<Op>({{5, Op::kitchenSend},
-                                                 {2, Op::newOrder},
-                                                 {orderChange, Op::move},
-                                                 {orderChange, Op::cancel},
-                                                 {2 * orderChange, Op::transfer},
-                                                 {orderChange, Op::reservation},
-                                                 {2, Op::bill},
-                                                 {2, Op::dishCancellation},
-                                                 {3, Op::onlineDecision}});
-        step.trouble = *rc::gen::weightedElement<Trouble>({{2, Trouble::none},
-                                                           {3, Trouble::lostReply},
-                                                           {3, Trouble::failingReads},
-                                                           {2, Trouble::lateReply},
+    case StepKind::press: {
+        // Only what the screens offer; the person's unfinished intentions more often.
+        const auto weight = [&world](Op op, std::size_t base) -> std::size_t {
+            return !world.offers(op) ? 0 : world.intends(op) ? 3 * base : base;
+        };
+        step.op = *rc::gen::weightedElement<Op>({{weight(Op::kitchenSend, 6), Op::kitchenSend},
+                                                 {weight(Op::newOrder, 2), Op::newOrder},
+                                                 {weight(Op::move, orderChange), Op::move},
+                                                 {weight(Op::cancel, orderChange), Op::cancel},
+                                                 {weight(Op::transfer, 2 * orderChange), Op::transfer},
+                                                 {weight(Op::reservation, orderChange), Op::reservation},
+                                                 {weight(Op::bill, 2), Op::bill},
+                                                 {weight(Op::dishCancellation, 2), Op::dishCancellation},
+                                                 {weight(Op::onlineDecision, 3), Op::onlineDecision}});
+        step.trouble = *rc::gen::weightedElement<Trouble>({{1, Trouble::none},
+                                                           {2, Trouble::lostReply},
+                                                           {4, Trouble::failingReads},
+                                                           {3, Trouble::lateReply},
                                                            {1, Trouble::reset}});
         step.variant = *rc::gen::inRange(0, 6);
         break;
-    case Kind::answer:
+    }
+    case StepKind::answer:
         step.which = *rc::gen::inRange(0, 3);
         step.yes = *rc::gen::arbitrary<bool>();
         step.readsFail = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
         break;
-    case Kind::changeQuantity:
+    case StepKind::changeQuantity:
         step.variant = *rc::gen::inRange(1, 4);
         break;
-    case Kind::addDish:
-    case Kind::editNote:
+    case StepKind::addDish:
+    case StepKind::editNote:
         step.yes = *rc::gen::arbitrary<bool>();
         break;
     default:
@@ -193,43 +207,46 @@ Step drawStep(World& world) {
 // Runs the step; whether it acted.
 bool run(World& world, const Step& step) {
     switch (step.kind) {
-    case Kind::press:
+    case StepKind::press:
         return world.press(step.op, step.trouble, step.variant);
-    case Kind::answer:
+    case StepKind::answer:
         return world.answer(step.which, step.yes, step.readsFail);
-    case Kind::deliverLate:
+    case StepKind::deliverLate:
         world.deliverLate();
         break;
-    case Kind::timePasses:
+    case StepKind::timePasses:
         world.timePasses();
         break;
-    case Kind::restart:
-    case Kind::restartInFlight:
-        world.restart(step.kind == Kind::restartInFlight);
+    case StepKind::restart:
+    case StepKind::restartInFlight:
+        world.restart(step.kind == StepKind::restartInFlight);
         break;
-    case Kind::logOutAndIn:
+    case StepKind::logOutAndIn:
         world.logOutAndIn();
         break;
-    case Kind::addDish:
+    case StepKind::addDish:
         world.addDish(step.yes);
         break;
-    case Kind::changeQuantity:
+    case StepKind::changeQuantity:
         return world.changeQuantity(step.variant);
-    case Kind::editNote:
+    case StepKind::editNote:
         return world.editNote(step.yes);
-    case Kind::roundElsewhere:
+    case StepKind::roundElsewhere:
         world.roundElsewhere();
         break;
-    case Kind::guestRequests:
+    case StepKind::guestRequests:
         world.guestRequests();
         break;
-    case Kind::declinedElsewhere:
+    case StepKind::declinedElsewhere:
         return world.declinedElsewhere();
-    case Kind::cancelledElsewhere:
+    case StepKind::cancelledElsewhere:
         world.cancelledElsewhere();
         break;
-    case Kind::changeServer:
+    case StepKind::changeServer:
         world.changeServer();
+        break;
+    case StepKind::colleagueVisits:
+        world.colleagueVisits();
         break;
     }
     return true;
@@ -265,7 +282,7 @@ private Q_SLOTS:
     void noIntentionIsCarriedOutTwice() {
         rc::detail::TestParams params;
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
-        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 12));
+        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 16));
         // RapidCheck prints its configuration: it names the seed in use.
         qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));
         kindsRun().clear();
@@ -276,19 +293,34 @@ private Q_SLOTS:
                 for (int i = 0; i < steps; ++i) {
                     const Step step = drawStep(world);
                     RC_LOG() << describe(step) << '\n';
-                    if (run(world, step))
-                        ++kindsRun()[kindName(step)];
+                    if (run(world, step)) {
+                        // A press of an unfinished intention presses what it asked for.
+                        Step ran = step;
+                        if (step.kind == StepKind::press)
+                            ran.variant = world.variantOf(step.op);
+                        ++kindsRun()[kindName(ran)];
+                    }
                 }
                 world.settleEverything();
             },
             rc::detail::TestMetadata{}, params);
         std::ostringstream shown;
         rc::detail::printResultMessage(result, shown);
-        QVERIFY2(result.is<rc::detail::SuccessResult>(),
-                 qPrintable(QStringLiteral("ZANTHOR_RANDOM_SEED=%1 ZANTHOR_RANDOM_TESTS=%2 reproduce it\n%3")
-                                .arg(params.seed)
-                                .arg(params.maxSuccess)
-                                .arg(QString::fromStdString(shown.str()))));
+        if (!result.is<rc::detail::SuccessResult>()) {
+            // In whole where the test's message would be cut: what RapidCheck drew and the assertion that failed.
+            std::cerr << shown.str() << std::endl;
+            QStringList steps;
+            std::istringstream lines(shown.str());
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("step: ", 0) == 0)
+                    steps << QString::fromStdString(line);
+            QFAIL(qPrintable(QStringLiteral("ZANTHOR_RANDOM_SEED=%1 ZANTHOR_RANDOM_TESTS=%2 reproduce it; the shortest "
+                                            "failing sequence has %3 steps:\n%4")
+                                 .arg(params.seed)
+                                 .arg(params.maxSuccess)
+                                 .arg(steps.size())
+                                 .arg(steps.join(QLatin1Char('\n')))));
+        }
         QStringList never;
         QStringList ran;
         for (const QString& kind : everyKind()) {

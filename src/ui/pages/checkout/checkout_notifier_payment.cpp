@@ -46,20 +46,6 @@ bool deletePhotoFiles(const QList<ImageNoteLocal>& photos) {
     return true;
 }
 
-// Clears the checkout aids of the paid order, each step on its own.
-void cleanUpPaidOrder(qint64 orderId) {
-    cleanUp(QStringLiteral("The applied policies of the paid order were not deleted"),
-            [orderId] { LocalStorage::deletePolicy(orderId); });
-    cleanUp(QStringLiteral("The send times of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteOrderTime(orderId); });
-    cleanUp(QStringLiteral("The dish check marks of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteCheckFoodByOrder(orderId); });
-    cleanUp(QStringLiteral("The ratings of the paid order were not deleted"),
-            [orderId] { LocalStorage::deleteCustomerRating(orderId); });
-    cleanUp(QStringLiteral("The reported payment of the paid order was not forgotten"),
-            [orderId] { kept_payment::forget(orderId); });
-}
-
 // What the post of a reported payment records as taken.
 std::optional<JsonNumber> amountTaken(const CheckoutState& current, const reported_payment_rules::Settlement& settled) {
     if (current.totalPaymentGateway && current.totalPaymentGateway->toDouble() == settled.amount)
@@ -267,22 +253,14 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
 
     // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone; the
     // outcome is kept for whoever holds it.
-    const qint64 orderId = order.id;
     const bool pageClosed = flag.isDisposed();
     outcome->paid = true;
     outcome->silentPrinter = silentPrinter;
     outcome->printerUnknown = printerUnknown;
     outcome->earlierBill = earlier;
-    if (!pageClosed)
+    // The bill service has cleared what the device kept of the paid order; an open page drops its photos too.
+    if (!pageClosed) {
         updateEvent(CheckoutEvent::normal);
-    cleanUpPaidOrder(orderId);
-    if (pageClosed) {
-        cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [orderId] {
-            const QList<ImageNoteLocal> photos = LocalStorage::getImageByOrder(orderId);
-            if (deletePhotoFiles(photos))
-                LocalStorage::deleteImageByOrder(orderId);
-        });
-    } else {
         cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [this] { clearImageBill(); });
     }
     co_return std::nullopt;
@@ -534,16 +512,14 @@ void CheckoutNotifier::forgetUnscopedPayment(ReportedPaymentModel payment) {
 
 QCoro::Task<AnswerOutcome> CheckoutNotifier::answerPendingBill(bool paid, ConfirmAnswer confirm) {
     const auto flag = disposalFlag();
-    const qint64 orderId = state().order.id;
     const std::shared_ptr<BillPost> billPost = m_billPost;
-    auto answering = billPost->answer(orderId, paid, std::move(confirm));
+    auto answering = billPost->answer(state().order.id, paid, std::move(confirm));
     const AnswerOutcome outcome = co_await std::move(answering);
     const bool settledPaid = outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && paid);
     if (!settledPaid || flag.isDisposed())
         co_return outcome;
     m_payment->paid = true;
     updateEvent(CheckoutEvent::normal);
-    cleanUpPaidOrder(orderId);
     cleanUp(QStringLiteral("The bill photos of the paid order were not deleted"), [this] { clearImageBill(); });
     co_return outcome;
 }

@@ -44,6 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {bank_not_select, u"Haven't selected a bank account yet"},
         {bank_number, u"Bank number"},
         {billDiffersFromPayment, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order. Please press Close, enter the waiter code and have a manager check the order."},
+        {paidBillNotSent, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order."},
         {paidBillLinesDiffer, u"The order's dishes differ from when the guest paid: {0}."},
         {paidBillAddedWayOn, u"Dishes added after the guest paid are not paid for: press \"Cancel added dishes and complete\" to cancel exactly those dishes and send the bill the guest paid; dishes the guests want now go on a new order."},
         {cancelAddedDishes, u"Cancel added dishes and complete"},

@@ -44,6 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {bank_not_select, u"銀行口座が選択されていません"},
         {bank_number, u"口座番号"},
         {billDiffersFromPayment, u"お客様は {0} を支払いましたが、現在の請求額は {1} です。この請求書は送信されません。お客様の支払いは注文に保存されています。「閉じる」を押してスタッフコードを入力し、管理者に注文を確認してもらってください。"},
+        {paidBillNotSent, u"お客様は{0}を支払いましたが、伝票は現在{1}です：この伝票は送信されません。お客様の支払いは注文と共に保持されます。"},
         {paidBillLinesDiffer, u"注文の料理がお客様の支払い時と異なります：{0}。"},
         {paidBillAddedWayOn, u"お客様の支払い後に追加された料理は未払いです：「追加料理を取り消して完了」を押すと、その料理だけを取り消し、お客様が支払った請求書を送信します。追加の料理は新しい注文で注文してください。"},
         {cancelAddedDishes, u"追加料理を取り消して完了"},

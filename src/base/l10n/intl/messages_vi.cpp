@@ -44,6 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {bank_not_select, u"Chưa chọn tài khoản ngân hàng"},
         {bank_number, u"Số tài khoản"},
         {billDiffersFromPayment, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn. Vui lòng bấm Đóng, nhập mã nhân viên và báo quản lý kiểm tra đơn bàn."},
+        {paidBillNotSent, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn."},
         {paidBillLinesDiffer, u"Món của đơn bàn khác với lúc khách thanh toán: {0}."},
         {paidBillAddedWayOn, u"Món gọi thêm sau khi khách đã thanh toán chưa được trả tiền: bấm \"Huỷ món gọi thêm và hoàn tất\" để huỷ đúng các món đó rồi gửi hoá đơn khách đã trả; món khách muốn gọi thêm xin gọi trên đơn bàn mới."},
         {cancelAddedDishes, u"Huỷ món gọi thêm và hoàn tất"},

@@ -44,6 +44,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {bank_not_select, u"尚未选择银行账户"},
         {bank_number, u"银行账号"},
         {billDiffersFromPayment, u"客人已支付 {0}，但账单现在是 {1}：此账单不会发送。客人的付款已随订单保留。请按“关闭”，输入服务员代码，并请经理检查订单。"},
+        {paidBillNotSent, u"客人已付{0}，但账单现为{1}：此账单未发送。客人的付款随订单保留。"},
         {paidBillLinesDiffer, u"订单的菜品与客人付款时不同：{0}。"},
         {paidBillAddedWayOn, u"客人付款后加点的菜品尚未付款：请按\"取消加点菜品并完成\"，只取消这些菜品并发送客人已支付的账单；客人想加点的菜品请在新订单上点。"},
         {cancelAddedDishes, u"取消加点菜品并完成"},

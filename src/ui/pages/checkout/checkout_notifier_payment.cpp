@@ -121,14 +121,17 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     qCInfo(lcUi) << "The order" << orderId << "read back before the post is not the bill charged";
     const S& s = S::current();
     const JsonNumber paid = state().totalPaymentGateway.value_or(charged->chargedTotal.value_or(JsonNumber()));
-    QStringList parts{s.billDiffersFromPayment(formatBillTotal(paid.toJson()),
-                                               formatBillTotal(bill.data.price.totalPriceFinal.toJson()))};
+    const bool onlyAdded = !changes.isEmpty() && std::all_of(changes.begin(), changes.end(),
+                                                             [](const reported_payment_rules::LineChange& change) {
+                                                                 return change.now > change.charged;
+                                                             });
+    const QString paidText = formatBillTotal(paid.toJson());
+    const QString billText = formatBillTotal(bill.data.price.totalPriceFinal.toJson());
+    // With the added dishes' cancellation offered, the manager is not the way on.
+    QStringList parts{onlyAdded ? s.paidBillNotSent(paidText, billText) : s.billDiffersFromPayment(paidText, billText)};
     if (!changes.isEmpty())
         parts << s.paidBillLinesDiffer(paidLineChangesText(changes, loaded.lines));
-    const bool onlyAdded =
-        std::all_of(changes.begin(), changes.end(),
-                    [](const reported_payment_rules::LineChange& change) { return change.now > change.charged; });
-    if (!changes.isEmpty() && onlyAdded) {
+    if (onlyAdded) {
         for (const reported_payment_rules::LineChange& change : changes) {
             const auto line =
                 std::find_if(loaded.lines.begin(), loaded.lines.end(),

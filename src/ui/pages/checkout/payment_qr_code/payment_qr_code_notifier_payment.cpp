@@ -8,6 +8,7 @@
 #include "core/network/app_exception.h"
 #include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "models/pending_payment_link.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 
@@ -16,7 +17,7 @@ namespace {
 const QString kCloseFailed = QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ");
 
 const PendingChanges<PendingPaymentLink>& unknownRequests() {
-    static const PendingChanges<PendingPaymentLink> requests(QStringLiteral("payment link"));
+    static const PendingChanges<PendingPaymentLink> requests(settings::pendingPaymentLinkKind);
     return requests;
 }
 

@@ -59,6 +59,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {billFrozenAfterPayment, u"The guest has paid: the bill can no longer change (dishes, codes, customer, offers, guests, payment method). Please complete the payment."},
         {billNotLoadedAfterPayment, u"The bill has not loaded yet: nothing was sent. The guest's payment is kept with the order; the bill is being loaded again, press Complete payment once its total shows. Do not take the guest's money again."},
         {billNotUpdatedForOffer, u"The bill amount does not reflect the applied offer yet.\nThe bill is being reloaded, please check it and pay again!"},
+        {paidBillReloading, u"The bill is being loaded again. The guest has paid: do not take the guest's money again. When the bill shows, please press {0} again."},
         {billTotal, u"Bill total"},
         {bill_already_paid, u"This order has already been paid."},
         {bill_may_have_been_posted, u"The bill may have been paid: the order is no longer among your orders. Please check the printed bill and the order list; do not pay it again"},

@@ -59,6 +59,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {billFrozenAfterPayment, u"Khách đã thanh toán: hoá đơn không thay đổi được nữa (món, mã giảm giá, khách hàng, ưu đãi, số khách, phương thức thanh toán). Vui lòng Hoàn tất thanh toán."},
         {billNotLoadedAfterPayment, u"Hoá đơn chưa tải xong: chưa gửi gì. Khoản khách đã thanh toán vẫn được giữ cùng đơn bàn; hoá đơn đang được tải lại, bấm Hoàn tất thanh toán khi tổng tiền hiện ra. Không thu tiền của khách lần nữa."},
         {billNotUpdatedForOffer, u"Số tiền hoá đơn chưa được cập nhật theo ưu đãi đã áp dụng.\nĐang tải lại hoá đơn, vui lòng kiểm tra và thanh toán lại!"},
+        {paidBillReloading, u"Hoá đơn đang được tải lại. Khách đã thanh toán: không thu tiền của khách lần nữa. Khi hoá đơn hiện ra, vui lòng bấm {0} lần nữa."},
         {billTotal, u"Tổng hoá đơn"},
         {bill_already_paid, u"Đơn bàn đã được thanh toán."},
         {bill_may_have_been_posted, u"Hoá đơn có thể đã được thanh toán: đơn bàn không còn trong danh sách đơn của bạn. Vui lòng kiểm tra hoá đơn đã in và danh sách đơn bàn, không thanh toán lại"},

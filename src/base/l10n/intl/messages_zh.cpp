@@ -59,6 +59,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {billFrozenAfterPayment, u"客人已付款：账单不能再更改（菜品、优惠码、客户、优惠、人数、付款方式）。请完成付款。"},
         {billNotLoadedAfterPayment, u"账单尚未加载完成：未发送任何内容。客人的付款已随订单保留；正在重新加载账单，显示总额后请按“完成付款”。不要再次向客人收款。"},
         {billNotUpdatedForOffer, u"账单金额尚未按已应用的优惠更新。\n正在重新加载账单，请核对后重新付款！"},
+        {paidBillReloading, u"正在重新加载账单。客人已付款：请勿再次向客人收款。账单显示后，请再次按\"{0}\"。"},
         {billTotal, u"账单总额"},
         {bill_already_paid, u"该订单已付款。"},
         {bill_may_have_been_posted, u"账单可能已付款：该订单已不在您的订单列表中。请检查已打印的账单和订单列表，不要再次付款"},

@@ -26,6 +26,8 @@ QString checkoutEventName(CheckoutEvent event) {
         return QStringLiteral("applyPolicyErrorRetry");
     case CheckoutEvent::paymentProcess:
         return QStringLiteral("paymentProcess");
+    case CheckoutEvent::paidPaymentProcess:
+        return QStringLiteral("paidPaymentProcess");
     case CheckoutEvent::cancelDishInOrder:
         return QStringLiteral("cancelDishInOrder");
     case CheckoutEvent::recallCancel:

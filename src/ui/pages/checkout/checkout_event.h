@@ -20,6 +20,8 @@ enum class CheckoutEvent {
     applyPolicyError,
     applyPolicyErrorRetry,
     paymentProcess,
+    // The post of a payment the guest made: the order and bill read back first.
+    paidPaymentProcess,
     cancelDishInOrder,
     recallCancel,
     findingTaxCode,

@@ -256,6 +256,8 @@ public:
     bool billIsCurrent() const;
     // None when the bill is current; else starts a reload and returns the text that asks to wait for it.
     std::optional<QString> refuseStaleBill();
+    // The text that asks to wait for a bill that is loading; a guest who may have paid is never asked to pay again.
+    QString staleBillText() const;
     // Adds the photo, or removes an equal one and deletes its file.
     void updateImageBill(ImageNoteLocal photo);
     void changeNoteImageBill(ImageNoteLocal photo, QString note);

@@ -98,13 +98,26 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     const std::optional<ReportedPaymentModel> charged = m_reported;
     const qint64 orderId = state().order.id;
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
+    // Both reads end within the limit of the reads before the bill goes, as the printers' look-up does.
+    struct ReadBack {
+        LoadedOrder loaded;
+        DataBillResponse bill;
+    };
+    const std::function<QCoro::Task<ReadBack>()> readBoth = [this, orders, orderId]() -> QCoro::Task<ReadBack> {
+        auto fetching = fetchOrder();
+        ReadBack read;
+        read.loaded = co_await std::move(fetching);
+        auto loading = orders->getDataBill(orderId);
+        read.bill = co_await std::move(loading);
+        co_return read;
+    };
     LoadedOrder loaded;
     DataBillResponse bill;
     try {
-        auto fetching = fetchOrder();
-        loaded = co_await std::move(fetching);
-        auto loading = orders->getDataBill(orderId);
-        bill = co_await std::move(loading);
+        auto reading = withinLimit(readBoth, m_billPost->window().beforeSendLimit);
+        ReadBack read = co_await std::move(reading);
+        loaded = std::move(read.loaded);
+        bill = std::move(read.bill);
     } catch (...) {
         co_return S::current().paidOrderNotReadBack(exceptionText(std::current_exception()));
     }
@@ -172,7 +185,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     if (!pending && moneyTaken) {
         // The order and bill are read back first: a dish another device added after the report is not paid.
         const auto readFlag = disposalFlag();
-        auto cover = coverWith(CheckoutEvent::checkingWithServer);
+        auto cover = coverWith(CheckoutEvent::paidPaymentProcess);
         auto reading = readBackBeforePost();
         const std::optional<QString> differs = co_await std::move(reading);
         if (readFlag.isDisposed())
@@ -199,7 +212,9 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
     const std::shared_ptr<BillPost> billPost = m_billPost;
     const std::shared_ptr<PaymentOutcome> outcome = m_payment;
-    auto cover = coverWith(pending ? CheckoutEvent::checkingWithServer : CheckoutEvent::paymentProcess);
+    auto cover = coverWith(pending      ? CheckoutEvent::checkingWithServer
+                           : moneyTaken ? CheckoutEvent::paidPaymentProcess
+                                        : CheckoutEvent::paymentProcess);
     // Once the payment server took the money the bill is posted whatever the bill printers' look-up and ping say:
     // the back end prints it, and the cashier is told to print it again.
     std::optional<IpOrderModel> silentPrinter;
@@ -367,6 +382,12 @@ std::optional<QString> CheckoutNotifier::refuseStaleBill() {
     if (billIsCurrent())
         return std::nullopt;
     reloadBill();
+    return staleBillText();
+}
+
+QString CheckoutNotifier::staleBillText() const {
+    if (state().statusPaymentGateway || state().paymentUnreadable)
+        return S::current().paidBillReloading(S::current().complete_payment());
     return S::current().billNotUpdatedForOffer();
 }
 

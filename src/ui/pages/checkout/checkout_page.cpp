@@ -79,6 +79,9 @@ std::optional<QString> progressText(CheckoutEvent event) {
     case CheckoutEvent::paymentProcess:
         // The bill printers' look-up.
         return waitingForServer(s.processing() + QLatin1Char(' ') + s.payment().toLower(), 1);
+    case CheckoutEvent::paidPaymentProcess:
+        // The read-back of the order and bill, then the bill printers' look-up.
+        return waitingForServer(s.processing() + QLatin1Char(' ') + s.payment().toLower(), 2);
     case CheckoutEvent::removeTicket:
         return s.canceling() + QLatin1Char(' ') + s.discount().toLower();
     case CheckoutEvent::cancelDishInOrder:

@@ -8,8 +8,10 @@
 #include "support/test_constants.h"
 #include "support/window_fixture.h"
 
+#include "base/async/clock_provider.h"
 #include "base/l10n/l10n.h"
 #include "core/changes/kept_payment.h"
+#include "core/services/bill_post.h"
 #include "core/services/coupon_release.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
 #include "core/storages/local_storage.h"
@@ -33,6 +35,14 @@
 
 namespace zanthor::test {
 
+// The restaurant's cash payment method.
+inline PaymentMethod cash() {
+    PaymentMethod method;
+    method.key = 1;
+    method.name = QStringLiteral("Tiền mặt");
+    return method;
+}
+
 // The app window over the sample restaurant on the fake back end, order 15 (table "1") selected; the checkout
 // page is opened the way the menu's "Payment now" opens it. The payment dialog is recorded, not shown, unless
 // realPaymentDialog is set before open().
@@ -47,6 +57,8 @@ public:
     bool realPaymentDialog = false;
     // The app's clock when set before open(); else the computer's.
     std::shared_ptr<ManualClock> clock;
+    // The bill service's limits when set before open(); else the app's.
+    std::optional<SettleWindow> billWindow;
 
     void initTestCase() { fx.initTestCase(); }
 
@@ -62,6 +74,7 @@ public:
         payments.clear();
         realPaymentDialog = false;
         clock.reset();
+        billWindow.reset();
     }
 
     void cleanup() {
@@ -83,6 +96,11 @@ public:
         overrides.push_back(override(redisRealtimeProvider, [this](Ref&) { return realtime; }));
         if (clock)
             overrides.push_back(clockAt(clock));
+        if (billWindow)
+            overrides.push_back(override(billPostProvider, [this](Ref& ref) {
+                return std::make_shared<BillPost>(ref.read(orderRepositoryProvider), ref.read(clockProvider),
+                                                  *billWindow);
+            }));
         if (!realPaymentDialog)
             overrides.push_back(override(paymentDialogOpenerProvider, [this](Ref&) {
                 return PaymentDialogOpener(

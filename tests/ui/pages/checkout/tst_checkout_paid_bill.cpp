@@ -29,13 +29,6 @@ CustomerPolicyModel regularsPolicy() {
         Json::parse(R"({"id":"P1","name":"Khách quen","is_type":2,"discount":[]})"));
 }
 
-PaymentMethod cash() {
-    PaymentMethod method;
-    method.key = 1;
-    method.name = QStringLiteral("Tiền mặt");
-    return method;
-}
-
 // A restaurant whose bill follows its order: the units of dish 101, the order's customer and per-guest coupon, and
 // the discounts of the last policy application. It records each bill with the order as it stood when it came.
 class FollowingBill {

@@ -70,7 +70,7 @@ std::optional<QString> PaymentQRCodeNotifier::refuseStaleBill() {
     if (shown)
         return std::nullopt;
     followBill();
-    return S::current().billNotUpdatedForOffer();
+    return m_checkout->staleBillText();
 }
 
 std::optional<RestaurantModel> PaymentQRCodeNotifier::restaurant() const {

@@ -174,9 +174,9 @@ private Q_SLOTS:
     // transaction; what that server already holds of an order wins.
     void eachAidStaysWithItsServer_data() {
         QTest::addColumn<QString>("aid");
-        // Steps: A or B chooses a server; "put 15:1" keeps order 15's entry of value 1; "earlier 15:3 16:4" leaves
-        // entries as an earlier version did; "paid 15" runs the paid clean-up; "reopen"; "15=1" is what order 15
-        // shows ("15=" nothing).
+        // Steps: A or B chooses a server, "leave for A" changes to it as the settings page does; "put 15:1" keeps
+        // order 15's entry of value 1; "earlier 15:3 16:4" leaves entries as an earlier version did; "paid 15" runs
+        // the paid clean-up; "clear" clears the cache; "reopen"; "15=1" is what order 15 shows ("15=" nothing).
         QTest::addColumn<QString>("story");
         const QList<std::pair<const char*, const char*>> stories{
             {"same server", "A | put 15:1 | put 16:5 | 15=1 | reopen | 15=1 | 16=5 | paid 15 | 15= | 16=5"},
@@ -186,6 +186,8 @@ private Q_SLOTS:
             {"earlier unscoped entry",
              "A | put 15:1 | earlier 15:3 16:4 | 15=1 | 16=4 | reopen | 15=1 | 16=4 | B | 16= | 15= | "
              "earlier 16:6 | 16=6 | A | 16=4 | 15=1"},
+            {"cache cleared", "A | put 15:1 | B | put 15:2 | put 16:5 | clear | 15= | 16= | A | 15=1"},
+            {"server changed", "A | put 15:1 | B | put 15:2 | leave for A | 15=1 | B | 15="},
         };
         for (const QString& aid : {QStringLiteral("photos"), QStringLiteral("policy"), QStringLiteral("times"),
                                    QStringLiteral("ratings"), QStringLiteral("check marks")}) {
@@ -198,9 +200,16 @@ private Q_SLOTS:
         QFETCH(QString, story);
         for (const QString& step : story.split(QStringLiteral(" | "))) {
             const QStringList words = step.split(QLatin1Char(' '));
+            const auto address = [](const QString& server) {
+                return server == QLatin1String("A") ? QStringLiteral("http://10.0.0.5")
+                                                    : QStringLiteral("http://10.0.0.9");
+            };
             if (step == QLatin1String("A") || step == QLatin1String("B")) {
-                LocalStorage::setApiUrl(step == QLatin1String("A") ? QStringLiteral("http://10.0.0.5")
-                                                                   : QStringLiteral("http://10.0.0.9"));
+                LocalStorage::setApiUrl(address(step));
+            } else if (words.first() == QLatin1String("leave")) {
+                LocalStorage::changeServerConfig(address(words.last()), 0, false, std::nullopt);
+            } else if (step == QLatin1String("clear")) {
+                LocalStorage::clearCache();
             } else if (words.first() == QLatin1String("put")) {
                 put(aid, words[1].section(QLatin1Char(':'), 0, 0).toLongLong(),
                     words[1].section(QLatin1Char(':'), 1).toLongLong());

@@ -49,6 +49,9 @@ const QHash<QString, QString> kEarlierKeys{{QStringLiteral("photos"), settings::
                                            {QStringLiteral("ratings"), settings::customerRatingByOrder.key},
                                            {QStringLiteral("check marks"), settings::checkFood.key}};
 
+const QStringList kAids{QStringLiteral("photos"), QStringLiteral("policy"), QStringLiteral("times"),
+                        QStringLiteral("ratings"), QStringLiteral("check marks")};
+
 // One entry of the aid for the order, carrying `value` (a photo's name, a product, a discount, a dish, a star).
 QString aidEntry(const QString& aid, qint64 orderId, qint64 value) {
     const QString order = QString::number(orderId);
@@ -189,8 +192,7 @@ private Q_SLOTS:
             {"cache cleared", "A | put 15:1 | B | put 15:2 | put 16:5 | clear | 15= | 16= | A | 15=1"},
             {"server changed", "A | put 15:1 | B | put 15:2 | leave for A | 15=1 | B | 15="},
         };
-        for (const QString& aid : {QStringLiteral("photos"), QStringLiteral("policy"), QStringLiteral("times"),
-                                   QStringLiteral("ratings"), QStringLiteral("check marks")}) {
+        for (const QString& aid : kAids) {
             for (const auto& [name, story] : stories)
                 QTest::addRow("%s, %s", qPrintable(aid), name) << aid << QString::fromLatin1(story);
         }
@@ -233,7 +235,7 @@ private Q_SLOTS:
     // the server's list is as it was and they stay for the next try.
     void earlierEntriesMoveInOneTransaction_data() {
         QTest::addColumn<QString>("aid");
-        for (const QString& aid : kEarlierKeys.keys())
+        for (const QString& aid : kAids)
             QTest::newRow(qPrintable(aid)) << aid;
     }
     void earlierEntriesMoveInOneTransaction() {

@@ -59,4 +59,8 @@ void adopt(const ReportedPaymentModel& payment) {
                          {settings::reportedPaymentOf(payment.orderId), std::nullopt}});
 }
 
+void forgetUnscoped(qint64 orderId) {
+    writePendingRecords({{settings::reportedPaymentOf(orderId), std::nullopt}});
+}
+
 } // namespace kept_payment

@@ -29,5 +29,8 @@ QList<PendingWrite> removal(qint64 orderId);
 std::optional<ReportedPaymentModel> findUnscoped(qint64 orderId);
 // Keeps the earlier version's payment as this server's, in one transaction.
 void adopt(const ReportedPaymentModel& payment);
+// Forgets the payment an earlier version kept for an order of that id, once the cashier confirmed it is not this
+// order's; fails when the store refuses.
+void forgetUnscoped(qint64 orderId);
 
 } // namespace kept_payment

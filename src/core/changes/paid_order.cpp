@@ -68,10 +68,6 @@ bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& 
     return reported_payment_rules::cancelsOnlyAdded(freeze->payment->chargedLines, lines, cancelled);
 }
 
-void forgetEarlierRecord(qint64 orderId) {
-    LocalStorage::writePendingChanges({{settings::reportedPaymentOf(orderId), std::nullopt}});
-}
-
 QString paymentText(const ReportedPaymentModel& payment) {
     QStringList parts;
     if (payment.amount)

@@ -30,9 +30,6 @@ QString refusalText(const Freeze& freeze);
 // other, and when the payment cannot be read or kept no lines.
 bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
                              const QList<ProductCheckoutModel>& cancelled);
-// Forgets the payment an earlier version kept for an order of that id, once the cashier confirmed it is not this
-// order's; fails when the store refuses.
-void forgetEarlierRecord(qint64 orderId);
 // The guest's payment as the cashier reads it: amount, method and time.
 QString paymentText(const ReportedPaymentModel& payment);
 

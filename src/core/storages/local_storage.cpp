@@ -8,6 +8,7 @@
 #include "core/platform/keychain_secret_store.h"
 #include "core/storages/app_helper.h"
 #include "core/storages/bill_photo_folder.h"
+#include "core/storages/checkout_aids.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_changes.h"
 #include "core/storages/settings_store.h"
@@ -165,6 +166,7 @@ void LocalStorage::open(QString file, std::shared_ptr<SecretStore> secrets) {
     store->onChange([](const QString& key) { handle().changes.announce(key); });
     handle().prefs = store;
     moveEarlierSelections();
+    moveEarlierCheckoutAids(*store);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     handle().secretsRead = done->future();
@@ -385,13 +387,14 @@ QCoro::Task<void> LocalStorage::clearLogin() {
 }
 
 void LocalStorage::clearCache() {
-    const QList<ImageOrderLocal> forgotten = getAllImageOrder();
-    prefs().set(settings::policyForCheckout, QStringLiteral("[]"));
+    SettingsStore& store = prefs();
+    const QList<ImageOrderLocal> forgotten = billPhotosOfThisServer(store);
+    clearCheckoutAid(store, settings::policyForCheckout.key);
     forgetSelections(keptScope(KeptScope::person));
     for (const auto* emptied : {&settings::orderTime, &settings::checkFood, &settings::customerRatingByOrder})
-        prefs().set(*emptied, QStringLiteral("[]"));
-    prefs().set(settings::orderOffline, QStringList());
-    prefs().set(settings::imageOrder, QStringList());
+        clearCheckoutAid(store, emptied->key);
+    store.set(settings::orderOffline, QStringList());
+    clearCheckoutAid(store, settings::imageOrder.key);
     for (const auto& entry : forgotten) {
         for (const auto& image : entry.images)
             BillPhotoFolder::removeFile(image.path);

@@ -96,7 +96,8 @@ public:
     // Forgets the whole sign-in: the selections of its server and account (as a log-out does), the token, the login
     // data with its secrets and the kept restaurant id.
     static QCoro::Task<void> clearLogin();
-    // Resets every per-order key and deletes the bill photos it forgets; of the selections, those of this server and
+    // Resets every per-order key of this server (the checkout aids, with those an earlier version kept for any server)
+    // and the offline snapshots, and deletes the bill photos it forgets; of the selections, those of this server and
     // account go, but those a pending kitchen send of theirs still needs.
     static void clearCache();
     // Switches to another server: clears the cache of the server left, then keeps its address (also applied to the
@@ -154,13 +155,17 @@ public:
     static QString pendingChangeScope();
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
 
-    // Dish check marks ("check_food").
+    // The checkout aids below are this server's orders' (keptScope(KeptScope::server)): read, written and removed on
+    // the server current now alone.
+    // Dish check marks.
     static QList<CheckFoodModel> getCheckFoods();
+    // The key the check marks are kept under now.
+    static QString checkFoodsKey();
     static void updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder = false);
     static void updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products);
     static void deleteCheckFoodByOrder(qint64 orderId);
 
-    // Bill photos ("image_order"); never fail.
+    // Bill photos; never fail.
     static QList<ImageOrderLocal> getAllImageOrder();
     static QList<ImageNoteLocal> getImageByOrder(qint64 orderId);
     static void updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images);

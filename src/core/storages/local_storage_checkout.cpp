@@ -2,15 +2,23 @@
 
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
-#include "core/storages/check_food_marks.h"
+#include "core/storages/checkout_aids.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_lists.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <utility>
 
 // Per-order checkout aids and the offline snapshots. Every operation reads the whole key, changes the
-// list and writes it back without pausing.
+// list and writes it back without pausing. The aids are the orders' of one server: each is read, written and
+// removed under the server's scope (keptScope(KeptScope::server)) alone, so order 15 of one server never shows nor
+// drops what another server's order 15 left. What earlier versions kept of an aid for any server is moved into the
+// scope current at its first read, as the selections are.
 
 namespace {
 
@@ -28,11 +36,66 @@ void toggleCheckFood(QList<CheckFoodModel>& marks, qint64 orderId, qint64 produc
         marks.append(CheckFoodModel{orderId, productId});
 }
 
-// One stored JSON list per record type.
+QString serverScope() {
+    return LocalStorage::keptScope(LocalStorage::KeptScope::server);
+}
+
+// The aid's JSON list on the server of the scope, one per key.
 template <class T>
-StoredJsonList<T>& storedList(const Setting<QString>& setting) {
-    static StoredJsonList<T> list(setting.key);
-    return list;
+StoredJsonList<T>& aidList(const QString& aid, const QString& scope) {
+    static std::map<QString, StoredJsonList<T>> lists;
+    const QString key = settings::checkoutAidIn(aid, scope);
+    return lists.try_emplace(key, key).first->second;
+}
+
+// What an earlier version kept of the aid for any server (the photos as a list of texts, the others as one JSON
+// list); none when it kept nothing. An element that does not read is left out; a list that does not read fails.
+template <class T>
+std::optional<QList<T>> earlierAid(const SettingsStore& store, const QString& aid) {
+    if (!store.contains(aid))
+        return std::nullopt;
+    if (const std::optional<QStringList> texts = store.textList(aid))
+        return readRecordTexts<T>(*texts);
+    const std::optional<QByteArray> text = store.utf8Text(aid);
+    const Json array = text ? parseJson(*text) : Json();
+    if (!array.is_array())
+        throwTypeError(array, "List<dynamic>");
+    QList<T> records;
+    for (const Json& element : array) {
+        try {
+            records.append(ValueCodec<T>::read(element, nullptr));
+        } catch (const std::exception&) {
+        }
+    }
+    return records;
+}
+
+// Moves what an earlier version kept of the aid into the scope, in one transaction, by the selections' rule: the
+// records of an order the scope holds none of follow the scope's own, and of an order it holds the scope's win. A
+// list that does not read fails and stays for the next try.
+template <class T>
+void moveEarlierAid(SettingsStore& store, const QString& aid, const QString& scope) {
+    std::optional<QList<T>> earlier = earlierAid<T>(store, aid);
+    if (!earlier)
+        return;
+    StoredJsonList<T>& list = aidList<T>(aid, scope);
+    QList<T> records = list.read(store);
+    QSet<qint64> held;
+    for (const T& record : std::as_const(records))
+        held.insert(record.orderId);
+    for (T& record : *earlier) {
+        if (!held.contains(record.orderId))
+            records.append(std::move(record));
+    }
+    store.writeTexts({list.change(records), {aid, std::nullopt}});
+}
+
+// The aid's list on this server, what earlier versions kept of it moved in first.
+template <class T>
+StoredJsonList<T>& serverAid(SettingsStore& store, const QString& aid) {
+    const QString scope = serverScope();
+    moveEarlierAid<T>(store, aid, scope);
+    return aidList<T>(aid, scope);
 }
 
 template <class T>
@@ -49,36 +112,90 @@ void removeAllOfOrder(QList<T>& list, qint64 orderId) {
 
 } // namespace
 
+void moveEarlierCheckoutAids(SettingsStore& store) {
+    const QString scope = serverScope();
+    const auto moving = [](const std::function<void()>& move) {
+        try {
+            move();
+        } catch (const std::exception&) {
+            logFailure(lcCore, QStringLiteral("A checkout aid of an earlier version was not moved"),
+                       std::current_exception());
+        }
+    };
+    moving([&] { moveEarlierAid<CheckFoodModel>(store, settings::checkFood.key, scope); });
+    moving([&] { moveEarlierAid<ImageOrderLocal>(store, settings::imageOrder.key, scope); });
+    moving([&] { moveEarlierAid<CustomerRatingSaveLocal>(store, settings::customerRatingByOrder.key, scope); });
+    moving([&] { moveEarlierAid<OrderTimeModel>(store, settings::orderTime.key, scope); });
+    moving([&] { moveEarlierAid<InfoPolicyCheckoutModel>(store, settings::policyForCheckout.key, scope); });
+}
+
+void clearCheckoutAid(SettingsStore& store, const QString& aid) {
+    QList<SettingsStore::TextChange> changes{{settings::checkoutAidIn(aid, serverScope()), QByteArrayLiteral("[]")}};
+    if (store.contains(aid))
+        changes.append({aid, std::nullopt});
+    store.writeTexts(changes);
+}
+
+QList<ImageOrderLocal> billPhotosOfThisServer(const SettingsStore& store) {
+    const QString& aid = settings::imageOrder.key;
+    QList<ImageOrderLocal> photos;
+    try {
+        photos = aidList<ImageOrderLocal>(aid, serverScope()).read(store);
+    } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The bill photos of the orders are not read"), std::current_exception());
+    }
+    try {
+        photos += earlierAid<ImageOrderLocal>(store, aid).value_or(QList<ImageOrderLocal>());
+    } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The bill photos an earlier version kept are not read"),
+                   std::current_exception());
+    }
+    return photos;
+}
+
 QList<CheckFoodModel> LocalStorage::getCheckFoods() {
-    return storedList<CheckFoodModel>(settings::checkFood).read(prefs());
+    SettingsStore& store = prefs();
+    return serverAid<CheckFoodModel>(store, settings::checkFood.key).read(store);
+}
+
+QString LocalStorage::checkFoodsKey() {
+    return settings::checkoutAidIn(settings::checkFood.key, serverScope());
 }
 
 void LocalStorage::updateCheckFoods(qint64 orderId, qint64 productId, bool fromProcessOrder) {
-    auto marks = getCheckFoods();
+    SettingsStore& store = prefs();
+    StoredJsonList<CheckFoodModel>& list = serverAid<CheckFoodModel>(store, settings::checkFood.key);
+    auto marks = list.read(store);
     toggleCheckFood(marks, orderId, productId, fromProcessOrder);
-    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
+    list.write(store, marks);
 }
 
 void LocalStorage::updateCheckFoodForProducts(qint64 orderId, QList<ProductModel> products) {
     if (products.isEmpty())
         return;
-    auto marks = getCheckFoods();
+    SettingsStore& store = prefs();
+    StoredJsonList<CheckFoodModel>& list = serverAid<CheckFoodModel>(store, settings::checkFood.key);
+    auto marks = list.read(store);
     for (const auto& product : products)
         toggleCheckFood(marks, orderId, product.id, true);
-    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
+    list.write(store, marks);
 }
 
-SettingsStore::TextChange checkFoodsAfterSend(qint64 orderId, const QList<ProductModel>& products) {
-    auto marks = LocalStorage::getCheckFoods();
+SettingsStore::TextChange checkFoodsAfterSend(SettingsStore& store, qint64 orderId,
+                                              const QList<ProductModel>& products) {
+    StoredJsonList<CheckFoodModel>& list = serverAid<CheckFoodModel>(store, settings::checkFood.key);
+    auto marks = list.read(store);
     for (const auto& product : products)
         toggleCheckFood(marks, orderId, product.id, true);
-    return storedList<CheckFoodModel>(settings::checkFood).change(marks);
+    return list.change(marks);
 }
 
 void LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {
-    auto marks = getCheckFoods();
+    SettingsStore& store = prefs();
+    StoredJsonList<CheckFoodModel>& list = serverAid<CheckFoodModel>(store, settings::checkFood.key);
+    auto marks = list.read(store);
     removeAllOfOrder(marks, orderId);
-    storedList<CheckFoodModel>(settings::checkFood).write(prefs(), marks);
+    list.write(store, marks);
 }
 
 std::optional<QStringList> LocalStorage::readTextList(const Setting<QStringList>& setting) {
@@ -89,7 +206,8 @@ std::optional<QStringList> LocalStorage::readTextList(const Setting<QStringList>
 
 QList<ImageOrderLocal> LocalStorage::getAllImageOrder() {
     try {
-        return readRecordTexts<ImageOrderLocal>(readTextList(settings::imageOrder).value_or(QStringList()));
+        SettingsStore& store = prefs();
+        return serverAid<ImageOrderLocal>(store, settings::imageOrder.key).read(store);
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of the orders are not read"), std::current_exception());
         return {};
@@ -106,17 +224,16 @@ QList<ImageNoteLocal> LocalStorage::getImageByOrder(qint64 orderId) {
 
 void LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> images) {
     try {
-        const auto texts = readTextList(settings::imageOrder);
-        if (!texts)
-            return;
-        auto entries = readRecordTexts<ImageOrderLocal>(*texts);
+        SettingsStore& store = prefs();
+        StoredJsonList<ImageOrderLocal>& list = serverAid<ImageOrderLocal>(store, settings::imageOrder.key);
+        auto entries = list.read(store);
         const auto found = std::find_if(entries.begin(), entries.end(),
                                         [&](const ImageOrderLocal& entry) { return entry.orderId == orderId; });
         if (found == entries.end())
             entries.append(ImageOrderLocal{orderId, images});
         else
             found->images = images;
-        prefs().set(settings::imageOrder, writeRecordTexts(entries));
+        list.write(store, entries);
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of an order are not stored"), std::current_exception());
     }
@@ -124,45 +241,55 @@ void LocalStorage::updateImageByOrder(qint64 orderId, QList<ImageNoteLocal> imag
 
 void LocalStorage::deleteImageByOrder(qint64 orderId) {
     try {
-        const auto texts = readTextList(settings::imageOrder);
-        if (!texts)
-            return;
-        auto entries = readRecordTexts<ImageOrderLocal>(*texts);
+        SettingsStore& store = prefs();
+        StoredJsonList<ImageOrderLocal>& list = serverAid<ImageOrderLocal>(store, settings::imageOrder.key);
+        auto entries = list.read(store);
         removeAllOfOrder(entries, orderId);
-        prefs().set(settings::imageOrder, writeRecordTexts(entries));
+        list.write(store, entries);
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The bill photos of an order are not removed"), std::current_exception());
     }
 }
 
 QList<CustomerRatingSaveLocal> LocalStorage::getCustomerRatingSave() {
-    return storedList<CustomerRatingSaveLocal>(settings::customerRatingByOrder).read(prefs());
+    SettingsStore& store = prefs();
+    return serverAid<CustomerRatingSaveLocal>(store, settings::customerRatingByOrder.key).read(store);
 }
 
 QList<OrderTimeModel> LocalStorage::getOrderTimes() {
-    return storedList<OrderTimeModel>(settings::orderTime).read(prefs());
+    SettingsStore& store = prefs();
+    return serverAid<OrderTimeModel>(store, settings::orderTime.key).read(store);
 }
 
 QList<InfoPolicyCheckoutModel> LocalStorage::getPolicyCheckout() {
-    return storedList<InfoPolicyCheckoutModel>(settings::policyForCheckout).read(prefs());
+    SettingsStore& store = prefs();
+    return serverAid<InfoPolicyCheckoutModel>(store, settings::policyForCheckout.key).read(store);
 }
 
 void LocalStorage::deleteCustomerRating(qint64 orderId) {
-    auto ratings = getCustomerRatingSave();
+    SettingsStore& store = prefs();
+    StoredJsonList<CustomerRatingSaveLocal>& list =
+        serverAid<CustomerRatingSaveLocal>(store, settings::customerRatingByOrder.key);
+    auto ratings = list.read(store);
     removeAllOfOrder(ratings, orderId);
-    storedList<CustomerRatingSaveLocal>(settings::customerRatingByOrder).write(prefs(), ratings);
+    list.write(store, ratings);
 }
 
 void LocalStorage::deleteOrderTime(qint64 orderId) {
-    auto times = getOrderTimes();
+    SettingsStore& store = prefs();
+    StoredJsonList<OrderTimeModel>& list = serverAid<OrderTimeModel>(store, settings::orderTime.key);
+    auto times = list.read(store);
     removeFirstOfOrder(times, orderId);
-    storedList<OrderTimeModel>(settings::orderTime).write(prefs(), times);
+    list.write(store, times);
 }
 
 void LocalStorage::deletePolicy(qint64 orderId) {
-    auto policies = getPolicyCheckout();
+    SettingsStore& store = prefs();
+    StoredJsonList<InfoPolicyCheckoutModel>& list =
+        serverAid<InfoPolicyCheckoutModel>(store, settings::policyForCheckout.key);
+    auto policies = list.read(store);
     removeFirstOfOrder(policies, orderId);
-    storedList<InfoPolicyCheckoutModel>(settings::policyForCheckout).write(prefs(), policies);
+    list.write(store, policies);
 }
 
 QList<OrderOffline> LocalStorage::getOrderOffline() {

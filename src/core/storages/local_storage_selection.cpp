@@ -6,7 +6,7 @@
 #include "base/records/record_json_text.h"
 #include "core/network/app_exception.h"
 #include "core/rules/line_quantity.h"
-#include "core/storages/check_food_marks.h"
+#include "core/storages/checkout_aids.h"
 #include "core/storages/settings.h"
 #include "core/storages/settings_store.h"
 #include "core/storages/stored_login.h"
@@ -398,7 +398,7 @@ void LocalStorage::settleSentSelection(qint64 orderId, QList<ProductModel> sent,
     QList<SettingsStore::TextChange> changes =
         kept ? entryWrites(store, scope, {*entry}) : selectionRemoval(store, scope, orderId);
     if (!sent.isEmpty())
-        changes.append(checkFoodsAfterSend(orderId, sent));
+        changes.append(checkFoodsAfterSend(store, orderId, sent));
     for (PendingWrite& write : alsoWrite)
         changes.append({std::move(write.key), std::move(write.utf8)});
     writeRemoval(store, scope, orderId, changes);

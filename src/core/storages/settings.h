@@ -71,11 +71,19 @@ inline const Setting<QString> productsSelecting{QStringLiteral("products_selecti
 
 // Per-order data: JSON lists in one text, or lists of texts that each hold one JSON object.
 inline const Setting<QStringList> orderOffline{QStringLiteral("order_offline")};
+// The checkout aids of the orders: check marks, bill photos, ratings, send times and discounts. Each is kept per
+// server (a short digest, LocalStorage::keptScope(KeptScope::server)) as one JSON list, under checkoutAidIn. These
+// are where earlier versions kept them, for any server (the photos as a list of texts): moved once into the scope
+// current then.
 inline const Setting<QString> checkFood{QStringLiteral("check_food"), QStringLiteral("[]")};
 inline const Setting<QStringList> imageOrder{QStringLiteral("image_order")};
 inline const Setting<QString> customerRatingByOrder{QStringLiteral("customer_rating_by_order"), QStringLiteral("[]")};
 inline const Setting<QString> orderTime{QStringLiteral("order_time"), QStringLiteral("[]")};
 inline const Setting<QString> policyForCheckout{QStringLiteral("policy_for_checkout"), QStringLiteral("[]")};
+// The key of a checkout aid (one of the keys above) on the server of the scope.
+inline QString checkoutAidIn(const QString& aid, const QString& scope) {
+    return aid + QLatin1Char('.') + scope;
+}
 
 // The tag of the credential-store entries that belong to this settings file: an entry written under
 // another tag is stale and never read.

@@ -19,7 +19,9 @@ std::optional<ProductSelectingModel> productsSelectingByOrder(Ref& ref) {
 }
 
 bool checkFoodForProduct(Ref& ref, qint64 productId) {
-    followSettings(ref, settings::checkFood);
+    // What earlier versions kept, until it is moved; the server the marks are kept under.
+    followSettings(ref, settings::checkFood, settings::apiUrlConfig);
+    followSetting(ref, LocalStorage::checkFoodsKey());
     const auto order = ref.watch(selectedOrderProvider);
     const qint64 orderId = order ? order->id : 0;
     for (const auto& mark : LocalStorage::getCheckFoods()) {

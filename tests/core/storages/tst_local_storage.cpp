@@ -73,6 +73,10 @@ private:
     static QString scopedOrders() {
         return settings::productsSelectingOrdersIn(LocalStorage::keptScope(LocalStorage::KeptScope::person));
     }
+    // The key of a checkout aid on this server.
+    static QString aidKey(const QString& aid) {
+        return settings::checkoutAidIn(aid, LocalStorage::keptScope(LocalStorage::KeptScope::server));
+    }
     void refuseWritesOf(const QString& key) {
         {
             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
@@ -367,11 +371,12 @@ private Q_SLOTS:
 
         LocalStorage::clearCache();
 
-        for (const QString& key : {QStringLiteral("policy_for_checkout"), scopedOrders(), QStringLiteral("order_time"),
-                                   QStringLiteral("check_food"), QStringLiteral("customer_rating_by_order")})
+        for (const QString& key :
+             {aidKey(QStringLiteral("policy_for_checkout")), scopedOrders(), aidKey(QStringLiteral("order_time")),
+              aidKey(QStringLiteral("check_food")), aidKey(QStringLiteral("customer_rating_by_order")),
+              aidKey(QStringLiteral("image_order"))})
             QCOMPARE(persisted(key), SettingValue(QStringLiteral("[]")));
         QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringList()));
-        QCOMPARE(persisted(QStringLiteral("image_order")), SettingValue(QStringList()));
         QVERIFY(!QFile::exists(mine));
         QVERIFY(QFile::exists(users));
         QVERIFY(QFile::exists(escaping));
@@ -398,11 +403,19 @@ private Q_SLOTS:
         QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
                           "check_food",          "customer_rating_by_order",  "order_offline",
                           "image_order"};
-        order.replace(1, scopedOrders());
+        // Of this server: its selections and its checkout aids.
+        for (QString& key : order) {
+            if (key == QLatin1String("products_selecting_orders"))
+                key = scopedOrders();
+            else if (key != QLatin1String("order_offline"))
+                key = aidKey(key);
+        }
         if (failing == QLatin1String("products_selecting_orders"))
             failing = scopedOrders();
+        else if (failing != QLatin1String("order_offline"))
+            failing = aidKey(failing);
         for (const auto& key : order) {
-            if (key == QLatin1String("order_offline") || key == QLatin1String("image_order"))
+            if (key == QLatin1String("order_offline"))
                 seed(key, QStringList{QStringLiteral("stale")});
             else
                 seed(key, QStringLiteral("stale"));
@@ -441,6 +454,10 @@ private Q_SLOTS:
         LocalStorage::setRestaurantConfig(oldEntry);
         seed(QStringLiteral("policy_for_checkout"), QStringLiteral("[{\"order_id\": 1}]"));
         ApiConfig::changeApi(QStringLiteral("http://old"));
+        // The discounts of the server left.
+        const QString leftPolicies = aidKey(QStringLiteral("policy_for_checkout"));
+        if (failing == QLatin1String("policy_for_checkout"))
+            failing = leftPolicies;
         if (!failing.isEmpty())
             refuseWritesOf(failing);
 
@@ -459,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(LocalStorage::getEnableOrderOnline(), written[2] == QLatin1Char('1'));
         const auto expectedEntry = byHand ? std::nullopt : std::optional(newEntry);
         QCOMPARE(LocalStorage::getRestaurantConfig() == expectedEntry, written[3] == QLatin1Char('1'));
-        QCOMPARE(LocalStorage::getPolicyCheckout().isEmpty(), written[4] == QLatin1Char('1'));
+        QCOMPARE(persisted(leftPolicies) == SettingValue(QStringLiteral("[]")), written[4] == QLatin1Char('1'));
     }
 
     // A login is kept whole or not at all: when one of its writes fails, the former account's token, login

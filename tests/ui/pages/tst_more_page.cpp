@@ -228,7 +228,8 @@ private Q_SLOTS:
         fixture.actions->afterCacheCleared = [] {
         };
         fixture.settings.store(QStringLiteral("products_selecting_key"), QStringLiteral("[{\"order_id\":5}]"));
-        QVERIFY(fixture.settings.refuseWritesOf(QStringLiteral("order_time")));
+        QVERIFY(fixture.settings.refuseWritesOf(settings::checkoutAidIn(
+            settings::orderTime.key, LocalStorage::keptScope(LocalStorage::KeptScope::server))));
         fixture.open();
 
         fixture.tile(QStringLiteral("moreClearCache"))->click();

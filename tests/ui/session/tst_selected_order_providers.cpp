@@ -106,6 +106,27 @@ private Q_SLOTS:
         QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
     }
 
+    // The marks shown are those of the server chosen now, and follow a change of server at once: order 1 of another
+    // server has marks of its own.
+    void checkMarksAreThoseOfTheServerChosen() {
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        LocalStorage::updateCheckFoods(1, 10);
+        SelectedOrderFixture fixture;
+        fixture.select(1);
+        QList<bool> shown;
+        const Subscription watching =
+            fixture.container.listen(checkFoodForProductByOrderId(10), [&](const bool& checked) { shown << checked; });
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.9"));
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), false);
+        LocalStorage::updateCheckFoods(1, 11);
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), true);
+        LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.5"));
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(10)), true);
+        QCOMPARE(fixture.container.read(checkFoodForProductByOrderId(11)), false);
+        QCOMPARE(shown, (QList<bool>{false, true}));
+    }
+
     void checkMarksWithoutASelectedOrderAreThoseOfOrderZero() {
         LocalStorage::updateCheckFoods(0, 10);
         LocalStorage::updateCheckFoods(1, 11);

@@ -527,7 +527,7 @@ void CheckoutNotifier::declareUnreadablePaid() {
 void CheckoutNotifier::forgetUnscopedPayment(ReportedPaymentModel payment) {
     qCInfo(lcUi) << "The cashier forgot the payment an earlier version kept for order" << payment.orderId;
     try {
-        paid_order::forgetEarlierRecord(payment.orderId);
+        kept_payment::forgetUnscoped(payment.orderId);
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The payment kept by an earlier version was not forgotten"),
                    std::current_exception());

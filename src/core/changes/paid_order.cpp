@@ -72,6 +72,14 @@ void forgetEarlierRecord(qint64 orderId) {
     LocalStorage::writePendingChanges({{settings::reportedPaymentOf(orderId), std::nullopt}});
 }
 
+std::optional<QString> cancelledWithPayment(qint64 orderId) {
+    const std::optional<Freeze> freeze = freezeOf(orderId);
+    if (!freeze)
+        return std::nullopt;
+    return S::current().paidOrderCancelledKept(freeze->payment ? paymentText(*freeze->payment)
+                                                               : QStringLiteral("#") + QString::number(orderId));
+}
+
 QString paymentText(const ReportedPaymentModel& payment) {
     QStringList parts;
     if (payment.amount)

@@ -33,6 +33,9 @@ bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& 
 // Forgets the payment an earlier version kept for an order of that id, once the cashier confirmed it is not this
 // order's; fails when the store refuses.
 void forgetEarlierRecord(qint64 orderId);
+// The text that tells the cashier the order was cancelled with the guest's payment still kept for it; none when
+// none is kept.
+std::optional<QString> cancelledWithPayment(qint64 orderId);
 // The guest's payment as the cashier reads it: amount, method and time.
 QString paymentText(const ReportedPaymentModel& payment);
 

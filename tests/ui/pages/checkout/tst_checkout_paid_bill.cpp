@@ -114,6 +114,22 @@ private:
     double m_discount = 0.0;
 };
 
+// The labels of the buttons that the checkout and its payment dialog show: a text that names one names a button.
+QStringList checkoutButtonLabels() {
+    const S& s = S::current();
+    return {s.close(),      s.complete_payment(),        s.continue_text(), s.cancelAddedDishes(),
+            s.paymentNow(), s.paidOrderUnreadablePaid(), s.come_back(),     s.create_bill_payment()};
+}
+
+// The labels of the buttons shown on the widget.
+QStringList shownButtons(const QWidget* root) {
+    QStringList labels;
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            labels << button->text();
+    return labels;
+}
+
 } // namespace
 
 // After the payment server reported the guest's payment, whatever happens to the checkout (an input, a reopening, a
@@ -173,6 +189,54 @@ private Q_SLOTS:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
     void cleanup() { f.cleanup(); }
+
+    // The notes a paid order's page shows name only buttons that the page shows, with their words.
+    void thePaidPageNamesItsOwnButtons_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("dishAdded");
+        for (const char* language : {"vi", "en"}) {
+            for (const char* tab : {"checkoutInvoiceTab", "checkoutEndowTab"}) {
+                QTest::addRow("%s, %s, as charged", language, tab)
+                    << QString::fromLatin1(language) << QString::fromLatin1(tab) << false;
+                QTest::addRow("%s, %s, a dish added on another device", language, tab)
+                    << QString::fromLatin1(language) << QString::fromLatin1(tab) << true;
+            }
+        }
+    }
+    void thePaidPageNamesItsOwnButtons() {
+        QFETCH(QString, language);
+        QFETCH(QString, tab);
+        QFETCH(bool, dishAdded);
+        FollowingBill restaurant(f.fx.backend(), false);
+        f.open(language);
+        f.openCheckout();
+        f.settleDialogs();
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+        QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(restaurant.total()), true);
+        if (dishAdded) {
+            ++restaurant.pho;
+            QVERIFY(settle(f.page()->onRefreshProductCheckout()).done);
+            QTRY_VERIFY(f.checkout()->chargeDifference());
+        }
+        f.tapTab(tab);
+        QTRY_VERIFY(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->isVisible());
+
+        const QStringList buttons = shownButtons(f.page());
+        QStringList notes;
+        for (const QLabel* label : f.page()->findChildren<QLabel*>())
+            if (label->isVisible() && (label->objectName() == QLatin1String("checkoutFrozenNote") ||
+                                       label->objectName() == QLatin1String("checkoutAdultsLocked")))
+                notes << label->text();
+        QVERIFY(!notes.isEmpty());
+        for (const QString& note : notes)
+            for (const QString& label : checkoutButtonLabels())
+                QVERIFY2(!note.contains(label) || buttons.contains(label),
+                         qPrintable(QStringLiteral("\"%1\" in: %2\nbuttons: %3").arg(label, note, buttons.join('|'))));
+        f.shot(QStringLiteral("checkout_paid_notes_") + language + QLatin1Char('_') + tab +
+               (dishAdded ? QStringLiteral("_dish_added") : QString()));
+    }
 
     void aReportedPaymentPostsTheBillCharged_data() {
         QTest::addColumn<QString>("after");

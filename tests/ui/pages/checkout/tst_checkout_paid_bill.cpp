@@ -80,6 +80,10 @@ public:
             return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
         });
         backend.route("GET", kDataBillPath, [this](const RecordedRequest&) {
+            if (m_failedBills > 0) {
+                --m_failedBills;
+                return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
+            }
             Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
             bill["data"]["price"]["total_price_voucher"] = m_discount;
             bill["data"]["price"]["total_price_final"] = total();
@@ -103,6 +107,7 @@ public:
 
     double total() const { return kSampleBill + kPhoWithTax * double(pho - 2) - m_discount; }
     void failNextLoad() { m_failedLoads = 1; }
+    void failNextBill() { m_failedBills = 1; }
 
     // The units of dish 101 on the order.
     qint64 pho = 2;
@@ -111,6 +116,7 @@ public:
 private:
     bool m_perGuestCoupon = false;
     int m_failedLoads = 0;
+    int m_failedBills = 0;
     double m_discount = 0.0;
 };
 
@@ -236,6 +242,39 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("\"%1\" in: %2\nbuttons: %3").arg(label, note, buttons.join('|'))));
         f.shot(QStringLiteral("checkout_paid_notes_") + language + QLatin1Char('_') + tab +
                (dishAdded ? QStringLiteral("_dish_added") : QString()));
+    }
+
+    // A paid bill whose amounts did not load: the bill's Retry loads it again, as it was charged.
+    void aPaidBillThatDidNotLoadLoadsOnRetry() {
+        FollowingBill restaurant(f.fx.backend(), false);
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->onToggleCustomerPolicy(regularsPolicy()), std::optional<QString>());
+        QVERIFY(settle(f.checkout()->applyCustomerPolicy()).done);
+        const double charged = restaurant.total();
+        QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+        QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(charged), true);
+
+        restaurant.failNextBill();
+        QVERIFY(settle(f.checkout()->loadPriceDataBill()).done);
+        QCOMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::error);
+        // The amounts' error, with its Retry.
+        const auto shownRetry = [this]() -> QAbstractButton* {
+            for (QWidget* error : f.page()->findChildren<QWidget*>(QStringLiteral("billError")))
+                for (auto* retry : error->findChildren<QAbstractButton*>(QStringLiteral("appErrorSimpleRetry")))
+                    if (retry->isVisible())
+                        return retry;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownRetry());
+        QAbstractButton* retry = shownRetry();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+        QCOMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+        QVERIFY(f.checkout()->billFrozen());
+        QVERIFY(restaurant.posts.isEmpty());
     }
 
     void aReportedPaymentPostsTheBillCharged_data() {

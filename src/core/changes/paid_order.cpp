@@ -110,7 +110,8 @@ void refuseIfFrozen(BillOperation operation, qint64 orderId) {
 
 QList<PendingWrite> paymentRecordsRemoval(qint64 orderId) {
     const QString subject = QString::number(orderId);
-    return kept_payment::removal(orderId) + pendingRecordRemoval(settings::pendingPaymentLinkKind, subject, {});
+    return kept_payment::removal(orderId) +
+           pendingRecordRemoval(settings::pendingPaymentLinkKind, subject, {}, PendingScope::server);
 }
 
 } // namespace paid_order

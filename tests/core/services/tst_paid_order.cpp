@@ -91,7 +91,7 @@ ReportedPaymentModel paymentOf15() {
 }
 
 const PendingChanges<PendingPaymentLink>& paymentLinks() {
-    static const PendingChanges<PendingPaymentLink> links(settings::pendingPaymentLinkKind);
+    static const PendingChanges<PendingPaymentLink> links(settings::pendingPaymentLinkKind, {}, PendingScope::server);
     return links;
 }
 

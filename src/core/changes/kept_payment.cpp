@@ -8,8 +8,7 @@
 namespace {
 
 const PendingChanges<ReportedPaymentModel>& payments() {
-    static const PendingChanges<ReportedPaymentModel> store(QStringLiteral("reported payment"), {},
-                                                            PendingScope::server);
+    static const PendingChanges<ReportedPaymentModel> store(settings::reportedPaymentKind, {}, PendingScope::server);
     return store;
 }
 

@@ -1,6 +1,7 @@
 #include "core/changes/order_change_rules.h"
 
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
 #include "base/text/date_time_utils.h"
 #include "core/changes/paid_order.h"
 
@@ -232,9 +233,13 @@ ChangeRule<PendingOrderChange, CreateOrderResponse> orderChangeRule(std::shared_
         .arrived =
             [subject](const PendingOrderChange& sent, const std::optional<CreateOrderResponse>&) {
                 QList<PendingWrite> writes = pendingOrderChanges().removal(subject);
-                // A cancelled order keeps nothing of a payment.
-                if (sent.cancel)
+                // A cancelled order keeps nothing of a payment request; a payment the guest made stays recorded, for
+                // the cashier to be told of it.
+                if (sent.cancel && !paid_order::freezeOf(sent.orderId))
                     writes += paid_order::paymentRecordsRemoval(sent.orderId);
+                else if (sent.cancel)
+                    qCWarning(lcCore) << "Order" << sent.orderId
+                                      << "was cancelled after the payment server reported its payment";
                 writePendingRecords(writes);
             },
         .onChecking = {}};

@@ -68,6 +68,14 @@ bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& 
     return reported_payment_rules::cancelsOnlyAdded(freeze->payment->chargedLines, lines, cancelled);
 }
 
+std::optional<QString> cancelledWithPayment(qint64 orderId) {
+    const std::optional<Freeze> freeze = freezeOf(orderId);
+    if (!freeze)
+        return std::nullopt;
+    return S::current().paidOrderCancelledKept(freeze->payment ? paymentText(*freeze->payment)
+                                                               : QStringLiteral("#") + QString::number(orderId));
+}
+
 QString paymentText(const ReportedPaymentModel& payment) {
     QStringList parts;
     if (payment.amount)
@@ -98,7 +106,8 @@ void refuseIfFrozen(BillOperation operation, qint64 orderId) {
 
 QList<PendingWrite> paymentRecordsRemoval(qint64 orderId) {
     const QString subject = QString::number(orderId);
-    return kept_payment::removal(orderId) + pendingRecordRemoval(settings::pendingPaymentLinkKind, subject, {});
+    return kept_payment::removal(orderId) +
+           pendingRecordRemoval(settings::pendingPaymentLinkKind, subject, {}, PendingScope::server);
 }
 
 } // namespace paid_order

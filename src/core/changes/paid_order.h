@@ -30,6 +30,9 @@ QString refusalText(const Freeze& freeze);
 // other, and when the payment cannot be read or kept no lines.
 bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
                              const QList<ProductCheckoutModel>& cancelled);
+// The text that tells the cashier the order was cancelled with the guest's payment still kept for it; none when
+// none is kept.
+std::optional<QString> cancelledWithPayment(qint64 orderId);
 // The guest's payment as the cashier reads it: amount, method and time.
 QString paymentText(const ReportedPaymentModel& payment);
 

@@ -25,8 +25,8 @@ struct Pending {
 // the server, the account and the subject (the order, the tables, the request), so that they outlive the screen
 // and the app and never act on another restaurant's or waiter's order: recorded before they are sent, with the
 // first baseline their read-backs compare against, and forgotten only once evidence or the person settles them.
-// R is the record of what was sent. A kind that every account on the server must see (a reported payment) is kept
-// under the server alone.
+// R is the record of what was sent. A kind that every account on the server must see (a reported payment, a bill, a
+// payment request without a reply) is kept under the server alone.
 template <class R>
 class PendingChanges {
 public:

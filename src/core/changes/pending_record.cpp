@@ -106,7 +106,7 @@ QList<PendingChangeEntry> pendingChangesHere() {
     // Earlier versions kept these for any server and account.
     const std::pair<QString, QString> unscoped[] = {
         {settings::pendingKitchenSendPrefix, settings::pendingKitchenSendKind},
-        {settings::reportedPaymentPrefix, QStringLiteral("reported payment")},
+        {settings::reportedPaymentPrefix, settings::reportedPaymentKind},
     };
     for (const auto& [prefix, kind] : unscoped) {
         for (const QString& key : LocalStorage::pendingChangeKeys(prefix)) {

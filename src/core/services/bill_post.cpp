@@ -8,6 +8,7 @@
 #include "core/changes/paid_order.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "models/pending_bill_post.h"
 
 #include <QFileInfo>
@@ -19,7 +20,8 @@
 namespace {
 
 const PendingChanges<PendingBillPost>& pendingBills() {
-    static const PendingChanges<PendingBillPost> bills(QStringLiteral("bill"));
+    // Every account on the server sees a bill whose outcome is not settled: none posts the paid order again.
+    static const PendingChanges<PendingBillPost> bills(settings::pendingBillKind, {}, PendingScope::server);
     return bills;
 }
 

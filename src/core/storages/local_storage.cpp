@@ -132,6 +132,35 @@ QCoro::Task<void> restoreLogin(KeptLogin kept) {
     }
 }
 
+// The records every account on the server must see that earlier versions kept under the signed-in account: moved to
+// the server while the login still names the account, so that the next account finds them. One the server holds
+// already stays where it is. A move that fails leaves them (logged).
+void movePersonKeptToServer() {
+    try {
+        const QString person = LocalStorage::keptScope(LocalStorage::KeptScope::person);
+        const QString server = LocalStorage::keptScope(LocalStorage::KeptScope::server);
+        const QString prefix = settings::pendingChangePrefix + person + QLatin1Char('/');
+        QList<PendingWrite> moves;
+        for (const QString& key : LocalStorage::pendingChangeKeys(prefix)) {
+            const QString name = key.mid(prefix.size());
+            for (const QString& kind : settings::serverKeptKinds) {
+                if (!name.startsWith(kind + QLatin1Char('.')))
+                    continue;
+                const QString target = settings::pendingChangeIn(server, kind, name.mid(kind.size() + 1));
+                const std::optional<QByteArray> text = LocalStorage::pendingChangeText(key);
+                if (!text || LocalStorage::pendingChangeText(target))
+                    continue;
+                moves << PendingWrite{target, *text} << PendingWrite{key, std::nullopt};
+            }
+        }
+        if (!moves.isEmpty())
+            LocalStorage::writePendingChanges(moves);
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The records of the account were not moved to its server"),
+                   std::current_exception());
+    }
+}
+
 } // namespace
 
 SettingsStore& LocalStorage::prefs() {
@@ -232,6 +261,7 @@ QCoro::Task<void> LocalStorage::setDataLogin(LoginResponse reply) {
     std::optional<QString> password;
     if (reply.restaurant)
         password = std::exchange(reply.restaurant->redisGatewayPayment.password, std::nullopt);
+    movePersonKeptToServer();
     prefs().set(settings::dataLogin, dumpJson(recordToJson(reply)));
     prefs().set(settings::keepRestaurantId, restaurantId);
     auto storingToken = storeSecret(settings::loginToken, token);
@@ -376,6 +406,7 @@ QCoro::Task<void> LocalStorage::logout() {
 QCoro::Task<void> LocalStorage::clearLogin() {
     // The account's selections go with it, as at a log-out, while the login still names their scope.
     forgetSelections(keptScope(KeptScope::person));
+    movePersonKeptToServer();
     prefs().remove(settings::dataLogin.key);
     prefs().remove(settings::keepRestaurantId.key);
     auto removingToken = storeSecret(settings::token, std::nullopt);

@@ -47,8 +47,14 @@ inline QString pendingKitchenSendOf(qint64 orderId) {
 }
 // The kind of change a kitchen send's record is kept under.
 inline const QString pendingKitchenSendKind = QStringLiteral("kitchen_send");
-// The kind of a payment request (a bank code, a gateway link) that got no reply.
+// The kind of a payment request (a bank code, a gateway link) that got no reply: the server's, as below.
 inline const QString pendingPaymentLinkKind = QStringLiteral("payment link");
+// The kinds of a reported payment, of a bill posted without a settled outcome and of a payment request without a
+// reply: every account on the server sees them, so they are kept under the server alone (earlier versions kept them
+// under the account).
+inline const QString reportedPaymentKind = QStringLiteral("reported payment");
+inline const QString pendingBillKind = QStringLiteral("bill");
+inline const QStringList serverKeptKinds{reportedPaymentKind, pendingBillKind, pendingPaymentLinkKind};
 // The keys of every pending change begin so.
 inline const QString pendingChangePrefix = QStringLiteral("pending_change.");
 // A change sent to the back end whose outcome is not settled, under the server and account it was made on (a

@@ -384,8 +384,8 @@ private Q_SLOTS:
     }
     void aStoreThatFailsHoldsTheBillBack() {
         QFETCH(bool, unreadable);
-        const QString key =
-            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("bill"), QStringLiteral("15"));
+        const QString key = settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                      QStringLiteral("bill"), QStringLiteral("15"));
         if (unreadable)
             m_settings->store(key, QStringLiteral("{"));
         else

@@ -15,6 +15,7 @@
 #include "core/services/kitchen_send.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
+#include "models/pending_bill_post.h"
 #include "models/pending_online_decision.h"
 #include "models/pending_order_change.h"
 #include "models/pending_payment_link.h"
@@ -90,7 +91,7 @@ ReportedPaymentModel paymentOf15() {
 }
 
 const PendingChanges<PendingPaymentLink>& paymentLinks() {
-    static const PendingChanges<PendingPaymentLink> links(settings::pendingPaymentLinkKind);
+    static const PendingChanges<PendingPaymentLink> links(settings::pendingPaymentLinkKind, {}, PendingScope::server);
     return links;
 }
 
@@ -133,8 +134,21 @@ enum class EarlierChange {
     acceptance,
 };
 
+// What the account that signs out leaves of order 15's bill for the next account on the server.
+enum class LeftBehind {
+    // Its bill's reply was lost.
+    billReplyLost,
+    // Its bill was answered as posted and the clean-up could not be written.
+    billFoundPosted,
+    // An earlier version kept the payment under the account.
+    paymentOfEarlierVersion,
+    // An earlier version kept the bill whose reply was lost under the account.
+    billOfEarlierVersion,
+};
+
 } // namespace
 
+Q_DECLARE_METATYPE(LeftBehind)
 Q_DECLARE_METATYPE(EarlierChange)
 Q_DECLARE_METATYPE(PaidContext)
 Q_DECLARE_METATYPE(std::optional<BillOperation>)
@@ -325,7 +339,7 @@ private Q_SLOTS:
             QVERIFY(BillPost::hasPending(15));
             const auto answered = settle(billPost->answer(15, true, []() -> QCoro::Task<bool> { co_return true; }));
             QVERIFY(answered.value);
-        QCOMPARE(answered.value->end, AnswerEnd::written);
+            QCOMPARE(answered.value->end, AnswerEnd::written);
             // Posted again by no press: the bill's record is there until the clean-up, which forgot it.
             QVERIFY(!BillPost::hasPending(15));
         }
@@ -339,8 +353,8 @@ private Q_SLOTS:
     // A bill found posted stays recorded as paid while its clean-up cannot be written: a later press, also after a
     // restart, posts nothing and ends as paid, running the clean-up again.
     void aBillFoundPostedIsNeverPostedAgain() {
-        const QString billKey =
-            settings::pendingChangeIn(pendingChangeScope(), QStringLiteral("bill"), QStringLiteral("15"));
+        const QString billKey = settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                          QStringLiteral("bill"), QStringLiteral("15"));
         backend().route("POST", kBillPath, FakeReply{.status = 500, .body = R"({"message":"Server Error"})"});
         const auto billPost = std::make_shared<BillPost>(m_repository, m_clock, window());
         QVERIFY(!failureText(settle(billPost->post(paidBillOf15(), {}))).isEmpty());
@@ -359,21 +373,86 @@ private Q_SLOTS:
         QCOMPARE(BillPost::pendingOf(15).has_value(), true);
     }
 
+    // What one account kept of a paid order's bill holds for the next account on the server: the bill is never posted
+    // a second time, and the payment an earlier version kept under the account still freezes the order.
+    void theNextAccountFindsTheBillKept_data() {
+        QTest::addColumn<LeftBehind>("left");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("the bill's reply was lost") << LeftBehind::billReplyLost << 1 << false;
+        QTest::newRow("the bill was answered as posted, its clean-up refused")
+            << LeftBehind::billFoundPosted << 1 << true;
+        QTest::newRow("an earlier version kept the payment under the account")
+            << LeftBehind::paymentOfEarlierVersion << 1 << true;
+        QTest::newRow("an earlier version kept the bill under the account")
+            << LeftBehind::billOfEarlierVersion << 0 << false;
+    }
+    void theNextAccountFindsTheBillKept() {
+        QFETCH(LeftBehind, left);
+        QFETCH(int, posts);
+        QFETCH(bool, paid);
+        const auto billPost = std::make_shared<BillPost>(m_repository, m_clock, window());
+        switch (left) {
+        case LeftBehind::billReplyLost:
+        case LeftBehind::billFoundPosted:
+            backend().route("POST", kBillPath, FakeReply{.status = 500, .body = R"({"message":"Server Error"})"});
+            QVERIFY(!failureText(settle(billPost->post(paidBillOf15(), {}))).isEmpty());
+            QVERIFY(BillPost::hasPending(15));
+            if (left == LeftBehind::billFoundPosted) {
+                for (const PendingScope scope : {PendingScope::person, PendingScope::server})
+                    QVERIFY(m_settings->refuseRemovalsOf(settings::pendingChangeIn(
+                        LocalStorage::keptScope(scope), QStringLiteral("bill"), QStringLiteral("15"))));
+                const auto answered = settle(billPost->answer(15, true, []() -> QCoro::Task<bool> { co_return true; }));
+                QVERIFY(answered.value);
+                QCOMPARE(answered.value->end, AnswerEnd::written);
+            }
+            break;
+        case LeftBehind::paymentOfEarlierVersion:
+            kept_payment::forget(15);
+            LocalStorage::writePendingChanges(
+                {pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"), recordToJson(paymentOf15()), false)});
+            break;
+        case LeftBehind::billOfEarlierVersion:
+            PendingChanges<PendingBillPost>(QStringLiteral("bill"))
+                .record(QStringLiteral("15"), PendingBillPost{.orderId = 15,
+                                                              .amount = JsonNumber(qint64(130000)),
+                                                              .paymentMethodKey = 2,
+                                                              .sentAt = DateTime::local(2026, 3, 5, 11, 42)});
+            break;
+        }
+        backend().route("POST", kBillPath, FakeReply{.body = "1", .contentType = "text/plain"});
+
+        enter(PaidContext::anotherAccount);
+        if (QTest::currentTestFailed())
+            return;
+        // The order is still the paid one for the account signed in now.
+        QCOMPARE(paid_order::refusal(15).has_value(), true);
+        QCOMPARE(press(BillOperation::kitchenSend, false), paid_order::refusal(15).value_or(QString()));
+        const QString told = failureText(settle(billPost->post(paidBillOf15(), {})));
+        QCOMPARE(backend().requestsTo(kBillPath).size(), posts);
+        QCOMPARE(told.isEmpty(), paid);
+    }
+
     // A change on record from before the payment is still read back and settled, not refused: nothing new is sent.
-    // An order found cancelled, or cancelled while unpaid, keeps nothing of a payment.
+    // An order cancelled while unpaid keeps nothing of a payment; one found cancelled after the guest paid keeps the
+    // payment, and the cashier is told of it.
     void aChangeRecordedBeforeThePaymentIsSettled_data() {
         QTest::addColumn<EarlierChange>("earlier");
+        QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("paid");
         QTest::addColumn<int>("changesSent");
         QTest::addColumn<bool>("paymentKept");
-        QTest::newRow("an unpaid order is cancelled") << EarlierChange::none << false << 1 << false;
+        QTest::newRow("an unpaid order is cancelled") << EarlierChange::none << false << false << 1 << false;
         QTest::newRow("a cancellation from before is found carried out")
-            << EarlierChange::cancellation << true << 0 << false;
+            << EarlierChange::cancellation << false << true << 0 << true;
+        QTest::newRow("a cancellation from before is found carried out by the read before the answer")
+            << EarlierChange::cancellation << true << true << 0 << true;
         QTest::newRow("an acceptance from before is found carried out")
-            << EarlierChange::acceptance << true << 0 << true;
+            << EarlierChange::acceptance << false << true << 0 << true;
     }
     void aChangeRecordedBeforeThePaymentIsSettled() {
         QFETCH(EarlierChange, earlier);
+        QFETCH(bool, answered);
         QFETCH(bool, paid);
         QFETCH(int, changesSent);
         QFETCH(bool, paymentKept);
@@ -407,12 +486,27 @@ private Q_SLOTS:
             const auto settled = settle(runChange(rule, window(), m_clock));
             QVERIFY(settled.value);
             end = settled.value->end;
+        } else if (answered) {
+            // The cashier answers "not cancelled"; the read before the answer finds it carried out.
+            OrderModel order = kitchenOrder15();
+            order.tableId = QStringLiteral("1");
+            auto rule = orderChangeRule(m_repository, m_clock, {}, order, std::nullopt, std::nullopt, 31);
+            const auto answer =
+                settle(answerChange(rule, false, window(), m_clock, []() -> QCoro::Task<bool> { co_return true; }));
+            QVERIFY(answer.value);
+            QCOMPARE(answer.value->end, AnswerEnd::foundArrived);
+            end = ChangeEnd::arrived;
         } else {
             end = changeOrder({.tables = {}, .previousTables = {1}, .orderId = 15, .waiterId = 31, .cancel = true},
                               std::nullopt)
                       .end;
         }
         QCOMPARE(end, ChangeEnd::arrived);
+        // The cashier is told of the payment of the order found cancelled.
+        if (earlier == EarlierChange::cancellation) {
+            const QString told = paid_order::cancelledWithPayment(15).value_or(QString());
+            QVERIFY2(told.contains(paid_order::paymentText(paymentOf15())), qPrintable(told));
+        }
         int sent = 0;
         for (const RecordedRequest& request : backend().requests())
             sent += request.method != "GET" ? 1 : 0;

@@ -432,7 +432,8 @@ public:
     }
 
     // A colleague logs in on the device, presses the kitchen send of the order, and logs out; the waiter logs in
-    // again. The colleague sees none of the waiter's dishes or records; the waiter finds them as a log-out leaves them.
+    // again. The colleague sees none of the waiter's dishes or records but the server's bill; the waiter finds them as
+    // a log-out leaves them.
     void colleagueVisits() {
         const qint64 before = selectionUnits();
         const bool needed = sendNeedsSelection();
@@ -449,7 +450,9 @@ public:
             pressOnce(Op::kitchenSend, products, QStringLiteral("Gọi nhanh %1").arg(++m_sends));
         RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) == kitchenBefore);
         RC_ASSERT(products.isEmpty());
-        RC_ASSERT(pendingChangesHere().isEmpty());
+        // Of the records, the colleague sees the server's alone: a bill.
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            RC_ASSERT(entry.kind == QLatin1String("bill"));
         finish(m_fixture.session->logout());
         m_fixture.storeLogin(m_login);
         m_fixture.selection->initialize();

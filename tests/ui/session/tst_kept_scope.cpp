@@ -64,9 +64,10 @@ struct ServerKept {
 
 using namespace kept_scope;
 
-// What the device keeps of an order belongs to the server and account it was made on: a change of account or
-// server lists it, leaves it out of sight of the scope entered (nothing of it is shown, sent or answered there),
-// drops nothing a pending change still needs, and has it back, answerable once, when its scope is chosen again.
+// What the device keeps of an order belongs to the server and account it was made on (a bill to the server): a change
+// of account or server lists it, leaves it out of sight of the scope entered (nothing of it is shown, sent or answered
+// there), drops nothing a pending change still needs, and has it back, answerable once, when its scope is chosen
+// again.
 class KeptScopeTest : public QObject {
     Q_OBJECT
 private:
@@ -326,10 +327,18 @@ private Q_SLOTS:
 
         if (!restarts) {
             leave(change);
-            // Nothing of it is shown, sent or answered in the scope entered.
+            // Nothing of it is shown, sent or answered in the scope entered. A bill is the server's: another account
+            // on it sees it, and its press posts nothing.
             QCOMPARE(soupSelected(), 0);
-            QVERIFY(pendingChangesNotice().isEmpty());
-            QCOMPARE(answerDone(kind).end, AnswerEnd::nothingPending);
+            if (kind == QLatin1String("bill") && change != QLatin1String("other server and back")) {
+                QVERIFY(pendingChangesNotice().contains(listedAs(kind)));
+                PaymentParam param;
+                param.order = orderNamed(here().billOrder, QStringLiteral("Bàn 5"));
+                QVERIFY(finish(billPost().post(param, {})).done);
+            } else {
+                QVERIFY(pendingChangesNotice().isEmpty());
+                QCOMPARE(answerDone(kind).end, AnswerEnd::nothingPending);
+            }
             // "Gọi món" goes out with what the cart shows, when it shows anything.
             const std::optional<ProductSelectingModel> shown = LocalStorage::getProductsSelectingOf(kOrder);
             if (shown && !shown->products.isEmpty())

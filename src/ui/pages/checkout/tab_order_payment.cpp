@@ -255,7 +255,14 @@ void TabOrderPayment::showBill() {
     case PageStateInitializeCommon::error: {
         ProviderContainer* container = &m_container;
         auto* error = new AppErrorSimpleWidget(
-            [container] { startDetached(container->read(checkoutProvider)->applyCustomerPolicy()); },
+            [container] {
+                const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+                // A paid bill is loaded again as it was charged: nothing the cashier chose is applied anew.
+                if (checkout->refuseFrozenBill())
+                    startDetached(checkout->refreshBill());
+                else
+                    startDetached(checkout->applyCustomerPolicy());
+            },
             S::current().error_loading_invoice_data() + QLatin1Char('\n') + state.priceDataBillMessageError,
             std::nullopt, holder);
         error->setObjectName(QStringLiteral("billError"));

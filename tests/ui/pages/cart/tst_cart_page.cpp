@@ -8,6 +8,8 @@
 #include "base/async/start_detached.h"
 #include "base/config/app_config.h"
 #include "base/records/json.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
 #include "core/network/reconciled.h"
 #include "core/services/kitchen_send.h"
@@ -205,6 +207,7 @@ private Q_SLOTS:
         m.fx.init();
         LocalStorage::deleteOrder(kOrderId);
         writePendingRecords(pendingRecordRemoval(QStringLiteral("kitchen_send"), QString::number(kOrderId), {}));
+        kept_payment::forget(kOrderId);
         LocalStorage::deleteCheckFoodByOrder(kOrderId);
         m_orderedLoads = 0;
     }
@@ -808,6 +811,36 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("confirmInputDialog"));
         QCOMPARE(m.app->topDialog()->findChild<TextFieldSimpleWidget*>()->text(), nextNote);
+    }
+
+    // A paid order takes no dish: the refusal names the payment, and no button but those its screen shows.
+    void aPaidOrderRefusesTheSendNamingItsOwnButtons_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("vi") << QStringLiteral("vi");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void aPaidOrderRefusesTheSendNamingItsOwnButtons() {
+        QFETCH(QString, language);
+        kept_payment::keep(ReportedPaymentModel{.orderId = kOrderId,
+                                                .amount = JsonNumber(qint64(130000)),
+                                                .reportedAt = DateTime::local(2026, 3, 5, 11, 20)});
+        select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
+        openCart(reply({}), language);
+        processWith(QString());
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("errorDialog"));
+        const QString told = m.app->inDialog<QLabel>(QStringLiteral("errorDialogMessage"))->text();
+        QCOMPARE(told, paid_order::refusal(kOrderId).value_or(QString()));
+        QStringList buttons;
+        for (const QWidget* screen : {static_cast<QWidget*>(m.app->topDialog()), static_cast<QWidget*>(m_page.data())})
+            for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>())
+                if (button->isVisible())
+                    buttons << button->text();
+        const S& s = S::current();
+        for (const QString& label : {s.complete_payment(), s.paymentNow(), s.close(), s.continue_text()})
+            QVERIFY2(!told.contains(label) || buttons.contains(label),
+                     qPrintable(QStringLiteral("\"%1\" in: %2\nbuttons: %3").arg(label, told, buttons.join('|'))));
+        QCOMPARE(m.fx.backend().requestsTo(kConfirmPath).size(), 0);
+        m.app->topDialog()->reject();
     }
 
     void emptySelectionSaysNoProducts() {

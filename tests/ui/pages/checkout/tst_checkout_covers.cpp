@@ -88,8 +88,9 @@ private Q_SLOTS:
 
     void cleanup() {
         // The store outlives the rows: a change left pending would hold back the next row's.
-        for (const char* kind : {"bill", "dish cancellation"})
-            writePendingRecords(pendingRecordRemoval(QString::fromLatin1(kind), QStringLiteral("15"), {}));
+        writePendingRecords(
+            pendingRecordRemoval(QStringLiteral("bill"), QStringLiteral("15"), {}, PendingScope::server));
+        writePendingRecords(pendingRecordRemoval(QStringLiteral("dish cancellation"), QStringLiteral("15"), {}));
         writePendingRecords(pendingRecordRemoval(QStringLiteral("customer creation"), kCoveredPhone, {}));
         f.cleanup();
         m_proxy.reset();

@@ -73,6 +73,10 @@ public:
             return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
         });
         backend.route("GET", kDataBillPath, [this](const RecordedRequest&) {
+            if (m_failedBills > 0) {
+                --m_failedBills;
+                return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
+            }
             Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
             bill["data"]["price"]["total_price_voucher"] = m_discount;
             bill["data"]["price"]["total_price_final"] = total();
@@ -96,6 +100,7 @@ public:
 
     double total() const { return kSampleBill + kPhoWithTax * double(pho - 2) - m_discount; }
     void failNextLoad() { m_failedLoads = 1; }
+    void failNextBill() { m_failedBills = 1; }
 
     // The units of dish 101 on the order.
     qint64 pho = 2;
@@ -104,8 +109,25 @@ public:
 private:
     bool m_perGuestCoupon = false;
     int m_failedLoads = 0;
+    int m_failedBills = 0;
     double m_discount = 0.0;
 };
+
+// The labels of the buttons that the checkout and its payment dialog show: a text that names one names a button.
+QStringList checkoutButtonLabels() {
+    const S& s = S::current();
+    return {s.close(),      s.complete_payment(),        s.continue_text(), s.cancelAddedDishes(),
+            s.paymentNow(), s.paidOrderUnreadablePaid(), s.come_back(),     s.create_bill_payment()};
+}
+
+// The labels of the buttons shown on the widget.
+QStringList shownButtons(const QWidget* root) {
+    QStringList labels;
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->isVisible())
+            labels << button->text();
+    return labels;
+}
 
 } // namespace
 
@@ -166,6 +188,87 @@ private Q_SLOTS:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
     void cleanup() { f.cleanup(); }
+
+    // The notes a paid order's page shows name only buttons that the page shows, with their words.
+    void thePaidPageNamesItsOwnButtons_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("dishAdded");
+        for (const char* language : {"vi", "en"}) {
+            for (const char* tab : {"checkoutInvoiceTab", "checkoutEndowTab"}) {
+                QTest::addRow("%s, %s, as charged", language, tab)
+                    << QString::fromLatin1(language) << QString::fromLatin1(tab) << false;
+                QTest::addRow("%s, %s, a dish added on another device", language, tab)
+                    << QString::fromLatin1(language) << QString::fromLatin1(tab) << true;
+            }
+        }
+    }
+    void thePaidPageNamesItsOwnButtons() {
+        QFETCH(QString, language);
+        QFETCH(QString, tab);
+        QFETCH(bool, dishAdded);
+        FollowingBill restaurant(f.fx.backend(), false);
+        f.open(language);
+        f.openCheckout();
+        f.settleDialogs();
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+        QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(restaurant.total()), true);
+        if (dishAdded) {
+            ++restaurant.pho;
+            QVERIFY(settle(f.page()->onRefreshProductCheckout()).done);
+            QTRY_VERIFY(f.checkout()->chargeDifference());
+        }
+        f.tapTab(tab);
+        QTRY_VERIFY(f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote"))->isVisible());
+
+        const QStringList buttons = shownButtons(f.page());
+        QStringList notes;
+        for (const QLabel* label : f.page()->findChildren<QLabel*>())
+            if (label->isVisible() && (label->objectName() == QLatin1String("checkoutFrozenNote") ||
+                                       label->objectName() == QLatin1String("checkoutAdultsLocked")))
+                notes << label->text();
+        QVERIFY(!notes.isEmpty());
+        for (const QString& note : notes)
+            for (const QString& label : checkoutButtonLabels())
+                QVERIFY2(!note.contains(label) || buttons.contains(label),
+                         qPrintable(QStringLiteral("\"%1\" in: %2\nbuttons: %3").arg(label, note, buttons.join('|'))));
+        f.shot(QStringLiteral("checkout_paid_notes_") + language + QLatin1Char('_') + tab +
+               (dishAdded ? QStringLiteral("_dish_added") : QString()));
+    }
+
+    // A paid bill whose amounts did not load: the bill's Retry loads it again, as it was charged.
+    void aPaidBillThatDidNotLoadLoadsOnRetry() {
+        FollowingBill restaurant(f.fx.backend(), false);
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        QCOMPARE(f.checkout()->onToggleCustomerPolicy(regularsPolicy()), std::optional<QString>());
+        QVERIFY(settle(f.checkout()->applyCustomerPolicy()).done);
+        const double charged = restaurant.total();
+        QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+        QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(charged), true);
+
+        restaurant.failNextBill();
+        QVERIFY(settle(f.checkout()->loadPriceDataBill()).done);
+        QCOMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::error);
+        // The amounts' error, with its Retry.
+        const auto shownRetry = [this]() -> QAbstractButton* {
+            for (QWidget* error : f.page()->findChildren<QWidget*>(QStringLiteral("billError")))
+                for (auto* retry : error->findChildren<QAbstractButton*>(QStringLiteral("appErrorSimpleRetry")))
+                    if (retry->isVisible())
+                        return retry;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownRetry());
+        QAbstractButton* retry = shownRetry();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(f.checkout()->state().priceDataBillState, PageStateInitializeCommon::success);
+        QCOMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+        QVERIFY(f.checkout()->billFrozen());
+        QVERIFY(restaurant.posts.isEmpty());
+    }
 
     void aReportedPaymentPostsTheBillCharged_data() {
         QTest::addColumn<QString>("after");

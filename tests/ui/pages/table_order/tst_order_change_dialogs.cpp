@@ -5,6 +5,8 @@
 
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/table_order/order_option/order_option_dialog.h"
 #include "ui/pages/table_order/transfer_order/transfer_order_dialog.h"
@@ -242,6 +244,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
         QVERIFY(!m_fixture.selection->getOrderSelect());
         QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
+    }
+
+    // A cancellation whose reply was lost, found carried out after the guest paid: the payment stays recorded and the
+    // cashier is told of it before the options close.
+    void aCancellationFoundAfterThePaymentTellsOfIt() {
+        m_fixture.backend().routeJson("POST", kCreatePath, R"({"message":"Lỗi máy chủ"})", 500);
+        const std::shared_ptr<OrderChanges> changes = m_fixture.window->container().read(orderChangesProvider);
+        m_fixture.selection->changeOrderSelect(sampleOrder());
+        const auto cancelled = settleMovingClock(changes->updateOrder({}, true), *m_fixture.clock, SettleWindow().step);
+        QVERIFY(cancelled.value && cancelled.value->outcomeUnknown);
+        // The guest pays meanwhile; then the back end lists the order without its table.
+        const ReportedPaymentModel payment{
+            .orderId = 15, .amount = JsonNumber(qint64(195400)), .reportedAt = DateTime::local(2026, 3, 5, 11, 5)};
+        kept_payment::keep(payment);
+        Json orders = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        for (Json& order : orders["data"]["user_using"])
+            if (order["id"].get<qint64>() == 15)
+                order["table_id"] = "";
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(orders.dump())));
+
+        openOptions();
+        m_fixture.selection->changeOrderSelect(sampleOrder());
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
+        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")),
+                 S::current().paidOrderCancelledKept(paid_order::paymentText(payment)));
+        m_fixture.window->topDialog()->reject();
+        QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
+        QVERIFY(!m_fixture.selection->getOrderSelect());
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 1);
+        QCOMPARE(kept_payment::find(15), std::optional(payment));
     }
 
     // A cancellation the back end refuses leaves the order open: still selected and still offered in the picker,

@@ -17,7 +17,9 @@ namespace {
 const QString kCloseFailed = QStringLiteral("Đóng thanh toán thất bại!\nSự cố: ");
 
 const PendingChanges<PendingPaymentLink>& unknownRequests() {
-    static const PendingChanges<PendingPaymentLink> requests(settings::pendingPaymentLinkKind);
+    // Every account on the server sees a request the guest may still pay: none asks the guest for money again.
+    static const PendingChanges<PendingPaymentLink> requests(settings::pendingPaymentLinkKind, {},
+                                                             PendingScope::server);
     return requests;
 }
 

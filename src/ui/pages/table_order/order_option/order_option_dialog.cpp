@@ -6,6 +6,7 @@
 #include "base/l10n/l10n.h"
 #include "base/state/provider_container.h"
 #include "base/text/app_util.h"
+#include "core/changes/paid_order.h"
 #include "core/storages/local_storage.h"
 #include "ui/kit/app_buttons.h"
 #include "ui/kit/app_icons.h"
@@ -290,6 +291,13 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
     }
     showDoneSnackBar(this, S::current().cancelOrderSuccess());
     m_selection->changeOrderSelect(std::nullopt);
+    // A payment the guest made for the order stays recorded: the cashier is told of it before the options close.
+    if (const std::optional<QString> paid = paid_order::cancelledWithPayment(order->id)) {
+        auto telling = showMessageDialog(this, *paid);
+        co_await std::move(telling);
+        if (!self)
+            co_return;
+    }
     reject();
 }
 

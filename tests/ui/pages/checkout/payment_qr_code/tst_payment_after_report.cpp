@@ -361,8 +361,15 @@ private Q_SLOTS:
         QVERIFY(enabledOnScreen(QStringLiteral("pqcClose")));
     }
 
-    // A dynamic QR request whose reply is lost may have made a payment code: it is not asked again blindly.
+    // A dynamic QR request whose reply is lost may have made a payment code: it is not asked again blindly, also by
+    // the next account on the server.
+    void aLostPaymentRequestIsNotRepeatedBlindly_data() {
+        QTest::addColumn<bool>("anotherAccount");
+        QTest::newRow("the dialog opened again") << false;
+        QTest::newRow("opened again by another account after a log-out") << true;
+    }
     void aLostPaymentRequestIsNotRepeatedBlindly() {
+        QFETCH(bool, anotherAccount);
         m_fixture.open({.skipWaiterCode = true});
         servePaymentRoad(backend(), kDynamicQrBanks);
         loseRepliesTo(kDynamicQrPath);
@@ -392,6 +399,12 @@ private Q_SLOTS:
         QTRY_VERIFY(m_fixture.window->topAs<PaymentQRCodeDialog>());
         m_fixture.window->navigator()->pop();
         QTRY_VERIFY(first->isDisposed());
+        if (anotherAccount) {
+            wait(LocalStorage::logout());
+            LoginResponse colleague = sampleLogin(backend());
+            colleague.user->id = 32;
+            m_fixture.backendFixture.storeLogin(colleague);
+        }
         m_fixture.openPaymentDialog();
         QVERIFY(m_fixture.payment != first);
         // Known before any bank is chosen again: another bank, method or total is asked about too.

@@ -310,7 +310,8 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
     // What the bill shows against what was charged, and a kept payment that does not read.
     follow(
         [](const CheckoutState& state) {
-            return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable);
+            return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable,
+                              state.readBackDiffers);
         },
         [this](const auto&) {
             showCancelBox();

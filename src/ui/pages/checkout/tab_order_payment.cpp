@@ -153,6 +153,13 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
         co_return;
     }
+    // A kept payment that does not read: its question, which the page's note names, opens again here first.
+    if (checkout->state().paymentUnreadable) {
+        auto asking = askAboutUnreadablePayment(tab, checkout);
+        const bool paid = co_await std::move(asking);
+        if (!paid || !tab)
+            co_return;
+    }
     if (!checkout->state().customer && !checkout->billFrozen()) {
         auto asking = showConfirmAction(tab, s.attention_confirm_info_customer(),
                                         ConfirmActionOptions{.actionTitle = s.add_customer_information(),

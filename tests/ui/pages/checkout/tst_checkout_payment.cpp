@@ -357,7 +357,9 @@ private Q_SLOTS:
         QFETCH(bool, elsewhere);
         QFETCH(QString, posted);
         checkout().updatePaymentGatewayInfo(JsonNumber(paid.toLongLong()), true, false, confirmed);
-        const QString frozen = S::current().billFrozenAfterPayment();
+        // An amount short of the bill that the cashier did not confirm is not posted: the refusal says so.
+        const bool covered = confirmed || paid.toLongLong() >= qint64(195400);
+        const QString frozen = covered ? S::current().billFrozenAfterPayment() : S::current().billFrozenDiffers();
         if (change == QLatin1String("dish cancelled")) {
             QCOMPARE(checkout().changeCancelDish(), std::optional(frozen));
             QCOMPARE(checkout().removeDish(state().products.first(), 1, false), std::optional(frozen));
@@ -395,6 +397,8 @@ private Q_SLOTS:
             QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
             QVERIFY(!checkout().isPaid());
             QVERIFY(kept_payment::find(15));
+            // What the page says of its frozen bill is the way on that is left, not the refused "Complete payment".
+            QCOMPARE(checkout().refuseFrozenBill(), std::optional(S::current().billFrozenDiffers()));
             return;
         }
         QCOMPARE(outcome, std::nullopt);

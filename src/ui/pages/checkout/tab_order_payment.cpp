@@ -22,6 +22,7 @@
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
@@ -205,7 +206,7 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
 
 PendingChangeQuestion billQuestion(const OrderModel& order, std::optional<DateTime> since) {
     const S& s = S::current();
-    return {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
+    return {.what = pendingChangeName(s.pending_bill(), order.getNameView()),
             .since = since,
             .arrivedTitle = s.answer_bill_paid(),
             .notArrivedTitle = s.answer_bill_not_paid(),

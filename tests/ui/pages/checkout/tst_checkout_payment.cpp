@@ -11,6 +11,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "ui/pages/checkout/checkout_paid.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QDir>
@@ -439,7 +440,8 @@ private Q_SLOTS:
         checkout().changePaymentMethod(PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")});
         checkout().updatePaymentGatewayInfo(JsonNumber(qint64(200000)), true);
         QVERIFY(keptPaymentListed());
-        QVERIFY(pendingChangesNotice().contains(S::current().pending_reported_payment() + QStringLiteral(" #15")));
+        QVERIFY(pendingChangesNotice().contains(
+            pendingChangeName(S::current().pending_reported_payment(), orderNamedById(15))));
         LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.22:8000"));
         reopen();
         QVERIFY(!checkout().billFrozen());

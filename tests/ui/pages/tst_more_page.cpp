@@ -369,6 +369,8 @@ private Q_SLOTS:
         const QString message = fixture.window->inDialog<QLabel>(QStringLiteral("confirmActionMessage"))->text();
         QVERIFY2(message.startsWith(S::current().logoutConfirm()), qPrintable(message));
         QVERIFY2(message.contains(line + QLatin1Char('\n')), qPrintable(message));
+        if (QByteArray(QTest::currentDataTag()).startsWith("reservation change"))
+            fixture.window->saveShot(QStringLiteral("more_logout_pending_reservation_change_") + language);
         // Spelled as the record's own question spells it.
         const Json stored = parseJson(record.toUtf8());
         QString asked;

@@ -270,7 +270,7 @@ void TestMessageDialogs::longTextShowsWhole_data() {
     QTest::addColumn<QSize>("window");
     for (const auto& [dialog, label] :
          {std::pair{"confirm action", "confirmActionMessage"}, std::pair{"message", "messageDialogMessage"},
-          std::pair{"error", "errorDialogMessage"}}) {
+          std::pair{"error", "errorDialogMessage"}, std::pair{"input", "confirmInputMessage"}}) {
         QTest::addRow("%s, tall window", dialog)
             << QString::fromLatin1(dialog) << QString::fromLatin1(label) << QSize(1280, 800);
         QTest::addRow("%s, low window", dialog)
@@ -294,7 +294,9 @@ void TestMessageDialogs::longTextShowsWhole() {
                                      s.paidBillAddedWayOn(),
                                      s.paidOrderUnreadableAsk(paid),
                                      s.billDiffersFromPayment(paid, bill),
-                                     s.alreadyPaidAsk(paid)}
+                                     s.alreadyPaidAsk(paid),
+                                     s.billNotLoadedAfterPayment(),
+                                     s.paidOrderFrozen(paid)}
                              .join(QLatin1Char('\n'));
     const auto show = [&]() -> QCoro::Task<> {
         if (dialog == QLatin1String("confirm action")) {
@@ -303,9 +305,13 @@ void TestMessageDialogs::longTextShowsWhole() {
         } else if (dialog == QLatin1String("message")) {
             auto telling = showMessageDialog(m_app->navigator(), text);
             co_await std::move(telling);
-        } else {
+        } else if (dialog == QLatin1String("error")) {
             auto telling = showErrorDialog(m_app->navigator(), text);
             co_await std::move(telling);
+        } else {
+            auto asking = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Lý do"), s.agree(), s.confirm(),
+                                                 {.message = text});
+            co_await std::move(asking);
         }
     };
     auto shown = show();

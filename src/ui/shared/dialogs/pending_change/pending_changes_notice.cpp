@@ -81,12 +81,9 @@ QString entryName(const PendingChangeEntry& entry, const PendingChangeNaming& na
                                  pendingTableNames(change ? change->tables : tables, naming.tables));
     }
     if (entry.kind == QLatin1String("online_decision")) {
-        if (const std::optional<PendingOnlineDecision> decision = recordOf<PendingOnlineDecision>(entry)) {
-            const QString order = naming.order && naming.order->id == decision->orderId
-                                      ? naming.order->getNameView()
-                                      : orderNamedById(decision->orderId);
-            return pendingChangeName(onlineDecisionName(*decision), order);
-        }
+        if (const std::optional<PendingOnlineDecision> decision = recordOf<PendingOnlineDecision>(entry))
+            return pendingChangeName(onlineDecisionName(*decision),
+                                     orderOf(QString::number(decision->orderId), naming));
         return kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
     }
     // The kinds kept by order; the others name their own subject.

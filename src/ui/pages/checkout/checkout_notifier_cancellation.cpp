@@ -149,7 +149,6 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(Pr
     if (flag.isDisposed() || status == CancelDishInOrderStatus::error || status == CancelDishInOrderStatus::unknown)
         co_return status;
     m_addedSinceReport.clear();
-    update([](CheckoutState& next) { next.readBackDiffers = false; });
     auto reloading = init();
     co_await std::move(reloading);
     co_return status;

@@ -326,6 +326,11 @@ private Q_SLOTS:
             // The page's note names the same way on, not "Complete payment" alone, which is refused.
             const S& s = S::current();
             QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()));
+            // Loaded again, the page shows the added dish: the same way on, and what differs under it.
+            startDetached(f.checkout()->init());
+            QTRY_VERIFY(f.checkout()->chargeDifference());
+            QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
+                                           QLatin1Char('\n') + *f.checkout()->chargeDifference());
             QVERIFY(restaurant.posts.isEmpty());
             f.shot(QStringLiteral("checkout_paid_dish_added") + shotSuffix);
             f.click(QStringLiteral("confirmActionButton"));

@@ -185,8 +185,9 @@ private Q_SLOTS:
     void aReportedPaymentPostsTheBillCharged_data() {
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("language");
-        for (const char* after : {"checkout input", "reopen", "restart", "page retry", "unreadable record",
-                                  "another device adds a dish", "already paid"})
+        for (const char* after :
+             {"checkout input", "reopen", "restart", "page retry", "unreadable record", "another device adds a dish",
+              "another device adds a dish, the page loads it", "already paid"})
             QTest::newRow(after) << QString::fromLatin1(after) << QStringLiteral("vi");
         // What the page and its dialogs tell, in a language whose texts are longer.
         for (const char* after : {"unreadable record", "another device adds a dish"})
@@ -195,7 +196,9 @@ private Q_SLOTS:
     void aReportedPaymentPostsTheBillCharged() {
         QFETCH(QString, after);
         QFETCH(QString, language);
-        const QString shotSuffix = language == QLatin1String("vi") ? QString() : QLatin1Char('_') + language;
+        const QString shotSuffix = (language == QLatin1String("vi") ? QString() : QLatin1Char('_') + language) +
+                                   (after.endsWith(QLatin1String("loads it")) ? QStringLiteral("_loaded") : QString());
+        const bool dishAdded = after.startsWith(QLatin1String("another device adds a dish"));
         const bool perGuest = after == QLatin1String("checkout input");
         FollowingBill restaurant(f.fx.backend(), perGuest);
         f.realPaymentDialog = after == QLatin1String("already paid");
@@ -248,8 +251,16 @@ private Q_SLOTS:
             f.app.reset();
             f.open(language);
             f.openCheckout();
-        } else if (after == QLatin1String("another device adds a dish")) {
+        } else if (dishAdded) {
             ++restaurant.pho;
+            if (after.endsWith(QLatin1String("loads it"))) {
+                // The page shows the added dish: the note names its way on, and what differs under it.
+                startDetached(f.checkout()->init());
+                QTRY_VERIFY(f.checkout()->chargeDifference());
+                const S& s = S::current();
+                QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
+                                               QLatin1Char('\n') + *f.checkout()->chargeDifference());
+            }
         }
         // The question about an unreadable record, or the payment dialog, stays open.
         if (after != QLatin1String("unreadable record") && after != QLatin1String("already paid"))
@@ -286,7 +297,7 @@ private Q_SLOTS:
             QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
             f.click(QStringLiteral("confirmCancelButton"));
             QTRY_VERIFY(f.checkout()->state().statusPaymentGateway);
-        } else if (after != QLatin1String("another device adds a dish")) {
+        } else if (!dishAdded) {
             // The bill shown is the one charged.
             QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
             QCOMPARE(f.checkout()->chargeDifference(), std::optional<QString>());
@@ -311,7 +322,7 @@ private Q_SLOTS:
             f.settleDialogs();
             f.payments.first()(f.checkout()->bill().orderLineItems);
         }
-        if (after == QLatin1String("another device adds a dish")) {
+        if (dishAdded) {
             // Nothing goes; the added dish is named, and its cancellation, only it, is the way on.
             QTRY_VERIFY(f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
             const QString told = f.dialogText(QStringLiteral("confirmActionMessage"));
@@ -325,12 +336,9 @@ private Q_SLOTS:
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
             // The page's note names the same way on, not "Complete payment" alone, which is refused.
             const S& s = S::current();
-            QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()));
-            // Loaded again, the page shows the added dish: the same way on, and what differs under it.
-            startDetached(f.checkout()->init());
-            QTRY_VERIFY(f.checkout()->chargeDifference());
+            const std::optional<QString> differs = f.checkout()->chargeDifference();
             QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
-                                           QLatin1Char('\n') + *f.checkout()->chargeDifference());
+                                           (differs ? QLatin1Char('\n') + *differs : QString()));
             QVERIFY(restaurant.posts.isEmpty());
             f.shot(QStringLiteral("checkout_paid_dish_added") + shotSuffix);
             f.click(QStringLiteral("confirmActionButton"));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QLabel;
 class QWidget;
 
@@ -21,5 +22,10 @@ QString shownToolTip(const QWidget* widget);
 // The labels and tooltips under the root (itself included) that carry the text but do not draw it as typed,
 // by object name; "nothing carries it" when none carries it at all.
 QStringList notShownAsTyped(const QWidget* root, const QString& text);
+
+// What keeps the dialog's text from being read whole, or its buttons from being pressed; empty when nothing does.
+// The text must be as high as its lines at its width and either lie whole in view or in a scroll area that scrolls
+// over all of it; the dialog must lie within its window, each of its buttons whole in view and enabled.
+QStringList cutFromView(const QDialog* dialog, const QLabel* text);
 
 } // namespace zanthor::test

@@ -44,6 +44,7 @@ void readInto(PendingChangeEntry& entry, const QString& key) {
         entry.arrived = record.arrived;
         if (!record.change.is_object())
             return;
+        entry.change = record.change;
         // A kept payment names the time it was reported.
         for (const char* name : {"sent_at", "reported_at"}) {
             const auto sent = record.change.find(name);

@@ -40,6 +40,8 @@ struct PendingChangeEntry {
     std::optional<DateTime> since;
     // It arrived and only its follow-up (a ticket, the paid clean-up) is due.
     bool arrived = false;
+    // What was sent, as its record holds it; null when the record does not read.
+    Json change;
 };
 // Every change still recorded for this server and account, and every record of this server's, oldest first. A
 // record that does not read is listed with what its key says. Fails when the store cannot be read.

@@ -2,6 +2,7 @@
 
 #include "ui/kit/app_icons.h"
 #include "ui/kit/device_info_widgets.h"
+#include "ui/kit/fitting_scroll_area.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/window_translucency.h"
 #include "ui/kit/style.h"
@@ -16,6 +17,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,6 +71,30 @@ QColor noticeMarkColor(NoticeKind kind) {
     return kInformationBlue;
 }
 
+// A dialog's text in a scroll area of a known width: it asks for the whole text at that width, and keeps a few lines
+// in view when the dialog is squeezed.
+class DialogTextArea : public FittingScrollArea {
+public:
+    DialogTextArea(QLabel* text, int width, QWidget* parent) : FittingScrollArea(text, parent), m_text(text) {
+        setFixedWidth(width);
+        // Tab goes from button to button; the text scrolls under the pointer.
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return {width(), m_text->heightForWidth(width() - frame) + frame};
+    }
+
+    QSize minimumSizeHint() const override {
+        constexpr int kLinesKept = 3;
+        return {width(), std::min(sizeHint().height(), kLinesKept * m_text->fontMetrics().lineSpacing())};
+    }
+
+private:
+    QLabel* m_text;
+};
+
 } // namespace
 
 DialogFrame::DialogFrame(QWidget* parent) : QFrame(parent), m_column(new QVBoxLayout(this)) {
@@ -112,7 +139,14 @@ DialogFrame* AppDialog::addCard(int width) {
         m_shaped = true;
     }
     outer->addWidget(card);
+    m_card = card;
     return card;
+}
+
+int AppDialog::columnWidth() const {
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const QMargins inner = m_card ? m_card->column()->contentsMargins() : QMargins();
+    return width() - outer.left() - outer.right() - inner.left() - inner.right();
 }
 
 bool AppDialog::event(QEvent* event) {
@@ -128,10 +162,18 @@ void AppDialog::fitToContent() {
     m_fitPending = false;
     if (!isVisible())
         return;
-    const QPoint centre = geometry().center();
-    adjustSize();
-    QRect placed = geometry();
-    placed.moveCenter(centre);
+    QRect placed(QPoint(), size());
+    // Within the window it stands over.
+    if (const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) {
+        const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+        placed.setSize(dialogSizeWithin(this, area.size()));
+        placed.moveCenter(geometry().center());
+        placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
+        placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+    } else {
+        placed.setSize(dialogSizeWithin(this, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+        placed.moveCenter(geometry().center());
+    }
     setGeometry(placed);
 }
 
@@ -202,6 +244,19 @@ QLabel* dialogText(const QString& text, const QString& css, QWidget* parent) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(css));
     return label;
+}
+
+QWidget* scrollingDialogText(QLabel* text, int width, QWidget* parent) {
+    return new DialogTextArea(text, width, parent);
+}
+
+QSize dialogSizeWithin(const QWidget* dialog, const QSize& bounds) {
+    const int width = dialog->width();
+    int height = dialog->sizeHint().height();
+    if (const QLayout* layout = dialog->layout(); layout && layout->hasHeightForWidth())
+        height = layout->totalHeightForWidth(width);
+    height = std::clamp(height, dialog->minimumHeight(), dialog->maximumHeight());
+    return QSize(width, height).boundedTo(bounds);
 }
 
 void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close) {

@@ -52,6 +52,8 @@ protected:
     // goes into the card's column(). Where the display cannot show translucent windows, the card fills
     // the window, which takes its shape, without the shadow and its room.
     DialogFrame* addCard(int width);
+    // The width of the card's column, for content that must know it before the dialog is laid out.
+    int columnWidth() const;
     // Whether an open dialog takes the size its content asks for (within the window's bounds) again each time
     // the content changes, keeping its centre; off by default.
     void setFitsContent(bool fits) { m_fitsContent = fits; }
@@ -67,6 +69,7 @@ private:
     void fitToContent();
 
     const bool m_translucent;
+    QPointer<DialogFrame> m_card;
     bool m_shaped = false;
     bool m_fitsContent = false;
     bool m_fitPending = false;
@@ -95,6 +98,13 @@ constexpr int wide = 672;
 // A text of the dialog body: word-wrapped, left-aligned, in the given style sheet declarations.
 class QLabel;
 QLabel* dialogText(const QString& text, const QString& css, QWidget* parent);
+// The text in a frameless scroll area as wide as `width`: the dialog asks for the whole text, and where the window is
+// lower the text scrolls while the rest of the dialog (its buttons) stays in view. Add it to the column with a
+// stretch.
+QWidget* scrollingDialogText(QLabel* text, int width, QWidget* parent);
+// The size a dialog takes within `bounds`: its width, and the height its content asks for at that width (not the
+// share of the screen that QWidget::adjustSize() stops at).
+QSize dialogSizeWithin(const QWidget* dialog, const QSize& bounds);
 // The centred row of an error notice: the support-ticket button, then the close button.
 void addTicketAndCloseRow(QVBoxLayout* column, QWidget* ticket, QWidget* close);
 

@@ -1,5 +1,6 @@
 #include "ui/kit/navigator.h"
 
+#include "ui/kit/app_dialog.h"
 #include "ui/kit/platform/window_translucency.h"
 
 #include <QCoreApplication>
@@ -225,7 +226,7 @@ void Navigator::placePopup(Route* route) {
         const int height = std::min(std::max(dialog->sizeHint().height(), dialog->minimumHeight()), area.height());
         dialog->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
     } else {
-        QRect geometry(QPoint(), dialog->size().boundedTo(area.size()));
+        QRect geometry(QPoint(), dialogSizeWithin(dialog, area.size()));
         geometry.moveCenter(dialogArea(route, area).center());
         // Within the window, whatever the area.
         geometry.moveLeft(std::clamp(geometry.left(), area.left(), area.right() + 1 - geometry.width()));

@@ -13,11 +13,17 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "core/storages/storage_providers.h"
+#include "core/storages/stored_login.h"
+#include "models/o2o_order_model.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/platform/url_launcher.h"
+#include "ui/pages/cart/cart_page.h"
 #include "ui/pages/more/more_lines.h"
 #include "ui/pages/more/more_page.h"
 #include "ui/pages/more/more_sheet_actions.h"
+#include "ui/pages/order_to_online/order_to_online_page.h"
+#include "ui/pages/table_order/pending_order_change_question.h"
+#include "ui/session/order_selection.h"
 #include "ui/session/widget_services.h"
 
 #include <QAbstractButton>
@@ -38,6 +44,13 @@ LoginResponse login(std::optional<UserModel> user, std::optional<RestaurantModel
     reply.user = std::move(user);
     reply.restaurant = std::move(restaurant);
     return reply;
+}
+
+TableModel tableNamed(qint64 id, const char* name) {
+    TableModel table;
+    table.id = id;
+    table.name = QString::fromUtf8(name);
+    return table;
 }
 
 // The More sheet over a plain page, with the actions it starts recorded.
@@ -283,20 +296,100 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.window->navigator()->depth(), 1);
     }
 
-    // A change still pending on this server and account is named in the log-out question, and it stays recorded
-    // after the log-out.
+    // A change still pending on this server and account is named in the log-out question as its own question names
+    // it (what, which order or tables, since when), and it stays recorded after the log-out.
+    void logoutNamesThePendingChanges_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("line");
+        // ME and OTHER stand for the signed-in waiter and another one; ACCEPTED for the status of an acceptance.
+        struct Row {
+            const char* name;
+            const char* language;
+            const char* kind;
+            const char* subject;
+            const char* fields;
+            const char* line;
+        };
+        const Row rows[] = {
+            {"move, vi", "vi", "order_change", "15",
+             R"("tables": [3, 4], "previous_tables": [1], "order_id": 15, "waiter_id": ME)",
+             "• Chuyển sang bàn A3, A4 · 1 — lúc 10:02 17/12"},
+            {"reservation change, vi", "vi", "order_change", "15",
+             R"("tables": [1], "order_id": 15, "reservation_change": true, "reservation_id": "R9", "waiter_id": ME)",
+             "• Đổi đặt bàn của đơn · 1 — lúc 10:02 17/12"},
+            {"reservation change, en", "en", "order_change", "15",
+             R"("tables": [1], "order_id": 15, "reservation_change": true, "reservation_id": "R9", "waiter_id": ME)",
+             "• Change of the order's reservation · 1 — at 10:02 17/12"},
+            {"transfer, en", "en", "order_change", "15", R"("tables": [3], "order_id": 15, "waiter_id": OTHER)",
+             "• Transfer to another waiter, tables A3 · 1 — at 10:02 17/12"},
+            {"cancellation, en", "en", "order_change", "15",
+             R"("tables": [1], "order_id": 15, "cancel": true, "waiter_id": ME)",
+             "• Cancel order · 1 — at 10:02 17/12"},
+            {"move of an order not served, vi", "vi", "order_change", "16",
+             R"("tables": [4], "order_id": 16, "waiter_id": ME)",
+             "• Chuyển sang bàn A4 · Đơn hàng #16 — lúc 10:02 17/12"},
+            {"new order, vi", "vi", "new_order", "3,4", R"("tables": [3, 4], "order_id": 0, "waiter_id": ME)",
+             "• Tạo đơn bàn mới · A3, A4 — lúc 10:02 17/12"},
+            {"guest's request accepted, en", "en", "online_decision", "15.R1",
+             R"("order_id": 15, "request_id": "R1", "status": ACCEPTED)",
+             "• Accepting a guest's request · 1 — at 10:02 17/12"},
+            {"kitchen send, vi", "vi", "kitchen_send", "15", R"("order_id": 15)", "• Gửi bếp · 1 — lúc 10:02 17/12"},
+        };
+        for (const Row& row : rows)
+            QTest::newRow(row.name)
+                << row.language << row.kind << row.subject
+                << QStringLiteral("{%1, \"sent_at\": \"2026-12-17T10:02:00\"}").arg(QString::fromUtf8(row.fields))
+                << QString::fromUtf8(row.line);
+    }
     void logoutNamesThePendingChanges() {
-        MorePageFixture fixture;
-        fixture.settings.store(settings::pendingChangeOf(QStringLiteral("kitchen_send"), QStringLiteral("15")),
-                               QStringLiteral("{\"sent_at\": \"2026-12-17T10:02:00\"}"));
+        QFETCH(QString, language);
+        QFETCH(QString, kind);
+        QFETCH(QString, subject);
+        QFETCH(QString, record);
+        QFETCH(QString, line);
+        MorePageFixture fixture(language);
+        const qint64 me = storedUserId().value_or(-1);
+        record.replace(QStringLiteral("ACCEPTED"), QString::number(requestStatusCode(RequestStatus::accepted)))
+            .replace(QStringLiteral("OTHER"), QString::number(me + 1))
+            .replace(QStringLiteral("ME"), QString::number(me));
+        fixture.settings.store(settings::pendingChangeOf(kind, subject), record);
         fixture.open();
+        // The order served and the tables of the last load name the record.
+        const QList<TableModel> tables{tableNamed(1, "1"), tableNamed(3, "A3"), tableNamed(4, "A4")};
+        OrderModel served;
+        served.id = 15;
+        served.name = QStringLiteral("1");
+        const std::shared_ptr<OrderSelection> selection = fixture.window->container().read(orderSelectionProvider);
+        selection->setTables(tables);
+        selection->changeOrderSelect(served);
         fixture.tile(QStringLiteral("moreLogout"))->click();
         QTRY_COMPARE(fixture.window->topDialog()->objectName(), QStringLiteral("confirmActionDialog"));
         const QString message = fixture.window->inDialog<QLabel>(QStringLiteral("confirmActionMessage"))->text();
         QVERIFY2(message.startsWith(S::current().logoutConfirm()), qPrintable(message));
-        QVERIFY2(message.contains(S::current().pending_change_line(
-                     S::current().pending_kitchen_send() + QStringLiteral(" #15"), QStringLiteral("10:02 17/12"))),
-                 qPrintable(message));
+        QVERIFY2(message.contains(line + QLatin1Char('\n')), qPrintable(message));
+        if (QByteArray(QTest::currentDataTag()).startsWith("reservation change"))
+            fixture.window->saveShot(QStringLiteral("more_logout_pending_reservation_change_") + language);
+        // Spelled as the record's own question spells it.
+        const Json stored = parseJson(record.toUtf8());
+        QString asked;
+        if (kind == QLatin1String("order_change")) {
+            OrderModel order = served;
+            order.id = subject.toLongLong();
+            if (order.id != served.id)
+                order.name = S::current().order() + QStringLiteral(" #") + subject;
+            asked = orderChangeQuestion(order, recordFromJson<PendingOrderChange>(stored), tables).what;
+        } else if (kind == QLatin1String("new_order")) {
+            const PendingOrderChange created = recordFromJson<PendingOrderChange>(stored);
+            asked = newOrderQuestion(created.tables, QStringLiteral("A3, A4"), created).what;
+        } else if (kind == QLatin1String("online_decision")) {
+            asked = onlineDecisionQuestion(recordFromJson<PendingOnlineDecision>(stored), served).what;
+        } else {
+            asked = kitchenSendQuestion(served, std::nullopt).what;
+        }
+        QVERIFY2(message.contains(QStringLiteral("• ") + asked + QStringLiteral(" — ")), qPrintable(asked));
         fixture.window->click(QStringLiteral("confirmActionButton"));
         QTRY_COMPARE(fixture.logoutsWithSheetOpen, QList<bool>{false});
         QCOMPARE(pendingChangesHere().size(), 1);

@@ -15,6 +15,7 @@
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <chrono>
@@ -163,12 +164,12 @@ private:
     QString listedAs(const QString& kind) {
         const S& s = S::current();
         if (kind == QLatin1String("kitchen send"))
-            return s.pending_kitchen_send() + QStringLiteral(" #15");
+            return pendingChangeName(s.pending_kitchen_send(), orderNamedById(15));
         if (kind == QLatin1String("dish cancellation"))
-            return s.pending_dish_cancellation() + QStringLiteral(" #15");
+            return pendingChangeName(s.pending_dish_cancellation(), orderNamedById(15));
         if (kind == QLatin1String("bill"))
-            return s.pending_bill() + QStringLiteral(" #") + QString::number(here().billOrder);
-        return s.pending_order_change() + QStringLiteral(" #15");
+            return pendingChangeName(s.pending_bill(), orderNamedById(here().billOrder));
+        return pendingChangeName(s.pending_move_to_tables(QStringLiteral("4")), orderNamedById(15));
     }
 
     // The requests of the change that the back ends received, over both servers.

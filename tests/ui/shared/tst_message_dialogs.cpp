@@ -1,3 +1,4 @@
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -7,6 +8,7 @@
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/confirm_input_dialog/confirm_input_dialog.h"
+#include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QLabel>
@@ -43,6 +45,9 @@ private slots:
     void confirmActionIgnoresBackAndTapOutside();
     void confirmActionNotCancel();
     void confirmWithChildCheck();
+
+    void longTextShowsWhole_data();
+    void longTextShowsWhole();
 
     void inputDialogResult_data();
     void inputDialogResult();
@@ -257,6 +262,68 @@ void TestMessageDialogs::confirmWithChildCheck() {
     QTRY_COMPARE(result, std::optional<std::optional<bool>>(true));
     QCOMPARE(checks, 2);
     QCOMPARE(actions, 1);
+}
+
+void TestMessageDialogs::longTextShowsWhole_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QSize>("window");
+    for (const auto& [dialog, label] :
+         {std::pair{"confirm action", "confirmActionMessage"}, std::pair{"message", "messageDialogMessage"},
+          std::pair{"error", "errorDialogMessage"}, std::pair{"input", "confirmInputMessage"}}) {
+        QTest::addRow("%s, tall window", dialog)
+            << QString::fromLatin1(dialog) << QString::fromLatin1(label) << QSize(1280, 800);
+        QTest::addRow("%s, low window", dialog)
+            << QString::fromLatin1(dialog) << QString::fromLatin1(label) << QSize(1024, 360);
+    }
+}
+
+// A long text is read whole: the dialog grows up to the window, then the text scrolls inside it; the buttons stay in
+// view and can be pressed.
+void TestMessageDialogs::longTextShowsWhole() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, label);
+    QFETCH(QSize, window);
+    m_app->window()->resize(window);
+    QTRY_COMPARE(m_app->window()->size(), window);
+    const S& s = S::current();
+    const QString paid = QStringLiteral("195.400 đ");
+    const QString bill = QStringLiteral("265.600 đ");
+    const QString text = QStringList{s.paidBillNotSent(paid, bill),
+                                     s.paidBillLinesDiffer(QStringLiteral("Phở bò tái 2 → 3")),
+                                     s.paidBillAddedWayOn(),
+                                     s.paidOrderUnreadableAsk(paid),
+                                     s.billDiffersFromPayment(paid, bill),
+                                     s.alreadyPaidAsk(paid),
+                                     s.billNotLoadedAfterPayment(),
+                                     s.paidOrderFrozen(paid)}
+                             .join(QLatin1Char('\n'));
+    const auto show = [&]() -> QCoro::Task<> {
+        if (dialog == QLatin1String("confirm action")) {
+            auto asking = showConfirmAction(m_app->navigator(), text);
+            co_await std::move(asking);
+        } else if (dialog == QLatin1String("message")) {
+            auto telling = showMessageDialog(m_app->navigator(), text);
+            co_await std::move(telling);
+        } else if (dialog == QLatin1String("error")) {
+            auto telling = showErrorDialog(m_app->navigator(), text);
+            co_await std::move(telling);
+        } else {
+            auto asking = showConfirmInputDialog(m_app->navigator(), QStringLiteral("Lý do"), s.agree(), s.confirm(),
+                                                 {.message = text});
+            co_await std::move(asking);
+        }
+    };
+    auto shown = show();
+    QTRY_VERIFY(m_app->inDialog<QLabel>(label));
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
+    const QStringList cut = zanthor::test::cutFromView(m_app->topDialog(), m_app->inDialog<QLabel>(label));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    m_app->saveShot(QStringLiteral("dialog_long_text_%1_%2")
+                        .arg(QString(dialog).replace(QLatin1Char(' '), QLatin1Char('_')))
+                        .arg(window.height()));
+    m_app->navigator()->pop();
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }
 
 void TestMessageDialogs::inputDialogResult_data() {

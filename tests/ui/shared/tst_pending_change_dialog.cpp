@@ -1,3 +1,4 @@
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
@@ -99,6 +100,31 @@ private slots:
         const QString text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"))->text();
         QVERIFY2(text.startsWith(s.server_said(QStringLiteral("Máy chủ bận")) + QLatin1Char('\n')), qPrintable(text));
         QVERIFY2(!text.contains(s.request_still_checking()), qPrintable(text));
+        dialog->reject();
+    }
+
+    // A long account of the server is read whole down to the change it names: the dialog grows up to the window, then
+    // the text scrolls; every answer stays in view and can be pressed.
+    void aLongQuestionShowsWhole_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("tall window") << QSize(1280, 800);
+        QTest::newRow("low window") << QSize(1024, 360);
+    }
+    void aLongQuestionShowsWhole() {
+        QFETCH(QSize, window);
+        m_app->window()->resize(window);
+        QTRY_COMPARE(m_app->window()->size(), window);
+        const S& s = S::current();
+        QStringList detail;
+        for (int line = 0; line < 4; ++line)
+            detail << s.server_said(kServerWords);
+        auto* dialog = new PendingChangeDialog(question(), detail.join(QLatin1Char('\n')), m_app->container(),
+                                               answerNeedingTheCode(), std::make_shared<PendingAnswerEnd>());
+        auto shown = openAppDialog(m_app->navigator(), dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* text = m_app->inDialog<QLabel>(QStringLiteral("pendingChangeText"));
+        const QStringList cut = zanthor::test::cutFromView(dialog, text);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
         dialog->reject();
     }
 

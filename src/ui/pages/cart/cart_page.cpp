@@ -23,6 +23,7 @@
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 
@@ -348,7 +349,7 @@ void CartPage::setSheetDismissible(bool dismissible) {
 
 PendingChangeQuestion kitchenSendQuestion(const OrderModel& order, std::optional<DateTime> since) {
     const S& s = S::current();
-    return {.what = s.pending_kitchen_send() + QStringLiteral(" · ") + order.getNameView(),
+    return {.what = pendingChangeName(s.pending_kitchen_send(), order.getNameView()),
             .since = since,
             .arrivedTitle = s.answer_reached_kitchen(),
             .notArrivedTitle = s.answer_not_reached_kitchen(),

@@ -210,8 +210,13 @@ public:
     // Once the payment server reported the payment, the bill stays as it was charged, as it does while the payment
     // kept for the order does not read: every operation of kBillChanges asks refuseFrozenBill() first.
     bool billFrozen() const { return state().statusPaymentGateway || state().paymentUnreadable; }
-    // The one gate of the bill: none while the bill may change; else the text that says why it may not.
+    // The one gate of the bill: none while the bill may change; else the text that says why it may not and the way on
+    // that this page offers in the bill's state (chargedBill()).
     std::optional<QString> refuseFrozenBill() const;
+    // How the bill stands against the one charged, once the payment server reported the payment: as the last load
+    // shows it, and as the last read-back before a post found it.
+    enum class ChargedBill { asCharged, dishesAdded, differs };
+    ChargedBill chargedBill() const;
     // None unless the payment server reported the payment and the bill shown differs from the one charged; else the
     // text naming what differs: the amounts, the dishes.
     std::optional<QString> chargeDifference() const;

@@ -103,6 +103,8 @@ QCoro::Task<> CheckoutNotifier::init() {
         const auto login = LocalStorage::getDataLogin();
         auto next = state();
         showLoadedOrder(next, loaded);
+        // The order as loaded now tells more recently than the last read-back before a post.
+        next.readBackDiffers = false;
         next.numberOfAdults = loaded.numberOfAdults;
         next.beforeNumberOfAdults = loaded.numberOfAdults;
         next.customerRatings = login ? login->questionRatings : QList<CustomerRating>();

@@ -129,8 +129,10 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
         charged->chargedTotal && charged->chargedTotal->toDouble() != bill.data.price.totalPriceFinal.toDouble();
     m_addedSinceReport.clear();
     m_readBackLines = loaded.lines;
-    if (changes.isEmpty() && !totalChanged)
+    if (changes.isEmpty() && !totalChanged) {
+        update([](CheckoutState& next) { next.readBackDiffers = false; });
         co_return std::nullopt;
+    }
     qCInfo(lcUi) << "The order" << orderId << "read back before the post is not the bill charged";
     const S& s = S::current();
     const JsonNumber paid = state().totalPaymentGateway.value_or(charged->chargedTotal.value_or(JsonNumber()));
@@ -155,6 +157,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
         }
         parts << s.paidBillAddedWayOn();
     }
+    update([](CheckoutState& next) { next.readBackDiffers = true; });
     co_return parts.join(QLatin1Char('\n'));
 }
 
@@ -314,16 +317,57 @@ PaymentParam CheckoutNotifier::paymentParam(const QList<LineItemDataBill>& lines
 }
 
 std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
+    const S& s = S::current();
     // The report this checkout saw, kept or not yet; else whatever core knows of the order, a record that does not
     // read included.
-    if (state().statusPaymentGateway)
-        return S::current().billFrozenAfterPayment();
+    if (state().statusPaymentGateway) {
+        switch (chargedBill()) {
+        case ChargedBill::dishesAdded:
+            return s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes());
+        case ChargedBill::differs:
+            return s.billFrozenDiffers();
+        case ChargedBill::asCharged:
+            break;
+        }
+        return s.billFrozenAfterPayment();
+    }
     if (isPaid())
         return std::nullopt;
     // Known not to read since the load: not read (and logged) again at every look.
-    if (state().paymentUnreadable)
-        return paid_order::refusalText(paid_order::Freeze{});
-    return paid_order::refusal(state().order.id);
+    const std::optional<paid_order::Freeze> freeze =
+        state().paymentUnreadable ? std::optional(paid_order::Freeze{}) : paid_order::freezeOf(state().order.id);
+    if (!freeze)
+        return std::nullopt;
+    // The question about it is this page's own.
+    if (!freeze->payment)
+        return s.paidOrderUnreadableHere(s.paidOrderUnreadablePaid(), s.continue_text());
+    return paid_order::refusalText(*freeze);
+}
+
+CheckoutNotifier::ChargedBill CheckoutNotifier::chargedBill() const {
+    const CheckoutState& current = state();
+    if (!current.statusPaymentGateway)
+        return ChargedBill::asCharged;
+    if (current.readBackDiffers)
+        return m_addedSinceReport.isEmpty() ? ChargedBill::differs : ChargedBill::dishesAdded;
+    if (!m_reported || current.priceDataBillState != PageStateInitializeCommon::success)
+        return ChargedBill::asCharged;
+    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
+    const QList<reported_payment_rules::LineChange> changes =
+        reported_payment_rules::lineChanges(m_reported->chargedLines, current.products);
+    const bool onlyAdded = !changes.isEmpty() && std::all_of(changes.begin(), changes.end(),
+                                                             [](const reported_payment_rules::LineChange& change) {
+                                                                 return change.now > change.charged;
+                                                             });
+    if (onlyAdded && !inputsChanged)
+        return ChargedBill::dishesAdded;
+    const bool totalChanged = m_reported->chargedTotal &&
+                              m_reported->chargedTotal->toDouble() != current.priceDataBill.totalPriceFinal.toDouble();
+    if (totalChanged || inputsChanged || !changes.isEmpty())
+        return ChargedBill::differs;
+    // The same bill, but an amount below it that the cashier did not confirm is not posted either.
+    return paymentSettlement().verdict == reported_payment_rules::Verdict::post ? ChargedBill::asCharged
+                                                                                : ChargedBill::differs;
 }
 
 std::optional<QString> CheckoutNotifier::chargeDifference() const {
@@ -338,8 +382,9 @@ std::optional<QString> CheckoutNotifier::chargeDifference() const {
     if (totalChanged || inputsChanged) {
         const JsonNumber paid = current.totalPaymentGateway.value_or(
             m_reported->chargedTotal.value_or(current.priceDataBill.totalPriceFinal));
-        parts << S::current().billDiffersFromPayment(formatBillTotal(paid.toJson()),
-                                                     formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
+        // The way on is the frozen bill's note, above it.
+        parts << S::current().paidBillNotSent(formatBillTotal(paid.toJson()),
+                                              formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
     }
     const QList<reported_payment_rules::LineChange> changes =
         reported_payment_rules::lineChanges(m_reported->chargedLines, current.products);

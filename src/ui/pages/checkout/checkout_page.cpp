@@ -33,6 +33,7 @@
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/payment_cancel/payment_cancel_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
@@ -313,7 +314,8 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
     // What the bill shows against what was charged, and a kept payment that does not read.
     follow(
         [](const CheckoutState& state) {
-            return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable);
+            return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable,
+                              state.readBackDiffers);
         },
         [this](const auto&) {
             showCancelBox();
@@ -751,7 +753,7 @@ void CheckoutPage::onPressedPaymentCancel() {
 
 PendingChangeQuestion dishCancellationQuestion(const OrderModel& order, std::optional<DateTime> since) {
     const S& s = S::current();
-    return {.what = s.pending_dish_cancellation() + QStringLiteral(" · ") + order.getNameView(),
+    return {.what = pendingChangeName(s.pending_dish_cancellation(), order.getNameView()),
             .since = since,
             .arrivedTitle = s.answer_dishes_cancelled(),
             .notArrivedTitle = s.answer_dishes_not_cancelled(),

@@ -121,8 +121,12 @@ CheckoutNumberOfPeopleWidget::CheckoutNumberOfPeopleWidget(ProviderContainer& co
         checkout->listen(&CheckoutState::numberOfAdults, [this](qint64 value) { m_adults->setValue(value); });
     m_childCount =
         checkout->listen(&CheckoutState::numberOfChildren, [this](qint64 value) { m_children->setValue(value); });
+    // The note says what the bill's state leaves to do.
     m_coupons = checkout->listen(
-        [](const CheckoutState& state) { return std::tuple(state.coupons, state.statusPaymentGateway); },
+        [](const CheckoutState& state) {
+            return std::tuple(state.coupons, state.statusPaymentGateway, state.paymentUnreadable, state.products,
+                              state.priceDataBill, state.priceDataBillState, state.readBackDiffers);
+        },
         [this](const auto&) { showLock(); });
     showLock();
 }
@@ -133,7 +137,7 @@ void CheckoutNumberOfPeopleWidget::showLock() {
     const bool locked = frozen || hasPerGuestCoupon(checkout->state().coupons);
     m_adults->setEnabled(!locked);
     m_children->setEnabled(!frozen);
-    m_lockNote->setText(frozen ? S::current().billFrozenAfterPayment() : kAdultsLocked);
+    m_lockNote->setText(frozen ? checkout->refuseFrozenBill().value_or(QString()) : kAdultsLocked);
     m_lockNote->setVisible(locked);
 }
 

@@ -100,6 +100,8 @@ struct CheckoutState {
     QStringList unreleasedCoupons;
     // The payment kept for the order does not read: the bill is frozen and the cashier is asked what the guest paid.
     bool paymentUnreadable = false;
+    // The last read-back before a post found the order other than the bill charged.
+    bool readBackDiffers = false;
 
     QString toString() const;
 
@@ -154,7 +156,8 @@ struct CheckoutState {
                           field("beforeNumberOfAdults", &T::beforeNumberOfAdults),
                           field("unscopedPayment", &T::unscopedPayment),
                           field("unreleasedCoupons", &T::unreleasedCoupons),
-                          field("paymentUnreadable", &T::paymentUnreadable)};
+                          field("paymentUnreadable", &T::paymentUnreadable),
+                          field("readBackDiffers", &T::readBackDiffers)};
     }
     bool operator==(const CheckoutState&) const = default;
 };

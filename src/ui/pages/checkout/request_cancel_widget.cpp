@@ -61,7 +61,11 @@ RequestCancelWidget::RequestCancelWidget(ProviderContainer& container, QWidget* 
     m_requests =
         m_container.read(checkoutProvider)
             ->listen(
-                [](const CheckoutState& state) { return std::tuple(state.productCancels, state.statusPaymentGateway); },
+                // The frozen bill's note follows what the bill's state leaves to do.
+                [](const CheckoutState& state) {
+                    return std::tuple(state.productCancels, state.statusPaymentGateway, state.paymentUnreadable,
+                                      state.products, state.priceDataBill, state.readBackDiffers);
+                },
                 [this](const auto&) { showRequests(); });
     showRequests();
 }

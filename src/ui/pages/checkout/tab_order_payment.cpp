@@ -22,6 +22,7 @@
 #include "ui/shared/dialogs/error_dialog/error_dialog.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
@@ -153,6 +154,13 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
         co_return;
     }
+    // A kept payment that does not read: its question, which the page's note names, opens again here first.
+    if (checkout->state().paymentUnreadable) {
+        auto asking = askAboutUnreadablePayment(tab, checkout);
+        const bool paid = co_await std::move(asking);
+        if (!paid || !tab)
+            co_return;
+    }
     if (!checkout->state().customer && !checkout->billFrozen()) {
         auto asking = showConfirmAction(tab, s.attention_confirm_info_customer(),
                                         ConfirmActionOptions{.actionTitle = s.add_customer_information(),
@@ -198,7 +206,7 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
 
 PendingChangeQuestion billQuestion(const OrderModel& order, std::optional<DateTime> since) {
     const S& s = S::current();
-    return {.what = s.pending_bill() + QStringLiteral(" · ") + order.getNameView(),
+    return {.what = pendingChangeName(s.pending_bill(), order.getNameView()),
             .since = since,
             .arrivedTitle = s.answer_bill_paid(),
             .notArrivedTitle = s.answer_bill_not_paid(),

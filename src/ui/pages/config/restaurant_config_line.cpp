@@ -32,8 +32,10 @@ QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigM
     ConfirmActionOptions options;
     options.title = S::current().infoConfig();
     options.destructive = true;
-    auto asking =
-        showConfirmAction(navigator, withPendingChangesNotice(RestaurantConfigLine::confirmMessage(config)), options);
+    const PendingChangeNaming naming =
+        navigator ? pendingChangeNamingOf(Navigator::of(navigator)->container()) : PendingChangeNaming{};
+    auto asking = showConfirmAction(
+        navigator, withPendingChangesNotice(RestaurantConfigLine::confirmMessage(config), naming), options);
     const std::optional<bool> confirmed = co_await asking;
     if (!confirmed.value_or(false) || !navigator || notifier->isApplying())
         co_return;

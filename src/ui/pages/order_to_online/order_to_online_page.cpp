@@ -20,6 +20,7 @@
 #include "ui/session/request_order_notice.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 
 #include <QGuiApplication>
@@ -252,10 +253,8 @@ QCoro::Task<> OrderToOnlinePage::askAboutPendingDecision(PendingOnlineDecision p
 PendingChangeQuestion onlineDecisionQuestion(const PendingOnlineDecision& pending,
                                              const std::optional<OrderModel>& order) {
     const S& s = S::current();
-    QString what =
-        decisionOf(pending) == RequestStatus::accepted ? s.pending_decision_accept() : s.pending_decision_refuse();
-    what += QStringLiteral(" · ") +
-            (order ? order->getNameView() : s.order() + QStringLiteral(" #") + QString::number(pending.orderId));
+    const QString what =
+        pendingChangeName(onlineDecisionName(pending), order ? order->getNameView() : orderNamedById(pending.orderId));
     return {.what = what,
             .since = pending.sentAt,
             .arrivedTitle = s.answer_carried_out(),

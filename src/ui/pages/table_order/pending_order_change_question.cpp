@@ -5,10 +5,10 @@
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "core/changes/order_change_rules.h"
-#include "core/storages/stored_login.h"
 #include "ui/session/order_changes.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/message_dialog/message_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 
 #include <QPointer>
 
@@ -27,35 +27,6 @@ std::optional<PendingOrderChange> readRecord(const std::function<std::optional<P
         logFailure(lcUi, QStringLiteral("A pending order change was not read"), std::current_exception());
         return std::nullopt;
     }
-}
-
-// The tables by name, in the order given; a table not among those known goes by its number.
-QString namesOf(const QList<qint64>& ids, const QList<TableModel>& tables) {
-    QStringList names;
-    for (const qint64 id : ids) {
-        const auto known = std::find_if(tables.cbegin(), tables.cend(),
-                                        [id](const TableModel& table) { return table.id == id && table.name; });
-        names << (known != tables.cend() ? *known->name : QString::number(id));
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-// What the change on record does, as staff read it, with the tables it goes to.
-QString changeName(const std::optional<PendingOrderChange>& change, const QList<TableModel>& tables) {
-    const S& s = S::current();
-    if (!change)
-        return s.pending_order_change();
-    switch (orderChangeKind(*change, storedUserId().value_or(-1))) {
-    case OrderChangeKind::cancel:
-        return s.cancelOrder();
-    case OrderChangeKind::transfer:
-        return s.pending_transfer_at_tables(namesOf(change->tables, tables));
-    case OrderChangeKind::reservation:
-        return s.pending_reservation_change();
-    case OrderChangeKind::move:
-        break;
-    }
-    return s.pending_move_to_tables(namesOf(change->tables, tables));
 }
 
 PendingChangeQuestion question(QString what, const std::optional<PendingOrderChange>& change, ChangeFinding finding) {
@@ -91,14 +62,13 @@ QCoro::Task<PendingChangeChoice> tellAnswered(QPointer<QWidget> guard, PendingCh
 
 PendingChangeQuestion orderChangeQuestion(const OrderModel& order, const std::optional<PendingOrderChange>& change,
                                           const QList<TableModel>& tables) {
-    return question(changeName(change, tables) + QStringLiteral(" · ") + order.getNameView(), change,
+    return question(pendingChangeName(orderChangeName(change, tables), order.getNameView()), change,
                     orderChangeFinding(order.id));
 }
 
 PendingChangeQuestion newOrderQuestion(const QList<qint64>& tableIds, const QString& tableNames,
                                        const std::optional<PendingOrderChange>& change) {
-    return question(S::current().createNewOrder() + QStringLiteral(" · ") + tableNames, change,
-                    newOrderFinding(tableIds));
+    return question(pendingChangeName(S::current().createNewOrder(), tableNames), change, newOrderFinding(tableIds));
 }
 
 QCoro::Task<PendingChangeChoice> askAboutPendingOrderChange(QWidget* context, ProviderContainer& ref, OrderModel order,

@@ -109,8 +109,9 @@ void AppErrorWidget::placeCorners() {
 
 void AppErrorWidget::confirmLogout() {
     const auto logout = m_container.read(logoutActionProvider);
-    startDetached(showConfirmAction(this, withPendingChangesNotice(S::current().logoutConfirm()),
-                                    {.action = logout, .destructive = true, .title = QStringLiteral("Logout")}));
+    startDetached(showConfirmAction(
+        this, withPendingChangesNotice(S::current().logoutConfirm(), pendingChangeNamingOf(m_container)),
+        {.action = logout, .destructive = true, .title = QStringLiteral("Logout")}));
 }
 
 void AppErrorWidget::openMorePage() {

@@ -1,10 +1,12 @@
 #include "checkout_page_fixture.h"
 #include "live_checkout.h"
 #include "support/async_test_helpers.h"
+#include "support/shown_text.h"
 #include "support/test_registry.h"
 
 #include "base/async/start_detached.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
@@ -184,6 +186,12 @@ class CheckoutPaidBillTest : public QObject {
         QTRY_VERIFY(f.app->topAs<PaymentQRCodeDialog>());
     }
 
+    // The page's note on its frozen bill.
+    QString frozenNote() const {
+        auto* note = f.page() ? f.page()->findChild<QLabel*>(QStringLiteral("checkoutFrozenNote")) : nullptr;
+        return note && note->isVisible() ? note->text() : QString();
+    }
+
 private Q_SLOTS:
     void initTestCase() { f.initTestCase(); }
     void init() { f.init(); }
@@ -272,20 +280,25 @@ private Q_SLOTS:
 
     void aReportedPaymentPostsTheBillCharged_data() {
         QTest::addColumn<QString>("after");
-        QTest::newRow("checkout input") << QStringLiteral("checkout input");
-        QTest::newRow("reopen") << QStringLiteral("reopen");
-        QTest::newRow("restart") << QStringLiteral("restart");
-        QTest::newRow("page retry") << QStringLiteral("page retry");
-        QTest::newRow("unreadable record") << QStringLiteral("unreadable record");
-        QTest::newRow("another device adds a dish") << QStringLiteral("another device adds a dish");
-        QTest::newRow("already paid") << QStringLiteral("already paid");
+        QTest::addColumn<QString>("language");
+        for (const char* after :
+             {"checkout input", "reopen", "restart", "page retry", "unreadable record", "another device adds a dish",
+              "another device adds a dish, the page loads it", "already paid"})
+            QTest::newRow(after) << QString::fromLatin1(after) << QStringLiteral("vi");
+        // What the page and its dialogs tell, in a language whose texts are longer.
+        for (const char* after : {"unreadable record", "another device adds a dish"})
+            QTest::addRow("%s, en", after) << QString::fromLatin1(after) << QStringLiteral("en");
     }
     void aReportedPaymentPostsTheBillCharged() {
         QFETCH(QString, after);
+        QFETCH(QString, language);
+        const QString shotSuffix = (language == QLatin1String("vi") ? QString() : QLatin1Char('_') + language) +
+                                   (after.endsWith(QLatin1String("loads it")) ? QStringLiteral("_loaded") : QString());
+        const bool dishAdded = after.startsWith(QLatin1String("another device adds a dish"));
         const bool perGuest = after == QLatin1String("checkout input");
         FollowingBill restaurant(f.fx.backend(), perGuest);
         f.realPaymentDialog = after == QLatin1String("already paid");
-        f.open();
+        f.open(language);
         f.openCheckout();
         f.settleDialogs();
 
@@ -320,7 +333,7 @@ private Q_SLOTS:
             reopen();
         } else if (after == QLatin1String("restart")) {
             f.app.reset();
-            f.open();
+            f.open(language);
             f.openCheckout();
         } else if (after == QLatin1String("page retry")) {
             restaurant.failNextLoad();
@@ -332,10 +345,18 @@ private Q_SLOTS:
             LocalStorage::writePendingChanges({pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"),
                                                                   Json("not a payment"), false, PendingScope::server)});
             f.app.reset();
-            f.open();
+            f.open(language);
             f.openCheckout();
-        } else if (after == QLatin1String("another device adds a dish")) {
+        } else if (dishAdded) {
             ++restaurant.pho;
+            if (after.endsWith(QLatin1String("loads it"))) {
+                // The page shows the added dish: the note names its way on, and what differs under it.
+                startDetached(f.checkout()->init());
+                QTRY_VERIFY(f.checkout()->chargeDifference());
+                const S& s = S::current();
+                QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
+                                               QLatin1Char('\n') + *f.checkout()->chargeDifference());
+            }
         }
         // The question about an unreadable record, or the payment dialog, stays open.
         if (after != QLatin1String("unreadable record") && after != QLatin1String("already paid"))
@@ -348,12 +369,31 @@ private Q_SLOTS:
             const QString total = formatBillTotal(f.checkout()->state().priceDataBill.totalPriceFinal.toJson());
             QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
                          S::current().paidOrderUnreadableAsk(total));
-            f.shot(QStringLiteral("checkout_paid_unreadable_record"));
+            // The page's note names this page's question and its answer; elsewhere the refusal stays as it is.
+            const QString note = S::current().paidOrderUnreadableHere(S::current().paidOrderUnreadablePaid(),
+                                                                      S::current().continue_text());
+            QTRY_COMPARE(frozenNote(), note);
+            QCOMPARE(paid_order::refusal(15), std::optional(S::current().paidOrderUnreadable()));
+            // Closed, the question opens again where the note says.
+            f.click(QStringLiteral("confirmCancelButton"));
+            f.settleDialogs();
+            f.clickOnPage(QStringLiteral("payButton"));
+            QTRY_COMPARE(f.dialogText(QStringLiteral("confirmActionMessage")),
+                         S::current().paidOrderUnreadableAsk(total));
+            QCOMPARE(f.app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(),
+                     S::current().paidOrderUnreadablePaid());
+            const QStringList cut =
+                cutFromView(f.dialog(), f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            f.shot(QStringLiteral("checkout_paid_unreadable_record") + shotSuffix);
             QVERIFY(f.checkout()->billFrozen());
             QVERIFY(!f.checkout()->state().statusPaymentGateway);
             f.click(QStringLiteral("confirmActionButton"));
+            // Answered, the payment goes on; here it waits.
+            QTRY_VERIFY(f.app->inDialog<QWidget>(QStringLiteral("confirmRatingToPayment")));
+            f.click(QStringLiteral("confirmCancelButton"));
             QTRY_VERIFY(f.checkout()->state().statusPaymentGateway);
-        } else if (after != QLatin1String("another device adds a dish")) {
+        } else if (!dishAdded) {
             // The bill shown is the one charged.
             QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
             QCOMPARE(f.checkout()->chargeDifference(), std::optional<QString>());
@@ -378,13 +418,25 @@ private Q_SLOTS:
             f.settleDialogs();
             f.payments.first()(f.checkout()->bill().orderLineItems);
         }
-        if (after == QLatin1String("another device adds a dish")) {
+        if (dishAdded) {
             // Nothing goes; the added dish is named, and its cancellation, only it, is the way on.
             QTRY_VERIFY(f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
             const QString told = f.dialogText(QStringLiteral("confirmActionMessage"));
             QVERIFY2(told.contains(QStringLiteral("Phở bò tái 2 → 3")), qPrintable(told));
+            // Read whole, down to its way on, with the button it names.
+            QVERIFY2(told.endsWith(S::current().paidBillAddedWayOn()), qPrintable(told));
+            QCOMPARE(f.app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(),
+                     S::current().cancelAddedDishes());
+            const QStringList cut =
+                cutFromView(f.dialog(), f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            // The page's note names the same way on, not "Complete payment" alone, which is refused.
+            const S& s = S::current();
+            const std::optional<QString> differs = f.checkout()->chargeDifference();
+            QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
+                                           (differs ? QLatin1Char('\n') + *differs : QString()));
             QVERIFY(restaurant.posts.isEmpty());
-            f.shot(QStringLiteral("checkout_paid_dish_added"));
+            f.shot(QStringLiteral("checkout_paid_dish_added") + shotSuffix);
             f.click(QStringLiteral("confirmActionButton"));
         }
 

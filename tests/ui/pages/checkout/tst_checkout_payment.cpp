@@ -11,6 +11,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "ui/pages/checkout/checkout_paid.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
 #include <QDir>
@@ -357,7 +358,9 @@ private Q_SLOTS:
         QFETCH(bool, elsewhere);
         QFETCH(QString, posted);
         checkout().updatePaymentGatewayInfo(JsonNumber(paid.toLongLong()), true, false, confirmed);
-        const QString frozen = S::current().billFrozenAfterPayment();
+        // An amount short of the bill that the cashier did not confirm is not posted: the refusal says so.
+        const bool covered = confirmed || paid.toLongLong() >= qint64(195400);
+        const QString frozen = covered ? S::current().billFrozenAfterPayment() : S::current().billFrozenDiffers();
         if (change == QLatin1String("dish cancelled")) {
             QCOMPARE(checkout().changeCancelDish(), std::optional(frozen));
             QCOMPARE(checkout().removeDish(state().products.first(), 1, false), std::optional(frozen));
@@ -395,6 +398,8 @@ private Q_SLOTS:
             QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
             QVERIFY(!checkout().isPaid());
             QVERIFY(kept_payment::find(15));
+            // What the page says of its frozen bill is the way on that is left, not the refused "Complete payment".
+            QCOMPARE(checkout().refuseFrozenBill(), std::optional(S::current().billFrozenDiffers()));
             return;
         }
         QCOMPARE(outcome, std::nullopt);
@@ -435,7 +440,8 @@ private Q_SLOTS:
         checkout().changePaymentMethod(PaymentMethod{.key = 2, .name = QStringLiteral("Chuyển khoản")});
         checkout().updatePaymentGatewayInfo(JsonNumber(qint64(200000)), true);
         QVERIFY(keptPaymentListed());
-        QVERIFY(pendingChangesNotice().contains(S::current().pending_reported_payment() + QStringLiteral(" #15")));
+        QVERIFY(pendingChangesNotice().contains(
+            pendingChangeName(S::current().pending_reported_payment(), orderNamedById(15))));
         LocalStorage::setApiUrl(QStringLiteral("http://10.0.0.22:8000"));
         reopen();
         QVERIFY(!checkout().billFrozen());

@@ -42,7 +42,7 @@ ConfirmActionDialog::ConfirmActionDialog(QWidget* body, const ConfirmActionOptio
     build(body, styleConfig().textSemiBold.withSize(ScreenUtil::sp(15)).css(), false);
 }
 
-void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool centreLoneAction) {
+void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool message) {
     setObjectName(QStringLiteral("confirmActionDialog"));
     setBackClosable(m_options.backClosable);
     auto* frame = addCard(m_options.width);
@@ -52,8 +52,12 @@ void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool cen
     title->setObjectName(QStringLiteral("confirmActionTitle"));
     column->addWidget(title);
     column->addSpacing(16);
-    body->setParent(frame);
-    column->addWidget(body);
+    if (message) {
+        column->addWidget(scrollingDialogText(static_cast<QLabel*>(body), columnWidth(), frame), 1);
+    } else {
+        body->setParent(frame);
+        column->addWidget(body);
+    }
     column->addSpacing(24);
 
     auto* action = new ButtonSimpleWidget({.onTap =
@@ -69,7 +73,7 @@ void ConfirmActionDialog::build(QWidget* body, const QString& titleCss, bool cen
                                           frame);
     action->setObjectName(QStringLiteral("confirmActionButton"));
     setEnterButton(action);
-    if (m_options.notCancel && centreLoneAction) {
+    if (m_options.notCancel && message) {
         auto* row = new QHBoxLayout;
         row->addWidget(action, 0, Qt::AlignHCenter);
         column->addLayout(row);

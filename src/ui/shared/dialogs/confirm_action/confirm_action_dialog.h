@@ -43,7 +43,8 @@ public:
     static constexpr int kCancelCode = 2;
 
 private:
-    void build(QWidget* body, const QString& titleCss, bool centreLoneAction);
+    // A message body scrolls where the window is too low for it, and a lone action under it is centred.
+    void build(QWidget* body, const QString& titleCss, bool message);
 
     ConfirmActionOptions m_options;
 };

@@ -32,14 +32,12 @@ ConfirmInputDialog::ConfirmInputDialog(const QString& hint, const QString& textA
     column->addWidget(titleLabel);
     column->addSpacing(16);
 
-    // Above the scrolled field, as wide as the card's column: the dialog is sized for the lines it wraps into.
+    // Above the scrolled field, as wide as the card's column: the dialog is sized for the lines it wraps into, and
+    // where the window is too low the message scrolls.
     if (options.message) {
         auto* message = dialogText(*options.message, style.textRegular.css(), frame);
         message->setObjectName(QStringLiteral("confirmInputMessage"));
-        const QMargins outer = layout()->contentsMargins();
-        const QMargins inner = column->contentsMargins();
-        message->setFixedWidth(width() - outer.left() - outer.right() - inner.left() - inner.right());
-        column->addWidget(message);
+        column->addWidget(scrollingDialogText(message, columnWidth(), frame), 1);
         column->addSpacing(12);
     }
     auto* body = new QWidget;

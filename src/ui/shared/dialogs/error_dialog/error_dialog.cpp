@@ -28,7 +28,7 @@ ErrorDialog::ErrorDialog(ProviderContainer& container, const QString& error, con
     auto* message = dialogText(error, style.textRegular.css(), frame);
     message->setObjectName(QStringLiteral("errorDialogMessage"));
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(message);
+    column->addWidget(scrollingDialogText(message, columnWidth(), frame), 1);
     column->addSpacing(26);
 
     auto* ticket =

@@ -23,7 +23,7 @@ MessageDialog::MessageDialog(ProviderContainer& container, const QString& messag
                   QStringLiteral("messageDialog"));
     auto* body = dialogText(message, style.textRegular.css(), frame);
     body->setObjectName(QStringLiteral("messageDialogMessage"));
-    column->addWidget(body);
+    column->addWidget(scrollingDialogText(body, columnWidth(), frame), 1);
     column->addSpacing(24);
 
     auto* button =

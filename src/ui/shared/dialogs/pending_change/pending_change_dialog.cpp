@@ -57,8 +57,8 @@ std::optional<QString> contradiction(const PendingAnswerEnd& end) {
 PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, const QString& detail,
                                          ProviderContainer& ref, PendingAnswer answer,
                                          std::shared_ptr<PendingAnswerEnd> end, QWidget* parent)
-    : AppDialog(parent), m_ref(ref), m_answer(std::move(answer)), m_end(std::move(end)),
-      m_answerTitles{question.notArrivedTitle, question.arrivedTitle} {
+    : AppDialog(parent), m_ref(ref), m_answer(std::move(answer)),
+      m_end(std::move(end)), m_answerTitles{question.notArrivedTitle, question.arrivedTitle} {
     setObjectName(QStringLiteral("pendingChangeDialog"));
     setBackClosable(true);
     // The reason an answer was not taken shows under the question: the dialog grows for it.
@@ -75,7 +75,7 @@ PendingChangeDialog::PendingChangeDialog(const PendingChangeQuestion& question, 
     column->addSpacing(12);
     auto* text = dialogText(questionBody(question, detail), styleConfig().textRegular.css(), frame);
     text->setObjectName(QStringLiteral("pendingChangeText"));
-    column->addWidget(text);
+    column->addWidget(scrollingDialogText(text, columnWidth(), frame), 1);
     m_status = dialogText({}, styleConfig().textSemiBold.css(), frame);
     m_status->setObjectName(QStringLiteral("pendingChangeStatus"));
     m_status->hide();

@@ -6,10 +6,15 @@
 #include "base/text/date_time_utils.h"
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
+#include "ui/kit/navigator.h"
+#include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
+#include "ui/shared/dialogs/pending_change/pending_change_names.h"
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -36,16 +41,75 @@ QString kindText(const QString& kind) {
     return kind;
 }
 
-QString entryLine(const PendingChangeEntry& entry) {
-    const QString what = kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
+// The record as its kind's model; none when it does not read as one.
+template <typename Record>
+std::optional<Record> recordOf(const PendingChangeEntry& entry) {
+    if (!entry.change.is_object())
+        return std::nullopt;
+    try {
+        return recordFromJson<Record>(entry.change);
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("A pending %1 was not read for the list").arg(entry.kind),
+                   std::current_exception());
+        return std::nullopt;
+    }
+}
+
+// The order a record of this subject is about, as the questions name it.
+QString orderOf(const QString& subject, const PendingChangeNaming& naming) {
+    bool isId = false;
+    const qint64 id = subject.toLongLong(&isId);
+    if (!isId)
+        return QStringLiteral("#") + subject;
+    if (naming.order && naming.order->id == id)
+        return naming.order->getNameView();
+    return orderNamedById(id);
+}
+
+// What the record does and what it is about, as its question names it.
+QString entryName(const PendingChangeEntry& entry, const PendingChangeNaming& naming) {
+    if (entry.kind == QLatin1String("order_change")) {
+        return pendingChangeName(orderChangeName(recordOf<PendingOrderChange>(entry), naming.tables),
+                                 orderOf(entry.subject, naming));
+    }
+    if (entry.kind == QLatin1String("new_order")) {
+        const std::optional<PendingOrderChange> change = recordOf<PendingOrderChange>(entry);
+        QList<qint64> tables;
+        for (const QString& id : entry.subject.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            tables << id.toLongLong();
+        return pendingChangeName(S::current().createNewOrder(),
+                                 pendingTableNames(change ? change->tables : tables, naming.tables));
+    }
+    if (entry.kind == QLatin1String("online_decision")) {
+        if (const std::optional<PendingOnlineDecision> decision = recordOf<PendingOnlineDecision>(entry))
+            return pendingChangeName(onlineDecisionName(*decision),
+                                     orderOf(QString::number(decision->orderId), naming));
+        return kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
+    }
+    // The kinds kept by order; the others name their own subject.
+    static const QLatin1String byOrder[] = {
+        QLatin1String("kitchen_send"),     QLatin1String("dish cancellation"), QLatin1String("bill"),
+        QLatin1String("reported payment"), QLatin1String("payment link"),      QLatin1String("unreleased coupons"),
+    };
+    if (std::find(std::begin(byOrder), std::end(byOrder), entry.kind) != std::end(byOrder))
+        return pendingChangeName(kindText(entry.kind), orderOf(entry.subject, naming));
+    return kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
+}
+
+QString entryLine(const PendingChangeEntry& entry, const PendingChangeNaming& naming) {
     const QString time =
         entry.since ? DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), entry.since) : QStringLiteral("?");
-    return S::current().pending_change_line(what, time);
+    return S::current().pending_change_line(entryName(entry, naming), time);
 }
 
 } // namespace
 
-QString pendingChangesNotice() {
+PendingChangeNaming pendingChangeNamingOf(ProviderContainer& container) {
+    const OrderSelectionState& selection = container.read(orderSelectionProvider)->state();
+    return {.order = selection.orderSelect, .tables = selection.tables};
+}
+
+QString pendingChangesNotice(const PendingChangeNaming& naming) {
     QList<PendingChangeEntry> entries;
     QList<qint64> keptSelections;
     try {
@@ -59,20 +123,20 @@ QString pendingChangesNotice() {
         return {};
     QStringList lines;
     for (const PendingChangeEntry& entry : entries)
-        lines << entryLine(entry);
+        lines << entryLine(entry, naming);
     // The dishes those changes still need stay on the device with them.
     for (const qint64 orderId : keptSelections)
         lines << S::current().pending_kept_selection(QString::number(orderId));
     return S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
 }
 
-QString withPendingChangesNotice(const QString& message) {
-    const QString notice = pendingChangesNotice();
+QString withPendingChangesNotice(const QString& message, const PendingChangeNaming& naming) {
+    const QString notice = pendingChangesNotice(naming);
     return notice.isEmpty() ? message : message + QStringLiteral("\n\n") + notice;
 }
 
 QCoro::Task<bool> confirmLeavingPendingChanges(QWidget* context, QString title) {
-    const QString notice = pendingChangesNotice();
+    const QString notice = pendingChangesNotice(pendingChangeNamingOf(Navigator::of(context)->container()));
     if (notice.isEmpty())
         co_return true;
     auto asking = showConfirmAction(context, notice, {.destructive = true, .title = title});

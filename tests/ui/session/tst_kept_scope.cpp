@@ -325,6 +325,12 @@ private Q_SLOTS:
         const QString notice = pendingChangesNotice();
         QVERIFY2(notice.contains(listedAs(kind)), qPrintable(notice));
         QCOMPARE(notice.contains(S::current().pending_kept_selection(QStringLiteral("15"))), send);
+        // Its closing words say who is asked about it: the bill is the server's, the others this account's.
+        const bool serverKept = kind == QLatin1String("bill");
+        const QString asked = serverKept ? S::current().pending_server_changes_kept(QString())
+                                         : S::current().pending_changes_kept(QString());
+        const QString closing = asked.mid(asked.lastIndexOf(QLatin1Char('\n')));
+        QVERIFY2(notice.endsWith(closing), qPrintable(notice));
 
         if (!restarts) {
             leave(change);

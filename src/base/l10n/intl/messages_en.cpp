@@ -438,6 +438,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {pending_kept_selection, u"• Dishes selected for order #{0}: kept for the pending kitchen send"},
         {cancelled_unread, u"Noted. That cancellation could not be read, so nothing more was sent: check the order before you cancel more dishes"},
         {pending_changes_kept, u"These changes have no known outcome yet:\n{0}\nThey are kept on this device and asked about again when this account works on that order on this server."},
+        {pending_server_changes_kept, u"These belong to the order on this server and are not completed yet:\n{0}\nThey are kept on this device and asked about again when any account works on that order on this server."},
         {note_kept_while_sending, u"The note stays as sent to the kitchen until the send is settled"},
         {request_timed_out, u"The request timed out"},
         {printer_check_failed, u"Could not get the printers' details\nPlease try again!\nProblem: {0}"},

@@ -438,6 +438,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {pending_kept_selection, u"• 注文 #{0} の選択した料理：保留中の厨房送信のために保持されます"},
         {cancelled_unread, u"記録しました。その取消を読み取れなかったため、これ以上何も送信していません：さらに取り消す前に注文を確認してください"},
         {pending_changes_kept, u"次の変更は結果がまだ分かりません：\n{0}\nこの端末に保存され、このアカウントがこのサーバーでその注文を扱うときに改めて確認されます。"},
+        {pending_server_changes_kept, u"次の項目はこのサーバーの注文のもので、まだ完了していません：\n{0}\nこの端末に保存され、このサーバーでその注文を扱うどのアカウントにも改めて確認されます。"},
         {note_kept_while_sending, u"送信結果が出るまで、メモはキッチンに送った時のままです"},
         {request_timed_out, u"リクエストがタイムアウトしました"},
         {printer_check_failed, u"プリンター情報の取得中にエラーが発生しました\nもう一度お試しください！\n問題：{0}"},

@@ -438,6 +438,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {pending_kept_selection, u"• Món đã chọn của đơn #{0}: giữ lại cho lần gửi bếp đang chờ"},
         {cancelled_unread, u"Đã ghi nhận. Không đọc được lần huỷ món đó nên không gửi thêm gì: hãy xem lại đơn trước khi huỷ món tiếp"},
         {pending_changes_kept, u"Các thay đổi sau chưa rõ kết quả:\n{0}\nChúng được giữ lại trên máy này và sẽ được hỏi lại khi tài khoản này làm việc với đơn đó trên máy chủ này."},
+        {pending_server_changes_kept, u"Các khoản sau thuộc đơn bàn trên máy chủ này, chưa hoàn tất:\n{0}\nChúng được giữ lại trên máy này và sẽ được hỏi lại khi bất kỳ tài khoản nào làm việc với đơn đó trên máy chủ này."},
         {note_kept_while_sending, u"Ghi chú giữ như lúc gửi bếp cho tới khi lần gửi có kết quả"},
         {request_timed_out, u"Thời gian yêu cầu quá hạn"},
         {printer_check_failed, u"Có lỗi khi lấy thông tin máy in\nVui lòng thử lại!\nSự cố: {0}"},

@@ -438,6 +438,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {pending_kept_selection, u"• 订单 #{0} 已选菜品：为待定的送厨保留"},
         {cancelled_unread, u"已记录。无法读取那次退菜，因此没有再发送任何内容：再退菜前请检查订单"},
         {pending_changes_kept, u"以下变更的结果尚不确定：\n{0}\n它们保存在本设备上，当此账号在此服务器上处理该订单时会再次询问。"},
+        {pending_server_changes_kept, u"以下项目属于此服务器上的订单，尚未完成：\n{0}\n它们保存在本设备上，任何账号在此服务器上处理该订单时都会再次询问。"},
         {note_kept_while_sending, u"在送厨结果确定之前，备注保持发送时的内容"},
         {request_timed_out, u"请求超时"},
         {printer_check_failed, u"获取打印机信息时出错\n请重试！\n问题：{0}"},

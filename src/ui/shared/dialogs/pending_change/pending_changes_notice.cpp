@@ -6,6 +6,7 @@
 #include "base/text/date_time_utils.h"
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "ui/kit/navigator.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
@@ -121,13 +122,20 @@ QString pendingChangesNotice(const PendingChangeNaming& naming) {
     }
     if (entries.isEmpty() && keptSelections.isEmpty())
         return {};
+    // The guest's payment and the bill are the server's: any account on it is asked about them.
     QStringList lines;
+    QStringList serverLines;
     for (const PendingChangeEntry& entry : entries)
-        lines << entryLine(entry, naming);
+        (settings::serverKeptKinds.contains(entry.kind) ? serverLines : lines) << entryLine(entry, naming);
     // The dishes those changes still need stay on the device with them.
     for (const qint64 orderId : keptSelections)
         lines << S::current().pending_kept_selection(QString::number(orderId));
-    return S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
+    QStringList parts;
+    if (!lines.isEmpty())
+        parts << S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
+    if (!serverLines.isEmpty())
+        parts << S::current().pending_server_changes_kept(serverLines.join(QLatin1Char('\n')));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 QString withPendingChangesNotice(const QString& message, const PendingChangeNaming& naming) {

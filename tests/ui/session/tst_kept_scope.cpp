@@ -51,6 +51,17 @@ ProductCheckoutModel keptCancelledSoup() {
     return line;
 }
 
+// Awaits the call, whatever its end, then says it ended.
+template <class T>
+QCoro::Task<> endingOf(QCoro::Task<T> call, std::shared_ptr<bool> ended) {
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        // Its end is read from what it left on the device.
+    }
+    *ended = true;
+}
+
 // One of the servers the device may be pointed at: its restaurant behind a proxy that faults what a step asks.
 struct ServerKept {
     std::unique_ptr<FakeBackend> ownBackend;
@@ -125,6 +136,34 @@ private:
         }
         proxy.onForward({});
         proxy.inject(Fault::none, FaultScope::everyRequest);
+    }
+
+    // The press of the change, left running.
+    QCoro::Task<> pressRunning(const QString& kind, BillPost& bills, DishCancellation& cancellations,
+                               std::shared_ptr<bool> ended) {
+        if (kind == QLatin1String("kitchen send"))
+            return endingOf(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), {keptSoup(2)}), ended);
+        if (kind == QLatin1String("dish cancellation")) {
+            const PrintRetryAsk printed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printed;
+            };
+            return endingOf(cancellations.cancel(order15(), QStringLiteral("Khách đổi món"), {keptCancelledSoup()},
+                                                 true, printed, {}),
+                            ended);
+        }
+        if (kind == QLatin1String("bill")) {
+            PaymentParam param;
+            param.order = orderNamed(here().billOrder, QStringLiteral("Bàn 5"));
+            return endingOf(bills.post(param, {}), ended);
+        }
+        return endingOf(m_fixture.changes->updateOrder({4}, false, {tableNamed(4, QStringLiteral("Bàn 4"))}), ended);
+    }
+
+    // Moves the clock for what waits on it; true once the call ended.
+    bool endedMovingClock(const bool& ended) {
+        if (m_clock->hasWaits())
+            m_clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+        return ended;
     }
 
     // The press after the answer, as the screen makes it with what it shows.
@@ -238,9 +277,10 @@ private:
         QCOMPARE(m_fixture.events->state().event, HomeEvent::switchAccountSuccess);
     }
 
-    // The server settings point the device at the other server, then the waiter logs in there.
-    void changeServer() {
-        QVERIFY(finish(LocalStorage::clearLogin()).done);
+    // The server settings point the device at the other server, then the waiter logs in there; the clock stands
+    // still meanwhile unless `movingClock`.
+    void changeServer(bool movingClock = true) {
+        QVERIFY(movingClock ? finish(LocalStorage::clearLogin()).done : settle(LocalStorage::clearLogin()).done);
         m_here = 1 - m_here;
         LocalStorage::changeServerConfig(here().proxy->baseUrl(), LocalStorage::getStyle(),
                                          LocalStorage::getEnableOrderOnline(), std::nullopt);
@@ -352,6 +392,90 @@ private Q_SLOTS:
         QCOMPARE(received(kind), 1);
         if (send) {
             QCOMPARE(here().restaurant->kitchenUnitsOf(kKeptSoup), 2);
+            QCOMPARE(soupSelected(), 0);
+        }
+    }
+
+    void aReplyLandsWhereItsChangeWasMade_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("kind");
+        for (const char* change : {"log-out, another account", "switch account", "other server and back"})
+            for (const char* kind : {"kitchen send", "dish cancellation", "bill", "order change"})
+                QTest::addRow("%s, %s", change, kind) << QString::fromLatin1(change) << QString::fromLatin1(kind);
+    }
+    void aReplyLandsWhereItsChangeWasMade() {
+        QFETCH(QString, change);
+        QFETCH(QString, kind);
+        const bool send = kind == QLatin1String("kitchen send");
+        // The reply is held past the change of scope, longer than any local step.
+        m_fixture.client()->setTimeout(60s);
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        const auto ended = std::make_shared<bool>(false);
+        made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, pathOf(kind));
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        QTRY_COMPARE(made.backend->requestsTo(pathOf(kind)).size(), 1);
+
+        // Another person, or the same on another server, has a selection of the same order.
+        leave(change);
+        LocalStorage::updateProductsSelecting(kOrder, keptSoup(3), keptSoup(3).noteForProcessOrder, 3);
+        made.proxy->releaseHeld();
+        QTRY_VERIFY(endedMovingClock(*ended));
+        // Nothing of the reply is applied here.
+        QCOMPARE(soupSelected(), 3);
+        QCOMPARE(pendingChangesHere().size(), 0);
+
+        comeBack(change);
+        // Where it was made, the change is settled: nothing is left to answer, the sent dishes left the selection.
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(soupSelected(), 0);
+        QCOMPARE(received(kind), 1);
+        if (send)
+            QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
+    }
+
+    // A change whose reply was lost is read back on its own server only: while another is chosen, what that one's
+    // back end holds of an order of the same number proves nothing, and the change stays pending.
+    void onlyItsOwnServerTellsWhatBecameOfAChange_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"kitchen send", "dish cancellation", "bill", "order change"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void onlyItsOwnServerTellsWhatBecameOfAChange() {
+        QFETCH(QString, kind);
+        const bool send = kind == QLatin1String("kitchen send");
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        FaultProxy& proxy = *made.proxy;
+        pressUnknown(kind);
+        // Long enough ago that a read which does not find it would prove it absent.
+        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count() + 1);
+        proxy.addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+        const qsizetype faultedBefore = proxy.faulted().size();
+        const auto ended = std::make_shared<bool>(false);
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        // The press reads it back when the other server is chosen.
+        QTRY_VERIFY(proxy.faulted().size() > faultedBefore);
+        changeServer(false);
+        proxy.inject(Fault::none, FaultScope::everyRequest);
+        QTRY_VERIFY_WITH_TIMEOUT(endedMovingClock(*ended), 30000);
+
+        changeServer();
+        m_fixture.selection->changeOrderSelect(order15());
+        // Back on its server, it is still pending, with the dishes it sent, and it arrived once.
+        QCOMPARE(pendingChangesHere().size(), 1);
+        QCOMPARE(soupSelected(), send ? 2 : 0);
+        const AnswerOutcome outcome = answerDone(kind);
+        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
+                 qPrintable(QString::number(int(outcome.end))));
+        if (!pendingChangesHere().isEmpty())
+            pressAgain(kind);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 1);
+        if (send) {
+            QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
             QCOMPARE(soupSelected(), 0);
         }
     }

@@ -71,6 +71,8 @@ void logChangeAnswer(const QString& kind, const QString& subject, bool arrived);
 // read ruled absence out, that finding stays.
 void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding);
 ChangeFinding lastFindingOf(const QString& kind, const QString& subject);
+// The failure of a change not sent because another account or server was chosen while it was prepared.
+std::exception_ptr scopeLeftFailure();
 // Why an answer "it did not" is not taken: the change's reply may still come, or the back end was not read.
 QString replyAwaitedText();
 QString evidenceUnreadText();
@@ -198,6 +200,9 @@ QCoro::Task<ChangeResult<R, Reply>> runChange(ChangeRule<R, Reply> rule, SettleW
     }
     auto intending = rule.intend();
     const R change = co_await std::move(intending);
+    // Another account or server was chosen while it was prepared: it would go as theirs, so nothing goes.
+    if (LocalStorage::chosenScopes() != scopes)
+        co_return ChangeResult<R, Reply>{.end = ChangeEnd::refused, .change = change, .failure = scopeLeftFailure()};
     {
         const LocalStorage::ScopePin pin(scopes);
         forgetLateFailures(rule.store.kind(), rule.subject);

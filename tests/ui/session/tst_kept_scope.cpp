@@ -86,12 +86,16 @@ private:
     std::array<ServerKept, 2> m_servers;
     int m_here = 0;
     LoginResponse m_login;
+    // The clock stands still while the test's own steps run: what waits on it waits.
+    bool m_clockStands = false;
 
     ServerKept& here() { return m_servers[m_here]; }
     OrderModel order15() const { return orderNamed(kOrder, QStringLiteral("Bàn 1")); }
 
     template <class T>
     Settled<T> finish(QCoro::Task<T> call) {
+        if (m_clockStands)
+            return settle(std::move(call), 30000);
         return settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
     }
 
@@ -277,10 +281,9 @@ private:
         QCOMPARE(m_fixture.events->state().event, HomeEvent::switchAccountSuccess);
     }
 
-    // The server settings point the device at the other server, then the waiter logs in there; the clock stands
-    // still meanwhile unless `movingClock`.
-    void changeServer(bool movingClock = true) {
-        QVERIFY(movingClock ? finish(LocalStorage::clearLogin()).done : settle(LocalStorage::clearLogin()).done);
+    // The server settings point the device at the other server, then the waiter logs in there.
+    void changeServer() {
+        QVERIFY(finish(LocalStorage::clearLogin()).done);
         m_here = 1 - m_here;
         LocalStorage::changeServerConfig(here().proxy->baseUrl(), LocalStorage::getStyle(),
                                          LocalStorage::getEnableOrderOnline(), std::nullopt);
@@ -305,6 +308,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_here = 0;
+        m_clockStands = false;
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
         m_fixture.init({clockAt(m_clock)});
         m_login = sampleLogin(m_fixture.backend());
@@ -435,6 +439,39 @@ private Q_SLOTS:
             QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
     }
 
+    // A change is prepared (what the order held before it is read) before it is recorded and sent: when another
+    // account or server is chosen meanwhile, nothing of it is sent or recorded.
+    void aChangePreparedBeforeTheScopeChangedIsNotSent_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("kind");
+        for (const char* change : {"log-out, another account", "switch account", "other server and back"})
+            for (const char* kind : {"kitchen send", "dish cancellation"})
+                QTest::addRow("%s, %s", change, kind) << QString::fromLatin1(change) << QString::fromLatin1(kind);
+    }
+    void aChangePreparedBeforeTheScopeChangedIsNotSent() {
+        QFETCH(QString, change);
+        QFETCH(QString, kind);
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        // The read of the order before the change is held until the other scope is chosen.
+        made.proxy->addScript({.fault = Fault::slowReply, .times = 1, .methods = FaultMethods::reads});
+        const auto ended = std::make_shared<bool>(false);
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        QTRY_COMPARE(made.proxy->faulted().size(), 1);
+        m_clockStands = true;
+        leave(change);
+        made.proxy->releaseHeld();
+        QTRY_VERIFY(*ended);
+        m_clockStands = false;
+        QCOMPARE(pendingChangesHere().size(), 0);
+
+        comeBack(change);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 0);
+        QCOMPARE(kitchenSends(), 0);
+    }
+
     // A change whose reply was lost is read back on its own server only: while another is chosen, what that one's
     // back end holds of an order of the same number proves nothing, and the change stays pending.
     void onlyItsOwnServerTellsWhatBecameOfAChange_data() {
@@ -458,7 +495,9 @@ private Q_SLOTS:
         QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
         // The press reads it back when the other server is chosen.
         QTRY_VERIFY(proxy.faulted().size() > faultedBefore);
-        changeServer(false);
+        m_clockStands = true;
+        changeServer();
+        m_clockStands = false;
         proxy.inject(Fault::none, FaultScope::everyRequest);
         QTRY_VERIFY_WITH_TIMEOUT(endedMovingClock(*ended), 30000);
 

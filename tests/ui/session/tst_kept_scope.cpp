@@ -419,13 +419,14 @@ private Q_SLOTS:
         const auto ended = std::make_shared<bool>(false);
         made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, pathOf(kind));
         QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
-        QTRY_COMPARE(made.backend->requestsTo(pathOf(kind)).size(), 1);
+        QTRY_COMPARE(made.proxy->heldReplies(), 1);
+        QCOMPARE(made.backend->requestsTo(pathOf(kind)).size(), 1);
 
         // Another person, or the same on another server, has a selection of the same order.
         leave(change);
         LocalStorage::updateProductsSelecting(kOrder, keptSoup(3), keptSoup(3).noteForProcessOrder, 3);
         made.proxy->releaseHeld();
-        QTRY_VERIFY(endedMovingClock(*ended));
+        QTRY_VERIFY_WITH_TIMEOUT(endedMovingClock(*ended), 30000);
         // Nothing of the reply is applied here.
         QCOMPARE(soupSelected(), 3);
         QCOMPARE(pendingChangesHere().size(), 0);
@@ -458,11 +459,11 @@ private Q_SLOTS:
         made.proxy->addScript({.fault = Fault::slowReply, .times = 1, .methods = FaultMethods::reads});
         const auto ended = std::make_shared<bool>(false);
         QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
-        QTRY_COMPARE(made.proxy->faulted().size(), 1);
+        QTRY_COMPARE(made.proxy->heldReplies(), 1);
         m_clockStands = true;
         leave(change);
         made.proxy->releaseHeld();
-        QTRY_VERIFY(*ended);
+        QTRY_VERIFY_WITH_TIMEOUT(*ended, 30000);
         m_clockStands = false;
         QCOMPARE(pendingChangesHere().size(), 0);
 

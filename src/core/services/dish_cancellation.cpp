@@ -195,14 +195,14 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
     const std::shared_ptr<Clock> clock = m_clock;
     const SettleWindow window = m_window;
     const QString subject = cancellationSubject(order.id);
-    // The cancellation belongs to the server and account chosen now: its record and its arrival are theirs.
-    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
     if (!onStep)
         onStep = [](KitchenSendStep) {
         };
     DishCancellationOutcome outcome;
     bool earlier = false;
     try {
+        // The cancellation belongs to the server and account chosen now: its record and its arrival are theirs.
+        const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
         std::optional<Pending<PendingDishCancellation>> pending;
         try {
             pending = pendingCancellations().findPending(subject);

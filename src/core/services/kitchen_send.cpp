@@ -176,10 +176,10 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
         onStep = [](KitchenSendStep) {
         };
     m_sending = true;
-    // The send belongs to the server and account chosen now: its record, its arrival and its ticket are theirs.
-    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
     KitchenSendOutcome outcome;
     try {
+        // The send belongs to the server and account chosen now: its record, its arrival and its ticket are theirs.
+        const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
         std::optional<Pending<PendingKitchenSend>> pending;
         try {
             pending = pendingSends().findPending(sendSubject(order.id));

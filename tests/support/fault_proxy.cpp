@@ -101,10 +101,18 @@ void FaultProxy::releaseHeld() {
     for (auto& exchange : m_exchanges) {
         if (exchange->held && exchange->client) {
             exchange->held = false;
-            exchange->client->write(exchange->reply);
+            // As every answer: the client must not send its next request on this connection.
+            exchange->client->write(closingMessage(exchange->reply));
             exchange->client->disconnectFromHost();
         }
     }
+}
+
+int FaultProxy::heldReplies() const {
+    int count = 0;
+    for (const auto& exchange : m_exchanges)
+        count += exchange->held && exchange->client ? 1 : 0;
+    return count;
 }
 
 Fault FaultProxy::faultFor(const QByteArray& method, const QByteArray& path) {

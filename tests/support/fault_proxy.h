@@ -82,6 +82,8 @@ public:
     void addScript(FaultScript script);
     // Sends the held replies of slowReply.
     void releaseHeld();
+    // How many replies of slowReply are held: a reply is held once the back end has given it whole.
+    int heldReplies() const;
     // Forwards the requests held by lateDelivery.
     void deliverLate();
     int lateRequests() const;

@@ -41,6 +41,13 @@ ChangeFinding lastFindingOf(const QString& kind, const QString& subject) {
     return findings().value(subjectKey(kind, subject));
 }
 
+std::exception_ptr scopeLeftFailure() {
+    AppException failure;
+    failure.messageError = S::current().change_scope_left();
+    failure.outcome = CallOutcome::notSent;
+    return std::make_exception_ptr(failure);
+}
+
 QString replyAwaitedText() {
     return S::current().answer_reply_awaited();
 }

@@ -53,6 +53,10 @@ struct ChangeRule {
     std::function<void(const R& change, const std::optional<Reply>& reply)> arrived;
     // Told when the engine starts reading the back end.
     std::function<void()> onChecking;
+    // The server and account the change is made in (those chosen when the person pressed); none takes those chosen
+    // when the engine starts. Its record, its arrival and its answer are written there, and only that server's
+    // back end is read for it.
+    std::optional<LocalStorage::KeptScopes> scopes;
 };
 
 // The late reply that a change's unknown send may still get, kept for the later presses of that change.
@@ -67,6 +71,8 @@ void logChangeAnswer(const QString& kind, const QString& subject, bool arrived);
 // read ruled absence out, that finding stays.
 void rememberFinding(const QString& kind, const QString& subject, ChangeFinding finding);
 ChangeFinding lastFindingOf(const QString& kind, const QString& subject);
+// The failure of a change not sent because another account or server was chosen while it was prepared.
+std::exception_ptr scopeLeftFailure();
 // Why an answer "it did not" is not taken: the change's reply may still come, or the back end was not read.
 QString replyAwaitedText();
 QString evidenceUnreadText();
@@ -87,13 +93,19 @@ void applyArrival(const ChangeRule<R, Reply>& rule, const R& change, const std::
     }
 }
 
-// One read of the change for the read-back schedule, keeping what it found.
+// One read of the change for the read-back schedule, keeping what it found. While another server is chosen, its back
+// end says nothing of the change: nothing is read, or what was read is not taken.
 template <class R, class Reply>
 ReadBack evidenceRead(std::function<QCoro::Task<Evidence<Reply>>(R change)> readBack, R change,
-                      std::shared_ptr<std::optional<Reply>> found, std::shared_ptr<ChangeFinding> finding) {
-    return [readBack, change, found, finding]() -> QCoro::Task<Reconciled> {
+                      std::shared_ptr<std::optional<Reply>> found, std::shared_ptr<ChangeFinding> finding,
+                      QString server) {
+    return [readBack, change, found, finding, server]() -> QCoro::Task<Reconciled> {
+        if (LocalStorage::chosenScopes().server != server)
+            co_return Reconciled::stillUnknown;
         auto reading = readBack(change);
         Evidence<Reply> evidence = co_await std::move(reading);
+        if (LocalStorage::chosenScopes().server != server)
+            co_return Reconciled::stillUnknown;
         if (evidence.found)
             *found = std::move(evidence.found);
         *finding = ChangeFinding{.text = evidence.finding, .absentRuledOut = evidence.absentRuledOut};
@@ -122,16 +134,19 @@ AnswerOutcome settledBeforeAnswer(const ChangeRule<R, Reply>& rule, const R& cha
 // it pending.
 template <class R, class Reply>
 QCoro::Task<ChangeResult<R, Reply>> settle(ChangeRule<R, Reply> rule, SettleWindow window, std::shared_ptr<Clock> clock,
-                                           R change, std::exception_ptr failure) {
-    if (!failure)
+                                           R change, std::exception_ptr failure, LocalStorage::KeptScopes scopes) {
+    if (!failure) {
+        const LocalStorage::ScopePin pin(scopes);
         failure = lateFailureOf(rule.store.kind(), rule.subject, change.sentAt);
+    }
     if (rule.onChecking)
         rule.onChecking();
     const auto found = std::make_shared<std::optional<Reply>>();
     const auto finding = std::make_shared<ChangeFinding>();
-    auto reading =
-        readBackWithin(evidenceRead(rule.readBack, change, found, finding), window, clock, change.sentAt, failure);
+    auto reading = readBackWithin(evidenceRead(rule.readBack, change, found, finding, scopes.server), window, clock,
+                                  change.sentAt, failure);
     Reconciled reconciled = co_await std::move(reading);
+    const LocalStorage::ScopePin pin(scopes);
     rememberFinding(rule.store.kind(), rule.subject, *finding);
     // A read that finds nothing after one that ruled absence out proves nothing: what it found was closed since.
     if (reconciled == Reconciled::notArrived && !lateVerdict(failure) &&
@@ -164,8 +179,11 @@ QCoro::Task<ChangeResult<R, Reply>> settle(ChangeRule<R, Reply> rule, SettleWind
 template <class R, class Reply>
 QCoro::Task<ChangeResult<R, Reply>> runChange(ChangeRule<R, Reply> rule, SettleWindow window,
                                               std::shared_ptr<Clock> clock) {
+    // Every step after an await writes in the scopes of the change, held only until the next await.
+    const LocalStorage::KeptScopes scopes = rule.scopes.value_or(LocalStorage::chosenScopes());
     std::optional<Pending<R>> pending;
     try {
+        const LocalStorage::ScopePin pin(scopes);
         pending = rule.store.findPending(rule.subject);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("A pending %1 was not read").arg(rule.store.kind()),
@@ -175,29 +193,37 @@ QCoro::Task<ChangeResult<R, Reply>> runChange(ChangeRule<R, Reply> rule, SettleW
     if (pending && pending->arrived)
         co_return ChangeResult<R, Reply>{.end = ChangeEnd::arrived, .change = pending->change, .earlier = true};
     if (pending) {
-        auto settling = change_engine_detail::settle(rule, window, clock, pending->change, nullptr);
+        auto settling = change_engine_detail::settle(rule, window, clock, pending->change, nullptr, scopes);
         ChangeResult<R, Reply> result = co_await std::move(settling);
         result.earlier = true;
         co_return result;
     }
     auto intending = rule.intend();
     const R change = co_await std::move(intending);
-    forgetLateFailures(rule.store.kind(), rule.subject);
-    rule.store.record(rule.subject, change);
+    // Another account or server was chosen while it was prepared: it would go as theirs, so nothing goes.
+    if (LocalStorage::chosenScopes() != scopes)
+        co_return ChangeResult<R, Reply>{.end = ChangeEnd::refused, .change = change, .failure = scopeLeftFailure()};
+    {
+        const LocalStorage::ScopePin pin(scopes);
+        forgetLateFailures(rule.store.kind(), rule.subject);
+        rule.store.record(rule.subject, change);
+    }
     std::exception_ptr failure;
     try {
         auto sending = rule.send(change);
         Reply reply = co_await std::move(sending);
+        const LocalStorage::ScopePin pin(scopes);
         change_engine_detail::applyArrival(rule, change, std::optional<Reply>(reply));
         co_return ChangeResult<R, Reply>{.end = ChangeEnd::arrived, .change = change, .reply = std::move(reply)};
     } catch (...) {
         failure = std::current_exception();
     }
     if (!isUnknownOutcome(failure)) {
+        const LocalStorage::ScopePin pin(scopes);
         rule.store.forgetSettled(rule.subject);
         co_return ChangeResult<R, Reply>{.end = ChangeEnd::refused, .change = change, .failure = failure};
     }
-    auto settling = change_engine_detail::settle(rule, window, clock, change, failure);
+    auto settling = change_engine_detail::settle(rule, window, clock, change, failure, scopes);
     co_return co_await std::move(settling);
 }
 
@@ -215,9 +241,12 @@ template <class R, class Reply>
 QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived, SettleWindow window,
                                         std::shared_ptr<Clock> clock, ConfirmAnswer confirm) {
     const QString kind = rule.store.kind();
+    // The answer is written where the change was found, whatever account or server is chosen while it is asked.
+    const LocalStorage::KeptScopes scopes = rule.scopes.value_or(LocalStorage::chosenScopes());
     std::optional<Pending<R>> pending;
     bool unread = false;
     try {
+        const LocalStorage::ScopePin pin(scopes);
         pending = rule.store.findPending(rule.subject);
     } catch (...) {
         logFailure(lcCore, QStringLiteral("An answered %1 was not read").arg(kind), std::current_exception());
@@ -229,7 +258,11 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
     if (pending && pending->arrived)
         co_return AnswerOutcome{.end = AnswerEnd::foundArrived};
     const std::optional<R> change = pending ? std::optional<R>(pending->change) : std::nullopt;
-    const std::exception_ptr failure = change ? lateFailureOf(kind, rule.subject, change->sentAt) : nullptr;
+    std::exception_ptr failure;
+    if (change) {
+        const LocalStorage::ScopePin pin(scopes);
+        failure = lateFailureOf(kind, rule.subject, change->sentAt);
+    }
     if (change) {
         const auto found = std::make_shared<std::optional<Reply>>();
         const auto finding = std::make_shared<ChangeFinding>();
@@ -237,9 +270,11 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
         bool readFailed = false;
         if (!verdict) {
             try {
-                auto reading = readWithin(change_engine_detail::evidenceRead(rule.readBack, *change, found, finding),
-                                          window.readLimit);
+                auto reading = readWithin(
+                    change_engine_detail::evidenceRead(rule.readBack, *change, found, finding, scopes.server),
+                    window.readLimit);
                 verdict = co_await std::move(reading);
+                const LocalStorage::ScopePin pin(scopes);
                 rememberFinding(kind, rule.subject, *finding);
             } catch (...) {
                 logFailure(lcCore, QStringLiteral("A %1 was not read back before its answer").arg(kind),
@@ -250,6 +285,7 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
             if (const std::optional<Reconciled> late = lateVerdict(failure))
                 verdict = late;
         }
+        const LocalStorage::ScopePin pin(scopes);
         const bool absentProven = clock->now() >= window.absentProvableFrom(change->sentAt);
         const ChangeFinding known = lastFindingOf(kind, rule.subject);
         if (verdict == Reconciled::arrived ||
@@ -274,10 +310,13 @@ QCoro::Task<AnswerOutcome> answerChange(ChangeRule<R, Reply> rule, bool arrived,
         if (!co_await std::move(confirming))
             co_return AnswerOutcome{.end = AnswerEnd::cancelled};
         // The reply may have come while the person confirmed: it tells more than the answer.
-        if (const std::optional<Reconciled> late = lateVerdict(failure))
+        if (const std::optional<Reconciled> late = lateVerdict(failure)) {
+            const LocalStorage::ScopePin pin(scopes);
             co_return change_engine_detail::settledBeforeAnswer(rule, *change, *late, std::optional<Reply>(), failure,
                                                                 {});
+        }
     }
+    const LocalStorage::ScopePin pin(scopes);
     logChangeAnswer(kind, rule.subject, arrived);
     if (arrived && change && rule.arrived)
         rule.arrived(*change, std::nullopt);

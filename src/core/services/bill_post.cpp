@@ -89,11 +89,15 @@ ChangeFinding BillPost::findingOf(qint64 orderId) {
 QCoro::Task<AnswerOutcome> BillPost::answer(qint64 orderId, bool paid, ConfirmAnswer confirm) {
     PaymentParam param;
     param.order.id = orderId;
-    auto answering = answerChange(rule(std::move(param), std::make_shared<bool>(false), {}), paid, m_window, m_clock,
-                                  std::move(confirm));
+    ChangeRule<PendingBillPost, bool> answered = rule(std::move(param), std::make_shared<bool>(false), {});
+    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
+    answered.scopes = scopes;
+    auto answering = answerChange(std::move(answered), paid, m_window, m_clock, std::move(confirm));
     const AnswerOutcome outcome = co_await std::move(answering);
-    if (outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && paid))
+    if (outcome.end == AnswerEnd::foundArrived || (outcome.end == AnswerEnd::written && paid)) {
+        const LocalStorage::ScopePin pin(scopes);
         cleanUpPaid(orderId);
+    }
     co_return outcome;
 }
 
@@ -141,9 +145,13 @@ ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const qint64 orderId = param.order.id;
     const auto orderLeft = std::make_shared<bool>(false);
-    auto running = runChange(rule(std::move(param), orderLeft, std::move(onChecking)), m_window, m_clock);
+    ChangeRule<PendingBillPost, bool> posting = rule(std::move(param), orderLeft, std::move(onChecking));
+    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
+    posting.scopes = scopes;
+    auto running = runChange(std::move(posting), m_window, m_clock);
     const ChangeResult<PendingBillPost, bool> result = co_await std::move(running);
     if (result.end == ChangeEnd::arrived) {
+        const LocalStorage::ScopePin pin(scopes);
         cleanUpPaid(orderId);
         co_return;
     }

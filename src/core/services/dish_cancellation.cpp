@@ -110,7 +110,8 @@ QCoro::Task<Evidence<ProcessOrderResponse>> findCancellation(std::shared_ptr<Ord
 // is due.
 ChangeRule<PendingDishCancellation, ProcessOrderResponse>
 cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, OrderModel order,
-                 QString reason, QList<ProductCheckoutModel> lines, std::function<void(KitchenSendStep)> onStep) {
+                 QString reason, QList<ProductCheckoutModel> lines, std::function<void(KitchenSendStep)> onStep,
+                 LocalStorage::KeptScopes scopes) {
     const QString subject = cancellationSubject(order.id);
     return {.store = pendingCancellations(),
             .subject = subject,
@@ -141,7 +142,8 @@ cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Cl
                 [onStep] {
                     if (onStep)
                         onStep(KitchenSendStep::checkingWithServer);
-                }};
+                },
+            .scopes = std::move(scopes)};
 }
 
 // The ticket of the lines: with a kitchen display, only the lines that do not wait for it.
@@ -176,8 +178,9 @@ ChangeFinding DishCancellation::findingOf(qint64 orderId) {
 
 QCoro::Task<AnswerOutcome> DishCancellation::answer(OrderModel order, bool cancelled, ConfirmAnswer confirm) {
     // Cancelled, its ticket is due and asked about at the next press.
-    auto answering = answerChange(cancellationRule(m_repository, m_clock, std::move(order), {}, {}, {}), cancelled,
-                                  m_window, m_clock, std::move(confirm));
+    auto answering = answerChange(
+        cancellationRule(m_repository, m_clock, std::move(order), {}, {}, {}, LocalStorage::chosenScopes()), cancelled,
+        m_window, m_clock, std::move(confirm));
     co_return co_await std::move(answering);
 }
 
@@ -198,6 +201,8 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
     DishCancellationOutcome outcome;
     bool earlier = false;
     try {
+        // The cancellation belongs to the server and account chosen now: its record and its arrival are theirs.
+        const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
         std::optional<Pending<PendingDishCancellation>> pending;
         try {
             pending = pendingCancellations().findPending(subject);
@@ -234,7 +239,8 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
         TicketedSend send;
         if (pending && !pending->arrived) {
             // Read back before any printer is looked up: checking asks the back end only. Its ticket follows.
-            auto settling = runChange(cancellationRule(repository, clock, order, reason, lines, onStep), window, clock);
+            auto settling =
+                runChange(cancellationRule(repository, clock, order, reason, lines, onStep, scopes), window, clock);
             const ChangeResult<PendingDishCancellation, ProcessOrderResponse> result = co_await std::move(settling);
             if (result.end != ChangeEnd::arrived)
                 throwChangeEnd(result.end, result.failure);
@@ -255,9 +261,10 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
                 plan = TicketPlan{.ticket = false, .rule = cancellationTicketRule()};
             send = alreadyArrived;
         } else {
-            send = [repository, clock, window, order, reason, lines, onStep]() -> QCoro::Task<ProcessOrderResponse> {
+            send = [repository, clock, window, order, reason, lines, onStep,
+                    scopes]() -> QCoro::Task<ProcessOrderResponse> {
                 ChangeRule<PendingDishCancellation, ProcessOrderResponse> change =
-                    cancellationRule(repository, clock, order, reason, lines, onStep);
+                    cancellationRule(repository, clock, order, reason, lines, onStep, scopes);
                 change.intend = limitedIntention(std::move(change.intend), window.beforeSendLimit,
                                                  S::current().dish_cancellation_not_sent());
                 auto running = runChange(std::move(change), window, clock);
@@ -277,8 +284,10 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             outcome.text = nothingSentText(S::current().dish_cancellation_not_sent(), outcome.text);
         // The ticket was handled (printed, given up or answered): nothing of the cancellation is left to do.
         if (outcome.kind == KitchenSendOutcome::Kind::sent ||
-            outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted)
+            outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted) {
+            const LocalStorage::ScopePin pin(scopes);
             pendingCancellations().forgetSettled(subject);
+        }
     } catch (...) {
         static_cast<KitchenSendOutcome&>(outcome) = kitchenSendFailure(std::current_exception());
     }

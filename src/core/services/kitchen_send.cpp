@@ -150,7 +150,8 @@ ChangeFinding KitchenSend::findingOf(qint64 orderId) {
 }
 
 QCoro::Task<AnswerOutcome> KitchenSend::answer(OrderModel order, bool reached, ConfirmAnswer confirm) {
-    auto answering = answerChange(rule(order, {}, {}, {}), reached, m_window, m_clock, std::move(confirm));
+    auto answering = answerChange(rule(order, {}, {}, {}, LocalStorage::chosenScopes()), reached, m_window, m_clock,
+                                  std::move(confirm));
     co_return co_await std::move(answering);
 }
 
@@ -177,6 +178,8 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
     m_sending = true;
     KitchenSendOutcome outcome;
     try {
+        // The send belongs to the server and account chosen now: its record, its arrival and its ticket are theirs.
+        const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
         std::optional<Pending<PendingKitchenSend>> pending;
         try {
             pending = pendingSends().findPending(sendSubject(order.id));
@@ -189,22 +192,25 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
                                          .earlier = true};
         }
         if (pending && pending->arrived) {
-            auto following = followUp(pending->change, std::move(order), std::move(askRetry), true);
+            auto following = followUp(pending->change, std::move(order), std::move(askRetry), true, scopes);
             outcome = co_await std::move(following);
         } else if (pending) {
             // A pending send is what is settled and printed, whatever the selection holds now.
-            auto settling = settlePending(pending->change, std::move(order), std::move(askRetry), std::move(onStep));
+            auto settling =
+                settlePending(pending->change, std::move(order), std::move(askRetry), std::move(onStep), scopes);
             outcome = co_await std::move(settling);
         } else if (std::optional<QString> refused =
                        paid_order::refusalOf(paid_order::BillOperation::kitchenSend, order.id)) {
             outcome = KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::refused, .text = std::move(*refused)};
         } else {
-            auto sending =
-                sendPlanned(planFor(products, note), std::move(askRetry), order, note, products, std::move(onStep));
+            auto sending = sendPlanned(planFor(products, note), std::move(askRetry), order, note, products,
+                                       std::move(onStep), scopes);
             outcome = co_await std::move(sending);
             if (outcome.kind == KitchenSendOutcome::Kind::sent ||
-                outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted)
+                outcome.kind == KitchenSendOutcome::Kind::ticketNotPrinted) {
+                const LocalStorage::ScopePin pin(scopes);
                 ticketHandled(order.id);
+            }
         }
         outcome.earlier = outcome.earlier || pending.has_value();
     } catch (...) {
@@ -216,7 +222,8 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
 
 ChangeRule<PendingKitchenSend, ProcessOrderResponse> KitchenSend::rule(OrderModel order, QString note,
                                                                        QList<ProductModel> products,
-                                                                       std::function<void(KitchenSendStep)> onStep) {
+                                                                       std::function<void(KitchenSendStep)> onStep,
+                                                                       LocalStorage::KeptScopes scopes) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
     const double total = totalOf(products);
     return {
@@ -246,15 +253,18 @@ ChangeRule<PendingKitchenSend, ProcessOrderResponse> KitchenSend::rule(OrderMode
             [onStep] {
                 if (onStep)
                     onStep(KitchenSendStep::checkingWithServer);
-            }};
+            },
+        .scopes = std::move(scopes)};
 }
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order,
                                                          QString note, QList<ProductModel> products,
-                                                         std::function<void(KitchenSendStep)> onStep) {
+                                                         std::function<void(KitchenSendStep)> onStep,
+                                                         LocalStorage::KeptScopes scopes) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
-    const TicketedSend sendLines = [self, order, note, products, onStep]() -> QCoro::Task<ProcessOrderResponse> {
-        ChangeRule<PendingKitchenSend, ProcessOrderResponse> change = self->rule(order, note, products, onStep);
+    const TicketedSend sendLines = [self, order, note, products, onStep,
+                                    scopes]() -> QCoro::Task<ProcessOrderResponse> {
+        ChangeRule<PendingKitchenSend, ProcessOrderResponse> change = self->rule(order, note, products, onStep, scopes);
         change.intend = limitedIntention(std::move(change.intend), self->m_window.beforeSendLimit,
                                          S::current().kitchen_send_not_sent());
         auto running = runChange(std::move(change), self->m_window, self->m_clock);
@@ -276,25 +286,32 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::sendPlanned(TicketPlan plan, PrintR
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::settlePending(PendingKitchenSend sent, OrderModel order,
                                                            PrintRetryAsk askRetry,
-                                                           std::function<void(KitchenSendStep)> onStep) {
+                                                           std::function<void(KitchenSendStep)> onStep,
+                                                           LocalStorage::KeptScopes scopes) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
-    auto settling = runChange(rule(order, sent.description, sent.products, onStep), m_window, m_clock);
+    auto settling = runChange(rule(order, sent.description, sent.products, onStep, scopes), m_window, m_clock);
     const ChangeResult<PendingKitchenSend, ProcessOrderResponse> result = co_await std::move(settling);
     if (result.end != ChangeEnd::arrived)
         throwChangeEnd(result.end, result.failure);
     onStep(KitchenSendStep::sending);
-    const std::optional<Pending<PendingKitchenSend>> settled = pendingSends().findPending(sendSubject(order.id));
+    std::optional<Pending<PendingKitchenSend>> settled;
+    {
+        const LocalStorage::ScopePin pin(scopes);
+        settled = pendingSends().findPending(sendSubject(order.id));
+    }
     if (!settled || !settled->arrived)
         co_return KitchenSendOutcome{.earlier = true};
-    auto following = self->followUp(settled->change, std::move(order), std::move(askRetry), false);
+    auto following = self->followUp(settled->change, std::move(order), std::move(askRetry), false, scopes);
     co_return co_await std::move(following);
 }
 
 QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, OrderModel order, PrintRetryAsk askRetry,
-                                                      bool ask) {
+                                                      bool ask, LocalStorage::KeptScopes scopes) {
     const std::shared_ptr<KitchenSend> self = shared_from_this();
-    if (!sent.selectionSettled)
+    if (!sent.selectionSettled) {
+        const LocalStorage::ScopePin pin(scopes);
         writeArrival(sent, sent.timesOrder);
+    }
     TicketPlan plan = planFor(sent.products, sent.description);
     KitchenSendOutcome outcome{.earlier = true};
     if (plan.ticket && !sent.ticketHandled) {
@@ -321,6 +338,7 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::followUp(PendingKitchenSend sent, O
                 co_return outcome;
         }
     }
+    const LocalStorage::ScopePin pin(scopes);
     self->ticketHandled(sent.orderId);
     co_return outcome;
 }

@@ -107,23 +107,27 @@ public:
     static ChangeFinding findingOf(qint64 orderId);
 
 private:
-    // The change engine's rule for this send of the order.
-    ChangeRule<PendingKitchenSend, ProcessOrderResponse>
-    rule(OrderModel order, QString note, QList<ProductModel> products, std::function<void(KitchenSendStep)> onStep);
+    // The change engine's rule for this send of the order, made in the scopes.
+    ChangeRule<PendingKitchenSend, ProcessOrderResponse> rule(OrderModel order, QString note,
+                                                              QList<ProductModel> products,
+                                                              std::function<void(KitchenSendStep)> onStep,
+                                                              LocalStorage::KeptScopes scopes);
     // The ticket of these lines, with or without the kitchen display.
     TicketPlan planFor(const QList<ProductModel>& products, const QString& note) const;
     // Sends with its ticket.
     QCoro::Task<KitchenSendOutcome> sendPlanned(TicketPlan plan, PrintRetryAsk askRetry, OrderModel order, QString note,
                                                 QList<ProductModel> products,
-                                                std::function<void(KitchenSendStep)> onStep);
+                                                std::function<void(KitchenSendStep)> onStep,
+                                                LocalStorage::KeptScopes scopes);
     // Reads the pending send back before any printer is looked up; once it arrived, its ticket follows as a send's
     // would. Fails with the change's end otherwise.
     QCoro::Task<KitchenSendOutcome> settlePending(PendingKitchenSend sent, OrderModel order, PrintRetryAsk askRetry,
-                                                  std::function<void(KitchenSendStep)> onStep);
+                                                  std::function<void(KitchenSendStep)> onStep,
+                                                  LocalStorage::KeptScopes scopes);
     // What is left of a send that arrived: its clean-up, then its ticket (asked about first when `ask`: it may have
     // printed).
     QCoro::Task<KitchenSendOutcome> followUp(PendingKitchenSend sent, OrderModel order, PrintRetryAsk askRetry,
-                                             bool ask);
+                                             bool ask, LocalStorage::KeptScopes scopes);
     // The number of the order's last kitchen send.
     QCoro::Task<qint64> lastKitchenSend(OrderModel order);
     // Arrived, with its number, when exactly one send after the pending one's number carries its lines, notes and

@@ -151,6 +151,27 @@ public:
     enum class KeptScope { server, person };
     // The short digest that the keys of such things carry now: the server, and the account for a person's.
     static QString keptScope(KeptScope scope);
+    // Both digests at one moment.
+    struct KeptScopes {
+        QString server;
+        QString person;
+        bool operator==(const KeptScopes&) const = default;
+    };
+    // The scopes chosen now, whatever a pin says: the server that requests go to and the account they go as.
+    static KeptScopes chosenScopes();
+    // While one lives, keptScope gives the scopes it holds: what a change writes when its reply comes or it is
+    // answered lands where it was made, whatever account or server was chosen meanwhile. Held only between two
+    // awaits, never across one.
+    class ScopePin {
+    public:
+        explicit ScopePin(const KeptScopes& scopes);
+        ~ScopePin();
+        ScopePin(const ScopePin&) = delete;
+        ScopePin& operator=(const ScopePin&) = delete;
+
+    private:
+        std::optional<KeptScopes> m_previous;
+    };
     // The server and account that changes made now belong to (keptScope(KeptScope::person)).
     static QString pendingChangeScope();
     static void updateProductSelectingReloadMenu(QList<ProductModel> products);
@@ -185,6 +206,7 @@ public:
 
 private:
     static SettingsStore& prefs();
+    static QString chosenScope(KeptScope scope);
     // A stored list of texts: empty when absent, none when the key holds another kind.
     static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);
     static QList<CustomerRatingSaveLocal> getCustomerRatingSave();

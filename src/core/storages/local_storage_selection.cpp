@@ -451,7 +451,35 @@ std::optional<qint64> loginAccount(const SettingsStore& store) {
 
 } // namespace
 
+namespace {
+
+// The scopes a ScopePin holds; none when none lives.
+std::optional<LocalStorage::KeptScopes>& pinnedScopes() {
+    static std::optional<LocalStorage::KeptScopes> pinned;
+    return pinned;
+}
+
+} // namespace
+
+LocalStorage::ScopePin::ScopePin(const KeptScopes& scopes) : m_previous(pinnedScopes()) {
+    pinnedScopes() = scopes;
+}
+
+LocalStorage::ScopePin::~ScopePin() {
+    pinnedScopes() = m_previous;
+}
+
+LocalStorage::KeptScopes LocalStorage::chosenScopes() {
+    return {.server = chosenScope(KeptScope::server), .person = chosenScope(KeptScope::person)};
+}
+
 QString LocalStorage::keptScope(KeptScope scope) {
+    if (const std::optional<KeptScopes>& pinned = pinnedScopes())
+        return scope == KeptScope::server ? pinned->server : pinned->person;
+    return chosenScope(scope);
+}
+
+QString LocalStorage::chosenScope(KeptScope scope) {
     QString server;
     try {
         server = getApiUrl();

@@ -52,6 +52,17 @@ ProductCheckoutModel keptCancelledSoup() {
     return line;
 }
 
+// Awaits the call, whatever its end, then says it ended.
+template <class T>
+QCoro::Task<> endingOf(QCoro::Task<T> call, std::shared_ptr<bool> ended) {
+    try {
+        co_await std::move(call);
+    } catch (...) {
+        // Its end is read from what it left on the device.
+    }
+    *ended = true;
+}
+
 // One of the servers the device may be pointed at: its restaurant behind a proxy that faults what a step asks.
 struct ServerKept {
     std::unique_ptr<FakeBackend> ownBackend;
@@ -77,12 +88,16 @@ private:
     std::array<ServerKept, 2> m_servers;
     int m_here = 0;
     LoginResponse m_login;
+    // The clock stands still while the test's own steps run: what waits on it waits.
+    bool m_clockStands = false;
 
     ServerKept& here() { return m_servers[m_here]; }
     OrderModel order15() const { return orderNamed(kOrder, QStringLiteral("Bàn 1")); }
 
     template <class T>
     Settled<T> finish(QCoro::Task<T> call) {
+        if (m_clockStands)
+            return settle(std::move(call), 30000);
         return settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
     }
 
@@ -127,6 +142,34 @@ private:
         }
         proxy.onForward({});
         proxy.inject(Fault::none, FaultScope::everyRequest);
+    }
+
+    // The press of the change, left running.
+    QCoro::Task<> pressRunning(const QString& kind, BillPost& bills, DishCancellation& cancellations,
+                               std::shared_ptr<bool> ended) {
+        if (kind == QLatin1String("kitchen send"))
+            return endingOf(m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh"), {keptSoup(2)}), ended);
+        if (kind == QLatin1String("dish cancellation")) {
+            const PrintRetryAsk printed = [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+                co_return PrintRetryAnswer::printed;
+            };
+            return endingOf(cancellations.cancel(order15(), QStringLiteral("Khách đổi món"), {keptCancelledSoup()},
+                                                 true, printed, {}),
+                            ended);
+        }
+        if (kind == QLatin1String("bill")) {
+            PaymentParam param;
+            param.order = orderNamed(here().billOrder, QStringLiteral("Bàn 5"));
+            return endingOf(bills.post(param, {}), ended);
+        }
+        return endingOf(m_fixture.changes->updateOrder({4}, false, {tableNamed(4, QStringLiteral("Bàn 4"))}), ended);
+    }
+
+    // Moves the clock for what waits on it; true once the call ended.
+    bool endedMovingClock(const bool& ended) {
+        if (m_clock->hasWaits())
+            m_clock->advance(std::chrono::microseconds(SettleWindow().step).count());
+        return ended;
     }
 
     // The press after the answer, as the screen makes it with what it shows.
@@ -267,6 +310,7 @@ private:
 private Q_SLOTS:
     void init() {
         m_here = 0;
+        m_clockStands = false;
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
         m_fixture.init({clockAt(m_clock)});
         m_login = sampleLogin(m_fixture.backend());
@@ -368,6 +412,126 @@ private Q_SLOTS:
         QCOMPARE(received(kind), 1);
         if (send) {
             QCOMPARE(here().restaurant->kitchenUnitsOf(kKeptSoup), 2);
+            QCOMPARE(soupSelected(), 0);
+        }
+    }
+
+    void aReplyLandsWhereItsChangeWasMade_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("kind");
+        for (const char* change : {"log-out, another account", "switch account", "other server and back"})
+            for (const char* kind : {"kitchen send", "dish cancellation", "bill", "order change"})
+                QTest::addRow("%s, %s", change, kind) << QString::fromLatin1(change) << QString::fromLatin1(kind);
+    }
+    void aReplyLandsWhereItsChangeWasMade() {
+        QFETCH(QString, change);
+        QFETCH(QString, kind);
+        const bool send = kind == QLatin1String("kitchen send");
+        // The reply is held past the change of scope, longer than any local step.
+        m_fixture.client()->setTimeout(60s);
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        const auto ended = std::make_shared<bool>(false);
+        made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, pathOf(kind));
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        QTRY_COMPARE(made.proxy->heldReplies(), 1);
+        QCOMPARE(made.backend->requestsTo(pathOf(kind)).size(), 1);
+
+        // Another person, or the same on another server, has a selection of the same order.
+        leave(change);
+        LocalStorage::updateProductsSelecting(kOrder, keptSoup(3), keptSoup(3).noteForProcessOrder, 3);
+        made.proxy->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(endedMovingClock(*ended), 30000);
+        // Nothing of the reply is applied here.
+        QCOMPARE(soupSelected(), 3);
+        QCOMPARE(pendingChangesHere().size(), 0);
+
+        comeBack(change);
+        // Where it was made, the change is settled: nothing is left to answer, the sent dishes left the selection.
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(soupSelected(), 0);
+        QCOMPARE(received(kind), 1);
+        if (send)
+            QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
+    }
+
+    // A change is prepared (what the order held before it is read) before it is recorded and sent: when another
+    // account or server is chosen meanwhile, nothing of it is sent or recorded.
+    void aChangePreparedBeforeTheScopeChangedIsNotSent_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("kind");
+        for (const char* change : {"log-out, another account", "switch account", "other server and back"})
+            for (const char* kind : {"kitchen send", "dish cancellation"})
+                QTest::addRow("%s, %s", change, kind) << QString::fromLatin1(change) << QString::fromLatin1(kind);
+    }
+    void aChangePreparedBeforeTheScopeChangedIsNotSent() {
+        QFETCH(QString, change);
+        QFETCH(QString, kind);
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        // The read of the order before the change is held until the other scope is chosen.
+        made.proxy->addScript({.fault = Fault::slowReply, .times = 1, .methods = FaultMethods::reads});
+        const auto ended = std::make_shared<bool>(false);
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        QTRY_COMPARE(made.proxy->heldReplies(), 1);
+        m_clockStands = true;
+        leave(change);
+        made.proxy->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(*ended, 30000);
+        m_clockStands = false;
+        QCOMPARE(pendingChangesHere().size(), 0);
+
+        comeBack(change);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 0);
+        QCOMPARE(kitchenSends(), 0);
+    }
+
+    // A change whose reply was lost is read back on its own server only: while another is chosen, what that one's
+    // back end holds of an order of the same number proves nothing, and the change stays pending.
+    void onlyItsOwnServerTellsWhatBecameOfAChange_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"kitchen send", "dish cancellation", "bill", "order change"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void onlyItsOwnServerTellsWhatBecameOfAChange() {
+        QFETCH(QString, kind);
+        const bool send = kind == QLatin1String("kitchen send");
+        BillPost bills = billPost();
+        DishCancellation cancellations = dishCancellation();
+        ServerKept& made = here();
+        FaultProxy& proxy = *made.proxy;
+        pressUnknown(kind);
+        // Long enough ago that a read which does not find it would prove it absent.
+        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count() + 1);
+        proxy.addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+        const qsizetype faultedBefore = proxy.faulted().size();
+        const auto ended = std::make_shared<bool>(false);
+        QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
+        // The press reads it back when the other server is chosen.
+        QTRY_VERIFY(proxy.faulted().size() > faultedBefore);
+        m_clockStands = true;
+        changeServer();
+        m_clockStands = false;
+        proxy.inject(Fault::none, FaultScope::everyRequest);
+        QTRY_VERIFY_WITH_TIMEOUT(endedMovingClock(*ended), 30000);
+
+        changeServer();
+        m_fixture.selection->changeOrderSelect(order15());
+        // Back on its server, it is still pending, with the dishes it sent, and it arrived once.
+        QCOMPARE(pendingChangesHere().size(), 1);
+        QCOMPARE(soupSelected(), send ? 2 : 0);
+        const AnswerOutcome outcome = answerDone(kind);
+        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
+                 qPrintable(QString::number(int(outcome.end))));
+        if (!pendingChangesHere().isEmpty())
+            pressAgain(kind);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 1);
+        if (send) {
+            QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
             QCOMPARE(soupSelected(), 0);
         }
     }

@@ -378,6 +378,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {request_unknown_press_again, u"The server has not told yet whether it received the request. Press the same button again in a moment: the app checks first and never sends it twice"},
         {pending_change_title, u"Outcome not known yet"},
         {pending_change_since, u"{0} at {1}: the server cannot tell yet whether it was received. Press \"Check again\"; if you have checked yourself, choose the answer (the waiter code is asked)."},
+        {change_scope_left, u"The account or server was changed while this was being prepared, so nothing was sent. Do it again on the account and server you mean."},
         {pending_kitchen_send, u"Kitchen send"},
         {pending_dish_cancellation, u"Dish cancellation"},
         {pending_bill, u"Bill payment"},

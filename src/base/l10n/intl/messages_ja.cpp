@@ -378,6 +378,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {request_unknown_press_again, u"サーバーはリクエストを受け取ったかどうかまだ知らせていません。少し後で同じボタンをもう一度押してください：アプリが先に確認し、二重には送りません"},
         {pending_change_title, u"結果はまだ分かりません"},
         {pending_change_since, u"{0}（{1}）：サーバーが受け取ったかまだ分かりません。「再確認」を押すか、ご自身で確認した場合は答えを選んでください（スタッフコードが必要です）。"},
+        {change_scope_left, u"送信の準備中にアカウントまたはサーバーが変更されたため、何も送信されていません。使用するアカウントとサーバーでもう一度行ってください。"},
         {pending_kitchen_send, u"キッチンへの送信"},
         {pending_dish_cancellation, u"料理の取消"},
         {pending_bill, u"会計"},

@@ -378,6 +378,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {request_unknown_press_again, u"Máy chủ chưa cho biết đã nhận yêu cầu hay chưa. Bấm lại đúng nút đó sau ít phút: ứng dụng sẽ kiểm tra trước, không gửi trùng"},
         {pending_change_title, u"Chưa rõ kết quả"},
         {pending_change_since, u"{0} lúc {1}: máy chủ chưa cho biết đã nhận hay chưa. Bấm \"Kiểm tra lại\"; nếu bạn đã tự kiểm tra, hãy chọn câu trả lời (cần mã nhân viên)."},
+        {change_scope_left, u"Tài khoản hoặc máy chủ đã được đổi trong lúc chuẩn bị gửi, nên chưa có gì được gửi. Hãy làm lại trên tài khoản và máy chủ muốn dùng."},
         {pending_kitchen_send, u"Gửi bếp"},
         {pending_dish_cancellation, u"Huỷ món"},
         {pending_bill, u"Thanh toán hoá đơn"},

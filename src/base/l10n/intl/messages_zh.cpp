@@ -378,6 +378,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {request_unknown_press_again, u"服务器尚未告知是否已收到请求。请稍后再次按同一按钮：应用会先检查，绝不重复发送"},
         {pending_change_title, u"结果尚不确定"},
         {pending_change_since, u"{0}（{1}）：服务器尚无法确认是否已收到。请点击“再次检查”；如果您已自行核实，请选择答案（需要员工代码）。"},
+        {change_scope_left, u"准备发送时账户或服务器已更改，因此未发送任何内容。请在要使用的账户和服务器上重新操作。"},
         {pending_kitchen_send, u"发送到厨房"},
         {pending_dish_cancellation, u"取消菜品"},
         {pending_bill, u"账单付款"},

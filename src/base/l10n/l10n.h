@@ -37,6 +37,10 @@ public:
     QString key(const QString& a, const QString& b) const {                                                            \
         return lookup(MessageKey::key, {a, b});                                                                        \
     }
+#define MSG3(key, a, b, c)                                                                                             \
+    QString key(const QString& a, const QString& b, const QString& c) const {                                          \
+        return lookup(MessageKey::key, {a, b, c});                                                                     \
+    }
 #include "base/l10n/messages.def"
 
 private:

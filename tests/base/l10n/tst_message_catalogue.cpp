@@ -21,6 +21,7 @@ const FixedText kFixedTexts[] = {
 #define MSG(key) {MessageKey::key, &S::key},
 #define MSG1(key, a)
 #define MSG2(key, a, b)
+#define MSG3(key, a, b, c)
 #include "base/l10n/messages.def"
 };
 

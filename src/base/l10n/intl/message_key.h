@@ -10,6 +10,7 @@ enum class MessageKey : std::uint16_t {
 #define MSG(key) key,
 #define MSG1(key, a) key,
 #define MSG2(key, a, b) key,
+#define MSG3(key, a, b, c) key,
 #include "base/l10n/messages.def"
 };
 
@@ -17,6 +18,7 @@ inline constexpr std::size_t kMessageCount = 0
 #define MSG(key) +1
 #define MSG1(key, a) +1
 #define MSG2(key, a, b) +1
+#define MSG3(key, a, b, c) +1
 #include "base/l10n/messages.def"
     ;
 
@@ -25,6 +27,7 @@ inline constexpr std::array<std::uint8_t, kMessageCount> kMessageArity = {
 #define MSG(key) 0,
 #define MSG1(key, a) 1,
 #define MSG2(key, a, b) 2,
+#define MSG3(key, a, b, c) 3,
 #include "base/l10n/messages.def"
 };
 
@@ -32,6 +35,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageKeyNames = 
 #define MSG(key) #key,
 #define MSG1(key, a) #key,
 #define MSG2(key, a, b) #key,
+#define MSG3(key, a, b, c) #key,
 #include "base/l10n/messages.def"
 };
 

@@ -323,7 +323,7 @@ std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
     if (state().statusPaymentGateway) {
         switch (chargedBill()) {
         case ChargedBill::dishesAdded:
-            return s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes());
+            return s.billFrozenDishesAdded(s.continue_text(), s.complete_payment(), s.cancelAddedDishes());
         case ChargedBill::differs:
             return s.billFrozenDiffers();
         case ChargedBill::asCharged:

@@ -14,6 +14,8 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+
 using namespace zanthor::test;
 
 namespace {
@@ -197,7 +199,8 @@ private Q_SLOTS:
     void init() { f.init(); }
     void cleanup() { f.cleanup(); }
 
-    // The notes a paid order's page shows name only buttons that the page shows, with their words.
+    // The notes a paid order's page shows name the buttons that the page shows, with their words, and those of a later
+    // step only after the page's button that leads there.
     void thePaidPageNamesItsOwnButtons_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("tab");
@@ -237,10 +240,17 @@ private Q_SLOTS:
                                        label->objectName() == QLatin1String("checkoutAdultsLocked")))
                 notes << label->text();
         QVERIFY(!notes.isEmpty());
-        for (const QString& note : notes)
+        // A button of a later step is named only after the button of this page that leads to it.
+        for (const QString& note : notes) {
+            qsizetype firstHere = -1;
+            for (const QString& label : buttons)
+                if (const qsizetype at = note.indexOf(label); !label.isEmpty() && at >= 0)
+                    firstHere = firstHere < 0 ? at : std::min(firstHere, at);
             for (const QString& label : checkoutButtonLabels())
-                QVERIFY2(!note.contains(label) || buttons.contains(label),
+                QVERIFY2(!note.contains(label) || buttons.contains(label) ||
+                             (firstHere >= 0 && note.indexOf(label) > firstHere),
                          qPrintable(QStringLiteral("\"%1\" in: %2\nbuttons: %3").arg(label, note, buttons.join('|'))));
+        }
         f.shot(QStringLiteral("checkout_paid_notes_") + language + QLatin1Char('_') + tab +
                (dishAdded ? QStringLiteral("_dish_added") : QString()));
     }
@@ -354,8 +364,9 @@ private Q_SLOTS:
                 startDetached(f.checkout()->init());
                 QTRY_VERIFY(f.checkout()->chargeDifference());
                 const S& s = S::current();
-                QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
-                                               QLatin1Char('\n') + *f.checkout()->chargeDifference());
+                QTRY_COMPARE(frozenNote(),
+                             s.billFrozenDishesAdded(s.continue_text(), s.complete_payment(), s.cancelAddedDishes()) +
+                                 QLatin1Char('\n') + *f.checkout()->chargeDifference());
             }
         }
         // The question about an unreadable record, or the payment dialog, stays open.
@@ -433,8 +444,9 @@ private Q_SLOTS:
             // The page's note names the same way on, not "Complete payment" alone, which is refused.
             const S& s = S::current();
             const std::optional<QString> differs = f.checkout()->chargeDifference();
-            QTRY_COMPARE(frozenNote(), s.billFrozenDishesAdded(s.complete_payment(), s.cancelAddedDishes()) +
-                                           (differs ? QLatin1Char('\n') + *differs : QString()));
+            QTRY_COMPARE(frozenNote(),
+                         s.billFrozenDishesAdded(s.continue_text(), s.complete_payment(), s.cancelAddedDishes()) +
+                             (differs ? QLatin1Char('\n') + *differs : QString()));
             QVERIFY(restaurant.posts.isEmpty());
             f.shot(QStringLiteral("checkout_paid_dish_added") + shotSuffix);
             f.click(QStringLiteral("confirmActionButton"));

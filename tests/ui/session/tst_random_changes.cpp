@@ -176,11 +176,14 @@ std::string describe(const Step& step) {
     return text.str();
 }
 
+// The first step that a payment may be reported at: a paid order refuses most of what the steps before it press.
+constexpr int kFirstReport = 2;
+
 // The next step, drawn by what the world holds now: answers only while a record is pending, log-outs and changes of
 // server mostly then, dishes added mostly while a send is pending, presses of the order's changes mostly while one of
 // them is, a restart in flight only while a request is held; presses mostly lose their reply or their reads, so that
 // records are left pending.
-Step drawStep(World& world) {
+Step drawStep(World& world, int index) {
     const bool pending = world.holdsPending();
     const bool held = world.requestsHeld();
     const bool sending = world.holdsSend();
@@ -188,19 +191,23 @@ Step drawStep(World& world) {
     const bool heldUnknown = pending && world.holdsUnknownArrival();
     // Once a payment is reported, the order's bill is what the steps press on.
     const bool paid = world.paid();
+    // A send pending while the selection holds more than it carries (a dish added, a note edited): pressed again, what
+    // the pending one carries is sent once; presses then come before answers.
+    const bool beyondSend = world.selectionBeyondPendingSend();
     Step step;
     step.kind = *rc::gen::weightedElement<StepKind>({
-        {30, StepKind::press},
-        {heldUnknown ? 40u
-         : pending   ? 24u
-                     : 0u,
+        {beyondSend ? 60u : 30u, StepKind::press},
+        {heldUnknown && !sending ? 40u
+         : sending               ? 8u
+         : pending               ? 16u
+                                 : 0u,
          StepKind::answer},
         {held ? 4u : 1u, StepKind::deliverLate},
         {3, StepKind::timePasses},
         {3, StepKind::restart},
         {held ? 6u : 0u, StepKind::restartInFlight},
         {pending ? 5u : 2u, StepKind::logOutAndIn},
-        {sending ? 8u : 4u, StepKind::addDish},
+        {sending ? 16u : 4u, StepKind::addDish},
         {3, StepKind::changeQuantity},
         {world.mayEditNote() ? 4u : 0u, StepKind::editNote},
         {2, StepKind::roundElsewhere},
@@ -209,7 +216,7 @@ Step drawStep(World& world) {
         {paid ? 0u : 2u, StepKind::cancelledElsewhere},
         {pending ? 6u : 2u, StepKind::changeServer},
         {pending ? 4u : 1u, StepKind::colleagueVisits},
-        {world.mayReport() ? 8u : 0u, StepKind::reportPayment},
+        {index >= kFirstReport && world.mayReport() ? 8u : 0u, StepKind::reportPayment},
         {paid ? 4u : 0u, StepKind::reloadBill},
         {world.mayPost() ? 6u : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
@@ -220,11 +227,9 @@ Step drawStep(World& world) {
         // Only what the screens offer; the person's unfinished intentions more often.
         const auto weight = [&world, paid](Op op, std::size_t base) -> std::size_t {
             const bool gated = gateOf(op, true).has_value();
-            return !world.offers(op) ? 0 : world.intends(op) || (paid && gated) ? 3 * base : base;
+            return !world.offers(op) ? 0 : paid && gated ? 6 * base : world.intends(op) ? 3 * base : base;
         };
-        // A send pressed while one is pending and the selection holds more than it: what the pending one carries
-        // is sent once.
-        const std::size_t sendAgain = world.selectionBeyondPendingSend() ? 3 : 1;
+        const std::size_t sendAgain = beyondSend ? 3 : 1;
         step.op = *rc::gen::weightedElement<Op>({{sendAgain * weight(Op::kitchenSend, 6), Op::kitchenSend},
                                                  {weight(Op::newOrder, 2), Op::newOrder},
                                                  {weight(Op::move, orderChange), Op::move},
@@ -262,6 +267,9 @@ Step drawStep(World& world) {
                                                            {1, Trouble::reset}});
         break;
     case StepKind::addDish:
+        // The other dish mostly while a send is pending: the selection then holds more than the send carries.
+        step.yes = *rc::gen::weightedElement<bool>({{sending ? 3u : 1u, true}, {1, false}});
+        break;
     case StepKind::editNote:
         step.yes = *rc::gen::arbitrary<bool>();
         break;
@@ -357,7 +365,7 @@ private Q_SLOTS:
     void noIntentionIsCarriedOutTwice() {
         rc::detail::TestParams params;
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
-        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 32));
+        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 40));
         // RapidCheck prints its configuration: it names the seed in use.
         qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));
         kindsRun().clear();
@@ -366,7 +374,7 @@ private Q_SLOTS:
                 World world;
                 const int steps = *rc::gen::inRange(1, kMaxSteps + 1);
                 for (int i = 0; i < steps; ++i) {
-                    const Step step = drawStep(world);
+                    const Step step = drawStep(world, i);
                     RC_LOG() << describe(step) << '\n';
                     if (run(world, step)) {
                         // A press of an unfinished intention presses what it asked for.

@@ -55,6 +55,11 @@ public:
         return addTrigger(QStringLiteral("refuse removal ") + key,
                           QStringLiteral("BEFORE DELETE ON settings WHEN OLD.key = '%1'").arg(key));
     }
+    // Lets removals of the key go again.
+    bool allowRemovalsOf(const QString& key) const {
+        return runOnFile(QStringLiteral("allow removal ") + key,
+                         QStringLiteral("DROP TRIGGER \"refuse removal %1\"").arg(key));
+    }
     // Makes every later write of the key fail, through a trigger of the file; the open store notices it at
     // its next write of that key.
     bool refuseWritesOf(const QString& key) const {
@@ -64,18 +69,21 @@ public:
 
 private:
     bool addTrigger(const QString& name, const QString& when) const {
+        return runOnFile(
+            name, QStringLiteral("CREATE TRIGGER \"%1\" %2 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(name, when));
+    }
+
+    bool runOnFile(const QString& name, const QString& statement) const {
         const QString connection = QStringLiteral("trigger-") + name;
-        bool created = false;
+        bool done = false;
         {
             auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
             db.setDatabaseName(file());
             QSqlQuery query(db);
-            created = db.open() && query.exec(QStringLiteral("CREATE TRIGGER \"%1\" %2 BEGIN SELECT RAISE(ABORT, "
-                                                             "'refused'); END")
-                                                  .arg(name, when));
+            done = db.open() && query.exec(statement);
         }
         QSqlDatabase::removeDatabase(connection);
-        return created;
+        return done;
     }
 
     QTemporaryDir m_dir;

@@ -27,6 +27,9 @@ constexpr qint64 kReservation = 502;
 inline const QString kReservationStatusPath = QStringLiteral("/v1/reservation/status/502");
 inline const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
 inline const QString kDecisionPath = QStringLiteral("/v1/update-status-user-order");
+inline const QString kRecallPath = QStringLiteral("/v1/confirm-cancel-line-item");
+// The dish whose cancelled units a withdrawn cancel request bills again.
+constexpr qint64 kDishOfRecall = 101;
 
 // The table ids of a request's "table_id", written as "[3,4]".
 inline QList<qint64> tableIdsOf(const Json& text) {
@@ -72,6 +75,39 @@ public:
         backend.route("GET", kOnlinePath, [this](const RecordedRequest&) { return requestsReply(); });
         backend.route("POST", kDecisionPath, [this](const RecordedRequest& request) { return decide(request); });
     }
+
+    // The restaurant also serves order 15's checkout: its lines follow the rounds and cancellations it received, its
+    // bill their prices, its guests what another device set; a cancel request withdrawn bills a cancelled unit of the
+    // dish again. Each bill of order 15 is kept with the units the order held when it came.
+    void takeCheckouts(FakeBackend& backend) {
+        m_checkout = true;
+        backend.route("GET", kDataBillPath, [this](const RecordedRequest&) { return billReply(); });
+        backend.route("POST", kRecallPath, [this](const RecordedRequest&) {
+            ++m_recalls;
+            if (m_recalled < cancelledUnitsOf(kDishOfRecall))
+                ++m_recalled;
+            return FakeReply{.body = R"({"status":200})"};
+        });
+    }
+    // Order 15's units of each dish on its bill now.
+    QMap<qint64, qint64> billUnits() const {
+        QMap<qint64, qint64> units;
+        for (const Json& round : m_sends)
+            for (const Json& line : round["items"]) {
+                const qint64 id = line["item_id"].get<qint64>();
+                units[id] += isSend(round) ? line["quantity"].get<qint64>() : -line["quantity_cancel"].get<qint64>();
+            }
+        units[kDishOfRecall] += m_recalled;
+        for (auto it = units.begin(); it != units.end();)
+            it = it.value() > 0 ? std::next(it) : units.erase(it);
+        return units;
+    }
+    // The bills of order 15, each with the units it was posted with.
+    const QList<QMap<qint64, qint64>>& billsOf15() const { return m_billsOf15; }
+    int recalls() const { return m_recalls; }
+    qint64 adults() const { return m_adults; }
+    // Another device changes the number of the order's guests.
+    void guestsElsewhere() { ++m_adults; }
 
     // The orders on these tables, new ones included.
     int ordersOn(const QList<qint64>& tables) const {
@@ -215,13 +251,67 @@ private:
                                {"times_order", i + 1},
                                {"notes", m_sends[i]["notes"]},
                                {"line_items", m_sends[i]["items"]}});
+        Json lines = Json::array();
+        if (m_checkout) {
+            const QMap<qint64, qint64> units = billUnits();
+            for (auto it = units.cbegin(); it != units.cend(); ++it)
+                lines.push_back({{"id", it.key()},
+                                 {"quantity", it.value()},
+                                 {"unit_price", std::to_string(priceOf(it.key()))},
+                                 {"name", "x"},
+                                 {"unit", "bát"},
+                                 {"tax", 0},
+                                 {"total_ordered", priceOf(it.key()) * it.value()},
+                                 {"quantity_cancel", 0},
+                                 // A cancellation of it waits for the kitchen display: no ticket is printed.
+                                 {"cancel_type", 1}});
+        }
         const Json entry = {{"id", kOrder},
-                            {"order_item", Json::array()},
+                            {"order_item", lines},
                             {"status_cancel", false},
                             {"item_cancels", Json::array()},
                             {"order_history", history}};
-        const Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
+        Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
+        if (m_checkout)
+            body["numberOfAdults"] = m_adults;
         return FakeReply{.body = QByteArray::fromStdString(body.dump())};
+    }
+
+    static qint64 priceOf(qint64 itemId) { return itemId == kDishOfRecall ? 65000 : 45000; }
+
+    qint64 cancelledUnitsOf(qint64 itemId) const {
+        qint64 units = 0;
+        for (const Json& round : m_sends)
+            for (const Json& line : round["items"])
+                units += !isSend(round) && line["item_id"].get<qint64>() == itemId
+                             ? line["quantity_cancel"].get<qint64>()
+                             : 0;
+        return units;
+    }
+
+    FakeReply billReply() const {
+        Json items = Json::array();
+        qint64 total = 0;
+        const QMap<qint64, qint64> units = billUnits();
+        for (auto it = units.cbegin(); it != units.cend(); ++it) {
+            items.push_back({{"id", it.key()},
+                             {"name", "x"},
+                             {"price", priceOf(it.key())},
+                             {"count", it.value()},
+                             {"unit", "bát"},
+                             {"tax", 0},
+                             {"printerType", 2}});
+            total += priceOf(it.key()) * it.value();
+        }
+        const Json bill = {{"data",
+                            {{"price",
+                              {{"total_price", total},
+                               {"total_price_voucher", 0},
+                               {"total_price_tax", 0},
+                               {"total_price_final", total}}},
+                             {"order", {{"id", kOrder}, {"code", "HK-0015"}, {"table_name", "Bàn 1"}}},
+                             {"orderLineItems", items}}}};
+        return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
     }
 
     static bool isSend(const Json& round) { return !round.value("cancel", false); }
@@ -261,6 +351,8 @@ private:
         const Json body = Json::parse(request.body.toStdString());
         ++m_bills;
         m_orders[body["order_id"].get<qint64>()].paid = true;
+        if (body["order_id"].get<qint64>() == kOrder)
+            m_billsOf15 << billUnits();
         return FakeReply{.body = "1", .contentType = "text/plain"};
     }
 
@@ -294,6 +386,11 @@ private:
     // Order 15's online requests and their status: 0 waiting, 1 accepted, 2 cancelled.
     QList<std::pair<QString, qint64>> m_requests{{QStringLiteral("g1"), 0}};
     int m_bills = 0;
+    QList<QMap<qint64, qint64>> m_billsOf15;
+    bool m_checkout = false;
+    qint64 m_adults = 2;
+    int m_recalls = 0;
+    qint64 m_recalled = 0;
     std::vector<Json> m_sends;
     std::shared_ptr<Clock> m_clock;
 };

@@ -8,16 +8,22 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
+#include "two_servers.h"
 
 #include "base/l10n/l10n.h"
 #include "core/changes/change_engine.h"
+#include "core/changes/kept_payment.h"
 #include "core/changes/order_change_rules.h"
+#include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
 #include "core/services/dish_cancellation.h"
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
+#include "ui/pages/checkout/checkout_provider.h"
 
 #include <rapidcheck.h>
 
@@ -37,8 +43,20 @@ using namespace live_restaurant;
 
 // What the person presses: the kitchen send of order 15's selection, a new order on table 3, the move,
 // cancellation, transfer and change of reservation of order 15 (which share one pending record), the bill of the
-// order on table 5, the cancellation of a dish of order 15, and the acceptance of a guest's request of order 15.
-enum class Op { kitchenSend, newOrder, move, cancel, transfer, reservation, bill, dishCancellation, onlineDecision };
+// order on table 5, the cancellation of a dish of order 15, the acceptance of a guest's request of order 15, and the
+// withdrawal of a cancel request of order 15.
+enum class Op {
+    kitchenSend,
+    newOrder,
+    move,
+    cancel,
+    transfer,
+    reservation,
+    bill,
+    dishCancellation,
+    onlineDecision,
+    recall
+};
 // The operations whose intentions are counted one by one (the kitchen send is counted in units).
 constexpr std::array kCountedOps{Op::newOrder,    Op::move, Op::cancel,           Op::transfer,
                                  Op::reservation, Op::bill, Op::dishCancellation, Op::onlineDecision};
@@ -65,6 +83,8 @@ const char* nameOf(Op op) {
         return "dish cancellation";
     case Op::onlineDecision:
         return "online decision";
+    case Op::recall:
+        return "cancel request withdrawn";
     }
     return "?";
 }
@@ -167,6 +187,8 @@ struct Intentions {
     bool accept = true;
     // The variant of the step that opened it.
     int variant = 0;
+    // How many times the back end had received the operation's change when the open one was pressed.
+    int arrivalsAtOpen = 0;
 };
 
 // A kitchen send the person answered as arrived: its note (every send has its own) and its units of the dish.
@@ -175,14 +197,33 @@ struct AnsweredSend {
     qint64 units = 0;
 };
 
+// What a payment reported on order 15 was charged with: the units of each dish and the guests.
+struct Charged {
+    QMap<qint64, qint64> units;
+    qint64 adults = 0;
+};
+
+// The press of an operation that changes order 15's bill, once its payment was reported: what core's paid gate asks
+// about.
+std::optional<paid_order::BillOperation> gateOf(Op op, bool accept) {
+    switch (op) {
+    case Op::kitchenSend:
+        return paid_order::BillOperation::kitchenSend;
+    case Op::onlineDecision:
+        return accept ? std::optional(paid_order::BillOperation::requestAccepted) : std::nullopt;
+    case Op::cancel:
+        return paid_order::BillOperation::orderCancelled;
+    case Op::dishCancellation:
+        return paid_order::BillOperation::dishesCancelled;
+    case Op::recall:
+        return paid_order::BillOperation::cancelRecalled;
+    default:
+        return std::nullopt;
+    }
+}
+
 // One server the login may point at: its restaurant behind a proxy, and what the person intended there.
-struct Server {
-    // None for the fixture's own back end.
-    std::unique_ptr<FakeBackend> ownBackend;
-    FakeBackend* backend = nullptr;
-    std::unique_ptr<LiveRestaurant> restaurant;
-    std::unique_ptr<FaultProxy> proxy;
-    qint64 billOrder = -1;
+struct Server : ServerUnderTest {
     std::map<Op, Intentions> intentions;
     // Units of the dish put in the selection for this server, less those that leaving it forgets with a selection
     // that no send needs.
@@ -193,6 +234,9 @@ struct Server {
     qint64 keptUnits = 0;
     std::optional<QStringList> recordsLeft;
     bool visited = false;
+    // A payment reported on order 15 whose bill is not posted yet, and what the last one reported was charged with.
+    std::optional<Charged> paid;
+    std::optional<Charged> charged;
 };
 
 // The app's session stores over the settings store, in front of two servers, each a restaurant that follows what it
@@ -205,42 +249,23 @@ class World {
 public:
     World() {
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
-        m_fixture.init({clockAt(m_clock)});
-        LoginResponse login = sampleLogin(m_fixture.backend());
-        // The kitchen display without tickets: the send involves no printer.
-        login.restaurant->posStatus = true;
-        login.restaurant->areaStatus = 0;
-        m_fixture.storeLogin(login);
-        m_login = login;
-        for (std::size_t i = 0; i < m_servers.size(); ++i) {
-            Server& server = m_servers[i];
-            if (i > 0)
-                server.ownBackend = std::make_unique<FakeBackend>();
-            server.backend = i == 0 ? &m_fixture.backend() : server.ownBackend.get();
-            server.restaurant = std::make_unique<LiveRestaurant>(*server.backend);
+        m_login = startOnServers(m_fixture, m_clock, m_servers);
+        for (Server& server : m_servers) {
             server.restaurant->stampNewOrdersWith(m_clock);
-            server.restaurant->takeBillsAndRequests(*server.backend);
-            server.billOrder = server.restaurant->openOrder({.tables = {5}, .waiterId = kWaiter});
-            server.proxy = std::make_unique<FaultProxy>(server.backend->port());
+            server.restaurant->takeCheckouts(*server.backend);
+            // Order 15 has a round of the other dish already: its bill may be paid from the start.
+            server.restaurant->sendRoundElsewhere(
+                Json::array({{{"item_id", kOtherDish}, {"name", "x"}, {"quantity", 1}, {"notes", ""}}}));
         }
         here().visited = true;
-        LocalStorage::setApiUrl(here().proxy->baseUrl());
-        m_fixture.loginContext.serverAddress = here().proxy->baseUrl();
-        // Longer than any local reply; a late reply is held beyond it.
-        m_fixture.client()->setTimeout(1000ms);
         selectOrder();
         LocalStorage::updateProductsSelecting(kOrder, dish(2), dish(2).noteForProcessOrder, 2);
         here().intendedUnits = 2;
     }
 
     ~World() {
-        for (Server& server : m_servers) {
-            server.proxy.reset();
-            server.restaurant.reset();
-        }
-        m_fixture.cleanup();
-        for (Server& server : m_servers)
-            server.ownBackend.reset();
+        m_checkoutPage.cancel();
+        stopServers(m_fixture, m_servers);
         m_clock.reset();
     }
 
@@ -269,6 +294,21 @@ public:
         const auto found = here().intentions.find(op);
         return found == here().intentions.end() ? 0 : found->second.variant;
     }
+    // Whether a kitchen send is pending and the selection holds more than it carries: another dish, or a note edited.
+    bool selectionBeyondPendingSend() const {
+        const std::optional<PendingKitchenSend> pending = KitchenSend::pendingOf(kOrder);
+        if (!pending || pending->selectionSettled)
+            return false;
+        const auto lines = [](const QList<ProductModel>& products) {
+            QStringList texts;
+            for (const ProductModel& product : products)
+                texts << QString::number(product.id) + QLatin1Char(' ') +
+                             product.noteForProcessOrder.value_or(QString());
+            texts.sort();
+            return texts;
+        };
+        return lines(selectedProducts()) != lines(pending->products);
+    }
     // Whether a guest's request waits for a decision.
     bool requestWaits() const { return here().restaurant->waitingRequest().has_value(); }
     // Whether requests are held on their way to the back end.
@@ -287,16 +327,32 @@ public:
     bool press(Op op, Trouble trouble, int variant) {
         selectOrder();
         const QList<ProductModel> products = selectedProducts();
-        if (op == Op::kitchenSend ? products.isEmpty() && !hasPending(QStringLiteral("kitchen_send")) : !offered(op))
+        if (op == Op::kitchenSend ? (products.isEmpty() && !hasPending(QStringLiteral("kitchen_send"))) || closed()
+                                  : !offered(op))
             return false;
-        if (op != Op::kitchenSend)
+        if (op != Op::kitchenSend && op != Op::recall)
             open(op, variant);
+        // Of an operation that changes the bill, pressed once order 15's payment was reported: unless it settles
+        // a change recorded before, core refuses it with nothing sent and nothing recorded.
+        const std::optional<paid_order::BillOperation> gate = gateOf(op, here().intentions[op].accept);
+        const bool paidBefore = here().paid.has_value();
+        const bool recordedBefore = recordOf(op);
+        const int changesBefore = gatedChanges(op);
+        m_gatedPress.reset();
         injectTrouble(trouble, pathOf(op));
         const qint64 kitchenBefore = here().restaurant->kitchenUnitsOf(kDish);
         const QString note = QStringLiteral("Gọi nhanh %1").arg(++m_sends);
         const std::optional<QString> shown = pressOnce(op, products, note);
         here().proxy->inject(Fault::none, FaultScope::everyRequest);
         here().proxy->onForward({});
+        if (paidBefore && gate) {
+            m_gatedPress = gate;
+            if (!recordedBefore) {
+                RC_ASSERT(shown.has_value());
+                RC_ASSERT(gatedChanges(op) == changesBefore);
+                RC_ASSERT(!recordOf(op));
+            }
+        }
         // A send reported done put this press's units with the kitchen, and only those.
         if (op == Op::kitchenSend && !shown) {
             qint64 pressed = 0;
@@ -305,7 +361,7 @@ public:
             RC_ASSERT(here().restaurant->kitchenUnitsOf(kDish) - kitchenBefore == pressed);
             RC_ASSERT(here().restaurant->roundsNoted(note) == 1);
         }
-        if (op != Op::kitchenSend) {
+        if (op != Op::kitchenSend && op != Op::recall) {
             Intentions& intentions = here().intentions[op];
             if (!shown) {
                 RC_ASSERT(arrivals(here(), op) + intentions.answeredDone >= intentions.count);
@@ -318,13 +374,29 @@ public:
         return true;
     }
 
+    // Whether a pending record is of a change the back end holds though the app does not know it: the one an answer
+    // is most likely to get wrong.
+    bool holdsUnknownArrival() {
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            if (!entry.arrived && backEndHolds(entry.kind))
+                return true;
+        return false;
+    }
+
     // The person answers the question of one of the pending records, if there is one (also of a change known to have
-    // arrived whose follow-up is still due: the answer writes nothing again).
-    bool answer(int which, bool done, bool readsFail) {
+    // arrived whose follow-up is still due: the answer writes nothing again); one whose change the back end holds
+    // unknown to the app first when asked. An answer "it was not" is never taken where the fresh read before it finds
+    // the change carried out.
+    bool answer(int which, bool done, bool readsFail, bool heldFirst = false) {
         const QList<PendingChangeEntry> pending = pendingChangesHere();
         if (pending.isEmpty())
             return false;
-        const PendingChangeEntry entry = pending[which % pending.size()];
+        PendingChangeEntry entry = pending[which % pending.size()];
+        if (heldFirst)
+            for (const PendingChangeEntry& each : pending)
+                if (!each.arrived && backEndHolds(each.kind))
+                    entry = each;
+        const bool held = !entry.arrived && backEndHolds(entry.kind);
         selectOrder();
         if (readsFail)
             here().proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
@@ -343,17 +415,22 @@ public:
         } else if (entry.kind == QLatin1String("order_change")) {
             if (const std::optional<PendingOrderChange> change = m_fixture.changes->pendingChangeOf(order))
                 about = opOf(*change);
-        } else if (entry.kind == QLatin1String("bill")) {
+        } else if (entry.kind == QLatin1String("bill") && entry.subject == QString::number(here().billOrder)) {
             about = Op::bill;
         } else if (entry.kind == QLatin1String("dish cancellation")) {
             about = Op::dishCancellation;
         } else if (entry.kind == QLatin1String("online_decision")) {
             about = Op::onlineDecision;
         }
-        const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, done, here());
+        const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, entry.subject, done, here());
         here().proxy->inject(Fault::none, FaultScope::everyRequest);
         RC_ASSERT(outcome.value.has_value());
+        if (held && !readsFail)
+            RC_ASSERT(!(outcome.value->end == AnswerEnd::written && !done));
         if (outcome.value->end == AnswerEnd::written && done) {
+            // The cashier's word that the paid bill was posted ends its payment, whatever is still on its way.
+            if (entry.kind == QLatin1String("bill") && entry.subject == QString::number(kOrder))
+                here().paid.reset();
             if (send)
                 here().answeredSends << *send;
             else if (about) {
@@ -386,15 +463,7 @@ public:
         if (!inFlight)
             for (Server& server : m_servers)
                 deliverLateTo(server);
-        m_fixture.settings().reopen();
-        ProviderContainer& container = *m_fixture.container;
-        m_fixture.changes = std::make_shared<OrderChanges>(
-            container.read(orderRepositoryProvider), container.read(reservationRepositoryProvider),
-            container.read(customerRepositoryProvider), m_fixture.selection, m_fixture.events, m_clock);
-        auto kitchen = std::make_shared<KitchenSend>(
-            container.read(orderRepositoryProvider), container.read(printRetryEngineProvider),
-            LocalStorage::settleSentSelection, LocalStorage::getDataLogin, m_clock);
-        m_fixture.cart = std::make_shared<CartSelection>(m_fixture.selection, m_fixture.events, kitchen);
+        restartSession(m_fixture, m_clock);
         // Kept in memory per server: each server's is gone.
         const QString inUse = LocalStorage::getApiUrl();
         for (Server& server : m_servers) {
@@ -496,7 +565,7 @@ public:
         for (const PendingChangeEntry& entry : leavingRecords) {
             if (kindsHere.contains(entry.kind))
                 continue;
-            const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, true, leaving);
+            const Settled<AnswerOutcome> outcome = answerRecord(entry.kind, entry.subject, true, leaving);
             RC_ASSERT(outcome.value.has_value());
             RC_ASSERT(outcome.value->end == AnswerEnd::nothingPending);
         }
@@ -569,10 +638,112 @@ public:
         return true;
     }
 
-    // Another device cancels a unit of the dish for another reason.
-    void cancelledElsewhere() {
+    // Another device cancels a unit of the dish for another reason; not once its payment was reported (the bill
+    // would be less than charged, which only a manager settles).
+    bool cancelledElsewhere() {
+        if (here().paid)
+            return false;
         here().restaurant->cancelElsewhere(kDish, 1, QStringLiteral("Hết món"));
         check();
+        return true;
+    }
+
+    // Whether order 15 holds a payment reported here whose bill is not posted.
+    bool paid() const { return here().paid.has_value(); }
+    // Whether the payment server may report a payment of order 15 now: it is open with dishes on its bill and none is
+    // reported, and nothing of it is on its way (the bill charged is the one the back end holds).
+    bool mayReport() {
+        return !here().paid && !closed() && !here().restaurant->billUnits().isEmpty() && settledFor15();
+    }
+    // Whether the cashier may post order 15's paid bill now: nothing that would take from it is on its way.
+    bool mayPost() { return here().paid && settledFor15(); }
+    // The operation that changes the bill which the last press asked for once order 15's payment was reported.
+    std::optional<paid_order::BillOperation> gatedPress() const { return m_gatedPress; }
+
+    // The payment server reports the guest's payment of order 15, as the checkout writes it.
+    bool reportPayment() {
+        if (!mayReport())
+            return false;
+        const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        RC_ASSERT(checkout->state().priceDataBillState == PageStateInitializeCommon::success);
+        checkout->updatePaymentGatewayInfo(std::nullopt, true, true, false);
+        closeCheckout();
+        here().paid = Charged{.units = here().restaurant->billUnits(), .adults = here().restaurant->adults()};
+        here().charged = here().paid;
+        RC_ASSERT(kept_payment::find(kOrder).has_value());
+        check();
+        return true;
+    }
+
+    // The checkout of order 15 is opened again: it shows the bill as it was charged, whatever the back end's inputs
+    // are now.
+    bool reloadBill() {
+        if (!here().paid)
+            return false;
+        const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        const Charged charged = *here().paid;
+        RC_ASSERT(checkout->state().statusPaymentGateway);
+        RC_ASSERT(checkout->state().numberOfAdults == charged.adults);
+        const std::optional<ReportedPaymentModel> reported = checkout->reportedPayment();
+        RC_ASSERT(reported.has_value());
+        RC_ASSERT(reported_payment_rules::lineChanges(reported->chargedLines, linesOf(charged.units)).isEmpty());
+        closeCheckout();
+        check();
+        return true;
+    }
+
+    // Another device changes the number of order 15's guests.
+    void guestsElsewhere() {
+        here().restaurant->guestsElsewhere();
+        check();
+    }
+
+    // The cashier posts the paid bill from the checkout, the network troubled as asked; where dishes were added since
+    // the report, their cancellation first, as the checkout offers it. With the store refusing to forget the bill's
+    // record, the bill's reply is lost and the cashier answers it paid: later presses post nothing and end as paid,
+    // and once the store takes the removal, the paid clean-up is done.
+    bool postPaid(Trouble trouble, bool refuseCleanUp) {
+        Server& server = here();
+        if (!mayPost())
+            return false;
+        const QString billKey = settings::pendingChangeIn(LocalStorage::pendingChangeScope(), QStringLiteral("bill"),
+                                                          QString::number(kOrder));
+        if (refuseCleanUp)
+            RC_ASSERT(m_fixture.settings().refuseRemovalsOf(billKey));
+        injectTrouble(refuseCleanUp ? Trouble::lostReply : trouble, kBillPath);
+        std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        std::optional<OperationFailure> failure = postFrom(*checkout);
+        if (failure && !checkout->addedSinceReport().isEmpty()) {
+            finish(checkout->cancelAddedSinceReport(printedTicket()));
+            if (!checkout->state().messageError.isEmpty())
+                RC_LOG() << "added dishes not cancelled: " << checkout->state().messageError.toStdString() << '\n';
+            failure = postFrom(*checkout);
+        }
+        server.proxy->inject(Fault::none, FaultScope::everyRequest);
+        server.proxy->onForward({});
+        if (refuseCleanUp) {
+            if (BillPost::hasPending(kOrder) && !server.restaurant->billsOf15().isEmpty()) {
+                const Settled<AnswerOutcome> answered = finish(billPost().answer(kOrder, true, confirmedByWaiter()));
+                RC_ASSERT(answered.value.has_value());
+                RC_ASSERT(answered.value->end == AnswerEnd::written || answered.value->end == AnswerEnd::foundArrived);
+            }
+            if (!server.restaurant->billsOf15().isEmpty()) {
+                checkout = openCheckout();
+                RC_ASSERT(!postFrom(*checkout));
+                RC_ASSERT(server.restaurant->billsOf15().size() == 1);
+            }
+            // The checkout knows the bill paid; the bill service's next press runs the clean-up again.
+            RC_ASSERT(m_fixture.settings().allowRemovalsOf(billKey));
+            if (BillPost::hasPending(kOrder)) {
+                PaymentParam param;
+                param.order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
+                RC_ASSERT(!finish(billPost().post(param, {})).failure);
+                RC_ASSERT(!BillPost::hasPending(kOrder));
+            }
+        }
+        closeCheckout();
+        check();
+        return true;
     }
 
     // Every pending record is settled by one more press of its operation (a bill, which no read settles, by the
@@ -586,11 +757,19 @@ public:
     }
 
 private:
+    // The pending changes of this server and account as the question lists them; the payment kept for an order,
+    // which no press settles, left out.
+    static QList<PendingChangeEntry> pendingChangesHere() {
+        QList<PendingChangeEntry> changes = ::pendingChangesHere();
+        changes.removeIf([](const PendingChangeEntry& entry) { return entry.kind == kept_payment::kind(); });
+        return changes;
+    }
+
     Server& here() { return m_servers[m_here]; }
     const Server& here() const { return m_servers[m_here]; }
 
     // The person's answer for the record of that kind, as its question asks it of the server's subject.
-    Settled<AnswerOutcome> answerRecord(const QString& kind, bool done, Server& server) {
+    Settled<AnswerOutcome> answerRecord(const QString& kind, const QString& subject, bool done, Server& server) {
         const OrderModel order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
         if (kind == QLatin1String("kitchen_send"))
             return finish(m_fixture.cart->answerPendingSend(order, done, confirmedByWaiter()));
@@ -599,7 +778,7 @@ private:
         if (kind == QLatin1String("order_change"))
             return finish(m_fixture.changes->answerPendingChange(order, done, confirmedByWaiter()));
         if (kind == QLatin1String("bill"))
-            return finish(billPost().answer(server.billOrder, done, confirmedByWaiter()));
+            return finish(billPost().answer(subject.toLongLong(), done, confirmedByWaiter()));
         if (kind == QLatin1String("dish cancellation"))
             return finish(dishCancellation().answer(order, done, confirmedByWaiter()));
         RC_ASSERT(kind == QLatin1String("online_decision"));
@@ -629,23 +808,38 @@ private:
         if (BillPost::hasPending(here().billOrder))
             pressOnce(Op::bill, {}, {});
         check();
+        // A reported payment always reaches its post.
+        if (here().paid)
+            postPaid(Trouble::none, false);
         // What the person was told did not arrive, and the dishes still selected, are pressed once more.
         for (const Op op : kCountedOps)
             if (here().intentions[op].open && !isPending(op))
                 press(op, Trouble::none, 0);
         if (!selectedProducts().isEmpty() && !hasPending(QStringLiteral("kitchen_send")))
             press(Op::kitchenSend, Trouble::none, 0);
-        // What no read settles (a bill, a request decided otherwise) the person answers truly.
-        for (const Op op : {Op::bill, Op::onlineDecision}) {
-            const QString kind = op == Op::bill ? QStringLiteral("bill") : QStringLiteral("online_decision");
+        // What no read settles (a bill, a request decided otherwise, a new order beside another one the person
+        // answered for) the person answers truly.
+        for (const Op op : {Op::bill, Op::onlineDecision, Op::newOrder}) {
+            const QString kind = op == Op::bill             ? QStringLiteral("bill")
+                                 : op == Op::onlineDecision ? QStringLiteral("online_decision")
+                                                            : QStringLiteral("new_order");
             const QList<PendingChangeEntry> unsettled = pendingChangesHere();
             for (qsizetype i = 0; i < unsettled.size(); ++i) {
                 const Intentions& intentions = here().intentions[op];
+                const bool paidBill = unsettled[i].subject == QString::number(kOrder);
                 if (unsettled[i].kind == kind)
-                    answer(int(i), arrivals(here(), op) + intentions.answeredDone >= intentions.count, false);
+                    answer(int(i),
+                           paidBill ? !here().restaurant->billsOf15().isEmpty()
+                                    : arrivals(here(), op) + intentions.answeredDone >= intentions.count,
+                           false);
             }
         }
+        if (here().paid)
+            postPaid(Trouble::none, false);
+        RC_ASSERT(!here().paid);
         const QList<PendingChangeEntry> left = pendingChangesHere();
+        for (const QString& record : recordsHere())
+            RC_LOG() << "left: " << record.toStdString() << '\n';
         RC_ASSERT(left.isEmpty());
     }
 
@@ -719,6 +913,30 @@ private:
         return false;
     }
 
+    // Whether the back end holds the change of this server's pending record of the kind, where a read tells it: the
+    // kitchen send's round, the operation's change (a bill, which no read tells, and a decision another device may
+    // have made too are left out).
+    bool backEndHolds(const QString& kind) {
+        Server& server = here();
+        std::optional<Op> op;
+        if (kind == QLatin1String("kitchen_send")) {
+            const std::optional<PendingKitchenSend> record = KitchenSend::pendingOf(kOrder);
+            return record && server.restaurant->roundsNoted(record->description) > 0;
+        }
+        if (kind == QLatin1String("new_order"))
+            op = Op::newOrder;
+        else if (kind == QLatin1String("dish cancellation"))
+            op = Op::dishCancellation;
+        else if (kind == QLatin1String("order_change"))
+            if (const std::optional<PendingOrderChange> change =
+                    m_fixture.changes->pendingChangeOf(orderNamed(kOrder, QStringLiteral("Bàn 1"))))
+                op = opOf(*change);
+        if (!op)
+            return false;
+        const Intentions& intentions = server.intentions[*op];
+        return intentions.open && arrivals(server, *op) > intentions.arrivalsAtOpen;
+    }
+
     // Which operation a change of order 15 on record is.
     static Op opOf(const PendingOrderChange& change) {
         if (change.reservationChange)
@@ -745,6 +963,8 @@ private:
             return kBillPath;
         case Op::onlineDecision:
             return kDecisionPath;
+        case Op::recall:
+            return kRecallPath;
         default:
             return kCreatePath;
         }
@@ -754,6 +974,9 @@ private:
     // reservation only of an open order, a bill only of an open order, a decision only on a waiting request, unless
     // the person's earlier press of it is unfinished.
     bool offered(Op op) {
+        // A posted order is gone from the screens.
+        if (op != Op::newOrder && op != Op::bill && closed())
+            return false;
         const auto found = here().intentions.find(op);
         if (found != here().intentions.end() && found->second.open)
             return true;
@@ -782,6 +1005,7 @@ private:
         intentions.open = true;
         intentions.count += 1;
         intentions.variant = variant;
+        intentions.arrivalsAtOpen = arrivals(here(), op);
         const LiveRestaurant::Order& order = here().restaurant->order(kOrder);
         if (op == Op::move)
             intentions.tables = order.tables == QList<qint64>{4} ? QList<qint64>{1} : QList<qint64>{4};
@@ -873,6 +1097,10 @@ private:
                 return result.value->earlier ? std::optional(earlierSettled) : std::nullopt;
             return result.value->text;
         }
+        if (op == Op::recall) {
+            const Settled<void> result = finish(dishCancellation().recall(kOrder, 1));
+            return result.failure ? std::optional(result.failureText()) : std::nullopt;
+        }
         if (op == Op::onlineDecision) {
             const auto result =
                 finish(runChange(decisionRule(intentions.request, intentions.accept), SettleWindow{}, m_clock));
@@ -907,16 +1135,98 @@ private:
         return result.value ? result.value->error : std::optional(result.failureText());
     }
 
+    // Whether order 15's bill was posted here: it left the open orders.
+    bool closed() const { return !here().restaurant->isOpen(kOrder); }
+
+    // Whether nothing of order 15 that would take from its bill is pending or on its way (dishes sent before a report
+    // and found after it are cancelled as added since).
+    bool settledFor15() {
+        if (requestsHeld())
+            return false;
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            if (entry.kind == QLatin1String("order_change") || entry.kind == QLatin1String("dish cancellation"))
+                return false;
+        return true;
+    }
+
+    // Whether a change of the operation is on record, one its press settles rather than sends.
+    bool recordOf(Op op) {
+        switch (op) {
+        case Op::kitchenSend:
+            return hasPending(QStringLiteral("kitchen_send"));
+        case Op::cancel:
+            return hasPending(QStringLiteral("order_change"));
+        case Op::dishCancellation:
+            return DishCancellation::hasPending(kOrder);
+        case Op::onlineDecision:
+            return isPending(op);
+        default:
+            return false;
+        }
+    }
+
+    // The changes of the operation that reached the back end or wait on their way there.
+    int gatedChanges(Op op) {
+        Server& server = here();
+        const int held = server.proxy->lateRequests();
+        if (op == Op::kitchenSend)
+            return server.restaurant->kitchenSends() + held;
+        return arrivals(server, op) + held;
+    }
+
+    static QList<ProductCheckoutModel> linesOf(const QMap<qint64, qint64>& units) {
+        QList<ProductCheckoutModel> lines;
+        for (auto it = units.cbegin(); it != units.cend(); ++it) {
+            ProductCheckoutModel line;
+            line.id = it.key();
+            line.quantity = it.value();
+            lines << line;
+        }
+        return lines;
+    }
+
+    static PrintRetryAsk printedTicket() {
+        return [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> {
+            co_return PrintRetryAnswer::printed;
+        };
+    }
+
+    // The cashier's press of the checkout's post: none when the bill is paid, else why not.
+    std::optional<OperationFailure> postFrom(CheckoutNotifier& checkout) {
+        const Settled<std::optional<OperationFailure>> result = finish(checkout.postBill({}, std::nullopt));
+        RC_ASSERT(result.value.has_value());
+        if (*result.value)
+            RC_LOG() << "post: " << (*result.value)->text.toStdString() << '\n';
+        return *result.value;
+    }
+
+    // The checkout page of order 15 opened and loaded.
+    std::shared_ptr<CheckoutNotifier> openCheckout() {
+        selectOrder();
+        m_checkoutPage.cancel();
+        m_checkoutPage = m_fixture.container->listen(checkoutProvider, [](const auto&) {});
+        // A page of its own, not the one a step before left.
+        const std::shared_ptr<CheckoutNotifier> checkout = m_fixture.container->refresh(checkoutProvider);
+        finish(checkout->init());
+        return checkout;
+    }
+    void closeCheckout() { m_checkoutPage.cancel(); }
+
     // How many times the server's back end received the operation's change.
     static int arrivals(Server& server, Op op) {
         if (op == Op::bill)
-            return server.restaurant->bills();
+            return server.restaurant->bills() - int(server.restaurant->billsOf15().size());
         if (op == Op::dishCancellation) {
+            // The cashier's cancellation of the dishes added since a payment is the checkout's own.
             int count = 0;
-            for (const RecordedRequest& request : server.backend->requestsTo(kKitchenPath))
-                count += Json::parse(request.body.toStdString()).contains("content_cancel_order") ? 1 : 0;
+            for (const RecordedRequest& request : server.backend->requestsTo(kKitchenPath)) {
+                const Json body = Json::parse(request.body.toStdString());
+                count += body.contains("content_cancel_order") && body["content_cancel_order"] == kReason.toStdString();
+            }
             return count;
         }
+        if (op == Op::recall)
+            return server.restaurant->recalls();
         if (op == Op::onlineDecision)
             return int(server.backend->requestsTo(kDecisionPath).size());
         int count = 0;
@@ -960,8 +1270,16 @@ private:
             // Never carried out twice, on any server.
             for (Op op : kCountedOps)
                 RC_ASSERT(arrivals(server, op) <= server.intentions[op].count);
+            // A payment is posted once, with the lines it was charged with.
+            RC_ASSERT(server.restaurant->billsOf15().size() <= 1);
+            for (const QMap<qint64, qint64>& posted : server.restaurant->billsOf15())
+                RC_ASSERT(server.charged && posted == server.charged->units);
         }
         Server& server = here();
+        // A payment whose bill was posted and cleaned up is done with.
+        if (server.paid && !server.restaurant->billsOf15().isEmpty() && !kept_payment::find(kOrder) &&
+            !BillPost::hasPending(kOrder))
+            server.paid.reset();
         for (Op op : kCountedOps) {
             Intentions& intentions = server.intentions[op];
             // One the back end holds and the app no longer keeps pending is finished.
@@ -994,7 +1312,8 @@ private:
                 (entry.kind == QLatin1String("kitchen_send") && entry.subject == order) ||
                 (entry.kind == QLatin1String("new_order") && entry.subject == QLatin1String("3")) ||
                 (entry.kind == QLatin1String("order_change") && entry.subject == order) ||
-                (entry.kind == QLatin1String("bill") && entry.subject == QString::number(server.billOrder)) ||
+                (entry.kind == QLatin1String("bill") &&
+                 (entry.subject == QString::number(server.billOrder) || entry.subject == QString::number(kOrder))) ||
                 (entry.kind == QLatin1String("dish cancellation") && entry.subject == order) ||
                 (entry.kind == QLatin1String("online_decision") && decisions.contains(entry.subject));
             RC_ASSERT(reachable);
@@ -1006,6 +1325,8 @@ private:
     std::shared_ptr<ManualClock> m_clock;
     std::array<Server, 2> m_servers;
     std::size_t m_here = 0;
+    Subscription m_checkoutPage;
+    std::optional<paid_order::BillOperation> m_gatedPress;
     // The kitchen sends pressed, each with a note of its own, and the notes edited.
     int m_sends = 0;
     int m_notes = 0;

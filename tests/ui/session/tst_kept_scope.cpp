@@ -7,6 +7,7 @@
 #include "support/sample_restaurant.h"
 #include "support/test_constants.h"
 #include "support/test_registry.h"
+#include "two_servers.h"
 
 #include "base/l10n/l10n.h"
 #include "core/changes/pending_record.h"
@@ -63,15 +64,6 @@ QCoro::Task<> endingOf(QCoro::Task<T> call, std::shared_ptr<bool> ended) {
     *ended = true;
 }
 
-// One of the servers the device may be pointed at: its restaurant behind a proxy that faults what a step asks.
-struct ServerKept {
-    std::unique_ptr<FakeBackend> ownBackend;
-    FakeBackend* backend = nullptr;
-    std::unique_ptr<LiveRestaurant> restaurant;
-    std::unique_ptr<FaultProxy> proxy;
-    qint64 billOrder = -1;
-};
-
 } // namespace kept_scope
 
 using namespace kept_scope;
@@ -85,13 +77,13 @@ class KeptScopeTest : public QObject {
 private:
     HomeFixture m_fixture;
     std::shared_ptr<ManualClock> m_clock;
-    std::array<ServerKept, 2> m_servers;
+    std::array<ServerUnderTest, 2> m_servers;
     int m_here = 0;
     LoginResponse m_login;
     // The clock stands still while the test's own steps run: what waits on it waits.
     bool m_clockStands = false;
 
-    ServerKept& here() { return m_servers[m_here]; }
+    ServerUnderTest& here() { return m_servers[m_here]; }
     OrderModel order15() const { return orderNamed(kOrder, QStringLiteral("Bàn 1")); }
 
     template <class T>
@@ -218,14 +210,14 @@ private:
     // The requests of the change that the back ends received, over both servers.
     int received(const QString& kind) const {
         int count = 0;
-        for (const ServerKept& server : m_servers)
+        for (const ServerUnderTest& server : m_servers)
             count += int(server.backend->requestsTo(pathOf(kind)).size());
         return count;
     }
 
     int kitchenSends() const {
         int count = 0;
-        for (const ServerKept& server : m_servers)
+        for (const ServerUnderTest& server : m_servers)
             count += server.restaurant->kitchenSends();
         return count;
     }
@@ -295,55 +287,20 @@ private:
     }
 
     // The app starts again over the same settings: what was in memory is gone.
-    void restart() {
-        m_fixture.settings().reopen();
-        ProviderContainer& container = *m_fixture.container;
-        m_fixture.changes = std::make_shared<OrderChanges>(
-            container.read(orderRepositoryProvider), container.read(reservationRepositoryProvider),
-            container.read(customerRepositoryProvider), m_fixture.selection, m_fixture.events, m_clock);
-        auto kitchen = std::make_shared<KitchenSend>(
-            container.read(orderRepositoryProvider), container.read(printRetryEngineProvider),
-            LocalStorage::settleSentSelection, LocalStorage::getDataLogin, m_clock);
-        m_fixture.cart = std::make_shared<CartSelection>(m_fixture.selection, m_fixture.events, kitchen);
-    }
+    void restart() { restartSession(m_fixture, m_clock); }
 
 private Q_SLOTS:
     void init() {
         m_here = 0;
         m_clockStands = false;
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
-        m_fixture.init({clockAt(m_clock)});
-        m_login = sampleLogin(m_fixture.backend());
-        // The kitchen display without tickets: the send involves no printer.
-        m_login.restaurant->posStatus = true;
-        m_login.restaurant->areaStatus = 0;
-        m_fixture.storeLogin(m_login);
-        for (std::size_t i = 0; i < m_servers.size(); ++i) {
-            ServerKept& server = m_servers[i];
-            if (i > 0)
-                server.ownBackend = std::make_unique<FakeBackend>();
-            server.backend = i == 0 ? &m_fixture.backend() : server.ownBackend.get();
-            server.restaurant = std::make_unique<LiveRestaurant>(*server.backend);
-            server.restaurant->takeBillsAndRequests(*server.backend);
-            server.billOrder = server.restaurant->openOrder({.tables = {5}, .waiterId = kWaiter});
-            server.proxy = std::make_unique<FaultProxy>(server.backend->port());
-        }
-        LocalStorage::setApiUrl(here().proxy->baseUrl());
-        m_fixture.loginContext.serverAddress = here().proxy->baseUrl();
-        // Longer than any local reply.
-        m_fixture.client()->setTimeout(1000ms);
+        m_login = startOnServers(m_fixture, m_clock, m_servers);
         m_fixture.selection->changeOrderSelect(order15());
         LocalStorage::updateProductsSelecting(kOrder, keptSoup(2), keptSoup(2).noteForProcessOrder, 2);
     }
 
     void cleanup() {
-        for (ServerKept& server : m_servers) {
-            server.proxy.reset();
-            server.restaurant.reset();
-        }
-        m_fixture.cleanup();
-        for (ServerKept& server : m_servers)
-            server.ownBackend.reset();
+        stopServers(m_fixture, m_servers);
         m_clock.reset();
     }
 
@@ -431,7 +388,7 @@ private Q_SLOTS:
         m_fixture.client()->setTimeout(60s);
         BillPost bills = billPost();
         DishCancellation cancellations = dishCancellation();
-        ServerKept& made = here();
+        ServerUnderTest& made = here();
         const auto ended = std::make_shared<bool>(false);
         made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, pathOf(kind));
         QCoro::Task<> pressing = pressRunning(kind, bills, cancellations, ended);
@@ -470,7 +427,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         BillPost bills = billPost();
         DishCancellation cancellations = dishCancellation();
-        ServerKept& made = here();
+        ServerUnderTest& made = here();
         // The read of the order before the change is held until the other scope is chosen.
         made.proxy->addScript({.fault = Fault::slowReply, .times = 1, .methods = FaultMethods::reads});
         const auto ended = std::make_shared<bool>(false);
@@ -501,7 +458,7 @@ private Q_SLOTS:
         const bool send = kind == QLatin1String("kitchen send");
         BillPost bills = billPost();
         DishCancellation cancellations = dishCancellation();
-        ServerKept& made = here();
+        ServerUnderTest& made = here();
         FaultProxy& proxy = *made.proxy;
         pressUnknown(kind);
         // Long enough ago that a read which does not find it would prove it absent.

@@ -29,6 +29,10 @@ enum class StepKind {
     cancelledElsewhere,
     changeServer,
     colleagueVisits,
+    reportPayment,
+    reloadBill,
+    postPaid,
+    guestsElsewhere,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -87,6 +91,35 @@ QString kindName(const Step& step) {
         return QStringLiteral("the login changes server");
     case StepKind::colleagueVisits:
         return QStringLiteral("another account logs in on the device");
+    case StepKind::reportPayment:
+        return QStringLiteral("the payment server reports the order's payment");
+    case StepKind::reloadBill:
+        return QStringLiteral("the paid order's checkout opened again");
+    case StepKind::postPaid:
+        return step.variant == 0 ? QStringLiteral("the paid bill posted, the store refusing its clean-up")
+                                 : QStringLiteral("the paid bill posted");
+    case StepKind::guestsElsewhere:
+        return QStringLiteral("another device changes the order's guests");
+    }
+    return QStringLiteral("?");
+}
+
+// A press of an operation that changes the bill, once the order's payment was reported.
+QString gatedKindName(paid_order::BillOperation operation) {
+    const auto named = [](const char* name) {
+        return QStringLiteral("after the payment: press %1").arg(QLatin1String(name));
+    };
+    switch (operation) {
+    case paid_order::BillOperation::kitchenSend:
+        return named("kitchen send");
+    case paid_order::BillOperation::requestAccepted:
+        return named("accept a guest's request");
+    case paid_order::BillOperation::orderCancelled:
+        return named("cancel");
+    case paid_order::BillOperation::dishesCancelled:
+        return named("dish cancellation");
+    case paid_order::BillOperation::cancelRecalled:
+        return named("cancel request withdrawn");
     }
     return QStringLiteral("?");
 }
@@ -94,7 +127,8 @@ QString kindName(const Step& step) {
 // Every kind a run of the test is to exercise.
 QStringList everyKind() {
     QStringList kinds;
-    for (Op op : {Op::kitchenSend, Op::newOrder, Op::move, Op::cancel, Op::reservation, Op::bill, Op::dishCancellation})
+    for (Op op : {Op::kitchenSend, Op::newOrder, Op::move, Op::cancel, Op::reservation, Op::bill, Op::dishCancellation,
+                  Op::recall})
         kinds << kindName({.kind = StepKind::press, .op = op});
     for (int variant = 0; variant < 3; ++variant)
         kinds << kindName({.kind = StepKind::press, .op = Op::transfer, .variant = variant});
@@ -102,11 +136,17 @@ QStringList everyKind() {
         kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
         kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
-    for (StepKind kind : {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
-                          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
-                          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere,
-                          StepKind::changeServer, StepKind::colleagueVisits})
+    for (StepKind kind :
+         {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
+          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
+          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
+          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere})
         kinds << kindName({.kind = kind});
+    for (int variant = 0; variant < 2; ++variant)
+        kinds << kindName({.kind = StepKind::postPaid, .variant = variant});
+    // Every operation that core's paid gate names, pressed once a payment was reported.
+    for (paid_order::BillOperation operation : paid_order::kBillOperations)
+        kinds << gatedKindName(operation);
     return kinds;
 }
 
@@ -124,10 +164,11 @@ void showValue(Trouble trouble, std::ostream& os) {
 std::string describe(const Step& step) {
     std::ostringstream text;
     text << "step: " << kindName(step).toStdString();
-    if (step.kind == StepKind::press)
+    if (step.kind == StepKind::press || (step.kind == StepKind::postPaid && step.variant != 0))
         text << " (" << nameOf(step.trouble) << ")";
     if (step.kind == StepKind::answer)
-        text << " for pending record " << step.which << (step.readsFail ? " (reads failing)" : "");
+        text << " for pending record " << (step.variant == 1 ? "held by the back end" : std::to_string(step.which))
+             << (step.readsFail ? " (reads failing)" : "");
     if (step.kind == StepKind::changeQuantity)
         text << " (" << step.variant << ")";
     if (step.kind == StepKind::editNote)
@@ -135,49 +176,70 @@ std::string describe(const Step& step) {
     return text.str();
 }
 
+// The first step that a payment may be reported at: a paid order refuses most of what the steps before it press.
+constexpr int kFirstReport = 2;
+
 // The next step, drawn by what the world holds now: answers only while a record is pending, log-outs and changes of
 // server mostly then, dishes added mostly while a send is pending, presses of the order's changes mostly while one of
 // them is, a restart in flight only while a request is held; presses mostly lose their reply or their reads, so that
 // records are left pending.
-Step drawStep(World& world) {
+Step drawStep(World& world, int index) {
     const bool pending = world.holdsPending();
     const bool held = world.requestsHeld();
     const bool sending = world.holdsSend();
+    // A change the back end holds while its reply was lost: the answer's fresh read is what must find it.
+    const bool heldUnknown = pending && world.holdsUnknownArrival();
+    // Once a payment is reported, the order's bill is what the steps press on.
+    const bool paid = world.paid();
+    // A send pending while the selection holds more than it carries (a dish added, a note edited): pressed again, what
+    // the pending one carries is sent once; presses then come before answers.
+    const bool beyondSend = world.selectionBeyondPendingSend();
     Step step;
     step.kind = *rc::gen::weightedElement<StepKind>({
-        {30, StepKind::press},
-        {pending ? 24u : 0u, StepKind::answer},
+        {beyondSend ? 60u : 30u, StepKind::press},
+        {heldUnknown && !sending ? 40u
+         : sending               ? 8u
+         : pending               ? 16u
+                                 : 0u,
+         StepKind::answer},
         {held ? 4u : 1u, StepKind::deliverLate},
         {3, StepKind::timePasses},
         {3, StepKind::restart},
         {held ? 6u : 0u, StepKind::restartInFlight},
         {pending ? 5u : 2u, StepKind::logOutAndIn},
-        {sending ? 8u : 4u, StepKind::addDish},
-        {2, StepKind::changeQuantity},
+        {sending ? 16u : 4u, StepKind::addDish},
+        {3, StepKind::changeQuantity},
         {world.mayEditNote() ? 4u : 0u, StepKind::editNote},
-        {1, StepKind::roundElsewhere},
+        {2, StepKind::roundElsewhere},
         {world.requestWaits() ? 1u : 4u, StepKind::guestRequests},
-        {world.requestWaits() ? 2u : 0u, StepKind::declinedElsewhere},
-        {1, StepKind::cancelledElsewhere},
+        {world.requestWaits() ? 1u : 0u, StepKind::declinedElsewhere},
+        {paid ? 0u : 2u, StepKind::cancelledElsewhere},
         {pending ? 6u : 2u, StepKind::changeServer},
         {pending ? 4u : 1u, StepKind::colleagueVisits},
+        {index >= kFirstReport && world.mayReport() ? 8u : 0u, StepKind::reportPayment},
+        {paid ? 4u : 0u, StepKind::reloadBill},
+        {world.mayPost() ? 6u : 0u, StepKind::postPaid},
+        {paid ? 3u : 1u, StepKind::guestsElsewhere},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
     case StepKind::press: {
         // Only what the screens offer; the person's unfinished intentions more often.
-        const auto weight = [&world](Op op, std::size_t base) -> std::size_t {
-            return !world.offers(op) ? 0 : world.intends(op) ? 3 * base : base;
+        const auto weight = [&world, paid](Op op, std::size_t base) -> std::size_t {
+            const bool gated = gateOf(op, true).has_value();
+            return !world.offers(op) ? 0 : paid && gated ? 6 * base : world.intends(op) ? 3 * base : base;
         };
-        step.op = *rc::gen::weightedElement<Op>({{weight(Op::kitchenSend, 6), Op::kitchenSend},
+        const std::size_t sendAgain = beyondSend ? 3 : 1;
+        step.op = *rc::gen::weightedElement<Op>({{sendAgain * weight(Op::kitchenSend, 6), Op::kitchenSend},
                                                  {weight(Op::newOrder, 2), Op::newOrder},
                                                  {weight(Op::move, orderChange), Op::move},
                                                  {weight(Op::cancel, orderChange), Op::cancel},
-                                                 {weight(Op::transfer, 2 * orderChange), Op::transfer},
+                                                 {weight(Op::transfer, 3 * orderChange), Op::transfer},
                                                  {weight(Op::reservation, orderChange), Op::reservation},
                                                  {weight(Op::bill, 2), Op::bill},
                                                  {weight(Op::dishCancellation, 2), Op::dishCancellation},
-                                                 {weight(Op::onlineDecision, 3), Op::onlineDecision}});
+                                                 {weight(Op::onlineDecision, 4), Op::onlineDecision},
+                                                 {weight(Op::recall, 2), Op::recall}});
         step.trouble = *rc::gen::weightedElement<Trouble>({{1, Trouble::none},
                                                            {2, Trouble::lostReply},
                                                            {4, Trouble::failingReads},
@@ -188,13 +250,26 @@ Step drawStep(World& world) {
     }
     case StepKind::answer:
         step.which = *rc::gen::inRange(0, 3);
-        step.yes = *rc::gen::arbitrary<bool>();
+        // Mostly the record the back end holds, answered as not done, while it is there.
+        step.variant = heldUnknown ? *rc::gen::weightedElement<int>({{1, 0}, {2, 1}}) : 0;
+        step.yes = *rc::gen::weightedElement<bool>({{step.variant == 1 ? 3u : 1u, false}, {1, true}});
         step.readsFail = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
         break;
     case StepKind::changeQuantity:
         step.variant = *rc::gen::inRange(1, 4);
         break;
+    case StepKind::postPaid:
+        step.variant = *rc::gen::inRange(0, 3);
+        step.trouble = *rc::gen::weightedElement<Trouble>({{2, Trouble::none},
+                                                           {2, Trouble::lostReply},
+                                                           {1, Trouble::failingReads},
+                                                           {2, Trouble::lateReply},
+                                                           {1, Trouble::reset}});
+        break;
     case StepKind::addDish:
+        // The other dish mostly while a send is pending: the selection then holds more than the send carries.
+        step.yes = *rc::gen::weightedElement<bool>({{sending ? 3u : 1u, true}, {1, false}});
+        break;
     case StepKind::editNote:
         step.yes = *rc::gen::arbitrary<bool>();
         break;
@@ -210,7 +285,7 @@ bool run(World& world, const Step& step) {
     case StepKind::press:
         return world.press(step.op, step.trouble, step.variant);
     case StepKind::answer:
-        return world.answer(step.which, step.yes, step.readsFail);
+        return world.answer(step.which, step.yes, step.readsFail, step.variant == 1);
     case StepKind::deliverLate:
         world.deliverLate();
         break;
@@ -240,13 +315,21 @@ bool run(World& world, const Step& step) {
     case StepKind::declinedElsewhere:
         return world.declinedElsewhere();
     case StepKind::cancelledElsewhere:
-        world.cancelledElsewhere();
-        break;
+        return world.cancelledElsewhere();
     case StepKind::changeServer:
         world.changeServer();
         break;
     case StepKind::colleagueVisits:
         world.colleagueVisits();
+        break;
+    case StepKind::reportPayment:
+        return world.reportPayment();
+    case StepKind::reloadBill:
+        return world.reloadBill();
+    case StepKind::postPaid:
+        return world.postPaid(step.trouble, step.variant == 0);
+    case StepKind::guestsElsewhere:
+        world.guestsElsewhere();
         break;
     }
     return true;
@@ -282,7 +365,7 @@ private Q_SLOTS:
     void noIntentionIsCarriedOutTwice() {
         rc::detail::TestParams params;
         params.seed = fromEnvironment("ZANTHOR_RANDOM_SEED", 20260305);
-        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 16));
+        params.maxSuccess = int(fromEnvironment("ZANTHOR_RANDOM_TESTS", 40));
         // RapidCheck prints its configuration: it names the seed in use.
         qputenv("RC_PARAMS", "seed=" + QByteArray::number(params.seed));
         kindsRun().clear();
@@ -291,7 +374,7 @@ private Q_SLOTS:
                 World world;
                 const int steps = *rc::gen::inRange(1, kMaxSteps + 1);
                 for (int i = 0; i < steps; ++i) {
-                    const Step step = drawStep(world);
+                    const Step step = drawStep(world, i);
                     RC_LOG() << describe(step) << '\n';
                     if (run(world, step)) {
                         // A press of an unfinished intention presses what it asked for.
@@ -299,6 +382,8 @@ private Q_SLOTS:
                         if (step.kind == StepKind::press)
                             ran.variant = world.variantOf(step.op);
                         ++kindsRun()[kindName(ran)];
+                        if (step.kind == StepKind::press && world.gatedPress())
+                            ++kindsRun()[gatedKindName(*world.gatedPress())];
                     }
                 }
                 world.settleEverything();

@@ -706,8 +706,8 @@ public:
         Server& server = here();
         if (!mayPost())
             return false;
-        const QString billKey = settings::pendingChangeIn(LocalStorage::pendingChangeScope(), QStringLiteral("bill"),
-                                                          QString::number(kOrder));
+        const QString billKey = settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                          QStringLiteral("bill"), QString::number(kOrder));
         if (refuseCleanUp)
             RC_ASSERT(m_fixture.settings().refuseRemovalsOf(billKey));
         injectTrouble(refuseCleanUp ? Trouble::lostReply : trouble, kBillPath);

@@ -675,11 +675,12 @@ public:
         return true;
     }
 
-    // The checkout of order 15 is opened again: it shows the bill as it was charged, whatever the back end's inputs
-    // are now.
+    // Another device changes order 15's guests and its checkout is opened again: it shows the bill as it was charged,
+    // whatever the back end's inputs are now.
     bool reloadBill() {
         if (!here().paid)
             return false;
+        here().restaurant->guestsElsewhere();
         const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
         const Charged charged = *here().paid;
         RC_ASSERT(checkout->state().statusPaymentGateway);

@@ -94,7 +94,7 @@ QString kindName(const Step& step) {
     case StepKind::reportPayment:
         return QStringLiteral("the payment server reports the order's payment");
     case StepKind::reloadBill:
-        return QStringLiteral("the paid order's checkout opened again");
+        return QStringLiteral("another device changes the paid order's guests, its checkout opened again");
     case StepKind::postPaid:
         return step.variant == 0 ? QStringLiteral("the paid bill posted, the store refusing its clean-up")
                                  : QStringLiteral("the paid bill posted");

@@ -195,6 +195,18 @@ private:
         return outcome.value.value_or(AnswerOutcome{.end = AnswerEnd::refused, .finding = QStringLiteral("no end")});
     }
 
+    // The person answers "done" where the record is: it settles once, and what arrived with its ticket due is settled
+    // by the press that follows, which sends nothing.
+    void answeredDoneOnce(const QString& kind) {
+        const AnswerOutcome outcome = answerDone(kind);
+        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
+                 qPrintable(QString::number(int(outcome.end))));
+        if (!pendingChangesHere().isEmpty())
+            pressAgain(kind);
+        QCOMPARE(pendingChangesHere().size(), 0);
+        QCOMPARE(received(kind), 1);
+    }
+
     // The line the list of pending changes names the record with.
     QString listedAs(const QString& kind) {
         const S& s = S::current();
@@ -359,14 +371,7 @@ private Q_SLOTS:
         // Back in its scope: the dishes the send needs are there again, the record answers once.
         QCOMPARE(soupSelected(), send || restarts ? 2 : 0);
         QCOMPARE(pendingChangesHere().size(), 1);
-        const AnswerOutcome outcome = answerDone(kind);
-        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
-                 qPrintable(QString::number(int(outcome.end))));
-        // What arrived still has its ticket due: the press that follows settles it and sends nothing.
-        if (!pendingChangesHere().isEmpty())
-            pressAgain(kind);
-        QCOMPARE(pendingChangesHere().size(), 0);
-        QCOMPARE(received(kind), 1);
+        answeredDoneOnce(kind);
         if (send) {
             QCOMPARE(here().restaurant->kitchenUnitsOf(kKeptSoup), 2);
             QCOMPARE(soupSelected(), 0);
@@ -480,13 +485,7 @@ private Q_SLOTS:
         // Back on its server, it is still pending, with the dishes it sent, and it arrived once.
         QCOMPARE(pendingChangesHere().size(), 1);
         QCOMPARE(soupSelected(), send ? 2 : 0);
-        const AnswerOutcome outcome = answerDone(kind);
-        QVERIFY2(outcome.end == AnswerEnd::foundArrived || outcome.end == AnswerEnd::written,
-                 qPrintable(QString::number(int(outcome.end))));
-        if (!pendingChangesHere().isEmpty())
-            pressAgain(kind);
-        QCOMPARE(pendingChangesHere().size(), 0);
-        QCOMPARE(received(kind), 1);
+        answeredDoneOnce(kind);
         if (send) {
             QCOMPARE(made.restaurant->kitchenUnitsOf(kKeptSoup), 2);
             QCOMPARE(soupSelected(), 0);

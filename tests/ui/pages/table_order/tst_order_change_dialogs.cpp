@@ -72,6 +72,15 @@ private:
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
         QTRY_VERIFY(m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders")));
     }
+    // "Huỷ đơn bàn" on the sample order from its options, confirmed.
+    void cancelSampleOrder() {
+        openOptions();
+        m_fixture.selection->changeOrderSelect(sampleOrder());
+        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
+        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
+        m_fixture.click(QStringLiteral("confirmActionButton"));
+    }
     void openTransfer() {
         m_closed = false;
         auto run = [](Navigator* navigator, bool* closed) -> QCoro::Task<> {
@@ -264,12 +273,7 @@ private Q_SLOTS:
                 order["table_id"] = "";
         m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(orders.dump())));
 
-        openOptions();
-        m_fixture.selection->changeOrderSelect(sampleOrder());
-        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
-        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
-        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
-        m_fixture.click(QStringLiteral("confirmActionButton"));
+        cancelSampleOrder();
         QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
         QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")),
                  S::current().paidOrderCancelledKept(paid_order::paymentText(payment)));
@@ -331,12 +335,7 @@ private Q_SLOTS:
         const QString what =
             s.pending_move_to_tables(QStringLiteral("Bàn 3")) + QStringLiteral(" · ") + sampleOrder().getNameView();
 
-        openOptions();
-        m_fixture.selection->changeOrderSelect(sampleOrder());
-        QTRY_VERIFY(m_fixture.find<QAbstractButton>(QStringLiteral("orderOptionCancelOrder")));
-        m_fixture.click(QStringLiteral("orderOptionCancelOrder"));
-        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("confirmActionDialog"));
-        m_fixture.click(QStringLiteral("confirmActionButton"));
+        cancelSampleOrder();
         // The move is read back first; each wait between its reads passes at once.
         while (m_fixture.topName() != QStringLiteral("pendingChangeDialog")) {
             QTRY_VERIFY(m_fixture.clock->hasWaits() || m_fixture.topName() == QStringLiteral("pendingChangeDialog"));

@@ -39,8 +39,13 @@ QString appExceptionText(const std::exception_ptr& failure) {
 
 RepositoryFixture::RepositoryFixture()
     : m_client(std::make_shared<RestClient>(
-          std::make_unique<QNetworkAccessManager>(), [this] { return loginContext; }, ping(),
-          [this](ErrorLogModel record) { m_report(std::move(record)); })) {}
+          std::make_unique<QNetworkAccessManager>(),
+          [this, alive = std::weak_ptr<bool>(m_alive)] { return alive.expired() ? LoginContext() : loginContext; },
+          ping(),
+          [this, alive = std::weak_ptr<bool>(m_alive)](ErrorLogModel record) {
+              if (!alive.expired())
+                  m_report(std::move(record));
+          })) {}
 
 void RepositoryFixture::initTestCase() {
     QCoro::waitFor(
@@ -56,9 +61,13 @@ std::vector<ProviderOverride> RepositoryFixture::overrides() {
 }
 
 HostPing RepositoryFixture::ping() {
-    return [this](QString host) {
-        return answerPing(std::move(host));
+    return [this, alive = std::weak_ptr<bool>(m_alive)](QString host) {
+        return alive.expired() ? noAnswer() : answerPing(std::move(host));
     };
+}
+
+QCoro::Task<bool> RepositoryFixture::noAnswer() {
+    co_return false;
 }
 
 QCoro::Task<bool> RepositoryFixture::answerPing(QString host) {

@@ -90,6 +90,8 @@ public:
 
 private:
     QCoro::Task<bool> answerPing(QString host);
+    // The ping of a fixture that is gone.
+    static QCoro::Task<bool> noAnswer();
     // Opens a new settings file holding the given raw values and the server address.
     void openFreshSettings(const QHash<QString, QString>& values);
     // Reports from now on go through a service that has cached nothing yet.
@@ -99,6 +101,8 @@ private:
     std::unique_ptr<FakeBackend> m_backend;
     DeploymentSettings m_deployment;
     FailureReport m_report;
+    // Gone with the fixture: a client that outlives it (a read of an ended test still running) no longer calls it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<RestClient> m_client;
     std::shared_ptr<FixtureStoredData> m_stored = std::make_shared<FixtureStoredData>();
     int m_storeCount = 0;

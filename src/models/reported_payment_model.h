@@ -19,7 +19,7 @@ struct ReportedPaymentModel {
     std::optional<JsonNumber> chargedTotal;
     // The cashier confirmed the payment: a short or unreadable amount, or one declared by hand.
     bool confirmed = false;
-    // The bill's lines when it was paid (billLinesOf); empty in records of earlier versions.
+    // The bill's lines when it was paid (billLinesOf), as stored: read them through linesCharged().
     QString chargedLines;
     // The inputs the bill was charged with; none in records of earlier versions. `adults` is set in every record
     // that keeps them, so that a record without a customer tells "no customer" from "not kept".
@@ -31,6 +31,14 @@ struct ReportedPaymentModel {
 
     // Whether the record holds the inputs the bill was charged with.
     bool keepsInputs() const { return adults.has_value(); }
+    // The bill's lines when it was paid; none where the record did not keep them. Records of earlier versions kept
+    // neither the lines nor the total, and an empty text there could not tell an empty bill: every record that keeps
+    // the total keeps the lines too (empty for a bill charged without a line).
+    std::optional<QString> linesCharged() const {
+        if (chargedTotal || !chargedLines.isEmpty())
+            return chargedLines;
+        return std::nullopt;
+    }
 
     static constexpr const char* kName = "ReportedPaymentModel";
     static constexpr auto fields() {

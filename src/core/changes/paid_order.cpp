@@ -65,7 +65,7 @@ bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& 
     const std::optional<Freeze> freeze = freezeOf(orderId);
     if (!freeze || !freeze->payment)
         return false;
-    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->chargedLines, lines, cancelled);
+    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->linesCharged(), lines, cancelled);
 }
 
 std::optional<QString> cancelledWithPayment(qint64 orderId) {

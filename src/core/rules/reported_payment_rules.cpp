@@ -50,11 +50,11 @@ QMap<qint64, qint64> unitsOf(const QList<ProductCheckoutModel>& lines) {
 
 } // namespace
 
-QList<LineChange> lineChanges(const QString& chargedLines, const QList<ProductCheckoutModel>& lines) {
+QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines) {
     QList<LineChange> changes;
-    if (chargedLines.isEmpty())
+    if (!chargedLines)
         return changes;
-    const QMap<qint64, qint64> charged = chargedUnits(chargedLines);
+    const QMap<qint64, qint64> charged = chargedUnits(*chargedLines);
     const QMap<qint64, qint64> now = unitsOf(lines);
     QList<qint64> ids = charged.keys() + now.keys();
     std::sort(ids.begin(), ids.end());
@@ -66,7 +66,7 @@ QList<LineChange> lineChanges(const QString& chargedLines, const QList<ProductCh
     return changes;
 }
 
-bool cancelsOnlyAdded(const QString& chargedLines, const QList<ProductCheckoutModel>& lines,
+bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines,
                       const QList<ProductCheckoutModel>& cancelled) {
     QMap<qint64, qint64> added;
     for (const LineChange& change : lineChanges(chargedLines, lines)) {

@@ -49,11 +49,13 @@ struct LineChange {
     bool operator==(const LineChange&) const = default;
 };
 // The dishes whose ordered units differ between the charged lines (billLinesOf) and `lines`, by dish id; none when
-// nothing was charged (records of earlier versions).
-QList<LineChange> lineChanges(const QString& chargedLines, const QList<ProductCheckoutModel>& lines);
+// the lines charged were not kept (records of earlier versions). An empty text is a bill charged without a line:
+// every dish of `lines` was added since.
+QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines);
 // Whether the cancellation (each line's units as a negative quantityCancel) takes off exactly the units added since
-// the charge, and nothing else, so that the bill is the charged one again.
-bool cancelsOnlyAdded(const QString& chargedLines, const QList<ProductCheckoutModel>& lines,
+// the charge, and nothing else, so that the bill is the charged one again; never when the lines charged were not
+// kept.
+bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines,
                       const QList<ProductCheckoutModel>& cancelled);
 // Whether a payment just reported for the bill settles it without the cashier.
 bool coversBill(std::optional<double> amount, double billTotal);

@@ -106,8 +106,31 @@ private Q_SLOTS:
         if (teaCancelled > 0)
             cancelled << ProductCheckoutModel{.id = 402, .quantity = teaNow, .quantityCancel = -teaCancelled};
         QCOMPARE(cancelsOnlyAdded(charged, now, cancelled), letThrough);
-        // Nothing charged (a record of an earlier version): nothing is let through.
-        QVERIFY(!cancelsOnlyAdded(QString(), now, cancelled));
+        // The lines charged not kept (a record of an earlier version): nothing is let through.
+        QVERIFY(!cancelsOnlyAdded(std::nullopt, now, cancelled));
+    }
+
+    // A bill charged without a line is not a record that kept no lines: every dish on it now was added since, and
+    // their cancellation, all of it and only it, makes it the charged bill again.
+    void aBillChargedWithoutALineHadEveryDishAddedSince_data() {
+        QTest::addColumn<bool>("linesKept");
+        QTest::addColumn<qint64>("phoCancelled");
+        QTest::addColumn<bool>("letThrough");
+        QTest::newRow("all that was added") << true << qint64(2) << true;
+        QTest::newRow("part of what was added") << true << qint64(1) << false;
+        QTest::newRow("lines not kept") << false << qint64(2) << false;
+    }
+    void aBillChargedWithoutALineHadEveryDishAddedSince() {
+        QFETCH(bool, linesKept);
+        QFETCH(qint64, phoCancelled);
+        QFETCH(bool, letThrough);
+        const std::optional<QString> charged = linesKept ? std::optional(billLinesOf({})) : std::nullopt;
+        const QList<ProductCheckoutModel> now{ProductCheckoutModel{.id = 101, .quantity = 2}};
+        const QList<LineChange> added{LineChange{.id = 101, .charged = 0, .now = 2}};
+        QCOMPARE(lineChanges(charged, now), linesKept ? added : QList<LineChange>{});
+        QCOMPARE(cancelsOnlyAdded(charged, now,
+                                  {ProductCheckoutModel{.id = 101, .quantity = 2, .quantityCancel = -phoCancelled}}),
+                 letThrough);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
 #include "core/network/repositories/order_repository_impl.h"
+#include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
 #include "core/services/dish_cancellation.h"
 #include "core/services/kitchen_send.h"
@@ -81,13 +82,14 @@ ReportedPaymentModel paymentOf15() {
     PaymentMethod method;
     method.key = 2;
     method.name = QStringLiteral("Chuyển khoản QR");
-    return ReportedPaymentModel{.orderId = 15,
-                                .amount = JsonNumber(qint64(130000)),
-                                .method = method,
-                                .reportedAt = DateTime::local(2026, 3, 5, 11, 40),
-                                .chargedTotal = JsonNumber(qint64(130000)),
-                                .confirmed = false,
-                                .chargedLines = {}};
+    return ReportedPaymentModel{
+        .orderId = 15,
+        .amount = JsonNumber(qint64(130000)),
+        .method = method,
+        .reportedAt = DateTime::local(2026, 3, 5, 11, 40),
+        .chargedTotal = JsonNumber(qint64(130000)),
+        .confirmed = false,
+        .chargedLines = reported_payment_rules::billLinesOf({ProductCheckoutModel{.id = 101, .quantity = 2}})};
 }
 
 const PendingChanges<PendingPaymentLink>& paymentLinks() {
@@ -375,6 +377,46 @@ private Q_SLOTS:
 
     // What one account kept of a paid order's bill holds for the next account on the server: the bill is never posted
     // a second time, and the payment an earlier version kept under the account still freezes the order.
+    // The one cancellation let through a paid bill takes off the dishes added since the payment. A bill charged
+    // without a line had every dish added since; a record of an earlier version, which kept neither the lines nor
+    // the total charged, lets nothing through, as before.
+    void onlyTheDishesAddedSinceThePaymentAreCancelled_data() {
+        QTest::addColumn<qint64>("phoCharged");
+        QTest::addColumn<QStringList>("notWritten");
+        QTest::addColumn<bool>("letThrough");
+        QTest::newRow("charged two phở") << qint64(2) << QStringList() << true;
+        QTest::newRow("charged without a line") << qint64(0) << QStringList() << true;
+        QTest::newRow("earlier version, no lines nor total")
+            << qint64(0) << QStringList{QStringLiteral("charged_lines"), QStringLiteral("charged_total")} << false;
+        QTest::newRow("earlier version, no total")
+            << qint64(0) << QStringList{QStringLiteral("charged_total")} << false;
+    }
+    void onlyTheDishesAddedSinceThePaymentAreCancelled() {
+        QFETCH(qint64, phoCharged);
+        QFETCH(QStringList, notWritten);
+        QFETCH(bool, letThrough);
+        ReportedPaymentModel payment = paymentOf15();
+        payment.chargedTotal = JsonNumber(65000 * phoCharged);
+        payment.chargedLines = reported_payment_rules::billLinesOf(
+            phoCharged > 0 ? QList<ProductCheckoutModel>{ProductCheckoutModel{.id = 101, .quantity = phoCharged}}
+                           : QList<ProductCheckoutModel>{});
+        Json record = recordToJson(payment);
+        for (const QString& key : notWritten)
+            record.erase(key.toStdString());
+        LocalStorage::writePendingChanges(
+            {pendingRecordWrite(kept_payment::kind(), QStringLiteral("15"), record, false, PendingScope::server)});
+        QVERIFY(paid_order::refusal(15));
+
+        // Another device added two phở.
+        const QList<ProductCheckoutModel> now{ProductCheckoutModel{.id = 101, .quantity = phoCharged + 2}};
+        const QList<ProductCheckoutModel> added{
+            ProductCheckoutModel{.id = 101, .quantity = phoCharged + 2, .quantityCancel = -2}};
+        QCOMPARE(paid_order::letsCancellationThrough(15, now, added), letThrough);
+        const QList<ProductCheckoutModel> more{
+            ProductCheckoutModel{.id = 101, .quantity = phoCharged + 2, .quantityCancel = -3}};
+        QVERIFY(!paid_order::letsCancellationThrough(15, now, more));
+    }
+
     void theNextAccountFindsTheBillKept_data() {
         QTest::addColumn<LeftBehind>("left");
         QTest::addColumn<int>("posts");

@@ -687,7 +687,7 @@ public:
         RC_ASSERT(checkout->state().numberOfAdults == charged.adults);
         const std::optional<ReportedPaymentModel> reported = checkout->reportedPayment();
         RC_ASSERT(reported.has_value());
-        RC_ASSERT(reported_payment_rules::lineChanges(reported->chargedLines, linesOf(charged.units)).isEmpty());
+        RC_ASSERT(reported_payment_rules::lineChanges(reported->linesCharged(), linesOf(charged.units)).isEmpty());
         closeCheckout();
         check();
         return true;

@@ -124,7 +124,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     if (flag.isDisposed() || !charged)
         co_return std::nullopt;
     const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(charged->chargedLines, loaded.lines);
+        reported_payment_rules::lineChanges(charged->linesCharged(), loaded.lines);
     const bool totalChanged =
         charged->chargedTotal && charged->chargedTotal->toDouble() != bill.data.price.totalPriceFinal.toDouble();
     m_addedSinceReport.clear();
@@ -354,7 +354,7 @@ CheckoutNotifier::ChargedBill CheckoutNotifier::chargedBill() const {
         return ChargedBill::asCharged;
     const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
     const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(m_reported->chargedLines, current.products);
+        reported_payment_rules::lineChanges(m_reported->linesCharged(), current.products);
     const bool onlyAdded = !changes.isEmpty() && std::all_of(changes.begin(), changes.end(),
                                                              [](const reported_payment_rules::LineChange& change) {
                                                                  return change.now > change.charged;
@@ -387,7 +387,7 @@ std::optional<QString> CheckoutNotifier::chargeDifference() const {
                                               formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
     }
     const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(m_reported->chargedLines, current.products);
+        reported_payment_rules::lineChanges(m_reported->linesCharged(), current.products);
     if (!changes.isEmpty())
         parts << S::current().paidBillLinesDiffer(paidLineChangesText(changes, current.products));
     if (parts.isEmpty())
@@ -399,8 +399,8 @@ reported_payment_rules::Settlement CheckoutNotifier::paymentSettlement() const {
     const CheckoutState& current = state();
     const double bill = current.priceDataBill.totalPriceFinal.toDouble();
     const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
-    const bool linesChanged = m_reported && !m_reported->chargedLines.isEmpty() &&
-                              m_reported->chargedLines != reported_payment_rules::billLinesOf(current.products);
+    const std::optional<QString> linesCharged = m_reported ? m_reported->linesCharged() : std::nullopt;
+    const bool linesChanged = linesCharged && *linesCharged != reported_payment_rules::billLinesOf(current.products);
     const double charged = m_reported && m_reported->chargedTotal ? m_reported->chargedTotal->toDouble() : bill;
     const reported_payment_rules::Charge charge{
         .amount = current.totalPaymentGateway ? std::optional(current.totalPaymentGateway->toDouble()) : std::nullopt,

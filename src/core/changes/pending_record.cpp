@@ -67,7 +67,9 @@ std::optional<PendingRecordText> readPendingRecord(const QString& kind, const QS
     const QString key = scopedKeyOf(kind, subject, scope);
     std::optional<QByteArray> text = LocalStorage::pendingChangeText(key);
     if (!text && scope == PendingScope::server) {
-        // Kept under the person by an earlier version: it is the server's from now on.
+        // Kept under the person by an earlier version: it is the server's from now on. Moved here and at a change of
+        // login (LocalStorage): this read finds the signed-in account's record before its login changes, the change
+        // of login moves one its account never read, which afterwards only that account's scope names.
         const QString personal = scopedKeyOf(kind, subject, PendingScope::person);
         text = LocalStorage::pendingChangeText(personal);
         if (text) {
@@ -93,12 +95,18 @@ QList<PendingChangeEntry> pendingChangesHere() {
     QList<PendingChangeEntry> entries;
     for (const QString& key : LocalStorage::pendingChangeKeys(settings::pendingChangePrefix)) {
         std::optional<PendingChangeEntry> entry;
-        if (key.startsWith(scoped))
+        if (key.startsWith(scoped)) {
             entry = entryNamed(key.mid(scoped.size()));
-        else if (key.startsWith(server))
+            if (entry)
+                entry->scope =
+                    settings::serverKeptKinds.contains(entry->kind) ? PendingScope::server : PendingScope::person;
+        } else if (key.startsWith(server)) {
             entry = entryNamed(key.mid(server.size()));
-        else if (!key.contains(QLatin1Char('/')))
+            if (entry)
+                entry->scope = PendingScope::server;
+        } else if (!key.contains(QLatin1Char('/'))) {
             entry = entryNamed(key.mid(settings::pendingChangePrefix.size()));
+        }
         if (!entry)
             continue;
         readInto(*entry, key);

@@ -42,6 +42,10 @@ struct PendingChangeEntry {
     bool arrived = false;
     // What was sent, as its record holds it; null when the record does not read.
     Json change;
+    // Whose it is, by the key it was found under: this account's, or the server's (also one of the server's kinds
+    // that an earlier version kept under this account, which goes to the server when it is read or the login
+    // changes); none for an earlier version's key of no server nor account, which every account finds.
+    std::optional<PendingScope> scope;
 };
 // Every change still recorded for this server and account, and every record of this server's, oldest first. A
 // record that does not read is listed with what its key says. Fails when the store cannot be read.

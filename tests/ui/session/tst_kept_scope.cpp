@@ -16,6 +16,7 @@
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
 #include "core/storages/local_storage.h"
+#include "core/storages/settings.h"
 #include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/pending_change/pending_changes_notice.h"
 
@@ -207,6 +208,13 @@ private:
         QCOMPARE(received(kind), 1);
     }
 
+    // The closing words of the pending list: who is asked about what it lists.
+    static QString closingWords(bool anyAccount) {
+        const QString asked = anyAccount ? S::current().pending_server_changes_kept(QString())
+                                         : S::current().pending_changes_kept(QString());
+        return asked.mid(asked.lastIndexOf(QLatin1Char('\n')));
+    }
+
     // The line the list of pending changes names the record with.
     QString listedAs(const QString& kind) {
         const S& s = S::current();
@@ -339,11 +347,7 @@ private Q_SLOTS:
         QVERIFY2(notice.contains(listedAs(kind)), qPrintable(notice));
         QCOMPARE(notice.contains(S::current().pending_kept_selection(QStringLiteral("15"))), send);
         // Its closing words say who is asked about it: the bill is the server's, the others this account's.
-        const bool serverKept = kind == QLatin1String("bill");
-        const QString asked = serverKept ? S::current().pending_server_changes_kept(QString())
-                                         : S::current().pending_changes_kept(QString());
-        const QString closing = asked.mid(asked.lastIndexOf(QLatin1Char('\n')));
-        QVERIFY2(notice.endsWith(closing), qPrintable(notice));
+        QVERIFY2(notice.endsWith(closingWords(kind == QLatin1String("bill"))), qPrintable(notice));
 
         if (!restarts) {
             leave(change);
@@ -376,6 +380,42 @@ private Q_SLOTS:
             QCOMPARE(here().restaurant->kitchenUnitsOf(kKeptSoup), 2);
             QCOMPARE(soupSelected(), 0);
         }
+    }
+
+    // Whoever finds a record is asked about it, by the key it is found under: an earlier version's of no server nor
+    // account is found by every account; a kind of the server's that an earlier version kept under the account goes
+    // to the server; the account's own change stays the account's.
+    void theListSaysWhoIsAskedByWhereTheRecordIs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<bool>("anyAccount");
+        QTest::newRow("kitchen send of no server nor account") << "kitchen_send"
+                                                               << "nowhere" << true;
+        QTest::newRow("kitchen send of an earlier version's own key") << "kitchen_send"
+                                                                      << "own key" << true;
+        QTest::newRow("bill under the account") << "bill"
+                                                << "account" << true;
+        QTest::newRow("kitchen send under the account") << "kitchen_send"
+                                                        << "account" << false;
+    }
+    void theListSaysWhoIsAskedByWhereTheRecordIs() {
+        QFETCH(QString, kind);
+        QFETCH(QString, kept);
+        QFETCH(bool, anyAccount);
+        // Order 21: no dish of it is selected, so only the record is listed.
+        const QString subject = QStringLiteral("21");
+        QString key =
+            settings::pendingChangeIn(LocalStorage::keptScope(LocalStorage::KeptScope::person), kind, subject);
+        if (kept == QLatin1String("nowhere"))
+            key = settings::pendingChangeOf(kind, subject);
+        else if (kept == QLatin1String("own key"))
+            key = settings::pendingKitchenSendPrefix + subject;
+        LocalStorage::writePendingChanges(
+            {{key,
+              QByteArrayLiteral(R"({"arrived":false,"change":{"order_id":21,"sent_at":"2026-03-05T11:20:00"}})")}});
+        const QString notice = pendingChangesNotice();
+        QVERIFY2(notice.endsWith(closingWords(anyAccount)), qPrintable(notice));
+        QVERIFY2(!notice.contains(closingWords(!anyAccount)), qPrintable(notice));
     }
 
     void aReplyLandsWhereItsChangeWasMade_data() {

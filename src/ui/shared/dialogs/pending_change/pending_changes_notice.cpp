@@ -6,7 +6,6 @@
 #include "base/text/date_time_utils.h"
 #include "core/changes/pending_record.h"
 #include "core/storages/local_storage.h"
-#include "core/storages/settings.h"
 #include "ui/kit/navigator.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
@@ -122,11 +121,13 @@ QString pendingChangesNotice(const PendingChangeNaming& naming) {
     }
     if (entries.isEmpty() && keptSelections.isEmpty())
         return {};
-    // The guest's payment and the bill are the server's: any account on it is asked about them.
+    // The server's records (the guest's payment, the bill) are asked of any account on it; so are an earlier
+    // version's records of no server nor account, which every account finds (the checkout asks about such a payment
+    // whoever is signed in).
     QStringList lines;
     QStringList serverLines;
     for (const PendingChangeEntry& entry : entries)
-        (settings::serverKeptKinds.contains(entry.kind) ? serverLines : lines) << entryLine(entry, naming);
+        (entry.scope == PendingScope::person ? lines : serverLines) << entryLine(entry, naming);
     // The dishes those changes still need stay on the device with them.
     for (const qint64 orderId : keptSelections)
         lines << S::current().pending_kept_selection(QString::number(orderId));

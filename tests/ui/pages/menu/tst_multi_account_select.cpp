@@ -1,4 +1,5 @@
 #include "support/async_test_helpers.h"
+#include "support/record_test_helpers.h"
 #include "support/repository_fixture.h"
 #include "support/shown_text.h"
 #include "support/test_constants.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace zanthor::test {
 namespace {
@@ -25,9 +28,10 @@ namespace {
 
 // The account switch opened over the app's window; `result` is set once it has closed.
 struct SwitchFixture {
-    explicit SwitchFixture(RepositoryFixture& repository)
+    // Over a window of the app's usual size, or of the size given.
+    explicit SwitchFixture(RepositoryFixture& repository, QSize size = QSize(1280, 800))
         : window(std::make_unique<WindowFixture>(overrides(repository))) {
-        window->window()->resize(1280, 800);
+        window->window()->resize(size);
         run(this);
     }
 
@@ -95,6 +99,56 @@ private Q_SLOTS:
                  QStringLiteral("Đây là tài khoản hiện đang đăng nhập, vui lòng chọn tài khoản khác"));
         fixture.closeMessage();
         QVERIFY(!fixture.closed);
+    }
+
+    // The demo's three accounts all show at the app's usual size; in a small window the card stays inside it and the
+    // list scrolls to its last account.
+    void everyAccountShowsOrScrolls_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("allShown");
+        for (const char* language : {"vi", "en"}) {
+            QTest::addRow("%s, usual window", language) << QString::fromLatin1(language) << QSize(1280, 800) << true;
+            QTest::addRow("%s, small window", language) << QString::fromLatin1(language) << QSize(800, 220) << false;
+        }
+    }
+    void everyAccountShowsOrScrolls() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(bool, allShown);
+        const LanguageScope speaking(language);
+        Json list = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        list["data"]["waiters"].push_back(
+            {{"id", 33}, {"name", "Hoa"}, {"full_name", "Lê Thị Hoa"}, {"user_name", "hoa.le"}});
+        m_repository.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(list.dump())));
+        SwitchFixture fixture(m_repository, size);
+        QTRY_VERIFY(fixture.line(33));
+        QDialog* dialog = fixture.window->topDialog();
+        auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("multiAccountList"));
+        QVERIFY(scroll);
+        const auto whollyShown = [&fixture, scroll](qint64 id) {
+            const QWidget* line = fixture.line(id);
+            return line->isVisible() &&
+                   scroll->viewport()->rect().contains(QRect(line->mapTo(scroll->viewport(), QPoint()), line->size()));
+        };
+        const auto insideWindow = [&fixture, dialog] {
+            const QWidget* window = fixture.window->window();
+            return QRect(window->mapToGlobal(QPoint()), window->size())
+                .contains(QRect(dialog->mapToGlobal(QPoint()), dialog->size()));
+        };
+        if (allShown) {
+            QTRY_VERIFY(whollyShown(31) && whollyShown(32) && whollyShown(33) && insideWindow());
+        } else {
+            QTRY_VERIFY(whollyShown(31) && insideWindow());
+            fixture.window->saveShot(QStringLiteral("multi_account_select_three_") + language +
+                                     QStringLiteral("_small"));
+            QVERIFY(!whollyShown(33));
+            QVERIFY(scroll->verticalScrollBar()->isVisible());
+            scroll->ensureWidgetVisible(fixture.line(33), 0, 0);
+            QTRY_VERIFY(whollyShown(33));
+            return;
+        }
+        fixture.window->saveShot(QStringLiteral("multi_account_select_three_") + language);
     }
 
     // A waiter named like markup shows as typed in the list.

@@ -181,6 +181,8 @@ MultiAccountSelectDialog::MultiAccountSelectDialog(ProviderContainer& container,
     : AppDialog(parent) {
     setObjectName(QStringLiteral("multiAccountSelectDialog"));
     setBackClosable(true);
+    // The list comes after the dialog opens: the card grows to it, within the window, where the list scrolls.
+    setFitsContent(true);
     auto* frame = addCard(dialog_width::compact + 60);
     QVBoxLayout* column = frame->column();
     auto* title = new QLabel(QStringLiteral("Chuyển đổi tài khoản"), frame);

@@ -34,7 +34,8 @@ CustomerPolicyModel regularsPolicy() {
 }
 
 // A restaurant whose bill follows its order: the units of dish 101, the order's customer and per-guest coupon, and
-// the discounts of the last policy application. It records each bill with the order as it stood when it came.
+// the discounts of the last policy application. It records each bill with the order as it stood when it came. An
+// order of dish 101 alone has no line while it has no unit of it.
 class FollowingBill {
 public:
     struct Post {
@@ -43,19 +44,22 @@ public:
         double total = 0.0;
     };
 
-    FollowingBill(FakeBackend& backend, bool perGuestCoupon) : m_perGuestCoupon(perGuestCoupon) {
+    FollowingBill(FakeBackend& backend, bool perGuestCoupon, bool phoAlone = false)
+        : m_perGuestCoupon(perGuestCoupon), m_phoAlone(phoAlone) {
         backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) {
             if (m_failedLoads > 0) {
                 --m_failedLoads;
                 return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
             }
             Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
-            for (Json& line : reply["data"][0]["order_item"]) {
+            Json& lines = reply["data"][0]["order_item"];
+            for (Json& line : lines) {
                 if (line["id"].get<qint64>() == 101) {
                     line["quantity"] = pho;
                     line["total_ordered"] = 65000 * pho;
                 }
             }
+            dropOtherLines(lines, "id");
             reply["customer"] = {{"id", 8}, {"name", "Hà"}, {"phoneNumber", "0901234567"}};
             if (m_perGuestCoupon)
                 reply["coupons"] = Json::parse(R"([{"id":"G6","name":"KHACH5","is_type":6,"discount":[]}])");
@@ -85,6 +89,7 @@ public:
             bill["data"]["price"]["total_price_voucher"] = m_discount;
             bill["data"]["price"]["total_price_final"] = total();
             bill["data"]["orderLineItems"][0]["count"] = pho;
+            dropOtherLines(bill["data"]["orderLineItems"], "id");
             return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
         });
         backend.route("POST", kBillPath, [this](const RecordedRequest& request) {
@@ -102,7 +107,9 @@ public:
         });
     }
 
-    double total() const { return kSampleBill + kPhoWithTax * double(pho - 2) - m_discount; }
+    double total() const {
+        return (m_phoAlone ? kPhoWithTax * double(pho) : kSampleBill + kPhoWithTax * double(pho - 2)) - m_discount;
+    }
     void failNextLoad() { m_failedLoads = 1; }
     void failNextBill() { m_failedBills = 1; }
 
@@ -111,7 +118,19 @@ public:
     QList<Post> posts;
 
 private:
+    // Of an order of dish 101 alone, the lines of other dishes and one of dish 101 without units go.
+    void dropOtherLines(Json& lines, const char* id) const {
+        if (!m_phoAlone)
+            return;
+        Json kept = Json::array();
+        for (const Json& line : lines)
+            if (line[id].get<qint64>() == 101 && pho > 0)
+                kept.push_back(line);
+        lines = kept;
+    }
+
     bool m_perGuestCoupon = false;
+    bool m_phoAlone = false;
     int m_failedLoads = 0;
     int m_failedBills = 0;
     double m_discount = 0.0;
@@ -293,7 +312,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         for (const char* after :
              {"checkout input", "reopen", "restart", "page retry", "unreadable record", "another device adds a dish",
-              "another device adds a dish, the page loads it", "already paid"})
+              "another device adds a dish, the page loads it",
+              "another device adds a dish to a bill without a line, the page loads it", "already paid"})
             QTest::newRow(after) << QString::fromLatin1(after) << QStringLiteral("vi");
         // What the page and its dialogs tell, in a language whose texts are longer.
         for (const char* after : {"unreadable record", "another device adds a dish"})
@@ -303,10 +323,16 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(QString, language);
         const QString shotSuffix = (language == QLatin1String("vi") ? QString() : QLatin1Char('_') + language) +
-                                   (after.endsWith(QLatin1String("loads it")) ? QStringLiteral("_loaded") : QString());
+                                   (after.contains(QLatin1String("without a line")) ? QStringLiteral("_no_line")
+                                    : after.endsWith(QLatin1String("loads it"))     ? QStringLiteral("_loaded")
+                                                                                    : QString());
         const bool dishAdded = after.startsWith(QLatin1String("another device adds a dish"));
         const bool perGuest = after == QLatin1String("checkout input");
-        FollowingBill restaurant(f.fx.backend(), perGuest);
+        // Charged when the order had no line yet.
+        const bool noLine = after.contains(QLatin1String("without a line"));
+        const qint64 phoCharged = noLine ? 0 : 2;
+        FollowingBill restaurant(f.fx.backend(), perGuest, noLine);
+        restaurant.pho = phoCharged;
         f.realPaymentDialog = after == QLatin1String("already paid");
         f.open(language);
         f.openCheckout();
@@ -316,7 +342,7 @@ private Q_SLOTS:
         if (perGuest) {
             QCOMPARE(f.checkout()->changeNumberOfPeople(3, std::nullopt), std::optional<QString>());
             QVERIFY(settle(f.checkout()->refreshBill()).done);
-        } else {
+        } else if (!noLine) {
             QCOMPARE(f.checkout()->onToggleCustomerPolicy(regularsPolicy()), std::optional<QString>());
             QVERIFY(settle(f.checkout()->applyCustomerPolicy()).done);
         }
@@ -433,7 +459,8 @@ private Q_SLOTS:
             // Nothing goes; the added dish is named, and its cancellation, only it, is the way on.
             QTRY_VERIFY(f.app->inDialog<QLabel>(QStringLiteral("confirmActionMessage")));
             const QString told = f.dialogText(QStringLiteral("confirmActionMessage"));
-            QVERIFY2(told.contains(QStringLiteral("Phở bò tái 2 → 3")), qPrintable(told));
+            QVERIFY2(told.contains(QStringLiteral("Phở bò tái %1 → %2").arg(phoCharged).arg(phoCharged + 1)),
+                     qPrintable(told));
             // Read whole, down to its way on, with the button it names.
             QVERIFY2(told.endsWith(S::current().paidBillAddedWayOn()), qPrintable(told));
             QCOMPARE(f.app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(),
@@ -456,7 +483,7 @@ private Q_SLOTS:
         const FollowingBill::Post& post = restaurant.posts.first();
         QCOMPARE(post.body["status_payment_completed"].get<int>(), 1);
         // The bill posted is the back end's order at the post, with the amount the guest paid.
-        QCOMPARE(post.pho, qint64(2));
+        QCOMPARE(post.pho, phoCharged);
         QCOMPARE(post.body["total_payment_completed"].get<double>(), post.total);
         if (after != QLatin1String("unreadable record"))
             QCOMPARE(post.total, charged);

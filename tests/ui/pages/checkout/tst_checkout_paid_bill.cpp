@@ -90,6 +90,10 @@ public:
             bill["data"]["price"]["total_price_final"] = total();
             bill["data"]["orderLineItems"][0]["count"] = pho;
             dropOtherLines(bill["data"]["orderLineItems"], "id");
+            if (m_phoAlone) {
+                bill["data"]["price"]["total_price"] = 65000 * pho;
+                bill["data"]["price"]["total_price_tax"] = (kPhoWithTax - 65000) * double(pho);
+            }
             return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
         });
         backend.route("POST", kBillPath, [this](const RecordedRequest& request) {

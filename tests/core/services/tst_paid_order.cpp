@@ -43,6 +43,8 @@ enum class PaidContext {
     handedOver,
     // The bill's reply was lost, the page closed, and the cashier answered that the bill is paid.
     billFoundPosted,
+    // The store refused to keep the payment when it was reported.
+    keptRefused,
 };
 
 QString contextName(PaidContext context) {
@@ -57,6 +59,8 @@ QString contextName(PaidContext context) {
         return QStringLiteral("handed over");
     case PaidContext::billFoundPosted:
         return QStringLiteral("bill found posted by an answer, page closed");
+    case PaidContext::keptRefused:
+        return QStringLiteral("the store refused to keep the payment");
     }
     return {};
 }
@@ -200,6 +204,19 @@ private:
         case PaidContext::here:
         case PaidContext::billFoundPosted:
             return;
+        case PaidContext::keptRefused: {
+            kept_payment::forget(15);
+            QVERIFY(m_settings->refuseWritesOf(settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                                         kept_payment::kind(), QStringLiteral("15"))));
+            bool refused = false;
+            try {
+                kept_payment::keep(paymentOf15());
+            } catch (...) {
+                refused = true;
+            }
+            QVERIFY(refused);
+            return;
+        }
         case PaidContext::anotherAccount:
             wait(LocalStorage::logout());
             signInAs(kColleague);
@@ -299,8 +316,8 @@ private Q_SLOTS:
         QTest::addColumn<PaidContext>("context");
         QTest::addColumn<std::optional<BillOperation>>("operation");
         QTest::addColumn<bool>("guestsRequest");
-        for (const PaidContext context :
-             {PaidContext::here, PaidContext::anotherAccount, PaidContext::moved, PaidContext::handedOver}) {
+        for (const PaidContext context : {PaidContext::here, PaidContext::anotherAccount, PaidContext::moved,
+                                          PaidContext::handedOver, PaidContext::keptRefused}) {
             for (const BillOperation operation : paid_order::kBillOperations) {
                 const QString name = contextName(context) + QStringLiteral(": ") + operationName(operation);
                 QTest::newRow(qPrintable(name)) << context << std::optional(operation) << false;

@@ -9,6 +9,7 @@
 #include "core/changes/order_change_rules.h"
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/network/repositories/customer_repository_impl.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/services/bill_post.h"
 #include "core/services/dish_cancellation.h"
@@ -77,6 +78,8 @@ QString operationName(BillOperation operation) {
         return QStringLiteral("dish cancelled");
     case BillOperation::cancelRecalled:
         return QStringLiteral("recall of a cancel request");
+    case BillOperation::customerAttached:
+        return QStringLiteral("reservation's customer attached");
     }
     return QStringLiteral("an operation without a name");
 }
@@ -281,6 +284,10 @@ private:
         case BillOperation::cancelRecalled: {
             const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
             return failureText(settle(cancellation->recall(15, 7001)));
+        }
+        case BillOperation::customerAttached: {
+            const auto customers = std::make_shared<CustomerRepositoryImpl>(m_fixture.client(), m_fixture.storedData());
+            return failureText(settle(attachCustomer(customers, 15, QStringLiteral("0903123456"))));
         }
         }
         return QStringLiteral("an operation the test does not press");

@@ -74,6 +74,16 @@ void keep(const ReportedPaymentModel& payment) {
     held().erase(key);
 }
 
+QList<ReportedPaymentModel> unkept() {
+    const QString server = LocalStorage::keptScope(PendingScope::server);
+    QList<ReportedPaymentModel> unwritten;
+    for (const auto& [key, payment] : held()) {
+        if (key.first == server)
+            unwritten << payment;
+    }
+    return unwritten;
+}
+
 void forget(qint64 orderId) {
     writePendingRecords(removal(orderId));
 }

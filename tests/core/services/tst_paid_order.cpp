@@ -349,6 +349,8 @@ private Q_SLOTS:
             // Refused before anything reached the back end, with the payment named.
             QCOMPARE(told, paid_order::refusal(15).value_or(QStringLiteral("no refusal")));
             QVERIFY2(told.contains(paid_order::paymentText(paymentOf15())), qPrintable(told));
+            // Listed where staff leave, for the account signed in now.
+            QVERIFY2(recordsOf15().contains(kept_payment::kind()), qPrintable(recordsOf15().join(QLatin1Char(','))));
             QCOMPARE(backend().requestCount(), 0);
             // The account signed in now still finds the payment, and posts the bill once.
             QCOMPARE(kept_payment::find(15), std::optional(paymentOf15()));

@@ -5,11 +5,26 @@
 #include "core/changes/pending_changes.h"
 #include "core/storages/settings.h"
 
+#include <map>
+#include <utility>
+
 namespace {
 
 const PendingChanges<ReportedPaymentModel>& payments() {
     static const PendingChanges<ReportedPaymentModel> store(settings::reportedPaymentKind, {}, PendingScope::server);
     return store;
+}
+
+// The payments the store refused to keep, by the server's scope and the order: the guest paid all the same, so they
+// stay the orders' for this run, and each read tries to write them again.
+using HeldKey = std::pair<QString, qint64>;
+std::map<HeldKey, ReportedPaymentModel>& held() {
+    static std::map<HeldKey, ReportedPaymentModel> payments;
+    return payments;
+}
+
+HeldKey heldKey(qint64 orderId) {
+    return {LocalStorage::keptScope(PendingScope::server), orderId};
 }
 
 std::optional<ReportedPaymentModel> unscopedAt(const QString& key) {
@@ -34,11 +49,39 @@ QString kind() {
 }
 
 std::optional<ReportedPaymentModel> find(qint64 orderId) {
-    return payments().find(QString::number(orderId));
+    const auto unwritten = held().find(heldKey(orderId));
+    if (unwritten == held().end())
+        return payments().find(QString::number(orderId));
+    const ReportedPaymentModel payment = unwritten->second;
+    try {
+        payments().record(QString::number(orderId), payment);
+        held().erase(unwritten);
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The reported payment of the order is still not kept"),
+                   std::current_exception());
+    }
+    return payment;
 }
 
 void keep(const ReportedPaymentModel& payment) {
-    payments().record(QString::number(payment.orderId), payment);
+    const HeldKey key = heldKey(payment.orderId);
+    try {
+        payments().record(QString::number(payment.orderId), payment);
+    } catch (...) {
+        held().insert_or_assign(key, payment);
+        throw;
+    }
+    held().erase(key);
+}
+
+QList<ReportedPaymentModel> unkept() {
+    const QString server = LocalStorage::keptScope(PendingScope::server);
+    QList<ReportedPaymentModel> unwritten;
+    for (const auto& [key, payment] : held()) {
+        if (key.first == server)
+            unwritten << payment;
+    }
+    return unwritten;
 }
 
 void forget(qint64 orderId) {
@@ -46,6 +89,8 @@ void forget(qint64 orderId) {
 }
 
 QList<PendingWrite> removal(qint64 orderId) {
+    // Asked for once the order is posted or gone: the payment held for the run goes with its record.
+    held().erase(heldKey(orderId));
     return payments().removal(QString::number(orderId));
 }
 

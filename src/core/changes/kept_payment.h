@@ -17,8 +17,11 @@ QString kind();
 // The order's payment on this server; none when there is none. One an earlier version kept under this account is
 // moved to the server. Fails when it cannot be read.
 std::optional<ReportedPaymentModel> find(qint64 orderId);
-// Fails when it cannot be written.
+// Fails when it cannot be written; the payment is then still the order's for this run (found, and written again at
+// each find).
 void keep(const ReportedPaymentModel& payment);
+// The payments of this server the store refused to keep, held for the run: listed with the records.
+QList<ReportedPaymentModel> unkept();
 // Forgets the order's payment on this server; one an earlier version kept for any server stays for the cashier.
 void forget(qint64 orderId);
 // The same as writes, for a caller's transaction.

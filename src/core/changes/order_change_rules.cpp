@@ -276,6 +276,15 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
             .onChecking = {}};
 }
 
+QCoro::Task<CustomerResponse> attachCustomer(std::shared_ptr<CustomerRepository> repository, qint64 orderId,
+                                             QString phone) {
+    paid_order::refuseIfFrozen(paid_order::BillOperation::customerAttached, orderId);
+    OrderModel order;
+    order.id = orderId;
+    auto finding = repository->findCustomer(order, phone);
+    co_return co_await std::move(finding);
+}
+
 std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId) {
     return pendingDecisions().find(onlineDecisionSubject(orderId, requestId));
 }

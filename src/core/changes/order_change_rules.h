@@ -2,6 +2,7 @@
 
 #include "base/async/clock.h"
 #include "core/changes/change_engine.h"
+#include "core/network/repositories/customer_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "models/o2o_order_model.h"
 #include "models/pending_online_decision.h"
@@ -49,6 +50,11 @@ ChangeRule<PendingOnlineDecision, bool> onlineDecisionRule(std::shared_ptr<Order
                                                            std::shared_ptr<Clock> clock, qint64 orderId,
                                                            JsonValue requestId, QList<RequestOrderItemModel> items,
                                                            RequestStatus decision, QString note);
+// Attaches the customer of the phone number to the order from outside the checkout (the back end's look-up with the
+// order does it); the reply of the look-up. Refused with nothing sent while the order's bill is frozen.
+QCoro::Task<CustomerResponse> attachCustomer(std::shared_ptr<CustomerRepository> repository, qint64 orderId,
+                                             QString phone);
+
 // The decision on the request that is pending, for the person to answer; none when there is none. Fails when its
 // record cannot be read.
 std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId);

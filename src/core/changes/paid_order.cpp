@@ -28,6 +28,8 @@ QLatin1String operationName(paid_order::BillOperation operation) {
         return QLatin1String("dish cancellation");
     case BillOperation::cancelRecalled:
         return QLatin1String("recall of a cancel request");
+    case BillOperation::customerAttached:
+        return QLatin1String("attachment of a customer");
     }
     return QLatin1String("change");
 }

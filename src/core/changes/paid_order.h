@@ -49,10 +49,12 @@ enum class BillOperation {
     dishesCancelled,
     // A cancel request withdrawn: its dishes are billed again.
     cancelRecalled,
+    // A customer attached to the order from outside the checkout (a reservation's): the bill takes their policies.
+    customerAttached,
 };
 inline constexpr BillOperation kBillOperations[] = {
     BillOperation::kitchenSend,     BillOperation::requestAccepted, BillOperation::orderCancelled,
-    BillOperation::dishesCancelled, BillOperation::cancelRecalled,
+    BillOperation::dishesCancelled, BillOperation::cancelRecalled,  BillOperation::customerAttached,
 };
 // None while the operation may change the order; else the refusal() text. A refusal is logged.
 std::optional<QString> refusalOf(BillOperation operation, qint64 orderId);

@@ -2,6 +2,7 @@
 
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/kept_payment.h"
 #include "core/storages/settings.h"
 
 #include <algorithm>
@@ -123,6 +124,18 @@ QList<PendingChangeEntry> pendingChangesHere() {
             readInto(entry, key);
             entries.append(entry);
         }
+    }
+    // A payment the store refused to keep is still the guest's.
+    for (const ReportedPaymentModel& payment : kept_payment::unkept()) {
+        const QString subject = QString::number(payment.orderId);
+        const bool listed = std::any_of(entries.begin(), entries.end(), [&](const PendingChangeEntry& entry) {
+            return entry.kind == kept_payment::kind() && entry.subject == subject;
+        });
+        if (!listed)
+            entries.append({.kind = kept_payment::kind(),
+                            .subject = subject,
+                            .since = payment.reportedAt,
+                            .change = recordToJson(payment)});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const PendingChangeEntry& left, const PendingChangeEntry& right) {

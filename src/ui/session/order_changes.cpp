@@ -90,9 +90,7 @@ QCoro::Task<AddCustomerToOrderResult> OrderChanges::addCustomerToOrder(std::opti
     const ProgressCovers::Hold cover = m_events->coverWith(HomeEvent::addCustomerToOrder);
     QString failure;
     try {
-        OrderModel order;
-        order.id = *orderId;
-        auto finding = m_customerRepository->findCustomer(order, number);
+        auto finding = attachCustomer(m_customerRepository, *orderId, number);
         const CustomerResponse reply = co_await std::move(finding);
         if (!flag.isDisposed())
             m_events->updateEvent();

@@ -9,6 +9,7 @@
 #include "core/changes/order_change_rules.h"
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/network/repositories/customer_repository_impl.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
@@ -44,6 +45,8 @@ enum class PaidContext {
     handedOver,
     // The bill's reply was lost, the page closed, and the cashier answered that the bill is paid.
     billFoundPosted,
+    // The store refused to keep the payment when it was reported.
+    keptRefused,
 };
 
 QString contextName(PaidContext context) {
@@ -58,6 +61,8 @@ QString contextName(PaidContext context) {
         return QStringLiteral("handed over");
     case PaidContext::billFoundPosted:
         return QStringLiteral("bill found posted by an answer, page closed");
+    case PaidContext::keptRefused:
+        return QStringLiteral("the store refused to keep the payment");
     }
     return {};
 }
@@ -74,6 +79,8 @@ QString operationName(BillOperation operation) {
         return QStringLiteral("dish cancelled");
     case BillOperation::cancelRecalled:
         return QStringLiteral("recall of a cancel request");
+    case BillOperation::customerAttached:
+        return QStringLiteral("reservation's customer attached");
     }
     return QStringLiteral("an operation without a name");
 }
@@ -202,6 +209,19 @@ private:
         case PaidContext::here:
         case PaidContext::billFoundPosted:
             return;
+        case PaidContext::keptRefused: {
+            kept_payment::forget(15);
+            QVERIFY(m_settings->refuseWritesOf(settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                                         kept_payment::kind(), QStringLiteral("15"))));
+            bool refused = false;
+            try {
+                kept_payment::keep(paymentOf15());
+            } catch (...) {
+                refused = true;
+            }
+            QVERIFY(refused);
+            return;
+        }
         case PaidContext::anotherAccount:
             wait(LocalStorage::logout());
             signInAs(kColleague);
@@ -267,6 +287,10 @@ private:
             const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
             return failureText(settle(cancellation->recall(15, 7001)));
         }
+        case BillOperation::customerAttached: {
+            const auto customers = std::make_shared<CustomerRepositoryImpl>(m_fixture.client(), m_fixture.storedData());
+            return failureText(settle(attachCustomer(customers, 15, QStringLiteral("0903123456"))));
+        }
         }
         return QStringLiteral("an operation the test does not press");
     }
@@ -301,8 +325,8 @@ private Q_SLOTS:
         QTest::addColumn<PaidContext>("context");
         QTest::addColumn<std::optional<BillOperation>>("operation");
         QTest::addColumn<bool>("guestsRequest");
-        for (const PaidContext context :
-             {PaidContext::here, PaidContext::anotherAccount, PaidContext::moved, PaidContext::handedOver}) {
+        for (const PaidContext context : {PaidContext::here, PaidContext::anotherAccount, PaidContext::moved,
+                                          PaidContext::handedOver, PaidContext::keptRefused}) {
             for (const BillOperation operation : paid_order::kBillOperations) {
                 const QString name = contextName(context) + QStringLiteral(": ") + operationName(operation);
                 QTest::newRow(qPrintable(name)) << context << std::optional(operation) << false;
@@ -327,6 +351,8 @@ private Q_SLOTS:
             // Refused before anything reached the back end, with the payment named.
             QCOMPARE(told, paid_order::refusal(15).value_or(QStringLiteral("no refusal")));
             QVERIFY2(told.contains(paid_order::paymentText(paymentOf15())), qPrintable(told));
+            // Listed where staff leave, for the account signed in now.
+            QVERIFY2(recordsOf15().contains(kept_payment::kind()), qPrintable(recordsOf15().join(QLatin1Char(','))));
             QCOMPARE(backend().requestCount(), 0);
             // The account signed in now still finds the payment, and posts the bill once.
             QCOMPARE(kept_payment::find(15), std::optional(paymentOf15()));

@@ -4,6 +4,8 @@
 
 #include "base/l10n/l10n.h"
 #include "base/records/json.h"
+#include "core/changes/kept_payment.h"
+#include "core/changes/paid_order.h"
 #include "core/storages/local_storage.h"
 #include "ui/pages/table_order/order_option/order_option_dialog.h"
 #include "ui/pages/table_order/reservation_list/reservation_item.h"
@@ -188,21 +190,33 @@ private Q_SLOTS:
     }
 
     // Through the order option dialog: the same reservation sends nothing; another one is sent and its
-    // customer, when the waiter agrees, put on the order, with at most three attempts.
+    // customer, when the waiter agrees, put on the order, with at most three attempts. Once the guest has paid, the
+    // customer is not put on the order: its bill is the one charged, and the refusal is told once.
     void changingTheOrdersReservation_data() {
         QTest::addColumn<int>("pick");
         QTest::addColumn<int>("lookupStatus");
         QTest::addColumn<int>("changes");
         QTest::addColumn<int>("lookups");
-        QTest::newRow("same reservation") << 1 << 200 << 0 << 0;
-        QTest::newRow("another one, customer found") << 0 << 200 << 1 << 1;
-        QTest::newRow("another one, lookup keeps failing") << 0 << 500 << 1 << 3;
+        QTest::addColumn<bool>("paid");
+        QTest::newRow("same reservation") << 1 << 200 << 0 << 0 << false;
+        QTest::newRow("another one, customer found") << 0 << 200 << 1 << 1 << false;
+        QTest::newRow("another one, lookup keeps failing") << 0 << 500 << 1 << 3 << false;
+        QTest::newRow("another one, the guest has paid") << 0 << 200 << 1 << 0 << true;
     }
     void changingTheOrdersReservation() {
         QFETCH(int, pick);
         QFETCH(int, lookupStatus);
         QFETCH(int, changes);
         QFETCH(int, lookups);
+        QFETCH(bool, paid);
+        if (paid)
+            kept_payment::keep(ReportedPaymentModel{.orderId = 15,
+                                                    .amount = JsonNumber(qint64(130000)),
+                                                    .method = std::nullopt,
+                                                    .reportedAt = DateTime::local(2026, 3, 5, 10, 50),
+                                                    .chargedTotal = JsonNumber(qint64(130000)),
+                                                    .confirmed = false,
+                                                    .chargedLines = {}});
         m_fixture.backend().routeJson("GET", kReservationsPath, kWithPhoneBooking);
         m_fixture.backend().routeJson(
             "POST", kFindCustomerPath,
@@ -236,6 +250,11 @@ private Q_SLOTS:
                 QVERIFY(m_fixture.text(QStringLiteral("messageDialogMessage"))
                             .startsWith(S::current().error_change_customer_from_reservation(S::current().paymentNow(),
                                                                                             S::current().endow())));
+                m_fixture.click(QStringLiteral("messageDialogButton"));
+            }
+            if (paid) {
+                QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+                QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), paid_order::refusal(15));
                 m_fixture.click(QStringLiteral("messageDialogButton"));
             }
         }

@@ -418,6 +418,12 @@ QCoro::Task<> OrderOptionDialog::attachReservationCustomer(qint64 orderId, QStri
         const AddCustomerToOrderResult added = co_await std::move(adding);
         if (!added.error || !view)
             co_return;
+        // The guest paid: trying again is refused as well, and the refusal names the way on.
+        if (paid_order::refusal(orderId)) {
+            auto telling = showMessageDialog(view, *added.error);
+            co_await std::move(telling);
+            co_return;
+        }
         const QString problem = QStringLiteral("\n") + S::current().ex_problem() + QStringLiteral(": ") + *added.error;
         if (attempt == kCustomerAttempts) {
             auto telling = showMessageDialog(view, S::current().error_change_customer_from_reservation(

@@ -135,7 +135,8 @@ QList<PendingChangeEntry> pendingChangesHere() {
             entries.append({.kind = kept_payment::kind(),
                             .subject = subject,
                             .since = payment.reportedAt,
-                            .change = recordToJson(payment)});
+                            .change = recordToJson(payment),
+                            .scope = PendingScope::server});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const PendingChangeEntry& left, const PendingChangeEntry& right) {

@@ -844,10 +844,10 @@ private:
         RC_ASSERT(left.isEmpty());
     }
 
-    // Runs the call to its end, moving the clock whenever it waits on it.
+    // Runs the call to its end, moving the clock whenever it waits on it, its requests answered as they come.
     template <class T>
     Settled<T> finish(QCoro::Task<T> call) {
-        Settled<T> result = settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
+        Settled<T> result = settleMovingClockPromptly(std::move(call), *m_clock, SettleWindow().step, 30000);
         RC_ASSERT(result.done);
         return result;
     }

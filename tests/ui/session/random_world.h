@@ -575,6 +575,48 @@ public:
         check();
     }
 
+    // Whether a kitchen send of the selection may be pressed here with its reply still on its way when the login
+    // changes server: dishes are selected, no send is pending, the order is open and not paid.
+    bool maySendAcrossServers() {
+        selectOrder();
+        return selectionUnits() > 0 && !hasPending(QStringLiteral("kitchen_send")) && !closed() && !here().paid;
+    }
+
+    // The kitchen send of the selection is pressed and reaches the back end, but its reply is on its way while the
+    // login changes server and one more of the dish is selected there; then the reply comes. It settles the send
+    // where it was made: the dishes leave that server's selection, the record there goes, and nothing of the server
+    // chosen now changes.
+    bool sendAcrossServers() {
+        if (!maySendAcrossServers())
+            return false;
+        Server& made = here();
+        const QList<ProductModel> products = selectedProducts();
+        const QString note = QStringLiteral("Gọi nhanh %1").arg(++m_sends);
+        // The reply is held past the change of server, longer than any local step.
+        m_fixture.client()->setTimeout(60s);
+        made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, kKitchenPath);
+        auto pressing = m_fixture.cart->sendToKitchen({}, note, products);
+        RC_ASSERT(QTest::qWaitFor([&] { return made.proxy->heldReplies() == 1; }, 10000));
+        made.proxy->inject(Fault::none, FaultScope::everyRequest);
+        changeServer();
+        addDish(false);
+        const QStringList records = recordsHere();
+        made.proxy->releaseHeld();
+        const auto pressed = finish(std::move(pressing));
+        m_fixture.client()->setTimeout(1000ms);
+        RC_ASSERT(pressed.value && pressed.value->kind == KitchenSendOutcome::Kind::sent);
+        // Where it was made, the send is settled: its dishes are with the kitchen, not selected, not pending.
+        RC_ASSERT(made.restaurant->roundsNoted(note) == 1);
+        made.keptUnits = 0;
+        if (made.recordsLeft)
+            made.recordsLeft->removeIf(
+                [](const QString& record) { return record.startsWith(QStringLiteral("kitchen_send ")); });
+        // Nothing of it here.
+        RC_ASSERT(recordsHere() == records);
+        check();
+        return true;
+    }
+
     // One more unit of the dish, or of the other dish, in the selection.
     void addDish(bool other) {
         selectOrder();

@@ -33,6 +33,7 @@ enum class StepKind {
     reloadBill,
     postPaid,
     guestsElsewhere,
+    sendAcrossServers,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -100,6 +101,8 @@ QString kindName(const Step& step) {
                                  : QStringLiteral("the paid bill posted");
     case StepKind::guestsElsewhere:
         return QStringLiteral("another device changes the order's guests");
+    case StepKind::sendAcrossServers:
+        return QStringLiteral("a kitchen send's reply comes after the login changed server");
     }
     return QStringLiteral("?");
 }
@@ -136,11 +139,11 @@ QStringList everyKind() {
         kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
         kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
-    for (StepKind kind :
-         {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
-          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
-          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
-          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere})
+    for (StepKind kind : {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
+                          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
+                          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere,
+                          StepKind::changeServer, StepKind::colleagueVisits, StepKind::reportPayment,
+                          StepKind::reloadBill, StepKind::guestsElsewhere, StepKind::sendAcrossServers})
         kinds << kindName({.kind = kind});
     for (int variant = 0; variant < 2; ++variant)
         kinds << kindName({.kind = StepKind::postPaid, .variant = variant});
@@ -220,6 +223,7 @@ Step drawStep(World& world, int index) {
         {paid ? 4u : 0u, StepKind::reloadBill},
         {world.mayPost() ? 6u : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
+        {world.maySendAcrossServers() ? 2u : 0u, StepKind::sendAcrossServers},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
@@ -331,6 +335,8 @@ bool run(World& world, const Step& step) {
     case StepKind::guestsElsewhere:
         world.guestsElsewhere();
         break;
+    case StepKind::sendAcrossServers:
+        return world.sendAcrossServers();
     }
     return true;
 }

@@ -617,6 +617,37 @@ public:
         return true;
     }
 
+    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way.
+    bool holdsUnknownSend() {
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            if (entry.kind == QLatin1String("kitchen_send") && !entry.arrived && backEndHolds(entry.kind))
+                return !requestsHeld();
+        return false;
+    }
+
+    // The kitchen send pending here, which the back end holds unknown to the app, is pressed again long after it was
+    // sent, this server's reads failing, and the login changes server while the press reads it back: the other
+    // server's order 15 tells nothing of it, so it stays pending where it was made, to be found there.
+    bool readBackAcrossServers() {
+        if (!holdsUnknownSend())
+            return false;
+        Server& made = here();
+        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count() + 1);
+        made.proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+        const qsizetype faultedBefore = made.proxy->faulted().size();
+        selectOrder();
+        auto pressing =
+            m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh %1").arg(++m_sends), selectedProducts());
+        // The press reads it back when the other server is chosen.
+        RC_ASSERT(QTest::qWaitFor([&] { return made.proxy->faulted().size() > faultedBefore; }, 10000));
+        changeServer();
+        const auto pressed = finish(std::move(pressing));
+        made.proxy->inject(Fault::none, FaultScope::everyRequest);
+        RC_LOG() << "pressed: " << (pressed.value ? pressed.value->text : pressed.failureText()).toStdString() << '\n';
+        check();
+        return true;
+    }
+
     // One more unit of the dish, or of the other dish, in the selection.
     void addDish(bool other) {
         selectOrder();

@@ -34,6 +34,7 @@ enum class StepKind {
     postPaid,
     guestsElsewhere,
     sendAcrossServers,
+    readBackAcrossServers,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -103,6 +104,8 @@ QString kindName(const Step& step) {
         return QStringLiteral("another device changes the order's guests");
     case StepKind::sendAcrossServers:
         return QStringLiteral("a kitchen send's reply comes after the login changed server");
+    case StepKind::readBackAcrossServers:
+        return QStringLiteral("a pending kitchen send read back while the login changes server");
     }
     return QStringLiteral("?");
 }
@@ -139,11 +142,12 @@ QStringList everyKind() {
         kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
         kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
-    for (StepKind kind : {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
-                          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
-                          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere,
-                          StepKind::changeServer, StepKind::colleagueVisits, StepKind::reportPayment,
-                          StepKind::reloadBill, StepKind::guestsElsewhere, StepKind::sendAcrossServers})
+    for (StepKind kind :
+         {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
+          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
+          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
+          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere,
+          StepKind::sendAcrossServers, StepKind::readBackAcrossServers})
         kinds << kindName({.kind = kind});
     for (int variant = 0; variant < 2; ++variant)
         kinds << kindName({.kind = StepKind::postPaid, .variant = variant});
@@ -224,6 +228,7 @@ Step drawStep(World& world, int index) {
         {world.mayPost() ? 6u : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
         {world.maySendAcrossServers() ? 2u : 0u, StepKind::sendAcrossServers},
+        {world.holdsUnknownSend() ? 20u : 0u, StepKind::readBackAcrossServers},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
@@ -337,6 +342,8 @@ bool run(World& world, const Step& step) {
         break;
     case StepKind::sendAcrossServers:
         return world.sendAcrossServers();
+    case StepKind::readBackAcrossServers:
+        return world.readBackAcrossServers();
     }
     return true;
 }

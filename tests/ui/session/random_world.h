@@ -449,9 +449,10 @@ public:
     }
 
     // Long enough for any pending change's read-backs to prove it absent. What is on its way arrives within that
-    // bound, as the read-backs count on.
+    // bound, as the read-backs count on, on every server.
     void timePasses() {
-        deliverLate();
+        for (Server& server : m_servers)
+            deliverLateTo(server);
         m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
         check();
     }

@@ -29,6 +29,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -601,6 +602,11 @@ public:
         made.proxy->inject(Fault::none, FaultScope::everyRequest);
         changeServer();
         addDish(false);
+        // The dish of order 15 checked off on the server chosen: a send made on the other takes off no mark here.
+        const bool markedBefore = dishMarked();
+        if (!markedBefore)
+            LocalStorage::updateCheckFoods(kOrder, kDish);
+        RC_ASSERT(dishMarked());
         const QStringList records = recordsHere();
         made.proxy->releaseHeld();
         const auto pressed = finish(std::move(pressing));
@@ -614,6 +620,10 @@ public:
                 [](const QString& record) { return record.startsWith(QStringLiteral("kitchen_send ")); });
         // Nothing of it here.
         RC_ASSERT(recordsHere() == records);
+        RC_ASSERT(dishMarked());
+        // The waiter takes the mark off again, as it was.
+        if (!markedBefore)
+            LocalStorage::updateCheckFoods(kOrder, kDish);
         check();
         return true;
     }
@@ -1021,6 +1031,14 @@ private:
         const bool transfer = change.waiterId != kWaiter || change.tables == change.previousTables ||
                               kTransferTables.contains(change.tables.value(0));
         return transfer ? Op::transfer : Op::move;
+    }
+
+    // Whether the dish of order 15 has its check mark on the server chosen.
+    static bool dishMarked() {
+        const QList<CheckFoodModel> marks = LocalStorage::getCheckFoods();
+        return std::any_of(marks.begin(), marks.end(), [](const CheckFoodModel& mark) {
+            return mark.orderId == kOrder && mark.productId == kDish;
+        });
     }
 
     // Whether a kitchen send of the order is pending and still needs the selection's units.

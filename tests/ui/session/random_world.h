@@ -643,6 +643,9 @@ public:
         if (!holdsUnknownSend())
             return false;
         Server& made = here();
+        // What is on its way arrives within the bound, on every server.
+        for (Server& server : m_servers)
+            deliverLateTo(server);
         m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count() + 1);
         made.proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
         const qsizetype faultedBefore = made.proxy->faulted().size();

@@ -7,10 +7,14 @@
 #include "support/fake_backend.h"
 #include "support/manual_clock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -108,26 +112,33 @@ public:
     FakeBackend backend;
 };
 
+namespace detail {
+
+// Awaits the call and keeps its end.
+template <typename T>
+QCoro::Task<> settleInto(QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+            into->value.emplace();
+        } else {
+            into->value = co_await std::move(call);
+        }
+    } catch (...) {
+        into->failure = std::current_exception();
+    }
+    into->done = true;
+}
+
+} // namespace detail
+
 // Runs a call on the event loop until it ends, at most timeoutMs; each time something waits on the clock, the
 // clock moves `step` on.
 template <typename T>
 Settled<T> settleMovingClock(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
                              int timeoutMs = 10000) {
     auto settled = std::make_shared<Settled<T>>();
-    auto waiting = [](QCoro::Task<T> call, std::shared_ptr<Settled<T>> into) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(call);
-                into->value.emplace();
-            } else {
-                into->value = co_await std::move(call);
-            }
-        } catch (...) {
-            into->failure = std::current_exception();
-        }
-        into->done = true;
-    };
-    auto running = waiting(std::move(task), settled);
+    auto running = detail::settleInto(std::move(task), settled);
     static_cast<void>(QTest::qWaitFor(
         [&] {
             if (clock.hasWaits())
@@ -135,6 +146,33 @@ Settled<T> settleMovingClock(QCoro::Task<T> task, ManualClock& clock, std::chron
             return settled->done;
         },
         timeoutMs));
+    return *settled;
+}
+
+// As settleMovingClock, the clock moved no more often (at least `pause` of real time between two moves), but the
+// events of the network are handled as they come, not once per pause: a call that makes many requests ends in the
+// time its requests take.
+template <typename T>
+Settled<T> settleMovingClockPromptly(QCoro::Task<T> task, ManualClock& clock, std::chrono::milliseconds step,
+                                     int timeoutMs = 10000,
+                                     std::chrono::milliseconds pause = std::chrono::milliseconds(10)) {
+    auto settled = std::make_shared<Settled<T>>();
+    auto running = detail::settleInto(std::move(task), settled);
+    // Wakes the loop while nothing else comes, to look at the clock and the deadline.
+    QTimer wake;
+    wake.start(std::chrono::milliseconds(1));
+    const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer sinceMove;
+    bool moved = false;
+    while (!settled->done && !deadline.hasExpired()) {
+        if (clock.hasWaits() && (!moved || std::chrono::milliseconds(sinceMove.elapsed()) >= pause)) {
+            clock.advance(std::chrono::microseconds(step).count());
+            sinceMove.start();
+            moved = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return *settled;
 }
 

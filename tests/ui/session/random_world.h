@@ -29,6 +29,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -449,9 +450,10 @@ public:
     }
 
     // Long enough for any pending change's read-backs to prove it absent. What is on its way arrives within that
-    // bound, as the read-backs count on.
+    // bound, as the read-backs count on, on every server.
     void timePasses() {
-        deliverLate();
+        for (Server& server : m_servers)
+            deliverLateTo(server);
         m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
         check();
     }
@@ -573,6 +575,91 @@ public:
         arriving.recordsLeft.reset();
         arriving.visited = true;
         check();
+    }
+
+    // Whether a kitchen send of the selection may be pressed here with its reply still on its way when the login
+    // changes server: dishes are selected, no send is pending, the order is open and not paid.
+    bool maySendAcrossServers() {
+        selectOrder();
+        return selectionUnits() > 0 && !hasPending(QStringLiteral("kitchen_send")) && !closed() && !here().paid;
+    }
+
+    // The kitchen send of the selection is pressed and reaches the back end, but its reply is on its way while the
+    // login changes server and one more of the dish is selected there; then the reply comes. It settles the send
+    // where it was made: the dishes leave that server's selection, the record there goes, and nothing of the server
+    // chosen now changes.
+    bool sendAcrossServers() {
+        if (!maySendAcrossServers())
+            return false;
+        Server& made = here();
+        const QList<ProductModel> products = selectedProducts();
+        const QString note = QStringLiteral("Gọi nhanh %1").arg(++m_sends);
+        // The reply is held past the change of server, longer than any local step.
+        m_fixture.client()->setTimeout(60s);
+        made.proxy->inject(Fault::slowReply, FaultScope::firstRequest, kKitchenPath);
+        auto pressing = m_fixture.cart->sendToKitchen({}, note, products);
+        RC_ASSERT(QTest::qWaitFor([&] { return made.proxy->heldReplies() == 1; }, 10000));
+        made.proxy->inject(Fault::none, FaultScope::everyRequest);
+        changeServer();
+        addDish(false);
+        // The dish of order 15 checked off on the server chosen: a send made on the other takes off no mark here.
+        const bool markedBefore = dishMarked();
+        if (!markedBefore)
+            LocalStorage::updateCheckFoods(kOrder, kDish);
+        RC_ASSERT(dishMarked());
+        const QStringList records = recordsHere();
+        made.proxy->releaseHeld();
+        const auto pressed = finish(std::move(pressing));
+        m_fixture.client()->setTimeout(1000ms);
+        RC_ASSERT(pressed.value && pressed.value->kind == KitchenSendOutcome::Kind::sent);
+        // Where it was made, the send is settled: its dishes are with the kitchen, not selected, not pending.
+        RC_ASSERT(made.restaurant->roundsNoted(note) == 1);
+        made.keptUnits = 0;
+        if (made.recordsLeft)
+            made.recordsLeft->removeIf(
+                [](const QString& record) { return record.startsWith(QStringLiteral("kitchen_send ")); });
+        // Nothing of it here.
+        RC_ASSERT(recordsHere() == records);
+        RC_ASSERT(dishMarked());
+        // The waiter takes the mark off again, as it was.
+        if (!markedBefore)
+            LocalStorage::updateCheckFoods(kOrder, kDish);
+        check();
+        return true;
+    }
+
+    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way.
+    bool holdsUnknownSend() {
+        for (const PendingChangeEntry& entry : pendingChangesHere())
+            if (entry.kind == QLatin1String("kitchen_send") && !entry.arrived && backEndHolds(entry.kind))
+                return !requestsHeld();
+        return false;
+    }
+
+    // The kitchen send pending here, which the back end holds unknown to the app, is pressed again long after it was
+    // sent, this server's reads failing, and the login changes server while the press reads it back: the other
+    // server's order 15 tells nothing of it, so it stays pending where it was made, to be found there.
+    bool readBackAcrossServers() {
+        if (!holdsUnknownSend())
+            return false;
+        Server& made = here();
+        // What is on its way arrives within the bound, on every server.
+        for (Server& server : m_servers)
+            deliverLateTo(server);
+        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count() + 1);
+        made.proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
+        const qsizetype faultedBefore = made.proxy->faulted().size();
+        selectOrder();
+        auto pressing =
+            m_fixture.cart->sendToKitchen({}, QStringLiteral("Gọi nhanh %1").arg(++m_sends), selectedProducts());
+        // The press reads it back when the other server is chosen.
+        RC_ASSERT(QTest::qWaitFor([&] { return made.proxy->faulted().size() > faultedBefore; }, 10000));
+        changeServer();
+        const auto pressed = finish(std::move(pressing));
+        made.proxy->inject(Fault::none, FaultScope::everyRequest);
+        RC_LOG() << "pressed: " << (pressed.value ? pressed.value->text : pressed.failureText()).toStdString() << '\n';
+        check();
+        return true;
     }
 
     // One more unit of the dish, or of the other dish, in the selection.
@@ -844,10 +931,10 @@ private:
         RC_ASSERT(left.isEmpty());
     }
 
-    // Runs the call to its end, moving the clock whenever it waits on it.
+    // Runs the call to its end, moving the clock whenever it waits on it, its requests answered as they come.
     template <class T>
     Settled<T> finish(QCoro::Task<T> call) {
-        Settled<T> result = settleMovingClock(std::move(call), *m_clock, SettleWindow().step, 30000);
+        Settled<T> result = settleMovingClockPromptly(std::move(call), *m_clock, SettleWindow().step, 30000);
         RC_ASSERT(result.done);
         return result;
     }
@@ -947,6 +1034,14 @@ private:
         const bool transfer = change.waiterId != kWaiter || change.tables == change.previousTables ||
                               kTransferTables.contains(change.tables.value(0));
         return transfer ? Op::transfer : Op::move;
+    }
+
+    // Whether the dish of order 15 has its check mark on the server chosen.
+    static bool dishMarked() {
+        const QList<CheckFoodModel> marks = LocalStorage::getCheckFoods();
+        return std::any_of(marks.begin(), marks.end(), [](const CheckFoodModel& mark) {
+            return mark.orderId == kOrder && mark.productId == kDish;
+        });
     }
 
     // Whether a kitchen send of the order is pending and still needs the selection's units.

@@ -33,6 +33,8 @@ enum class StepKind {
     reloadBill,
     postPaid,
     guestsElsewhere,
+    sendAcrossServers,
+    readBackAcrossServers,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -100,6 +102,10 @@ QString kindName(const Step& step) {
                                  : QStringLiteral("the paid bill posted");
     case StepKind::guestsElsewhere:
         return QStringLiteral("another device changes the order's guests");
+    case StepKind::sendAcrossServers:
+        return QStringLiteral("a kitchen send's reply comes after the login changed server");
+    case StepKind::readBackAcrossServers:
+        return QStringLiteral("a pending kitchen send read back while the login changes server");
     }
     return QStringLiteral("?");
 }
@@ -140,7 +146,8 @@ QStringList everyKind() {
          {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
           StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
           StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
-          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere})
+          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere,
+          StepKind::sendAcrossServers, StepKind::readBackAcrossServers})
         kinds << kindName({.kind = kind});
     for (int variant = 0; variant < 2; ++variant)
         kinds << kindName({.kind = StepKind::postPaid, .variant = variant});
@@ -216,10 +223,12 @@ Step drawStep(World& world, int index) {
         {paid ? 0u : 2u, StepKind::cancelledElsewhere},
         {pending ? 6u : 2u, StepKind::changeServer},
         {pending ? 4u : 1u, StepKind::colleagueVisits},
-        {index >= kFirstReport && world.mayReport() ? 8u : 0u, StepKind::reportPayment},
-        {paid ? 4u : 0u, StepKind::reloadBill},
+        {index >= kFirstReport && world.mayReport() ? 12u : 0u, StepKind::reportPayment},
+        {paid ? 6u : 0u, StepKind::reloadBill},
         {world.mayPost() ? 6u : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
+        {world.maySendAcrossServers() ? 2u : 0u, StepKind::sendAcrossServers},
+        {world.holdsUnknownSend() ? 20u : 0u, StepKind::readBackAcrossServers},
     });
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
@@ -331,6 +340,10 @@ bool run(World& world, const Step& step) {
     case StepKind::guestsElsewhere:
         world.guestsElsewhere();
         break;
+    case StepKind::sendAcrossServers:
+        return world.sendAcrossServers();
+    case StepKind::readBackAcrossServers:
+        return world.readBackAcrossServers();
     }
     return true;
 }

@@ -70,6 +70,10 @@ public:
         return addTrigger(QStringLiteral("refuse ") + key,
                           QStringLiteral("BEFORE INSERT ON settings WHEN NEW.key = '%1'").arg(key));
     }
+    // Lets writes of the key go again.
+    bool allowWritesOf(const QString& key) const {
+        return runOnFile(QStringLiteral("allow ") + key, QStringLiteral("DROP TRIGGER \"refuse %1\"").arg(key));
+    }
 
 private:
     bool addTrigger(const QString& name, const QString& when) const {

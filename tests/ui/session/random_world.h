@@ -397,7 +397,13 @@ public:
             for (const PendingChangeEntry& each : pending)
                 if (!each.arrived && backEndHolds(each.kind))
                     entry = each;
+        // The cashier answers the paid bill posted on the printed bill's word, which no read gives: only once the
+        // back end holds it.
+        if (done && entry.kind == QLatin1String("bill") && entry.subject == QString::number(kOrder) &&
+            here().restaurant->billsOf15().isEmpty())
+            return false;
         const bool held = !entry.arrived && backEndHolds(entry.kind);
+        RC_LOG() << "answered: " << entry.kind.toStdString() << ' ' << entry.subject.toStdString() << '\n';
         selectOrder();
         if (readsFail)
             here().proxy->addScript({.fault = Fault::reset, .times = -1, .methods = FaultMethods::reads});
@@ -703,10 +709,15 @@ public:
     }
 
     // Another device sends a round of the order with another dish.
-    void roundElsewhere() {
+    // Not while order 15's paid bill is on its way: the back end closes the order as it is when the bill arrives,
+    // which no device can hold back.
+    bool roundElsewhere() {
+        if (BillPost::hasPending(kOrder) && requestsHeld())
+            return false;
         here().restaurant->sendRoundElsewhere(
             Json::array({{{"item_id", kOtherDish}, {"name", "x"}, {"quantity", 1}, {"notes", ""}}}));
         check();
+        return true;
     }
 
     // A guest of the order asks for more from the table's code.
@@ -747,17 +758,38 @@ public:
     // The operation that changes the bill which the last press asked for once order 15's payment was reported.
     std::optional<paid_order::BillOperation> gatedPress() const { return m_gatedPress; }
 
-    // The payment server reports the guest's payment of order 15, as the checkout writes it.
-    bool reportPayment() {
+    // The payment server reports the guest's payment of order 15, as the checkout writes it; the store may refuse to
+    // keep it for the step, after which it takes writes again.
+    bool reportPayment(bool storeRefuses) {
         if (!mayReport())
             return false;
+        const QString key = settings::pendingChangeIn(LocalStorage::keptScope(PendingScope::server),
+                                                      kept_payment::kind(), QString::number(kOrder));
+        if (storeRefuses)
+            RC_ASSERT(m_fixture.settings().refuseWritesOf(key));
         const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
         RC_ASSERT(checkout->state().priceDataBillState == PageStateInitializeCommon::success);
         checkout->updatePaymentGatewayInfo(std::nullopt, true, true, false);
         closeCheckout();
         here().paid = Charged{.units = here().restaurant->billUnits(), .adults = here().restaurant->adults()};
         here().charged = here().paid;
-        RC_ASSERT(kept_payment::find(kOrder).has_value());
+        check();
+        if (storeRefuses)
+            RC_ASSERT(m_fixture.settings().allowWritesOf(key));
+        return true;
+    }
+
+    // The order options attach a reservation's customer to order 15 once its payment was reported: core refuses it
+    // with nothing sent, as every operation that changes the bill.
+    bool attachCustomer() {
+        if (!here().paid || closed())
+            return false;
+        const qsizetype before = here().backend->requestCount();
+        const Settled<AddCustomerToOrderResult> added =
+            finish(m_fixture.changes->addCustomerToOrder(kOrder, QStringLiteral("0903123456")));
+        m_gatedPress = paid_order::BillOperation::customerAttached;
+        RC_ASSERT(added.value->status == FindCustomerStatus::error);
+        RC_ASSERT(here().backend->requestCount() == before);
         check();
         return true;
     }
@@ -1376,6 +1408,14 @@ private:
         if (server.paid && !server.restaurant->billsOf15().isEmpty() && !kept_payment::find(kOrder) &&
             !BillPost::hasPending(kOrder))
             server.paid.reset();
+        // A payment reported and not posted is the order's, and the list at leaving names it, whatever the store took.
+        if (server.paid) {
+            RC_ASSERT(kept_payment::find(kOrder).has_value());
+            const QList<PendingChangeEntry> listed = ::pendingChangesHere();
+            RC_ASSERT(std::any_of(listed.begin(), listed.end(), [](const PendingChangeEntry& entry) {
+                return entry.kind == kept_payment::kind() && entry.subject == QString::number(kOrder);
+            }));
+        }
         for (Op op : kCountedOps) {
             Intentions& intentions = server.intentions[op];
             // One the back end holds and the app no longer keeps pending is finished.

@@ -30,6 +30,7 @@ enum class StepKind {
     changeServer,
     colleagueVisits,
     reportPayment,
+    attachCustomer,
     reloadBill,
     postPaid,
     guestsElsewhere,
@@ -94,7 +95,11 @@ QString kindName(const Step& step) {
     case StepKind::colleagueVisits:
         return QStringLiteral("another account logs in on the device");
     case StepKind::reportPayment:
-        return QStringLiteral("the payment server reports the order's payment");
+        return step.variant == 0
+                   ? QStringLiteral("the payment server reports the order's payment, the store refusing it")
+                   : QStringLiteral("the payment server reports the order's payment");
+    case StepKind::attachCustomer:
+        return QStringLiteral("a reservation's customer attached to the order");
     case StepKind::reloadBill:
         return QStringLiteral("another device changes the paid order's guests, its checkout opened again");
     case StepKind::postPaid:
@@ -126,6 +131,8 @@ QString gatedKindName(paid_order::BillOperation operation) {
         return named("dish cancellation");
     case paid_order::BillOperation::cancelRecalled:
         return named("cancel request withdrawn");
+    case paid_order::BillOperation::customerAttached:
+        return named("attach a reservation's customer");
     }
     return QStringLiteral("?");
 }
@@ -146,11 +153,12 @@ QStringList everyKind() {
          {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
           StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
           StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
-          StepKind::colleagueVisits, StepKind::reportPayment, StepKind::reloadBill, StepKind::guestsElsewhere,
+          StepKind::colleagueVisits, StepKind::attachCustomer, StepKind::reloadBill, StepKind::guestsElsewhere,
           StepKind::sendAcrossServers, StepKind::readBackAcrossServers})
         kinds << kindName({.kind = kind});
     for (int variant = 0; variant < 2; ++variant)
-        kinds << kindName({.kind = StepKind::postPaid, .variant = variant});
+        kinds << kindName({.kind = StepKind::postPaid, .variant = variant})
+              << kindName({.kind = StepKind::reportPayment, .variant = variant});
     // Every operation that core's paid gate names, pressed once a payment was reported.
     for (paid_order::BillOperation operation : paid_order::kBillOperations)
         kinds << gatedKindName(operation);
@@ -224,6 +232,7 @@ Step drawStep(World& world, int index) {
         {pending ? 6u : 2u, StepKind::changeServer},
         {pending ? 4u : 1u, StepKind::colleagueVisits},
         {index >= kFirstReport && world.mayReport() ? 12u : 0u, StepKind::reportPayment},
+        {paid ? 3u : 0u, StepKind::attachCustomer},
         {paid ? 6u : 0u, StepKind::reloadBill},
         {world.mayPost() ? 6u : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
@@ -266,6 +275,9 @@ Step drawStep(World& world, int index) {
         break;
     case StepKind::changeQuantity:
         step.variant = *rc::gen::inRange(1, 4);
+        break;
+    case StepKind::reportPayment:
+        step.variant = *rc::gen::weightedElement<int>({{1, 0}, {3, 1}});
         break;
     case StepKind::postPaid:
         step.variant = *rc::gen::inRange(0, 3);
@@ -316,8 +328,7 @@ bool run(World& world, const Step& step) {
     case StepKind::editNote:
         return world.editNote(step.yes);
     case StepKind::roundElsewhere:
-        world.roundElsewhere();
-        break;
+        return world.roundElsewhere();
     case StepKind::guestRequests:
         world.guestRequests();
         break;
@@ -332,7 +343,9 @@ bool run(World& world, const Step& step) {
         world.colleagueVisits();
         break;
     case StepKind::reportPayment:
-        return world.reportPayment();
+        return world.reportPayment(step.variant == 0);
+    case StepKind::attachCustomer:
+        return world.attachCustomer();
     case StepKind::reloadBill:
         return world.reloadBill();
     case StepKind::postPaid:
@@ -395,7 +408,8 @@ private Q_SLOTS:
                         if (step.kind == StepKind::press)
                             ran.variant = world.variantOf(step.op);
                         ++kindsRun()[kindName(ran)];
-                        if (step.kind == StepKind::press && world.gatedPress())
+                        if ((step.kind == StepKind::press || step.kind == StepKind::attachCustomer) &&
+                            world.gatedPress())
                             ++kindsRun()[gatedKindName(*world.gatedPress())];
                     }
                 }

@@ -355,7 +355,7 @@ private Q_SLOTS:
         record.replace(QStringLiteral("ACCEPTED"), QString::number(requestStatusCode(RequestStatus::accepted)))
             .replace(QStringLiteral("OTHER"), QString::number(me + 1))
             .replace(QStringLiteral("ME"), QString::number(me));
-        fixture.settings.store(settings::pendingChangeOf(kind, subject), record);
+        fixture.settings.store(settings::pendingChangeIn(pendingChangeScope(), kind, subject), record);
         fixture.open();
         // The order served and the tables of the last load name the record.
         const QList<TableModel> tables{tableNamed(1, "1"), tableNamed(3, "A3"), tableNamed(4, "A4")};

@@ -237,10 +237,6 @@ bool Restaurant::cancelElsewhere(qint64 orderId, qint64 productId, qint64 units,
     return open;
 }
 
-bool Restaurant::recallElsewhere(qint64 cancelId) {
-    return recall(cancelId);
-}
-
 bool Restaurant::setAdults(qint64 orderId, qint64 adults) {
     Order* open = openOrder(orderId);
     if (open)

@@ -85,18 +85,16 @@ public:
     // GET /v1/user-order-line-item.
     Json onlineReply() const;
 
-    // The replies for an order as it is now, without counting a read.
-    Json checkoutReplyOf(const Order& order) const;
-    Json billReplyOf(const Order& order) const;
+    // The amount to pay of the order's bill now.
     double billTotal(const Order& order) const;
     // Per dish, the units on the order's bill now; dishes without any left out.
     QMap<qint64, qint64> billedUnits(qint64 orderId) const;
 
-    // Another device, at once; false where the order is not open (or the request or cancellation not found).
+    // Another device, at once, whatever the app's changes held back; false where the order is not open (or the request
+    // not found).
     // Items as the app sends them: {"menuItem_id", "quantity", "note"}. Returns the send's round number.
     std::optional<qint64> sendElsewhere(qint64 orderId, const Json& items, const QString& notes);
     bool cancelElsewhere(qint64 orderId, qint64 productId, qint64 units, const QString& reason);
-    bool recallElsewhere(qint64 cancelId);
     bool setAdults(qint64 orderId, qint64 adults);
     bool postBillElsewhere(qint64 orderId);
     // The order moved to the tables; without tables it is cancelled.
@@ -124,6 +122,9 @@ private:
     };
 
     Order* openOrder(qint64 id);
+    // The replies for an order as it is now, without counting a read.
+    Json checkoutReplyOf(const Order& order) const;
+    Json billReplyOf(const Order& order) const;
     Line* lineOf(Order& order, qint64 productId);
     // The rules themselves.
     qint64 send(Order& order, const Json& items, const QString& notes);

@@ -35,6 +35,12 @@ Reply Reply::text(const QByteArray& text) {
     return Reply{.body = text, .contentType = "text/plain; charset=utf-8"};
 }
 
+Reply Reply::of(const restaurant::Answer& answer) {
+    return Reply{.status = answer.status,
+                 .body = answer.bytes(),
+                 .contentType = answer.plainText ? "text/plain; charset=utf-8" : "application/json; charset=utf-8"};
+}
+
 Router::Router(QHttpServer& server) {
     server.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const QUrl url = request.url();
@@ -66,31 +72,6 @@ Reply Router::dispatch(const Request& request) const {
             return handler(request);
     }
     return Reply::message(QStringLiteral("Không tìm thấy %1").arg(request.path), 404);
-}
-
-QString text(const Json& value) {
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return {};
-    return QString::fromStdString(value.dump());
-}
-
-Json json(const QString& value) {
-    return value.toStdString();
-}
-
-qint64 integer(const Json& value, qint64 fallback) {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 parsed = text(value).trimmed().toLongLong(&ok);
-        return ok ? parsed : fallback;
-    }
-    return fallback;
 }
 
 } // namespace demo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "restaurant/restaurant.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -14,7 +14,10 @@
 
 namespace demo {
 
-using Json = nlohmann::ordered_json;
+using restaurant::integer;
+using restaurant::Json;
+using restaurant::json;
+using restaurant::text;
 
 // One request as the routes see it.
 struct Request {
@@ -39,6 +42,8 @@ struct Reply {
     // A reply with only a "message", as the back end words its refusals.
     static Reply message(const QString& text, int status);
     static Reply text(const QByteArray& text);
+    // The back end's answer as the rules of orders give it.
+    static Reply of(const restaurant::Answer& answer);
 };
 
 // Routes by method and exact path, or by method and path prefix for paths that carry ids.
@@ -57,10 +62,5 @@ private:
     QHash<QPair<QByteArray, QString>, Handler> exact_;
     QList<QPair<QPair<QByteArray, QString>, Handler>> prefixes_;
 };
-
-QString text(const Json& value);
-Json json(const QString& value);
-// A whole number from a number or a numeric text; fallback otherwise.
-qint64 integer(const Json& value, qint64 fallback = -1);
 
 } // namespace demo

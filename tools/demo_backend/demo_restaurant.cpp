@@ -40,7 +40,10 @@ QString nowText() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) {
+DemoRestaurant::DemoRestaurant(const QString& dataFolder)
+    : folder_(dataFolder),
+      orders_(restaurant::Setup{
+          .menu = [this](qint64 id) { return dish(id); }, .now = nowText, .restaurantId = kRestaurantId}) {
     loginTemplate_ = fixture(QStringLiteral("login.json"));
     const Json floor = fixture(QStringLiteral("demo/floor.json"));
     const Json menu = fixture(QStringLiteral("demo/menu.json"));
@@ -55,13 +58,14 @@ DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) 
     append(products_, menu["products"]);
 
     const Json floorPlan = fixture(QStringLiteral("list_table_using.json"))["data"];
-    tables_ = floorPlan["using"];
-    append(tables_, floorPlan["not_use"]);
-    append(tables_, floor["tables"]);
-    std::sort(tables_.begin(), tables_.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
-    for (Json& table : tables_) {
+    Json tables = floorPlan["using"];
+    append(tables, floorPlan["not_use"]);
+    append(tables, floor["tables"]);
+    std::sort(tables.begin(), tables.end(), [](const Json& a, const Json& b) { return a["id"] < b["id"]; });
+    for (Json& table : tables) {
         table["status"] = 0;
         dropTableWord(table["name"]);
+        orders_.addTable(table);
     }
     waiters_ = floorPlan["waiters"];
     append(waiters_, floor["waiters"]);
@@ -93,37 +97,39 @@ DemoRestaurant::DemoRestaurant(const QString& dataFolder) : folder_(dataFolder) 
                     .createdAt = nowText()};
         if (order.id == checkout["id"].get<qint64>()) {
             for (const Json& item : checkout["order_item"]) {
-                order.lines.append(OrderLine{.productId = item["id"].get<qint64>(),
-                                             .name = text(item["name"]),
-                                             .unitPrice = text(item["unit_price"]),
-                                             .unit = text(item["unit"]),
-                                             .tax = item["tax"].get<double>(),
-                                             .printerType = item["printer_type"].get<qint64>(),
-                                             .quantity = item["quantity"].get<qint64>(),
-                                             .completed = item["quantity_completed"].get<qint64>()});
+                const qint64 productId = item["id"].get<qint64>();
+                order.lines.append(restaurant::Line{.productId = productId,
+                                                    .dish = {.name = text(item["name"]),
+                                                             .unitPrice = text(item["unit_price"]),
+                                                             .unit = text(item["unit"]),
+                                                             .tax = item["tax"].get<double>(),
+                                                             .printerType = item["printer_type"].get<qint64>()},
+                                                    .ordered = item["quantity"].get<qint64>(),
+                                                    .completed = item["quantity_completed"].get<qint64>()});
             }
             for (const Json& sent : checkout["order_history"]) {
-                KitchenSend send{.id = sent["id"].get<qint64>(),
-                                 .createdAt = nowText(),
-                                 .timesOrder = sent["times_order"].get<qint64>(),
-                                 .notes = text(sent["notes"])};
+                restaurant::Round round{.id = sent["id"].get<qint64>(),
+                                        .createdAt = nowText(),
+                                        .timesOrder = sent["times_order"].get<qint64>(),
+                                        .notes = text(sent["notes"])};
                 for (const Json& dish : sent["line_items"])
-                    send.dishes.append(SentDish{.id = dish["id"].get<qint64>(),
-                                                .productId = dish["item_id"].get<qint64>(),
-                                                .name = text(dish["name"]),
-                                                .unit = text(dish["unit"]),
-                                                .quantity = dish["quantity"].get<qint64>(),
-                                                .status = 2});
-                order.sends.append(send);
+                    round.lines.append(restaurant::RoundLine{.id = dish["id"].get<qint64>(),
+                                                             .productId = dish["item_id"].get<qint64>(),
+                                                             .name = text(dish["name"]),
+                                                             .unit = text(dish["unit"]),
+                                                             .quantity = dish["quantity"].get<qint64>(),
+                                                             .status = 2});
+                order.rounds.append(round);
             }
             order.requests = fixture(QStringLiteral("online_orders.json"))["data"][0]["items"];
             for (Json& request : order.requests)
                 request["time_order"] = nowText().toStdString();
-            order.chat = fixture(QStringLiteral("chat_messages.json"));
-            for (Json& message : order.chat)
+            Json& chat = chatOf(order.id);
+            chat = fixture(QStringLiteral("chat_messages.json"));
+            for (Json& message : chat)
                 dropTableWord(message["table"]);
         }
-        orders_.emplace(order.id, order);
+        orders_.addOrder(order);
     }
 }
 
@@ -188,67 +194,32 @@ std::optional<Json> DemoRestaurant::product(qint64 id) const {
     return std::nullopt;
 }
 
+std::optional<restaurant::Dish> DemoRestaurant::dish(qint64 id) const {
+    const auto found = product(id);
+    if (!found)
+        return std::nullopt;
+    return restaurant::Dish{.name = text((*found)["name"]),
+                            .unitPrice = text((*found)["unit_price"]),
+                            .unit = text((*found)["unit"]),
+                            .tax = (*found)["tax"].get<double>(),
+                            .printerType = integer((*found)["printer_type"], 2)};
+}
+
 qint64 DemoRestaurant::categoryOf(qint64 productId) const {
     const auto found = product(productId);
     return found ? integer((*found)["category_id"]) : -1;
 }
 
 Json DemoRestaurant::tablesReply(const QList<qint64>& printerTypes) const {
-    Json used = Json::array();
-    Json idle = Json::array();
-    Json open = Json::array();
-    QList<qint64> busy;
-    for (const auto& [id, order] : orders_) {
-        QStringList tableIds;
-        for (qint64 table : order.tableIds) {
-            busy << table;
-            tableIds << QString::number(table);
-        }
-        const Json misc = {{"order_code", order.code.toStdString()}};
-        open.push_back({{"id", id},
-                        {"name", json(tableNames(order))},
-                        {"misc", misc.dump()},
-                        {"is_restore", 0},
-                        {"waiter_id", order.waiterId},
-                        {"qr_o2_o", Json::array()},
-                        {"order_code", json(order.code)},
-                        {"created_at", json(order.createdAt)},
-                        {"table_id", json(tableIds.join(QLatin1Char(',')))}});
-    }
-    for (Json table : tables_) {
-        const bool inUse = busy.contains(table["id"].get<qint64>());
-        table["status"] = inUse ? 1 : 0;
-        (inUse ? used : idle).push_back(table);
-    }
+    Json reply = orders_.floorReply();
     Json printers = Json::array();
     for (const Json& printer : printers_) {
         if (printerTypes.isEmpty() || printerTypes.contains(printer["type"].get<qint64>()))
             printers.push_back(printer);
     }
-    return {
-        {"status", 200},
-        {"data",
-         {{"not_use", idle}, {"using", used}, {"user_using", open}, {"waiters", waiters_}, {"ip_order", printers}}}};
-}
-
-QString DemoRestaurant::tableNames(const Order& order) const {
-    QStringList names;
-    for (const Json& table : tables_) {
-        if (order.tableIds.contains(table["id"].get<qint64>()))
-            names << text(table["name"]);
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-std::optional<qint64> DemoRestaurant::freeTable() const {
-    QList<qint64> busy;
-    for (const auto& [id, order] : orders_)
-        busy += order.tableIds;
-    for (const Json& table : tables_) {
-        if (!busy.contains(table["id"].get<qint64>()))
-            return table["id"].get<qint64>();
-    }
-    return std::nullopt;
+    reply["data"]["waiters"] = waiters_;
+    reply["data"]["ip_order"] = printers;
+    return reply;
 }
 
 Json DemoRestaurant::findCustomer(const QString& phone) const {

@@ -2,6 +2,8 @@
 
 #include "demo_http.h"
 
+#include "restaurant/restaurant.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,56 +12,7 @@
 
 namespace demo {
 
-// A line of an order: one dish, all its kitchen sends together.
-struct OrderLine {
-    qint64 productId = -1;
-    QString name;
-    QString unitPrice;
-    QString unit;
-    double tax = 0;
-    qint64 printerType = 2;
-    qint64 quantity = 0;
-    qint64 cancelled = 0;
-    qint64 completed = 0;
-};
-
-// One dish of one kitchen send; its status moves from ordered (0) to cooking (1) to served (2).
-struct SentDish {
-    qint64 id = -1;
-    qint64 productId = -1;
-    QString name;
-    QString unit;
-    qint64 quantity = 0;
-    QString note;
-    int status = 0;
-};
-
-struct KitchenSend {
-    qint64 id = -1;
-    QString createdAt;
-    qint64 timesOrder = 1;
-    QString notes;
-    QList<SentDish> dishes;
-};
-
-struct Order {
-    qint64 id = -1;
-    QList<qint64> tableIds;
-    qint64 waiterId = -1;
-    QString code;
-    QString createdAt;
-    QList<OrderLine> lines;
-    QList<KitchenSend> sends;
-    Json itemCancels = Json::array();
-    Json customer;
-    Json coupons = Json::array();
-    Json vouchers = Json::array();
-    qint64 adults = 2;
-    Json requests = Json::array();
-    Json chat = Json::array();
-    Json invoice;
-    double paid = 0;
-};
+using Order = restaurant::Order;
 
 // The restaurant "Phở Hà Nội" of the test fixtures, grown by the demo additions of the same folder,
 // with its open orders kept in memory.
@@ -83,28 +36,27 @@ public:
     Json productsReply() const;
     const Json& products() const { return products_; }
     std::optional<Json> product(qint64 id) const;
+    // A product as an order's lines show it.
+    std::optional<restaurant::Dish> dish(qint64 id) const;
     qint64 categoryOf(qint64 productId) const;
     // The tables, open orders, waiters and printers; only printers of the given types when some are given.
     Json tablesReply(const QList<qint64>& printerTypes) const;
 
-    // Orders.
-    Order* order(qint64 id);
-    QList<Order*> openOrders();
-    QString tableNames(const Order& order) const;
-    std::optional<qint64> freeTable() const;
-    Order& createOrder(const QList<qint64>& tableIds, qint64 waiterId);
-    // Adds the dishes ({menuItem_id, quantity, unit_price, note}) as one kitchen send; its times-order.
-    qint64 sendToKitchen(Order& order, const Json& items, const QString& notes);
-    void cancelDishes(Order& order, const Json& items, const QString& reason);
-    bool recallCancel(qint64 cancelId);
+    // The orders, by the back end's rules (the demo's options unless changed).
+    restaurant::Restaurant& orders() { return orders_; }
+    Order* order(qint64 id) { return orders_.order(id); }
+    QList<Order*> openOrders() { return orders_.openOrders(); }
+    QString tableNames(const Order& order) const { return orders_.tableNames(order); }
+    std::optional<qint64> freeTable() const { return orders_.freeTable(); }
+    Order& createOrder(const QList<qint64>& tableIds, qint64 waiterId) {
+        return orders_.createOrder(tableIds, waiterId);
+    }
     // Moves some dishes of the kitchen on; true when anything changed.
     bool advanceKitchen();
-    Json checkoutReply(const Order& order) const;
-    Json billReply(const Order& order) const;
-    double billTotal(const Order& order) const;
-    void closeOrder(qint64 orderId, double amount);
-    // The order leaves the floor unpaid; its tables are free again.
-    void cancelOrder(qint64 orderId);
+    double billTotal(const Order& order) const { return orders_.billTotal(order); }
+    // What the demo keeps of an order beside its rules: the chat and the e-invoice details.
+    Json& chatOf(qint64 orderId) { return chats_[orderId]; }
+    Json& invoiceOf(qint64 orderId) { return invoices_[orderId]; }
 
     // Customers, coupons and policies.
     // The stored customer of that phone (its keys as stored), or an empty array.
@@ -118,12 +70,8 @@ public:
     // The payment methods; the online gateway under the demo gateway's own name.
     Json paymentMethodsReply() const;
 
-    // Guests' requests from the table QR code.
-    Json onlineOrdersReply();
+    // A guest of the order asks for a few dishes from the table QR code and writes in the chat.
     Json addGuestRequest(Order& order);
-    // Accepting (status 1) sends the ticked dishes ({code_product}) to the kitchen, every dish when none are given.
-    bool decideRequest(Order& order, const QString& requestId, int status, const QString& notes,
-                       const std::optional<Json>& ticked);
     Json guestInfo(const Order& order) const;
 
     Json reservationsReply() const;
@@ -145,7 +93,6 @@ private:
     Json categories_;
     Json tags_;
     Json products_;
-    Json tables_;
     Json waiters_;
     Json printers_;
     Json customers_;
@@ -154,8 +101,9 @@ private:
     Json gateway_;
     Json reservations_;
     Json guests_;
-    std::map<qint64, Order> orders_;
-    qint64 nextOrderId_ = 100;
+    restaurant::Restaurant orders_;
+    std::map<qint64, Json> chats_;
+    std::map<qint64, Json> invoices_;
     qint64 nextId_ = 1000;
 };
 

@@ -15,30 +15,24 @@ qint64 orderIdOf(const Request& request) {
 
 // The bill, payment and its methods, invoices, customers, coupons and policies.
 void DemoServer::addCheckoutRoutes() {
-    router_.route("GET", QStringLiteral("/v1/get-data-bill-order"), [this](const Request& request) {
-        const Order* order = restaurant_.order(orderIdOf(request));
-        return order ? Reply::json(restaurant_.billReply(*order)) : noOrder();
-    });
+    router_.route("GET", QStringLiteral("/v1/get-data-bill-order"),
+                  [this](const Request& request) { return Reply::of(restaurant_.orders().bill(orderIdOf(request))); });
     router_.route("POST", QStringLiteral("/v1/in-bill-tmp"), [this](const Request& request) {
-        const Order* order = restaurant_.order(orderIdOf(request));
-        if (!order)
-            return noOrder();
-        restaurant_.closeOrder(order->id, restaurant_.billTotal(*order));
-        return Reply::text("1");
+        return Reply::of(restaurant_.orders().postBill(orderIdOf(request)));
     });
     router_.route("POST", QStringLiteral("/v1/customer-rating-store"), [](const Request&) {
         return Reply::json({{"status", 200}});
     });
     router_.route("GET", QStringLiteral("/v1/get-invoice-information"), [this](const Request& request) {
         const Order* order = restaurant_.order(orderIdOf(request));
-        if (order && order->invoice.is_object())
-            return Reply::json({{"status", 200}, {"data", order->invoice}});
+        if (order && restaurant_.invoiceOf(order->id).is_object())
+            return Reply::json({{"status", 200}, {"data", restaurant_.invoiceOf(order->id)}});
         return Reply::json(restaurant_.fixture(QStringLiteral("invoice.json")));
     });
     router_.route("POST", QStringLiteral("/v1/save-invoice"), [this](const Request& request) {
         const Json body = request.json();
-        if (Order* order = restaurant_.order(orderIdOf(request)))
-            order->invoice = body.value("invoice", Json());
+        if (const Order* order = restaurant_.order(orderIdOf(request)))
+            restaurant_.invoiceOf(order->id) = body.value("invoice", Json());
         return Reply::json({{"status", 200}});
     });
     router_.route("GET", QStringLiteral("/v1/get-payment-method"),
@@ -90,7 +84,7 @@ void DemoServer::addCheckoutRoutes() {
         const Json body = request.json();
         const Json customer = restaurant_.findCustomer(text(body.value("phone_number", Json())));
         if (Order* order = restaurant_.order(orderIdOf(request)); order && customer.is_object())
-            order->customer = customer;
+            order->customer = DemoRestaurant::customerRecord(customer);
         return Reply::json({{"data",
                              {{"status", 200},
                               {"customer", DemoRestaurant::customerRecord(customer)},
@@ -100,7 +94,8 @@ void DemoServer::addCheckoutRoutes() {
         const Json body = request.json();
         const qint64 id = restaurant_.createCustomer(body);
         if (Order* order = restaurant_.order(orderIdOf(request)))
-            order->customer = restaurant_.findCustomer(text(body.value("phone", Json())));
+            order->customer =
+                DemoRestaurant::customerRecord(restaurant_.findCustomer(text(body.value("phone", Json()))));
         return Reply::json({{"data", {{"status", 200}, {"data", {{"id", id}}}}}});
     });
     router_.route("POST", QStringLiteral("/v1/mock-api-policy"), [this](const Request& request) {

@@ -5,16 +5,9 @@ namespace demo {
 // Guests' requests from the table QR code, their details and the chat of an order.
 void DemoServer::addOnlineRoutes() {
     router_.route("GET", QStringLiteral("/v1/user-order-line-item"),
-                  [this](const Request&) { return Reply::json(restaurant_.onlineOrdersReply()); });
+                  [this](const Request&) { return Reply::json(restaurant_.orders().onlineReply()); });
     router_.route("POST", QStringLiteral("/v1/update-status-user-order"), [this](const Request& request) {
-        const Json body = request.json();
-        Order* order = restaurant_.order(integer(body.value("order_id", Json())));
-        const int status = int(integer(body.value("status", Json()), 0));
-        const std::optional<Json> ticked = body.contains("items") ? std::optional<Json>(body["items"]) : std::nullopt;
-        if (!order || !restaurant_.decideRequest(*order, text(body.value("item_order_id", Json())), status,
-                                                 text(body.value("notes", Json())), ticked))
-            return Reply::message(QStringLiteral("Yêu cầu không tồn tại"), 404);
-        return Reply::json({{"status", 200}});
+        return Reply::of(restaurant_.orders().decideRequest(request.json()));
     });
     router_.route("POST", QStringLiteral("/v1/get-customer-info"), [this](const Request& request) {
         const Order* order = restaurant_.order(integer(request.json().value("order_id", Json())));
@@ -23,7 +16,8 @@ void DemoServer::addOnlineRoutes() {
     // The chat server: /chat/<restaurant>/<order>/<device>.
     router_.routePrefix("GET", QStringLiteral("/chat"), [this](const Request& request) {
         const Order* order = restaurant_.order(request.piecesAfter(QStringLiteral("/chat")).value(1).toLongLong());
-        return Reply::json(order ? order->chat : Json::array());
+        return Reply::json(order && restaurant_.chatOf(order->id).is_array() ? restaurant_.chatOf(order->id)
+                                                                             : Json::array());
     });
 }
 

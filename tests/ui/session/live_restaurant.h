@@ -6,17 +6,17 @@
 #include "base/async/clock.h"
 #include "base/records/json.h"
 
+#include "restaurant/restaurant.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace zanthor::test::live_restaurant {
 
@@ -28,8 +28,8 @@ inline const QString kReservationStatusPath = QStringLiteral("/v1/reservation/st
 inline const QString kKitchenPath = QStringLiteral("/v1/confirm-orders");
 inline const QString kDecisionPath = QStringLiteral("/v1/update-status-user-order");
 inline const QString kRecallPath = QStringLiteral("/v1/confirm-cancel-line-item");
-// The dish whose cancelled units a withdrawn cancel request bills again.
-constexpr qint64 kDishOfRecall = 101;
+// The dish of the dearer price; every other dish costs 45 000.
+constexpr qint64 kDearerDish = 101;
 
 // The table ids of a request's "table_id", written as "[3,4]".
 inline QList<qint64> tableIdsOf(const Json& text) {
@@ -41,7 +41,21 @@ inline QList<qint64> tableIdsOf(const Json& text) {
     return ids;
 }
 
-// A restaurant whose state follows the changes it receives, so that reading it back tells what arrived.
+// Where the session tests' restaurant does what a back end may do either way: a line cancelled whole is left out,
+// a cancellation is a round of the order's history whose notes are its reason, an order sent without tables stays
+// listed without them, a posted order is still read, and a change without a transfer gives the order to its sender.
+inline restaurant::Options sessionOptions() {
+    using Options = restaurant::Options;
+    return Options{.cancelledLine = Options::CancelledLine::removed,
+                   .cancellationRecord = Options::CancellationRecord::round,
+                   .cancelledOrder = Options::CancelledOrder::keptWithoutTables,
+                   .postedOrder = Options::PostedOrder::stillRead,
+                   .waiterOnChange = Options::WaiterOnChange::sender};
+}
+
+// A restaurant whose state follows the changes it receives, so that reading it back tells what arrived: the back
+// end's rules of orders over FakeBackend, with order 15 on table 1 and its guest's request g1 waiting. Its dishes are
+// any product id, priced by kDearerDish; their cancellations wait for the kitchen display (no ticket is printed).
 class LiveRestaurant {
 public:
     struct Order {
@@ -57,342 +71,218 @@ public:
         bool operator==(const Order&) const = default;
     };
 
-    explicit LiveRestaurant(FakeBackend& backend) {
-        m_orders.insert(kOrder, Order{{1}, kWaiter});
-        backend.route("GET", "/v2/list-table-using", [this](const RecordedRequest&) { return tablesReply(); });
-        backend.route("POST", kCreatePath, [this](const RecordedRequest& request) { return changeOrder(request); });
-        backend.route("GET", "/v1/orders-for-table", [this](const RecordedRequest&) { return linesReply(); });
-        backend.route("POST", kKitchenPath, [this](const RecordedRequest& request) { return sendToKitchen(request); });
+    explicit LiveRestaurant(FakeBackend& backend, const restaurant::Options& options = sessionOptions())
+        : m_model(setup(), options) {
+        m_model.addOrder(restaurant::Order{.id = kOrder, .tableIds = {1}, .waiterId = kWaiter});
+        requestMore();
+        backend.route("GET", "/v2/list-table-using",
+                      [this](const RecordedRequest&) { return reply({.body = m_model.floorReply()}); });
+        backend.route("POST", kCreatePath,
+                      [this](const RecordedRequest& request) { return reply(m_model.changeOrder(bodyOf(request))); });
+        backend.route("GET", "/v1/orders-for-table",
+                      [this](const RecordedRequest& request) { return reply(m_model.checkout(orderOf(request))); });
+        backend.route("POST", kKitchenPath,
+                      [this](const RecordedRequest& request) { return reply(m_model.confirmOrders(bodyOf(request))); });
         backend.routeJson("GET", QStringLiteral("/v1/reservation/detail/502"),
                           R"({"data":{"data":{"id":502,"status":"2","table":"","table_id":"[]"}}})");
         backend.routeJson("PUT", kReservationStatusPath, R"({"status":200})");
     }
 
-    // The restaurant also takes bills, which close their order, and keeps order 15's online requests, whose status
-    // follows the decisions it receives.
+    // The restaurant also takes bills, which close their order, and the guests' requests and their decisions.
+    // Each bill of order 15 is kept with the units the order held when it came.
     void takeBillsAndRequests(FakeBackend& backend) {
-        backend.route("POST", kBillPath, [this](const RecordedRequest& request) { return postBill(request); });
-        backend.route("GET", kOnlinePath, [this](const RecordedRequest&) { return requestsReply(); });
-        backend.route("POST", kDecisionPath, [this](const RecordedRequest& request) { return decide(request); });
+        backend.route("POST", kBillPath, [this](const RecordedRequest& request) {
+            const qint64 order = integer(bodyOf(request).value("order_id", Json()));
+            ++m_bills;
+            if (order == kOrder)
+                m_billsOf15 << billUnits();
+            return reply(m_model.postBill(order));
+        });
+        backend.route("GET", kOnlinePath,
+                      [this](const RecordedRequest&) { return reply({.body = m_model.onlineReply()}); });
+        backend.route("POST", kDecisionPath,
+                      [this](const RecordedRequest& request) { return reply(m_model.decideRequest(bodyOf(request))); });
     }
 
-    // The restaurant also serves order 15's checkout: its lines follow the rounds and cancellations it received, its
-    // bill their prices, its guests what another device set; a cancel request withdrawn bills a cancelled unit of the
-    // dish again. Each bill of order 15 is kept with the units the order held when it came.
+    // The restaurant also serves the bills of its orders and withdraws cancel requests.
     void takeCheckouts(FakeBackend& backend) {
-        m_checkout = true;
-        backend.route("GET", kDataBillPath, [this](const RecordedRequest&) { return billReply(); });
-        backend.route("POST", kRecallPath, [this](const RecordedRequest&) {
+        backend.route("GET", kDataBillPath,
+                      [this](const RecordedRequest& request) { return reply(m_model.bill(orderOf(request))); });
+        backend.route("POST", kRecallPath, [this](const RecordedRequest& request) {
             ++m_recalls;
-            if (m_recalled < cancelledUnitsOf(kDishOfRecall))
-                ++m_recalled;
-            return FakeReply{.body = R"({"status":200})"};
+            return reply(m_model.recallCancel(bodyOf(request)));
         });
     }
+
+    // The back end's rules themselves: another device's changes, the changes it holds back.
+    restaurant::Restaurant& model() { return m_model; }
+    // The changes answered and not yet applied are applied now.
+    void applyLate() { m_model.applyLate(); }
+    int lateChanges() const { return m_model.lateChanges(); }
+
     // Order 15's units of each dish on its bill now.
-    QMap<qint64, qint64> billUnits() const {
-        QMap<qint64, qint64> units;
-        for (const Json& round : m_sends)
-            for (const Json& line : round["items"]) {
-                const qint64 id = line["item_id"].get<qint64>();
-                units[id] += isSend(round) ? line["quantity"].get<qint64>() : -line["quantity_cancel"].get<qint64>();
-            }
-        units[kDishOfRecall] += m_recalled;
-        for (auto it = units.begin(); it != units.end();)
-            it = it.value() > 0 ? std::next(it) : units.erase(it);
-        return units;
-    }
+    QMap<qint64, qint64> billUnits() const { return m_model.billedUnits(kOrder); }
     // The bills of order 15, each with the units it was posted with.
     const QList<QMap<qint64, qint64>>& billsOf15() const { return m_billsOf15; }
+    // The recalls of cancel requests received.
     int recalls() const { return m_recalls; }
-    qint64 adults() const { return m_adults; }
+    qint64 adults() const { return m_model.order(kOrder)->adults; }
     // Another device changes the number of the order's guests.
-    void guestsElsewhere() { ++m_adults; }
+    void guestsElsewhere() { m_model.setAdults(kOrder, adults() + 1); }
 
     // The orders on these tables, new ones included.
     int ordersOn(const QList<qint64>& tables) const {
-        int count = 0;
-        for (const Order& order : m_orders)
-            count += order.tables == tables ? 1 : 0;
-        return count;
+        const QList<const restaurant::Order*> orders = m_model.orders();
+        return int(std::count_if(orders.begin(), orders.end(),
+                                 [&tables](const restaurant::Order* order) { return order->tableIds == tables; }));
     }
-    const Order& order(qint64 id) const { return m_orders.find(id).value(); }
-    bool isOpen(qint64 id) const { return m_orders.contains(id) && !m_orders.value(id).paid; }
+    Order order(qint64 id) const {
+        const restaurant::Order* found = m_model.order(id);
+        if (!found)
+            return {};
+        return Order{.tables = found->tableIds,
+                     .waiterId = found->waiterId,
+                     .createdAt = found->createdAt,
+                     .reservation = found->reservation,
+                     .paid = found->closed};
+    }
+    bool isOpen(qint64 id) const { return m_model.order(id) && !m_model.order(id)->closed; }
     // An order opened on another device.
     qint64 openOrder(Order order) {
-        const qint64 id = 40 + m_orders.size();
         for (qint64 table : order.tables)
-            if (!m_tables.contains(table))
-                m_tables << table;
-        m_orders.insert(id, std::move(order));
-        return id;
+            if (!std::any_of(m_model.tables().begin(), m_model.tables().end(),
+                             [table](const Json& known) { return known["id"].get<qint64>() == table; }))
+                m_model.addTable(tableNamed(table));
+        return m_model
+            .addOrder(restaurant::Order{.tableIds = std::move(order.tables),
+                                        .waiterId = order.waiterId,
+                                        .createdAt = std::move(order.createdAt),
+                                        .reservation = std::move(order.reservation)})
+            .id;
     }
-    int kitchenSends() const { return int(std::count_if(m_sends.begin(), m_sends.end(), isSend)); }
+    int kitchenSends() const {
+        return roundsWhere([](const restaurant::Round&) { return true; });
+    }
     // The units of the dish the kitchen received over every round.
     qint64 kitchenUnitsOf(qint64 itemId) const {
-        qint64 units = 0;
-        for (const Json& send : m_sends)
-            for (const Json& line : send["items"])
-                units += isSend(send) && line["item_id"].get<qint64>() == itemId ? line["quantity"].get<qint64>() : 0;
-        return units;
+        return unitsWhere(itemId, [](const restaurant::Round&) { return true; });
     }
     // The units of the dish in the rounds whose notes are these, and how many such rounds there are.
     qint64 kitchenUnitsNoted(qint64 itemId, const QString& notes) const {
-        qint64 units = 0;
-        for (const Json& send : m_sends)
-            for (const Json& line : send["items"])
-                units += isSend(send) && send["notes"] == notes.toStdString() && line["item_id"].get<qint64>() == itemId
-                             ? line["quantity"].get<qint64>()
-                             : 0;
-        return units;
+        return unitsWhere(itemId, [&notes](const restaurant::Round& round) { return round.notes == notes; });
     }
     int roundsNoted(const QString& notes) const {
-        return int(std::count_if(m_sends.begin(), m_sends.end(), [&notes](const Json& send) {
-            return isSend(send) && send["notes"] == notes.toStdString();
-        }));
+        return roundsWhere([&notes](const restaurant::Round& round) { return round.notes == notes; });
     }
     // The bills posted.
     int bills() const { return m_bills; }
     // Units of the dish cancelled on another device for the reason.
     void cancelElsewhere(qint64 itemId, qint64 units, const QString& reason) {
-        m_sends.push_back({{"items", Json::array({cancelledLine(itemId, units)})},
-                           {"notes", reason.toStdString()},
-                           {"cancel", true}});
+        m_model.cancelElsewhere(kOrder, itemId, units, reason);
     }
     // The request decided on another device: 1 accepted, 2 turned down.
-    void decideElsewhere(const QString& id, qint64 decision) {
-        for (auto& [known, status] : m_requests)
-            if (known == id)
-                status = decision;
-    }
+    void decideElsewhere(const QString& id, qint64 decision) { m_model.decideElsewhere(kOrder, id, int(decision)); }
     // A guest of order 15 asks for more: a new request waits for a decision.
-    void requestMore() { m_requests.append({QStringLiteral("g%1").arg(m_requests.size() + 1), 0}); }
+    void requestMore() {
+        const Json dish = {{"id", 1},     {"code_product", "A"}, {"quantity", 1},        {"note", ""},
+                           {"image", ""}, {"name", "Món A"},     {"note_restaurant", ""}};
+        const QString id = QStringLiteral("g%1").arg(m_model.order(kOrder)->requests.size() + 1);
+        m_model.addGuestRequest(kOrder, {{"id", id.toStdString()},
+                                         {"status", 0},
+                                         {"list_item", Json::array({dish})},
+                                         {"sender", "Khách"},
+                                         {"notes", ""},
+                                         {"order_times", 1}});
+    }
     // The first request of order 15 that waits for a decision; none when none waits.
     std::optional<QString> waitingRequest() const {
-        for (const auto& [id, status] : m_requests)
-            if (status == 0)
-                return id;
+        for (const Json& request : m_model.order(kOrder)->requests)
+            if (request["status"] == 0)
+                return QString::fromStdString(request["id"].get<std::string>());
         return std::nullopt;
     }
     QStringList requestIds() const {
         QStringList ids;
-        for (const auto& [id, status] : m_requests)
-            ids << id;
+        for (const Json& request : m_model.order(kOrder)->requests)
+            ids << QString::fromStdString(request["id"].get<std::string>());
         return ids;
     }
-    // New orders take the clock's time rather than "2026-03-05 11:25:00".
+    // New orders and rounds take the clock's time rather than "2026-03-05 11:25:00".
     void stampNewOrdersWith(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
-    // A round of the order sent to the kitchen from another device.
-    void sendRoundElsewhere(const Json& lines) { m_sends.push_back({{"items", lines}, {"notes", ""}}); }
+    // A round of order 15 sent to the kitchen from another device: lines {"item_id", "quantity", "notes"}.
+    void sendRoundElsewhere(const Json& lines) {
+        Json items = Json::array();
+        for (const Json& line : lines)
+            items.push_back(
+                {{"menuItem_id", line["item_id"]}, {"quantity", line["quantity"]}, {"note", line["notes"]}});
+        m_model.sendElsewhere(kOrder, items, QString());
+    }
     // The order moved (no tables: cancelled) on another device.
-    void moveOrder(qint64 id, QList<qint64> tables) { m_orders[id].tables = std::move(tables); }
+    void moveOrder(qint64 id, const QList<qint64>& tables) { m_model.moveElsewhere(id, tables); }
 
 private:
-    FakeReply tablesReply() const {
-        Json used = Json::array();
-        Json free = Json::array();
-        Json mine = Json::array();
-        QList<qint64> taken;
-        for (auto it = m_orders.cbegin(); it != m_orders.cend(); ++it) {
-            if (it->paid)
-                continue;
-            taken << it->tables;
-            QStringList tableText;
-            for (qint64 table : it->tables)
-                tableText << QString::number(table);
-            Json entry = {{"id", it.key()},
-                          {"name", "Bàn"},
-                          {"misc", "{}"},
-                          {"is_restore", 0},
-                          {"waiter_id", it->waiterId},
-                          {"qr_o2_o", Json::array()},
-                          {"order_code", "HK"},
-                          {"table_id", tableText.join(QLatin1Char(',')).toStdString()}};
-            if (!it->createdAt.isEmpty())
-                entry["created_at"] = it->createdAt.toStdString();
-            if (!it->reservation.isEmpty())
-                entry["reservation_crm_id"] = it->reservation.toStdString();
-            mine.push_back(entry);
-        }
-        for (qint64 table : m_tables) {
-            const Json entry = {{"id", table}, {"name", "Bàn " + std::to_string(table)}, {"restaurant_id", 12}};
-            (taken.contains(table) ? used : free).push_back(entry);
-        }
-        const Json body = {{"status", 200}, {"data", {{"not_use", free}, {"using", used}, {"user_using", mine}}}};
-        return FakeReply{.body = QByteArray::fromStdString(body.dump())};
+    restaurant::Setup setup() {
+        Json tables = Json::array();
+        for (qint64 table : {1, 2, 3, 4, 7})
+            tables.push_back(tableNamed(table));
+        return restaurant::Setup{
+            .menu = [](qint64 id) -> std::optional<restaurant::Dish> {
+                if (id <= 0)
+                    return std::nullopt;
+                return restaurant::Dish{.name = QStringLiteral("x"),
+                                        .unitPrice = QString::number(id == kDearerDish ? 65000 : 45000),
+                                        .unit = QStringLiteral("bát"),
+                                        .cancelType = 1};
+            },
+            .tables = tables,
+            .now =
+                [this] {
+                    return m_clock ? m_clock->now().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                   : QStringLiteral("2026-03-05 11:25:00");
+                },
+            .lastOrderId = 40};
     }
 
-    FakeReply changeOrder(const RecordedRequest& request) {
-        const Json body = Json::parse(request.body.toStdString());
-        qint64 id = body["order_id"].get<qint64>();
-        if (id == 0)
-            id = 40 + m_orders.size();
-        Order& order = m_orders[id];
-        order.tables = tableIdsOf(body["table_id"]);
-        if (body["order_id"].get<qint64>() == 0)
-            order.createdAt = m_clock ? m_clock->now().toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                      : QStringLiteral("2026-03-05 11:25:00");
-        const Json& transfer = body["waiter_id_transfer"];
-        order.waiterId = transfer.is_null() ? body["waiter_id"].get<qint64>() : transfer.get<qint64>();
-        // A change of reservation names the order's new one; other changes leave it.
-        if (body["order_id"].get<qint64>() != 0 && body.contains("sale_name") && !body["reservation_crm_id"].is_null())
-            order.reservation = body["reservation_crm_id"].is_string()
-                                    ? QString::fromStdString(body["reservation_crm_id"].get<std::string>())
-                                    : QString::fromStdString(body["reservation_crm_id"].dump());
-        return FakeReply{.body = QByteArray::fromStdString(
-                             Json{{"status", 200}, {"message", "Thành công"}, {"order_id", id}}.dump())};
+    static Json tableNamed(qint64 table) {
+        return {{"id", table}, {"name", "Bàn " + std::to_string(table)}, {"restaurant_id", 12}};
     }
 
-    FakeReply linesReply() const {
-        Json history = Json::array();
-        for (std::size_t i = 0; i < m_sends.size(); ++i)
-            history.push_back({{"id", i + 1},
-                               {"created_at", "2026-03-05 11:25:00"},
-                               {"times_order", i + 1},
-                               {"notes", m_sends[i]["notes"]},
-                               {"line_items", m_sends[i]["items"]}});
-        Json lines = Json::array();
-        if (m_checkout) {
-            const QMap<qint64, qint64> units = billUnits();
-            for (auto it = units.cbegin(); it != units.cend(); ++it)
-                lines.push_back({{"id", it.key()},
-                                 {"quantity", it.value()},
-                                 {"unit_price", std::to_string(priceOf(it.key()))},
-                                 {"name", "x"},
-                                 {"unit", "bát"},
-                                 {"tax", 0},
-                                 {"total_ordered", priceOf(it.key()) * it.value()},
-                                 {"quantity_cancel", 0},
-                                 // A cancellation of it waits for the kitchen display: no ticket is printed.
-                                 {"cancel_type", 1}});
-        }
-        const Json entry = {{"id", kOrder},
-                            {"order_item", lines},
-                            {"status_cancel", false},
-                            {"item_cancels", Json::array()},
-                            {"order_history", history}};
-        Json body = {{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}};
-        if (m_checkout)
-            body["numberOfAdults"] = m_adults;
-        return FakeReply{.body = QByteArray::fromStdString(body.dump())};
+    static Json bodyOf(const RecordedRequest& request) { return parseJson(request.body); }
+    static qint64 orderOf(const RecordedRequest& request) {
+        return request.query.queryItemValue(QStringLiteral("order_id")).toLongLong();
+    }
+    static qint64 integer(const Json& value) { return restaurant::integer(value); }
+
+    static FakeReply reply(const restaurant::Answer& answer) {
+        return FakeReply{.status = answer.status,
+                         .body = answer.bytes(),
+                         .contentType = answer.plainText ? "text/plain" : "application/json; charset=utf-8"};
     }
 
-    static qint64 priceOf(qint64 itemId) { return itemId == kDishOfRecall ? 65000 : 45000; }
-
-    qint64 cancelledUnitsOf(qint64 itemId) const {
+    // The kitchen sends of every order whose round passes.
+    template <class Passes>
+    int roundsWhere(Passes passes) const {
+        int count = 0;
+        for (const restaurant::Order* order : m_model.orders())
+            for (const restaurant::Round& round : order->rounds)
+                count += round.isSend() && passes(round) ? 1 : 0;
+        return count;
+    }
+    template <class Passes>
+    qint64 unitsWhere(qint64 itemId, Passes passes) const {
         qint64 units = 0;
-        for (const Json& round : m_sends)
-            for (const Json& line : round["items"])
-                units += !isSend(round) && line["item_id"].get<qint64>() == itemId
-                             ? line["quantity_cancel"].get<qint64>()
-                             : 0;
+        for (const restaurant::Order* order : m_model.orders())
+            for (const restaurant::Round& round : order->rounds)
+                for (const restaurant::RoundLine& line : round.lines)
+                    units += round.isSend() && passes(round) && line.productId == itemId ? line.quantity : 0;
         return units;
     }
 
-    FakeReply billReply() const {
-        Json items = Json::array();
-        qint64 total = 0;
-        const QMap<qint64, qint64> units = billUnits();
-        for (auto it = units.cbegin(); it != units.cend(); ++it) {
-            items.push_back({{"id", it.key()},
-                             {"name", "x"},
-                             {"price", priceOf(it.key())},
-                             {"count", it.value()},
-                             {"unit", "bát"},
-                             {"tax", 0},
-                             {"printerType", 2}});
-            total += priceOf(it.key()) * it.value();
-        }
-        const Json bill = {{"data",
-                            {{"price",
-                              {{"total_price", total},
-                               {"total_price_voucher", 0},
-                               {"total_price_tax", 0},
-                               {"total_price_final", total}}},
-                             {"order", {{"id", kOrder}, {"code", "HK-0015"}, {"table_name", "Bàn 1"}}},
-                             {"orderLineItems", items}}}};
-        return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
-    }
-
-    static bool isSend(const Json& round) { return !round.value("cancel", false); }
-
-    FakeReply sendToKitchen(const RecordedRequest& request) {
-        const Json body = Json::parse(request.body.toStdString());
-        if (body.contains("content_cancel_order"))
-            return cancelDishes(body);
-        Json lines = Json::array();
-        for (const Json& item : Json::parse(body["items"].get<std::string>()))
-            lines.push_back({{"item_id", item["menuItem_id"]},
-                             {"name", "x"},
-                             {"quantity", item["quantity"]},
-                             {"notes", item["note"]}});
-        m_sends.push_back({{"items", lines}, {"notes", body["description"]}});
-        return FakeReply{.body = QByteArray::fromStdString(
-                             Json{{"status", 200}, {"message", "Đã gửi bếp"}, {"times_order", m_sends.size()}}.dump())};
-    }
-
-    static Json cancelledLine(qint64 itemId, qint64 units) {
-        return {{"item_id", itemId},        {"name", "x"},    {"quantity", units},
-                {"quantity_cancel", units}, {"cancel", true}, {"notes", ""}};
-    }
-
-    // A cancellation is a round of its own whose notes are its reason.
-    FakeReply cancelDishes(const Json& body) {
-        Json lines = Json::array();
-        for (const Json& item : Json::parse(body["items"].get<std::string>()))
-            lines.push_back(cancelledLine(item["menuItem_id"].get<qint64>(), std::abs(item["quantity"].get<qint64>())));
-        m_sends.push_back({{"items", lines}, {"notes", body["content_cancel_order"]}, {"cancel", true}});
-        return FakeReply{.body = QByteArray::fromStdString(
-                             Json{{"status", 200}, {"message", "Đã huỷ món"}, {"times_order", m_sends.size()}}.dump())};
-    }
-
-    // A posted bill closes its order.
-    FakeReply postBill(const RecordedRequest& request) {
-        const Json body = Json::parse(request.body.toStdString());
-        ++m_bills;
-        m_orders[body["order_id"].get<qint64>()].paid = true;
-        if (body["order_id"].get<qint64>() == kOrder)
-            m_billsOf15 << billUnits();
-        return FakeReply{.body = "1", .contentType = "text/plain"};
-    }
-
-    FakeReply requestsReply() const {
-        Json requests = Json::array();
-        for (const auto& [id, status] : m_requests) {
-            const Json dish = {{"id", 1},     {"code_product", "A"}, {"quantity", 1},        {"note", ""},
-                               {"image", ""}, {"name", "Món A"},     {"note_restaurant", ""}};
-            requests.push_back({{"id", id.toStdString()},
-                                {"status", status},
-                                {"list_item", Json::array({dish})},
-                                {"sender", "Khách"},
-                                {"notes", ""},
-                                {"order_times", 1}});
-        }
-        const Json order = {{"order_id", kOrder},      {"qr_order_o2o", Json::array({"https://order.example/qr/15"})},
-                            {"restaurant_id", 12},     {"table_name", "15"},
-                            {"order_code", "HK-0015"}, {"user_id", kWaiter},
-                            {"items", requests}};
-        return FakeReply{.body = QByteArray::fromStdString(Json{{"data", Json::array({order})}}.dump())};
-    }
-
-    FakeReply decide(const RecordedRequest& request) {
-        const Json body = Json::parse(request.body.toStdString());
-        decideElsewhere(QString::fromStdString(body["item_order_id"].get<std::string>()), body["status"].get<qint64>());
-        return FakeReply{.body = R"({"status":200})"};
-    }
-
-    QMap<qint64, Order> m_orders;
-    QList<qint64> m_tables{1, 2, 3, 4, 7};
-    // Order 15's online requests and their status: 0 waiting, 1 accepted, 2 cancelled.
-    QList<std::pair<QString, qint64>> m_requests{{QStringLiteral("g1"), 0}};
+    std::shared_ptr<Clock> m_clock;
+    restaurant::Restaurant m_model;
     int m_bills = 0;
     QList<QMap<qint64, qint64>> m_billsOf15;
-    bool m_checkout = false;
-    qint64 m_adults = 2;
     int m_recalls = 0;
-    qint64 m_recalled = 0;
-    std::vector<Json> m_sends;
-    std::shared_ptr<Clock> m_clock;
 };
 
 } // namespace zanthor::test::live_restaurant

@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {paidBillNotSent, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order."},
         {paidBillLinesDiffer, u"The order's dishes differ from when the guest paid: {0}."},
         {paidBillAddedWayOn, u"Dishes added after the guest paid are not paid for: press \"Cancel added dishes and complete\" to cancel exactly those dishes and send the bill the guest paid; dishes the guests want now go on a new order."},
+        {paidBillCancellationLanding, u"The dishes added after the guest paid were cancelled, but the order does not show it yet: the bill is not sent. Please wait a moment, then press \"{0}\" again."},
         {paidOrderCancelledKept, u"The order was cancelled but the guest had paid ({0}): that payment stays recorded on this device. Please have a manager refund the guest."},
         {cancelAddedDishes, u"Cancel added dishes and complete"},
         {addedAfterPaymentReason, u"Added after the guest paid"},

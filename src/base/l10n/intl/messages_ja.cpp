@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {paidBillNotSent, u"お客様は{0}を支払いましたが、伝票は現在{1}です：この伝票は送信されません。お客様の支払いは注文と共に保持されます。"},
         {paidBillLinesDiffer, u"注文の料理がお客様の支払い時と異なります：{0}。"},
         {paidBillAddedWayOn, u"お客様の支払い後に追加された料理は未払いです：「追加料理を取り消して完了」を押すと、その料理だけを取り消し、お客様が支払った請求書を送信します。追加の料理は新しい注文で注文してください。"},
+        {paidBillCancellationLanding, u"お客様の支払い後に追加された料理は取り消されましたが、注文にまだ反映されていません：伝票は送信されていません。しばらく待ってから、もう一度「{0}」を押してください。"},
         {paidOrderCancelledKept, u"注文は取り消されましたが、お客様は支払い済みです（{0}）：この支払いは端末に記録されたままです。管理者にお客様への返金を依頼してください。"},
         {cancelAddedDishes, u"追加料理を取り消して完了"},
         {addedAfterPaymentReason, u"お客様の支払い後に追加"},

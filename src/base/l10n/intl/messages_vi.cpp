@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {paidBillNotSent, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn."},
         {paidBillLinesDiffer, u"Món của đơn bàn khác với lúc khách thanh toán: {0}."},
         {paidBillAddedWayOn, u"Món gọi thêm sau khi khách đã thanh toán chưa được trả tiền: bấm \"Huỷ món gọi thêm và hoàn tất\" để huỷ đúng các món đó rồi gửi hoá đơn khách đã trả; món khách muốn gọi thêm xin gọi trên đơn bàn mới."},
+        {paidBillCancellationLanding, u"Các món gọi thêm sau khi khách thanh toán đã được huỷ nhưng đơn bàn chưa cập nhật: hoá đơn chưa được gửi. Vui lòng đợi một lát rồi bấm \"{0}\" lần nữa."},
         {paidOrderCancelledKept, u"Đơn bàn đã được huỷ nhưng khách đã thanh toán ({0}): khoản thanh toán này vẫn được giữ trên máy. Vui lòng báo quản lý để hoàn tiền cho khách."},
         {cancelAddedDishes, u"Huỷ món gọi thêm và hoàn tất"},
         {addedAfterPaymentReason, u"Gọi thêm sau khi khách đã thanh toán"},

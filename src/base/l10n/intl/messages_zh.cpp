@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {paidBillNotSent, u"客人已付{0}，但账单现为{1}：此账单未发送。客人的付款随订单保留。"},
         {paidBillLinesDiffer, u"订单的菜品与客人付款时不同：{0}。"},
         {paidBillAddedWayOn, u"客人付款后加点的菜品尚未付款：请按\"取消加点菜品并完成\"，只取消这些菜品并发送客人已支付的账单；客人想加点的菜品请在新订单上点。"},
+        {paidBillCancellationLanding, u"客人付款后加的菜已取消，但订单尚未显示：账单未发送。请稍候，再次按\"{0}\"。"},
         {paidOrderCancelledKept, u"订单已取消，但客人已付款（{0}）：这笔付款仍记录在本设备上。请让经理为客人退款。"},
         {cancelAddedDishes, u"取消加点菜品并完成"},
         {addedAfterPaymentReason, u"客人付款后加点"},

@@ -35,18 +35,17 @@ QList<qint64> sortedOrderIds(const QSet<qint64>& ids) {
 }
 
 void writeLeft(const QList<qint64>& orders) {
-    try {
-        if (orders == left_orders::left())
-            return;
-    } catch (...) {
-        logFailure(lcCore, QStringLiteral("The orders that left were not read; they are written anew"),
-                   std::current_exception());
+    std::optional<QByteArray> text;
+    if (!orders.isEmpty()) {
+        Json ids = Json::array();
+        for (const qint64 id : orders)
+            ids.push_back(id);
+        text = dumpJson(ids).toUtf8();
     }
-    Json ids = Json::array();
-    for (const qint64 id : orders)
-        ids.push_back(id);
-    LocalStorage::writePendingChanges(
-        {{leftKey(), orders.isEmpty() ? std::nullopt : std::optional(dumpJson(ids).toUtf8())}});
+    // Written only when it changes: the open orders are read again at every change of the restaurant.
+    if (LocalStorage::pendingChangeText(leftKey()) == text)
+        return;
+    LocalStorage::writePendingChanges({{leftKey(), text}});
 }
 
 } // namespace
@@ -128,7 +127,14 @@ QList<qint64> left() {
     QList<qint64> ids;
     if (!text)
         return ids;
-    const Json stored = parseJson(*text);
+    Json stored;
+    try {
+        stored = parseJson(*text);
+    } catch (...) {
+        // Marks nothing: the records are listed as any other until the next read writes it anew.
+        logFailure(lcCore, QStringLiteral("The orders that left were not read"), std::current_exception());
+        return ids;
+    }
     if (!stored.is_array())
         return ids;
     for (const Json& id : stored) {

@@ -30,8 +30,8 @@ ReadStart beforeRead();
 // Settles by the open orders the read found; nothing once another server or account was chosen since it started.
 // Failures are logged.
 void afterRead(const ReadStart& start, const QList<OrderModel>& open);
-// The orders of this server that the last read of the open orders found gone while something was kept for them.
-// Fails when the store cannot be read.
+// The orders of this server that the last read of the open orders found gone while something was kept for them; none
+// when that does not read (logged). Fails when the store cannot be read.
 QList<qint64> left();
 // Whether the record is of an order the last read found gone.
 bool isOfLeftOrder(const PendingChangeEntry& entry, const QList<qint64>& leftOrders);

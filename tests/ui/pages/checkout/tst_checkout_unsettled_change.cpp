@@ -4,6 +4,7 @@
 
 #include "base/async/clock_provider.h"
 #include "core/changes/pending_changes.h"
+#include "core/changes/pending_record.h"
 #include "core/changes/unsettled_bill.h"
 #include "core/services/dish_cancellation.h"
 #include "core/services/kitchen_send.h"
@@ -17,6 +18,7 @@ using namespace zanthor::test;
 namespace {
 
 const QString kUnsettledReason = QStringLiteral("Khách đổi món");
+const QString kUnsettledCancellationKind = QStringLiteral("dish cancellation");
 
 // The sample order's history, with a round after the first that carries `round`.
 QByteArray historyWithRound(Json round) {
@@ -36,8 +38,15 @@ class CheckoutUnsettledChangeTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { f.initTestCase(); }
-    void init() { f.init(); }
+    void init() {
+        f.init();
+        // The settings store lives for the whole program: what an earlier test left pending would hold this one.
+        writePendingRecords(pendingRecordRemoval(settings::pendingKitchenSendKind, QStringLiteral("15"), {}) +
+                            pendingRecordRemoval(kUnsettledCancellationKind, QStringLiteral("15"), {}));
+    }
     void cleanup() {
+        // A send a failed test left waiting for its reply ends before the window goes.
+        f.fx.backend().releaseHeldReplies();
         f.cleanup();
         m_questions = PrintQuestions{};
     }
@@ -96,7 +105,7 @@ private Q_SLOTS:
         f.settleDialogs();
         ProductCheckoutModel line = f.checkout()->state().products.first();
         line.quantityCancel = -1;
-        PendingChanges<PendingDishCancellation>(QStringLiteral("dish cancellation"))
+        PendingChanges<PendingDishCancellation>(kUnsettledCancellationKind)
             .record(QStringLiteral("15"),
                     PendingDishCancellation{.orderId = 15,
                                             .reason = kUnsettledReason,

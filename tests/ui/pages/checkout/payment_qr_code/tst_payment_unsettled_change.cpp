@@ -83,6 +83,9 @@ private:
 
 private Q_SLOTS:
     void cleanup() {
+        // A send a failed test left waiting for its reply ends before the window goes.
+        if (m_fixture.window)
+            backend().releaseHeldReplies();
         m_fixture.close();
         m_proxy.reset();
         m_questions = PrintQuestions{};
@@ -126,6 +129,8 @@ private Q_SLOTS:
             QCOMPARE(sent->value->kind, KitchenSendOutcome::Kind::unknown);
 
         moneyIsRefused(unsettled_bill::Change::kitchenSend);
+        if (QTest::currentTestFailed())
+            return;
 
         // The send settles: its reply comes, or the press that checks it again finds it in the order's history.
         if (replyLost) {

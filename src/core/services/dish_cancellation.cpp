@@ -172,6 +172,10 @@ bool DishCancellation::hasPending(qint64 orderId) {
     return pendingCancellations().isPending(cancellationSubject(orderId));
 }
 
+bool DishCancellation::awaitsOutcome(qint64 orderId) {
+    return pendingCancellations().awaitsOutcome(cancellationSubject(orderId));
+}
+
 std::optional<PendingDishCancellation> DishCancellation::pendingOf(qint64 orderId) {
     return pendingCancellations().find(cancellationSubject(orderId));
 }

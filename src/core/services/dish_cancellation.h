@@ -62,6 +62,9 @@ public:
     static bool waitsForKitchenDisplay(const ProductCheckoutModel& line) { return line.cancelType != 0; }
     // Whether a cancellation of the order is pending (also when its record cannot be read).
     static bool hasPending(qint64 orderId);
+    // Whether a cancellation of the order is pending with its outcome not known (also when its record cannot be read):
+    // the order's bill may yet lose its units.
+    static bool awaitsOutcome(qint64 orderId);
     // The order's pending cancellation, for the screen to name; none when there is none. Fails when it cannot be
     // read.
     static std::optional<PendingDishCancellation> pendingOf(qint64 orderId);

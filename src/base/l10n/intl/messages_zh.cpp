@@ -320,7 +320,6 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {paymentLinkAgainAction, u"创建新请求"},
         {paymentLinkUnknown, u"付款请求没有回复：请求可能已创建。不要立即重复；先询问客人是否收到付款码，然后重新选择付款方式。"},
         {paymentNow, u"立即付款"},
-        {paymentWaitsForPendingBill, u"订单之前的账单仍在与服务器核对：暂不收款。请等待该账单的结果，然后重新选择付款方式。"},
         {payment_amount_unreadable, u"支付服务器报告已付款，但无法读取收到的金额（账单总额 {0}）。\n确认客人已支付该订单？"},
         {payment_amount_unreadable_title, u"无法读取收到的金额"},
         {payment_link_interrupted, u"与支付验证服务器的连接曾中断，期间发送的支付结果未被收到。如果顾客已付款，请关闭页面并确认顾客已付款。"},
@@ -569,6 +568,11 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {couponsNotReleasedAfterClose, u"订单之前的付款页面关闭后，以下优惠码未被移除：\n{0}"},
         {paidOrderFrozen, u"客人已付款（{0}）：订单的菜品和账单不能再更改。请先完成付款；客人现在想加的菜请开新订单。"},
         {paidOrderUnreadable, u"无法读取此订单保存的付款：视为已付款，菜品和账单不能更改。请先打开结账页面核对付款。"},
+        {unsettledBillChange, u"暂不收款，也不发送账单：“{0} · {1}”的结果尚不清楚。{2}"},
+        {unsettledWayCart, u"如需再次检查，请在该订单的{1}中按“{0}”。"},
+        {unsettledWayCancelDish, u"如需再次检查，请在该订单的结账页面勾选“{0}”，然后按“{1}”。"},
+        {unsettledWayRequest, u"如需再次检查，请在“{1}”中对顾客的请求按“{0}”。"},
+        {unsettledWayBill, u"如需再次检查，请按“{0}”。"},
     }};
     // clang-format on
 }();

@@ -19,7 +19,8 @@ const QString kSentToKitchenDisplay =
 
 std::optional<QString> CheckoutNotifier::changeCancelDish() {
     auto next = state();
-    if (!next.isCancelDish) {
+    // A cancellation still pending is checked again from cancel-dish mode, which a frozen bill does not stop.
+    if (!next.isCancelDish && !DishCancellation::hasPending(next.order.id)) {
         if (std::optional<QString> frozen = refuseFrozenBill())
             return frozen;
     }

@@ -8,6 +8,7 @@
 #include "core/changes/before_send.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/paid_order.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/network/within_limit.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
@@ -206,6 +207,9 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
                                                                         std::optional<UserBankModel> bank) {
     if (isPaid())
         co_return paymentFailure(S::current().bill_already_paid());
+    // No bill goes while another change of the order's bill is unsettled; a pending bill is checked again below.
+    if (std::optional<QString> unsettled = unsettled_bill::refusalBeforePost(state().order))
+        co_return paymentFailure(*unsettled);
     const auto hold = m_paying.tryStart();
     if (!hold)
         co_return paymentFailure(S::current().paymentRunning());

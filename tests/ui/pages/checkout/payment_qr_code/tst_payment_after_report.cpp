@@ -7,6 +7,7 @@
 #include "base/l10n/l10n.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/pending_record.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -444,10 +445,12 @@ private Q_SLOTS:
         const auto paid = settle(m_fixture.checkout->postBill(m_fixture.payment->state().dataBill.orderLineItems));
         QVERIFY(paid.value && paid.value->has_value());
         QVERIFY(BillPost::hasPending(15));
+        const std::optional<QString> waits =
+            unsettled_bill::refusalText(unsettled_bill::Change::bill, m_fixture.payment->state().order);
         const auto qr = settle(m_fixture.payment->getQrDynamicPayment());
-        QCOMPARE(qr.value->error, std::optional(S::current().paymentWaitsForPendingBill()));
+        QCOMPARE(qr.value->error, waits);
         const auto gateway = settle(m_fixture.payment->getPaymentGateway());
-        QCOMPARE(gateway.value->error, std::optional(S::current().paymentWaitsForPendingBill()));
+        QCOMPARE(gateway.value->error, waits);
         QVERIFY(backend().requestsTo(kDynamicQrPath).isEmpty());
         QVERIFY(backend().requestsTo(QStringLiteral("/v1/get-payment-gateway")).isEmpty());
     }

@@ -120,7 +120,7 @@ private slots:
                 *cancelled.value == CancelDishInOrderStatus::cancelNotInBill);
         const demo::Order* kept = server->restaurant().order(order.id);
         QVERIFY(kept);
-        QCOMPARE(kept->itemCancels.size(), std::size_t(1));
+        QCOMPARE(kept->cancellations.size(), qsizetype(1));
         // The demo keeps the coffee's line, at 0.
         QCOMPARE(kept->lines.size(), qsizetype(2));
 

@@ -255,6 +255,24 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
     }
 
+    // The guest paid: the cancellation is declined before anything is sent, as a notice that names the payment,
+    // without the error's title and its ticket button; the order stays selected.
+    void aPaidOrderDeclinesTheCancellationWithANotice() {
+        const ReportedPaymentModel payment{
+            .orderId = 15, .amount = JsonNumber(qint64(195400)), .reportedAt = DateTime::local(2026, 3, 5, 11, 5)};
+        kept_payment::keep(payment);
+        cancelSampleOrder();
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), paid_order::refusal(15).value_or(QString()));
+        QVERIFY(m_fixture.text(QStringLiteral("messageDialogMessage")).contains(paid_order::paymentText(payment)));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogTitle")), S::current().notification());
+        QVERIFY(!m_fixture.window->topDialog()->findChild<QWidget*>(QStringLiteral("errorTicketButton")));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+        m_fixture.window->topDialog()->reject();
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
+    }
+
     // A cancellation whose reply was lost, found carried out after the guest paid: the payment stays recorded and the
     // cashier is told of it before the options close.
     void aCancellationFoundAfterThePaymentTellsOfIt() {

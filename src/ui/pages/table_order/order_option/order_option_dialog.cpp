@@ -285,7 +285,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
             co_return;
         }
     } else if (result.error) {
-        auto telling = showErrorDialog(this, *result.error);
+        auto telling = showFailure(this, *result.error, result.declined);
         co_await std::move(telling);
         co_return;
     }

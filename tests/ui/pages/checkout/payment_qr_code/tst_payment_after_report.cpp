@@ -298,7 +298,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_fixture.paymentResult);
         QCOMPARE(*m_fixture.paymentResult,
                  std::optional(OperationFailure{.text = S::current().billDiffersFromPayment(
-                                                    formatBillTotal(Json(195400)), formatBillTotal(Json(176100)))}));
+                                                    formatBillTotal(Json(195400)), formatBillTotal(Json(176100))),
+                                                .declined = true}));
         QVERIFY(backend().requestsTo(kBillPath).isEmpty());
         QVERIFY(enabledOnScreen(QStringLiteral("pqcClose")));
     }

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace zanthor::test;
 
@@ -199,6 +201,68 @@ private Q_SLOTS:
         }
         QVERIFY2(rows >= 3, qPrintable(QString::number(rows)));
         picker->hidePopup();
+    }
+
+    // The list of the waiter's open orders shows each of them whole, the newest (listed last) among them, whether an
+    // order is current or none.
+    void theOrderListShowsEveryOrderItHolds_data() {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<bool>("current");
+        for (const int orders : {1, 2, 5, 8}) {
+            QTest::addRow("%d open, none current", orders) << orders << false;
+            QTest::addRow("%d open, the first current", orders) << orders << true;
+        }
+    }
+    void theOrderListShowsEveryOrderItHolds() {
+        QFETCH(int, orders);
+        QFETCH(bool, current);
+        Json tables = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        Json& listed = tables["data"]["user_using"];
+        const Json first = listed[0];
+        listed = Json::array();
+        for (int index = 0; index < orders; ++index) {
+            Json order = first;
+            order["id"] = 15 + index;
+            order["name"] = "Bàn " + std::to_string(index + 1);
+            listed.push_back(order);
+        }
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(tables.dump())));
+        m_fixture.selection->changeOrderSelect(current ? std::optional(sampleOrder()) : std::nullopt);
+        openOptions();
+        auto* picker = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        QTRY_COMPARE(picker->count(), orders);
+        picker->showPopup();
+        QTRY_VERIFY(picker->view()->window()->isVisible());
+        // The rows whose whole height is in view, once the list has opened.
+        const auto wholeRows = [picker] {
+            const QRect inView = picker->view()->viewport()->rect();
+            QStringList shown;
+            for (int row = 0; row < picker->count(); ++row) {
+                const QRect place = picker->view()->visualRect(picker->model()->index(row, 0));
+                if (place.isValid() && place.top() >= inView.top() && place.bottom() <= inView.bottom())
+                    shown << picker->itemText(row);
+            }
+            return shown;
+        };
+        QTRY_COMPARE(wholeRows().size(), orders);
+        QVERIFY(wholeRows().contains(QStringLiteral("Bàn %1").arg(orders)));
+        m_fixture.window->saveShot(
+            QStringLiteral("dialog_order_picker_%1%2").arg(orders).arg(current ? "_current" : ""));
+        picker->hidePopup();
+        QTRY_VERIFY(!picker->view()->window()->isVisible());
+    }
+
+    // The picker is made anew at each load of the orders: made there, a picker is a list from its construction on, so
+    // that a list built before the picker is first shown (as some desktops do) has a list's rows and no menu's
+    // scrollers over them, which hid a row.
+    void aPickerMadeInTheOptionsIsAListFromTheStart() {
+        openOptions();
+        auto* picker = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        auto* made = new QComboBox(picker->parentWidget());
+        QStyleOptionComboBox option;
+        option.initFrom(made);
+        QCOMPARE(made->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, made), 0);
+        delete made;
     }
 
     // The options take the height of what they hold once the orders have loaded: nothing to scroll.

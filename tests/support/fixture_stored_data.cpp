@@ -31,9 +31,13 @@ QString FixtureStoredData::makeDeviceId() const {
     return settingsOpen() ? SettingsStoredData().makeDeviceId() : deviceId;
 }
 
-void FixtureStoredData::keepOrderOffline(OrderOffline snapshot) {
+QString FixtureStoredData::keptServer() const {
+    return settingsOpen() ? SettingsStoredData().keptServer() : QString();
+}
+
+void FixtureStoredData::keepOrderOffline(OrderOffline snapshot, QString server) {
     if (settingsOpen())
-        SettingsStoredData().keepOrderOffline(std::move(snapshot));
+        SettingsStoredData().keepOrderOffline(std::move(snapshot), std::move(server));
     else
         snapshots << std::move(snapshot);
 }

@@ -16,7 +16,8 @@ public:
     std::optional<LoginResponse> dataLogin() const override;
     QString token() const override;
     QString makeDeviceId() const override;
-    void keepOrderOffline(OrderOffline snapshot) override;
+    QString keptServer() const override;
+    void keepOrderOffline(OrderOffline snapshot, QString server) override;
 
     // Whether a test has opened the settings store.
     static bool settingsOpen();

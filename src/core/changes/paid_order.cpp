@@ -113,7 +113,7 @@ void refuseIfFrozen(BillOperation operation, qint64 orderId) {
         return;
     AppException failure;
     failure.messageError = std::move(*refused);
-    failure.outcome = CallOutcome::refused;
+    failure.outcome = CallOutcome::declined;
     throw failure;
 }
 

@@ -63,8 +63,8 @@ inline constexpr BillOperation kBillOperations[] = {
 };
 // None while the operation may change the order; else the refusal() text. A refusal is logged.
 std::optional<QString> refusalOf(BillOperation operation, qint64 orderId);
-// Returns while the operation may change the order; else throws the refusal, refused with nothing sent
-// (AppException).
+// Returns while the operation may change the order; else throws the refusal, declined with nothing sent
+// (AppException, CallOutcome::declined).
 void refuseIfFrozen(BillOperation operation, qint64 orderId);
 
 // The writes that forget what the device keeps of the payment of an order that is posted or gone: the kept payment

@@ -174,6 +174,17 @@ bool isUnknownOutcome(const std::exception_ptr& failure) {
     return false;
 }
 
+bool isDeclined(const std::exception_ptr& failure) {
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const AppException& exception) {
+        return exception.outcome == CallOutcome::declined;
+    } catch (...) {
+    }
+    return false;
+}
+
 std::shared_ptr<LateReply> lateReplyOf(const std::exception_ptr& failure) {
     try {
         if (failure)

@@ -53,5 +53,7 @@ private:
 
 // Whether the failure is an AppException whose outcome is unknown.
 bool isUnknownOutcome(const std::exception_ptr& failure);
+// Whether the failure is an AppException declined on the device (CallOutcome::declined): a notice, not an error.
+bool isDeclined(const std::exception_ptr& failure);
 // The late reply that the failure, an AppException, carries; none for any other.
 std::shared_ptr<LateReply> lateReplyOf(const std::exception_ptr& failure);

@@ -7,6 +7,9 @@ enum class CallOutcome {
     notSent,
     // The back end answered with an error. It did not carry the request out.
     refused,
+    // Turned down on the device before anything was sent, by a rule of the order (the guest has paid it): nothing
+    // failed, the person is told why.
+    declined,
     // The back end refused the request's login (status 401): it did not carry the request out, and the login
     // has expired (or, for a login itself, its credentials were refused).
     loginExpired,

@@ -19,8 +19,11 @@ public:
     virtual QString token() const = 0;
     // The device id made by the system; empty when none is stored.
     virtual QString makeDeviceId() const = 0;
-    // Keeps the snapshot for the device's order history; a failure never reaches the caller.
-    virtual void keepOrderOffline(OrderOffline snapshot) = 0;
+    // The server the device keeps an order's things under now (LocalStorage::KeptScope::server): the one a request
+    // made now goes to.
+    virtual QString keptServer() const = 0;
+    // Keeps the snapshot for the device's order history of that server; a failure never reaches the caller.
+    virtual void keepOrderOffline(OrderOffline snapshot, QString server) = 0;
 
     // The id of the stored login's restaurant; none without login data or without a restaurant in it.
     std::optional<qint64> restaurantId() const {

@@ -12,6 +12,9 @@ struct OperationFailure {
     std::optional<IpOrderModel> unreachablePrinter;
     // Empty when a printer did not answer.
     QString text;
+    // A rule of the order turned the operation down before anything went (the guest has paid it): the text is a
+    // notice, nothing failed.
+    bool declined = false;
 
     bool operator==(const OperationFailure&) const = default;
 };

@@ -228,7 +228,7 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             std::optional<QString> refused =
                 letThrough ? std::nullopt : paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id);
             if (refused) {
-                outcome.kind = KitchenSendOutcome::Kind::refused;
+                outcome.kind = KitchenSendOutcome::Kind::declined;
                 outcome.text = std::move(*refused);
                 outcome.lines = lines;
                 co_return outcome;

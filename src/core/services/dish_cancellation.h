@@ -43,7 +43,7 @@ public:
     // Cancels the lines' quantityCancel units of the order for the reason, asking `askRetry` before each new
     // attempt at the ticket and telling `onStep` when it reads the server back. When a cancellation of the order
     // is pending, that one is settled (and its ticket printed once found, or asked about) instead. While the order's
-    // bill is frozen by a reported payment it is refused, unless it takes off exactly the units added since the
+    // bill is frozen by a reported payment it is declined, unless it takes off exactly the units added since the
     // report to `readBack`, the order's lines as just read back, that no cancellation let through took off yet; its
     // arrival counts them with the payment kept.
     QCoro::Task<DishCancellationOutcome> cancel(OrderModel order, QString reason, QList<ProductCheckoutModel> lines,

@@ -114,6 +114,8 @@ KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure) {
             kind = Kind::unknown;
         else if (exception.outcome == CallOutcome::notSent)
             kind = Kind::notReceived;
+        else if (exception.outcome == CallOutcome::declined)
+            kind = Kind::declined;
     } catch (...) {
     }
     return {.kind = kind, .text = exceptionText(failure)};
@@ -203,9 +205,11 @@ QCoro::Task<KitchenSendOutcome> KitchenSend::send(OrderModel order, QString note
             auto settling =
                 settlePending(pending->change, std::move(order), std::move(askRetry), std::move(onStep), scopes);
             outcome = co_await std::move(settling);
+        } else if (products.isEmpty()) {
+            outcome = KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::declined, .text = S::current().noProducts()};
         } else if (std::optional<QString> refused =
                        paid_order::refusalOf(paid_order::BillOperation::kitchenSend, order.id)) {
-            outcome = KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::refused, .text = std::move(*refused)};
+            outcome = KitchenSendOutcome{.kind = KitchenSendOutcome::Kind::declined, .text = std::move(*refused)};
         } else {
             auto sending = sendPlanned(planFor(products, note), std::move(askRetry), order, note, products,
                                        std::move(onStep), scopes);

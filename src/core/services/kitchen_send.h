@@ -33,6 +33,9 @@ struct KitchenSendOutcome {
         ticketNotPrinted,
         // Nothing was sent: refused, or not started.
         refused,
+        // Nothing was sent: a rule of the order turned it down (the guest has paid it, no dish to send). Nothing
+        // failed; the waiter is told why.
+        declined,
         // The send did not arrive: the connection proved it never left, or the read-backs proved it absent.
         // Sending again is safe.
         notReceived,
@@ -50,7 +53,7 @@ struct KitchenSendOutcome {
     bool operator==(const KitchenSendOutcome&) const = default;
 };
 
-// The outcome of a send that failed with that exception: refused, not received or unknown, with its text.
+// The outcome of a send that failed with that exception: refused, declined, not received or unknown, with its text.
 KitchenSendOutcome kitchenSendFailure(const std::exception_ptr& failure);
 // The outcome of a send whose printers and ticket ended so; notPrintedText tells of a ticket that never printed.
 KitchenSendOutcome kitchenSendOutcome(const TicketedSendOutcome& sent, QString notPrintedText);
@@ -90,7 +93,7 @@ public:
     // Sends the lines of the order with the note, asking `askRetry` before each new attempt at the ticket and
     // telling `onStep` when it reads the server back. A second call while one runs is refused and sends nothing.
     // When a send of the order is pending, that send is settled instead (its clean-up and ticket when it arrived)
-    // and nothing new is sent.
+    // and nothing new is sent. Otherwise no dish, or a paid order, declines it: nothing is sent nor recorded.
     QCoro::Task<KitchenSendOutcome> send(OrderModel order, QString note, QList<ProductModel> products,
                                          PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep = {});
     bool isSending() const { return m_sending; }

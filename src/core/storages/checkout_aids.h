@@ -14,9 +14,12 @@
 SettingsStore::TextChange checkFoodsAfterSend(SettingsStore& store, qint64 orderId,
                                               const QList<ProductModel>& products);
 
-// Moves what earlier versions kept of each aid for any server into this server's, each aid in one transaction; an
-// aid whose list does not read stays for the next try (logged).
+// Moves what earlier versions kept of each aid and of the offline snapshots for any server into this server's, each
+// aid in one transaction; an aid whose list does not read stays for the next try (logged).
 void moveEarlierCheckoutAids(SettingsStore& store);
+
+// Empties the offline snapshots on this server, then forgets what an earlier version kept of them for any server.
+void clearOfflineSnapshots(SettingsStore& store);
 
 // Empties the aid (its earlier key, settings::checkFood and the like) on this server, with what an earlier version
 // kept of it for any server, in one transaction.

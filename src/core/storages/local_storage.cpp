@@ -424,7 +424,7 @@ void LocalStorage::clearCache() {
     forgetSelections(keptScope(KeptScope::person));
     for (const auto* emptied : {&settings::orderTime, &settings::checkFood, &settings::customerRatingByOrder})
         clearCheckoutAid(store, emptied->key);
-    store.set(settings::orderOffline, QStringList());
+    clearOfflineSnapshots(store);
     clearCheckoutAid(store, settings::imageOrder.key);
     for (const auto& entry : forgotten) {
         for (const auto& image : entry.images)

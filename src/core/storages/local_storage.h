@@ -96,8 +96,8 @@ public:
     // Forgets the whole sign-in: the selections of its server and account (as a log-out does), the token, the login
     // data with its secrets and the kept restaurant id.
     static QCoro::Task<void> clearLogin();
-    // Resets every per-order key of this server (the checkout aids, with those an earlier version kept for any server)
-    // and the offline snapshots, and deletes the bill photos it forgets; of the selections, those of this server and
+    // Resets every per-order key of this server (the checkout aids and the offline snapshots, with those an earlier
+    // version kept for any server), and deletes the bill photos it forgets; of the selections, those of this server and
     // account go, but those a pending kitchen send of theirs still needs.
     static void clearCache();
     // Switches to another server: clears the cache of the server left, then keeps its address (also applied to the
@@ -199,15 +199,16 @@ public:
     static void deleteOrderTime(qint64 orderId);
     static void deletePolicy(qint64 orderId);
 
-    // Offline snapshots ("order_offline"); never fail. A new snapshot replaces that of its order and drops
-    // those older than a day before it.
+    // Offline snapshots, this server's orders' like the checkout aids; never fail. A new snapshot replaces that of
+    // its order and drops those older than a day before it. It goes under the server of `scope` (a
+    // keptScope(KeptScope::server)), the current one when none is given.
     static QList<OrderOffline> getOrderOffline();
-    static void updateOrderOffline(OrderOffline snapshot);
+    static void updateOrderOffline(OrderOffline snapshot, std::optional<QString> scope = std::nullopt);
+    // The key the snapshots are kept under now.
+    static QString orderOfflineKey();
 
 private:
     static SettingsStore& prefs();
     static QString chosenScope(KeptScope scope);
-    // A stored list of texts: empty when absent, none when the key holds another kind.
-    static std::optional<QStringList> readTextList(const Setting<QStringList>& setting);
     static QList<CustomerRatingSaveLocal> getCustomerRatingSave();
 };

@@ -15,10 +15,10 @@
 #include <utility>
 
 // Per-order checkout aids and the offline snapshots. Every operation reads the whole key, changes the
-// list and writes it back without pausing. The aids are the orders' of one server: each is read, written and
-// removed under the server's scope (keptScope(KeptScope::server)) alone, so order 15 of one server never shows nor
-// drops what another server's order 15 left. What earlier versions kept of an aid for any server is moved into the
-// scope current at its first read, as the selections are.
+// list and writes it back without pausing. The aids and the snapshots are the orders' of one server: each is read,
+// written and removed under the server's scope (keptScope(KeptScope::server)) alone, so order 15 of one server never
+// shows nor drops what another server's order 15 left. What earlier versions kept of an aid or of the snapshots for
+// any server is moved into the scope current at its first read, as the selections are.
 
 namespace {
 
@@ -110,6 +110,53 @@ void removeAllOfOrder(QList<T>& list, qint64 orderId) {
     list.removeIf([&](const T& entry) { return entry.orderId == orderId; });
 }
 
+// The offline snapshots of the orders of the scope's server: a list of texts that each hold one JSON object.
+QString snapshotsKey(const QString& scope) {
+    return settings::checkoutAidIn(settings::orderOffline.key, scope);
+}
+
+// The texts kept under the key: none when it holds another kind of value.
+std::optional<QStringList> snapshotTexts(const SettingsStore& store, const QString& key) {
+    if (!store.contains(key))
+        return QStringList();
+    return store.textList(key);
+}
+
+// Moves the snapshots an earlier version kept for any server into the scope by the aids' rule: those of an order the
+// scope holds none of follow its own, of an order it holds its own win. The scope's list is written before the
+// earlier key goes, so that a failure in between moves nothing twice. Kept lists that are not lists of texts fail
+// and stay.
+void moveEarlierSnapshots(SettingsStore& store, const QString& scope) {
+    const QString& earlierKey = settings::orderOffline.key;
+    if (!store.contains(earlierKey))
+        return;
+    const std::optional<QStringList> earlier = store.textList(earlierKey);
+    const QString key = snapshotsKey(scope);
+    std::optional<QStringList> texts = snapshotTexts(store, key);
+    if (!earlier || !texts)
+        throw StorageError("The offline snapshots are not a list of texts");
+    QSet<qint64> held;
+    for (const OrderOffline& snapshot : readRecordTexts<OrderOffline>(*texts))
+        held.insert(snapshot.order.id);
+    for (const QString& text : *earlier) {
+        const QList<OrderOffline> read = readRecordTexts<OrderOffline>({text});
+        if (!read.isEmpty() && !held.contains(read.first().order.id))
+            texts->append(text);
+    }
+    store.set(key, *texts);
+    store.remove(earlierKey);
+}
+
+// The same for this server; a list that does not move is logged and left for the next try.
+void moveEarlierSnapshotsLogged(SettingsStore& store) {
+    try {
+        moveEarlierSnapshots(store, serverScope());
+    } catch (const std::exception&) {
+        logFailure(lcCore, QStringLiteral("The offline snapshots of an earlier version were not moved"),
+                   std::current_exception());
+    }
+}
+
 } // namespace
 
 void moveEarlierCheckoutAids(SettingsStore& store) {
@@ -127,6 +174,13 @@ void moveEarlierCheckoutAids(SettingsStore& store) {
     moving([&] { moveEarlierAid<CustomerRatingSaveLocal>(store, settings::customerRatingByOrder.key, scope); });
     moving([&] { moveEarlierAid<OrderTimeModel>(store, settings::orderTime.key, scope); });
     moving([&] { moveEarlierAid<InfoPolicyCheckoutModel>(store, settings::policyForCheckout.key, scope); });
+    moving([&] { moveEarlierSnapshots(store, scope); });
+}
+
+void clearOfflineSnapshots(SettingsStore& store) {
+    store.set(snapshotsKey(serverScope()), QStringList());
+    if (store.contains(settings::orderOffline.key))
+        store.remove(settings::orderOffline.key);
 }
 
 void clearCheckoutAid(SettingsStore& store, const QString& aid) {
@@ -196,12 +250,6 @@ void LocalStorage::deleteCheckFoodByOrder(qint64 orderId) {
     auto marks = list.read(store);
     removeAllOfOrder(marks, orderId);
     list.write(store, marks);
-}
-
-std::optional<QStringList> LocalStorage::readTextList(const Setting<QStringList>& setting) {
-    if (!prefs().contains(setting.key))
-        return QStringList();
-    return prefs().textList(setting.key);
 }
 
 QList<ImageOrderLocal> LocalStorage::getAllImageOrder() {
@@ -292,18 +340,27 @@ void LocalStorage::deletePolicy(qint64 orderId) {
     list.write(store, policies);
 }
 
+QString LocalStorage::orderOfflineKey() {
+    return snapshotsKey(serverScope());
+}
+
 QList<OrderOffline> LocalStorage::getOrderOffline() {
     try {
-        return readRecordTexts<OrderOffline>(readTextList(settings::orderOffline).value_or(QStringList()));
+        SettingsStore& store = prefs();
+        moveEarlierSnapshotsLogged(store);
+        return readRecordTexts<OrderOffline>(snapshotTexts(store, orderOfflineKey()).value_or(QStringList()));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The offline order snapshots are not read"), std::current_exception());
         return {};
     }
 }
 
-void LocalStorage::updateOrderOffline(OrderOffline snapshot) {
+void LocalStorage::updateOrderOffline(OrderOffline snapshot, std::optional<QString> scope) {
     try {
-        const auto texts = readTextList(settings::orderOffline);
+        SettingsStore& store = prefs();
+        moveEarlierSnapshotsLogged(store);
+        const QString key = snapshotsKey(scope.value_or(serverScope()));
+        const auto texts = snapshotTexts(store, key);
         if (!texts)
             return;
         auto snapshots = readRecordTexts<OrderOffline>(*texts);
@@ -321,7 +378,7 @@ void LocalStorage::updateOrderOffline(OrderOffline snapshot) {
                          [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });
         if (snapshots.size() > kSnapshotMaxCount)
             snapshots.resize(kSnapshotMaxCount);
-        prefs().set(settings::orderOffline, writeRecordTexts(snapshots));
+        store.set(key, writeRecordTexts(snapshots));
     } catch (const std::exception&) {
         logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }

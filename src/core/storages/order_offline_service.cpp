@@ -13,9 +13,9 @@ OrderOfflineService& OrderOfflineService::instance() {
     return service;
 }
 
-void OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
+void OrderOfflineService::updateOrderOffline(OrderOffline snapshot, std::optional<QString> scope) {
     try {
-        LocalStorage::updateOrderOffline(std::move(snapshot));
+        LocalStorage::updateOrderOffline(std::move(snapshot), std::move(scope));
     } catch (...) {
         logFailure(lcCore, QStringLiteral("The offline order snapshot is not stored"), std::current_exception());
     }
@@ -24,7 +24,9 @@ void OrderOfflineService::updateOrderOffline(OrderOffline snapshot) {
 const FutureProvider<QList<OrderOffline>> orderOfflineLocalProvider{
     QStringLiteral("orderOfflineLocalProvider"),
     [](Ref& ref) -> QCoro::Task<QList<OrderOffline>> {
-        followSettings(ref, settings::orderOffline);
+        // What earlier versions kept, until it is moved; the server the snapshots are kept under.
+        followSettings(ref, settings::orderOffline, settings::apiUrlConfig);
+        followSetting(ref, LocalStorage::orderOfflineKey());
         auto snapshots = LocalStorage::getOrderOffline();
         std::stable_sort(snapshots.begin(), snapshots.end(),
                          [](const OrderOffline& a, const OrderOffline& b) { return a.lastUpdate > b.lastUpdate; });

@@ -88,7 +88,7 @@ inline QString reportedPaymentOf(qint64 orderId) {
 // Every order's selection in one JSON list, as earlier versions kept it: read once and moved to the keys above.
 inline const Setting<QString> productsSelecting{QStringLiteral("products_selecting_key"), QStringLiteral("[]")};
 
-// Per-order data: JSON lists in one text, or lists of texts that each hold one JSON object.
+// Where earlier versions kept the offline snapshots, for any server; each server keeps its own under checkoutAidIn.
 inline const Setting<QStringList> orderOffline{QStringLiteral("order_offline")};
 // The checkout aids of the orders: check marks, bill photos, ratings, send times and discounts. Each is kept per
 // server (a short digest, LocalStorage::keptScope(KeptScope::server)) as one JSON list, under checkoutAidIn. These

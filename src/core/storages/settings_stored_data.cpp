@@ -15,8 +15,12 @@ QString SettingsStoredData::makeDeviceId() const {
     return LocalStorage::getMakeDeviceId();
 }
 
-void SettingsStoredData::keepOrderOffline(OrderOffline snapshot) {
-    OrderOfflineService::instance().updateOrderOffline(std::move(snapshot));
+QString SettingsStoredData::keptServer() const {
+    return LocalStorage::keptScope(LocalStorage::KeptScope::server);
+}
+
+void SettingsStoredData::keepOrderOffline(OrderOffline snapshot, QString server) {
+    OrderOfflineService::instance().updateOrderOffline(std::move(snapshot), std::move(server));
 }
 
 const Provider<std::shared_ptr<StoredDataSource>> storedDataProvider{QStringLiteral("storedDataProvider"),

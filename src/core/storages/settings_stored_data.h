@@ -11,7 +11,8 @@ public:
     std::optional<LoginResponse> dataLogin() const override;
     QString token() const override;
     QString makeDeviceId() const override;
-    void keepOrderOffline(OrderOffline snapshot) override;
+    QString keptServer() const override;
+    void keepOrderOffline(OrderOffline snapshot, QString server) override;
 };
 
 // The stored data the repositories read: the settings store's unless a container overrides it.

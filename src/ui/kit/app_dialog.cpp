@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -91,7 +92,25 @@ public:
         return {width(), std::min(sizeHint().height(), kLinesKept * m_text->fontMetrics().lineSpacing())};
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        keepScrollBarFor(event->size().height());
+        FittingScrollArea::resizeEvent(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            keepScrollBarFor(height());
+        return FittingScrollArea::eventFilter(watched, event);
+    }
+
 private:
+    // A text that fits at the whole width never gives a column to the scroll bar: narrowed by it, the text would
+    // wrap once more and need it for good. Only a text higher than the area scrolls.
+    void keepScrollBarFor(int height) {
+        setVerticalScrollBarPolicy(height >= sizeHint().height() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+
     QLabel* m_text;
 };
 

@@ -33,6 +33,9 @@ struct UpdateOrderResult {
     bool outcomeUnknown = false;
     // What is pending is an earlier change of the order, not the one pressed: nothing of this press was sent.
     bool earlier = false;
+    // The error is a rule of the order turning the change down on the device (the guest has paid it): nothing was
+    // sent and nothing failed.
+    bool declined = false;
 
     bool operator==(const UpdateOrderResult&) const = default;
 };

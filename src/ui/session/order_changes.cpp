@@ -151,7 +151,7 @@ QCoro::Task<UpdateOrderResult> OrderChanges::updateReservationOrder(QList<qint64
     if (sent.end != ChangeEnd::arrived) {
         if (!flag.isDisposed())
             m_events->updateEvent();
-        co_return UpdateOrderResult{sent.text, order.id, sent.end == ChangeEnd::unknown, sent.earlier};
+        co_return UpdateOrderResult{sent.text, order.id, sent.end == ChangeEnd::unknown, sent.earlier, sent.declined};
     }
     if (!flag.isDisposed())
         finishReservationChange(order.id, previous, reservation, tables);

@@ -100,6 +100,8 @@ private:
         // The order's reservation now, when an earlier change of reservation was found carried out before this one
         // went (null: none).
         std::optional<JsonValue> reservationNow;
+        // Turned down on the device before anything was sent (CallOutcome::declined).
+        bool declined = false;
     };
     // A change of reservation found carried out: the selected order serves its reservation now.
     void followReservation(const PendingOrderChange& carriedOut);

@@ -73,11 +73,16 @@ QCoro::Task<OrderChanges::SentChange> OrderChanges::sendOrderChange(PendingOrder
     } catch (...) {
         // Not recorded, or its record not read: nothing was sent.
         logFailure(lcUi, QStringLiteral("An order change was not sent"), std::current_exception());
-        co_return SentChange{ChangeEnd::refused, exceptionText(std::current_exception())};
+        co_return SentChange{.end = ChangeEnd::refused,
+                             .text = exceptionText(std::current_exception()),
+                             .declined = isDeclined(std::current_exception())};
     }
-    co_return SentChange{result.end, changeEndText(result.end, result.failure),
+    co_return SentChange{result.end,
+                         changeEndText(result.end, result.failure),
                          result.reply ? result.reply->orderId : std::nullopt,
-                         result.earlier && !(result.change && sameOrderChange(*result.change, change)), reservationNow};
+                         result.earlier && !(result.change && sameOrderChange(*result.change, change)),
+                         reservationNow,
+                         isDeclined(result.failure)};
 }
 
 QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange change, OrderModel order,
@@ -90,10 +95,10 @@ QCoro::Task<UpdateOrderResult> OrderChanges::changeOrderOnce(PendingOrderChange 
     if (flag.isDisposed())
         co_return sent.end == ChangeEnd::arrived
             ? UpdateOrderResult{std::nullopt, sent.orderId}
-            : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier};
+            : UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier, sent.declined};
     if (sent.end != ChangeEnd::arrived) {
         m_events->updateEvent();
-        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier};
+        co_return UpdateOrderResult{sent.text, -1, sent.end == ChangeEnd::unknown, sent.earlier, sent.declined};
     }
     finishOrderChange(sent.reservationNow ? reservationWithId(*sent.reservationNow) : reservation, tables);
     co_return UpdateOrderResult{std::nullopt, sent.orderId};

@@ -354,6 +354,33 @@ private Q_SLOTS:
         QVERIFY(m_reports.isEmpty());
     }
 
+    // A send without a dish asks nothing of the back end or the printers and leaves no record: it is declined with
+    // the text the cart shows for an empty selection, and the next send with dishes goes as usual.
+    void aSendWithoutADishSendsNothing_data() {
+        QTest::addColumn<bool>("kitchenDisplay");
+        QTest::newRow("without display") << false;
+        QTest::newRow("display, every area") << true;
+    }
+    void aSendWithoutADishSendsNothing() {
+        QFETCH(bool, kitchenDisplay);
+        useKitchenDisplay(kitchenDisplay, 3);
+        backend().clearRequests();
+
+        const KitchenSendOutcome outcome = press(*m_kitchen, {});
+
+        QCOMPARE(outcome.kind, KitchenSendOutcome::Kind::declined);
+        QCOMPARE(outcome.text, S::current().noProducts());
+        QVERIFY(!outcome.earlier);
+        QCOMPARE(backend().requestCount(), 0);
+        QCOMPARE(m_fixture.pinged, QStringList());
+        QVERIFY(!KitchenSend::hasPending(15));
+        QVERIFY(!m_kitchen->isSending());
+
+        storeKitchenSelection({kitchenPho()});
+        QCOMPARE(press(*m_kitchen, {kitchenPho()}).kind, KitchenSendOutcome::Kind::sent);
+        QCOMPARE(backend().requestsTo(kConfirmPath).size(), 1);
+    }
+
     void failuresBeforeTheSendKeepTheSelection_data() {
         QTest::addColumn<QStringList>("unreachable");
         QTest::addColumn<QByteArray>("printersReply");

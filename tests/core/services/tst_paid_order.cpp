@@ -9,6 +9,7 @@
 #include "core/changes/order_change_rules.h"
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/network/app_exception.h"
 #include "core/network/repositories/customer_repository_impl.h"
 #include "core/network/repositories/order_repository_impl.h"
 #include "core/rules/reported_payment_rules.h"
@@ -245,7 +246,12 @@ private:
         }
     }
 
-    // Presses the operation on order 15 through its entry point in core; the text the person is told.
+    // The text of a failure declined on the device, which the screens show as a notice; "not declined" for any other.
+    static QString declinedText(const std::exception_ptr& failure) {
+        return isDeclined(failure) ? appExceptionText(failure) : QStringLiteral("not declined");
+    }
+
+    // Presses the operation on order 15 through its entry point in core; the text the person is told of its decline.
     QString press(BillOperation operation, bool guestsRequest) {
         switch (operation) {
         case BillOperation::kitchenSend: {
@@ -256,8 +262,8 @@ private:
             const QList<ProductModel> products =
                 guestsRequest ? QList<ProductModel>{kitchenPho()} : QList<ProductModel>{kitchenPho(), kitchenCoffee()};
             const auto sent = settle(kitchen->send(kitchenOrder15(), note, products, m_questions.answerAtOnce()));
-            if (sent.value->kind != KitchenSendOutcome::Kind::refused)
-                return QStringLiteral("not refused");
+            if (sent.value->kind != KitchenSendOutcome::Kind::declined)
+                return QStringLiteral("not declined");
             return sent.value->text;
         }
         case BillOperation::requestAccepted: {
@@ -267,29 +273,29 @@ private:
             item.quantity = 1;
             auto rule = onlineDecisionRule(m_repository, m_clock, 15, JsonValue(Json("req-501")), {item},
                                            RequestStatus::accepted, QString());
-            return failureText(settle(runChange(rule, window(), m_clock)));
+            return declinedText(settle(runChange(rule, window(), m_clock)).failure);
         }
         case BillOperation::orderCancelled: {
             const auto cancelled = changeOrder(
                 {.tables = {}, .previousTables = {1}, .orderId = 15, .waiterId = 31, .cancel = true}, std::nullopt);
-            return cancelled.end == ChangeEnd::refused ? appExceptionText(cancelled.failure)
+            return cancelled.end == ChangeEnd::refused ? declinedText(cancelled.failure)
                                                        : QStringLiteral("not refused");
         }
         case BillOperation::dishesCancelled: {
             const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
             const auto cancelled = settle(cancellation->cancel(kitchenOrder15(), QStringLiteral("Khách đổi món"),
                                                                {paidPhoToCancel()}, false, m_questions.answerAtOnce()));
-            if (cancelled.value->kind != KitchenSendOutcome::Kind::refused)
-                return QStringLiteral("not refused");
+            if (cancelled.value->kind != KitchenSendOutcome::Kind::declined)
+                return QStringLiteral("not declined");
             return cancelled.value->text;
         }
         case BillOperation::cancelRecalled: {
             const auto cancellation = std::make_shared<DishCancellation>(m_repository, m_engine, m_clock, window());
-            return failureText(settle(cancellation->recall(15, 7001)));
+            return declinedText(settle(cancellation->recall(15, 7001)).failure);
         }
         case BillOperation::customerAttached: {
             const auto customers = std::make_shared<CustomerRepositoryImpl>(m_fixture.client(), m_fixture.storedData());
-            return failureText(settle(attachCustomer(customers, 15, QStringLiteral("0903123456"))));
+            return declinedText(settle(attachCustomer(customers, 15, QStringLiteral("0903123456"))).failure);
         }
         }
         return QStringLiteral("an operation the test does not press");
@@ -348,7 +354,7 @@ private Q_SLOTS:
 
         if (operation) {
             const QString told = press(*operation, guestsRequest);
-            // Refused before anything reached the back end, with the payment named.
+            // Declined before anything reached the back end, with the payment named.
             QCOMPARE(told, paid_order::refusal(15).value_or(QStringLiteral("no refusal")));
             QVERIFY2(told.contains(paid_order::paymentText(paymentOf15())), qPrintable(told));
             // Listed where staff leave, for the account signed in now.

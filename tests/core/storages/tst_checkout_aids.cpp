@@ -451,11 +451,11 @@ private Q_SLOTS:
     }
 
     void recordingNeverReportsAFailure() {
-        m_settings->store(QStringLiteral("order_offline"), QStringLiteral("a text, not a list"));
+        m_settings->store(LocalStorage::orderOfflineKey(), QStringLiteral("a text, not a list"));
         OrderOfflineService::instance().updateOrderOffline(snapshot(1, 0));
         LocalStorage::updateOrderOffline(snapshot(1, 0));
         QVERIFY(LocalStorage::getOrderOffline().isEmpty());
-        QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringLiteral("a text, not a list")));
+        QCOMPARE(persisted(LocalStorage::orderOfflineKey()), SettingValue(QStringLiteral("a text, not a list")));
     }
 };
 

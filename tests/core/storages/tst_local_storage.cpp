@@ -366,7 +366,9 @@ private Q_SLOTS:
         }
         LocalStorage::updateImageByOrder(1, {ImageNoteLocal{QString(), mine}, ImageNoteLocal{QString(), users},
                                              ImageNoteLocal{QString(), escaping}});
-        seed(QStringLiteral("order_offline"), QStringList{QStringLiteral("{}")});
+        seed(aidKey(QStringLiteral("order_offline")), QStringList{QStringLiteral("{}")});
+        // What an earlier version kept and could not be moved goes too.
+        seed(QStringLiteral("order_offline"), QStringLiteral("stale"));
         seed(QStringLiteral("check_food"), QStringLiteral(R"([{"order_id": 1, "product_id": 2}])"));
 
         LocalStorage::clearCache();
@@ -376,7 +378,8 @@ private Q_SLOTS:
               aidKey(QStringLiteral("check_food")), aidKey(QStringLiteral("customer_rating_by_order")),
               aidKey(QStringLiteral("image_order"))})
             QCOMPARE(persisted(key), SettingValue(QStringLiteral("[]")));
-        QCOMPARE(persisted(QStringLiteral("order_offline")), SettingValue(QStringList()));
+        QCOMPARE(persisted(aidKey(QStringLiteral("order_offline"))), SettingValue(QStringList()));
+        QCOMPARE(persisted(QStringLiteral("order_offline")), std::nullopt);
         QVERIFY(!QFile::exists(mine));
         QVERIFY(QFile::exists(users));
         QVERIFY(QFile::exists(escaping));
@@ -403,19 +406,13 @@ private Q_SLOTS:
         QStringList order{"policy_for_checkout", "products_selecting_orders", "order_time",
                           "check_food",          "customer_rating_by_order",  "order_offline",
                           "image_order"};
-        // Of this server: its selections and its checkout aids.
-        for (QString& key : order) {
-            if (key == QLatin1String("products_selecting_orders"))
-                key = scopedOrders();
-            else if (key != QLatin1String("order_offline"))
-                key = aidKey(key);
-        }
-        if (failing == QLatin1String("products_selecting_orders"))
-            failing = scopedOrders();
-        else if (failing != QLatin1String("order_offline"))
-            failing = aidKey(failing);
+        // Of this server: its selections, its checkout aids and its offline snapshots.
+        const QString snapshots = aidKey(QStringLiteral("order_offline"));
+        for (QString& key : order)
+            key = key == QLatin1String("products_selecting_orders") ? scopedOrders() : aidKey(key);
+        failing = failing == QLatin1String("products_selecting_orders") ? scopedOrders() : aidKey(failing);
         for (const auto& key : order) {
-            if (key == QLatin1String("order_offline"))
+            if (key == snapshots)
                 seed(key, QStringList{QStringLiteral("stale")});
             else
                 seed(key, QStringLiteral("stale"));

@@ -94,6 +94,8 @@ class TestStoredValueFuzz : public QObject {
     QByteArray intactSnapshot;
     QString selectionKey;
     QString ordersKey;
+    // The offline snapshots of the kept address's server.
+    QString snapshotsKey;
 
     // Writes one raw row behind LocalStorage's back, as a damaged file would hold it, and opens the store.
     void storeRaw(const QString& key, int kind, const QByteArray& value) {
@@ -128,7 +130,6 @@ private slots:
         valid[settings::restaurantConfig.key] =
             "{\"address\": \"1 Lê Lợi\", \"ip\": \"http://10.0.0.5\", \"name\": \"Sen\", "
             "\"order_online\": true, \"style\": 3}";
-        valid[settings::orderOffline.key] = snapshot(0);
         intactSnapshot = snapshot(1);
 
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOutside);
@@ -140,6 +141,8 @@ private slots:
                                                   "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
                                                   "value NOT NULL)")));
         storeRaw(settings::apiUrlConfig.key, kTextRow, kKeptAddress.toUtf8());
+        snapshotsKey = LocalStorage::orderOfflineKey();
+        valid[snapshotsKey] = snapshot(0);
         storeRaw(settings::dataLogin.key, kTextRow, valid[settings::dataLogin.key]);
         // The selection is kept under the server and the account of the login.
         const QString scope = LocalStorage::keptScope(LocalStorage::KeptScope::person);
@@ -149,8 +152,7 @@ private slots:
         valid[ordersKey] = "[15]";
         for (const QString& key : {settings::restaurantConfig.key, selectionKey, ordersKey})
             storeRaw(key, kTextRow, valid[key]);
-        storeRaw(settings::orderOffline.key, kListRow,
-                 encodedList({valid[settings::orderOffline.key], intactSnapshot}));
+        storeRaw(snapshotsKey, kListRow, encodedList({valid[snapshotsKey], intactSnapshot}));
         intact = readEverything();
         QCOMPARE(intact.address, kKeptAddress);
         for (const QString& value : {intact.login, intact.config, intact.selection})
@@ -170,8 +172,8 @@ private slots:
         QTest::newRow("restaurant configuration") << settings::restaurantConfig.key << "text";
         QTest::newRow("selection of an order") << selectionKey << "text";
         QTest::newRow("orders with a selection") << ordersKey << "text";
-        QTest::newRow("one offline snapshot") << settings::orderOffline.key << "element";
-        QTest::newRow("the list of offline snapshots") << settings::orderOffline.key << "list";
+        QTest::newRow("one offline snapshot") << snapshotsKey << "element";
+        QTest::newRow("the list of offline snapshots") << snapshotsKey << "list";
     }
     void damagedValues() {
         QFETCH(QString, key);
@@ -214,7 +216,7 @@ private slots:
                          keeps(ordersKey, read.selection, intact.selection) ||
                          keeps(settings::dataLogin.key, read.selection, intact.selection),
                      qPrintable(name));
-            QVERIFY2(keeps(settings::orderOffline.key, read.snapshots, intact.snapshots), qPrintable(name));
+            QVERIFY2(keeps(snapshotsKey, read.snapshots, intact.snapshots), qPrintable(name));
             QCOMPARE(read.address, kKeptAddress);
             if (keepsIntactSnapshot) {
                 const auto snapshots = LocalStorage::getOrderOffline();

@@ -1,8 +1,10 @@
+#include "support/record_test_helpers.h"
 #include "support/shown_text.h"
 #include "support/test_registry.h"
 #include "support/window_fixture.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/paid_order.h"
 #include "ui/kit/filled_button.h"
 #include "ui/kit/navigator.h"
 #include "ui/kit/text_field_simple_widget.h"
@@ -14,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -48,6 +52,8 @@ private slots:
 
     void longTextShowsWhole_data();
     void longTextShowsWhole();
+    void noticeShowsItsTextWithoutScrolling_data();
+    void noticeShowsItsTextWithoutScrolling();
 
     void inputDialogResult_data();
     void inputDialogResult();
@@ -322,6 +328,54 @@ void TestMessageDialogs::longTextShowsWhole() {
     m_app->saveShot(QStringLiteral("dialog_long_text_%1_%2")
                         .arg(QString(dialog).replace(QLatin1Char(' '), QLatin1Char('_')))
                         .arg(window.height()));
+    m_app->navigator()->pop();
+    QTRY_COMPARE(m_app->navigator()->depth(), 1);
+}
+
+void TestMessageDialogs::noticeShowsItsTextWithoutScrolling_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    for (const char* language : {"vi", "en"}) {
+        const zanthor::test::LanguageScope scope{QString::fromLatin1(language)};
+        const S& s = S::current();
+        const QString paid = QStringLiteral("195.400 đ");
+        const ReportedPaymentModel payment{
+            .orderId = 15, .amount = JsonNumber(qint64(195400)), .reportedAt = DateTime::local(2026, 3, 5, 11, 20)};
+        const QString overPaid = s.paymentAmountDiffers(paid, QStringLiteral("130.000 đ"));
+        QTest::addRow("%s, paid", language)
+            << QString::fromLatin1(language) << s.order_paid_by_guest() + QLatin1Char('\n') + overPaid;
+        QTest::addRow("%s, over-payment", language) << QString::fromLatin1(language) << overPaid;
+        QTest::addRow("%s, refusal", language)
+            << QString::fromLatin1(language) << s.paidOrderFrozen(paid_order::paymentText(payment));
+        QTest::addRow("%s, unreadable payment", language) << QString::fromLatin1(language) << s.paidOrderUnreadable();
+    }
+}
+
+// The notice of a paid order, its refusals and the amount paid over the bill are read whole at the window's usual
+// size: the box is as high as its lines and nothing of it scrolls.
+void TestMessageDialogs::noticeShowsItsTextWithoutScrolling() {
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    const zanthor::test::LanguageScope scope(language);
+    auto telling = showMessageDialog(m_app->navigator(), text);
+    QTRY_VERIFY(m_app->inDialog<QLabel>(QStringLiteral("messageDialogMessage")));
+    QTRY_VERIFY(m_app->topDialog()->isVisible());
+    auto* label = m_app->inDialog<QLabel>(QStringLiteral("messageDialogMessage"));
+    const QStringList cut = zanthor::test::cutFromView(m_app->topDialog(), label);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    auto* area = m_app->topDialog()->findChild<QScrollArea*>();
+    QVERIFY(area && area->widget() == label);
+    QVERIFY2(area->viewport()->height() >= label->heightForWidth(label->width()),
+             qPrintable(QStringLiteral("%1 px shown of %2")
+                            .arg(area->viewport()->height())
+                            .arg(label->heightForWidth(label->width()))));
+    QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    if (language == QLatin1String("vi"))
+        m_app->saveShot(QStringLiteral("dialog_notice_%1")
+                            .arg(QString::fromLatin1(QTest::currentDataTag())
+                                     .section(QLatin1Char(','), 1)
+                                     .trimmed()
+                                     .replace(QLatin1Char(' '), QLatin1Char('_'))));
     m_app->navigator()->pop();
     QTRY_COMPARE(m_app->navigator()->depth(), 1);
 }

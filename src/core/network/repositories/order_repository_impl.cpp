@@ -432,6 +432,8 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
     auto task = RepositoryFrame::run(
         m_client, errorRecord(AppLogAction::getProductCheckout, given, ProductCheckoutResponse::getModelInterface()),
         [url, given, stored = m_stored](RepositoryFrame& frame) -> QCoro::Task<ProductCheckoutResponse> {
+            // The snapshot belongs to the server asked, whichever is chosen when the reply comes.
+            const QString server = stored->keptServer();
             auto fetching = frame.get(url);
             const RestReply reply = co_await std::move(fetching);
             RepositoryFrame::expectOk(reply);
@@ -447,7 +449,7 @@ QCoro::Task<ProductCheckoutResponse> OrderRepositoryImpl::getProductCheckout(std
                                   .orderItem = first.orderItem,
                                   .itemCancels = first.itemCancels,
                                   .orderHistory = first.orderHistory};
-            stored->keepOrderOffline(std::move(snapshot));
+            stored->keepOrderOffline(std::move(snapshot), server);
             co_return checkout;
         });
     co_return co_await std::move(task);

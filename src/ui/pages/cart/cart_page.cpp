@@ -279,6 +279,11 @@ QCoro::Task<> CartPage::processOrder() {
         co_await std::move(asking);
         break;
     }
+    case Kind::declined: {
+        auto shown = showMessageDialog(this, outcome.text);
+        co_await std::move(shown);
+        break;
+    }
     case Kind::ticketNotPrinted:
     case Kind::refused:
     case Kind::notReceived: {

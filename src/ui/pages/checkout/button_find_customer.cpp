@@ -137,6 +137,12 @@ public:
 QCoro::Task<> attach(ProviderContainer* container, QPointer<QDialog> chooser, QString phone, bool errorAsMessage) {
     const S& s = S::current();
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    // A paid order's refusal is a notice, not a failed look-up.
+    if (const std::optional<QString> frozen = checkout->refuseFrozenBill()) {
+        auto telling = showMessageDialog(chooser, *frozen);
+        co_await std::move(telling);
+        co_return;
+    }
     chooser->setEnabled(false);
     auto finding = checkout->findCustomer(phone);
     const FindCustomerStatus status = co_await std::move(finding);

@@ -38,6 +38,8 @@ using CheckoutCovers = OperationCovers<CheckoutEvent>;
 struct AddCouponResult {
     std::optional<QString> error;
     std::optional<QString> titleError;
+    // The error is the paid order's refusal: nothing failed.
+    bool declined = false;
     bool operator==(const AddCouponResult&) const = default;
 };
 

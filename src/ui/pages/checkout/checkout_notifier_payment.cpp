@@ -26,6 +26,11 @@ std::optional<OperationFailure> paymentFailure(QString text) {
     return OperationFailure{.text = std::move(text)};
 }
 
+// A post that the paid order's rules turn down: nothing failed.
+std::optional<OperationFailure> paidRefusal(QString text) {
+    return OperationFailure{.text = std::move(text), .declined = true};
+}
+
 // Runs one clean-up step of a paid order; its failure is logged and does not stop the others.
 void cleanUp(const QString& what, const std::function<void()>& step) {
     try {
@@ -209,7 +214,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
         co_return paymentFailure(S::current().bill_already_paid());
     // No bill goes while another change of the order's bill is unsettled; a pending bill is checked again below.
     if (std::optional<QString> unsettled = unsettled_bill::refusalBeforePost(state().order))
-        co_return paymentFailure(*unsettled);
+        co_return paidRefusal(*unsettled);
     const auto hold = m_paying.tryStart();
     if (!hold)
         co_return paymentFailure(S::current().paymentRunning());
@@ -229,7 +234,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     // guest paid.
     if (!pending && !moneyTaken) {
         if (std::optional<QString> frozen = refuseFrozenBill())
-            co_return paymentFailure(*frozen);
+            co_return paidRefusal(*frozen);
     }
     if (!pending && moneyTaken) {
         // The order and bill are read back first: a dish another device added after the report is not paid.
@@ -241,7 +246,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
             co_return paymentFailure(S::current().paymentPageClosed());
         updateEvent(CheckoutEvent::normal);
         if (differs)
-            co_return paymentFailure(*differs);
+            co_return paidRefusal(*differs);
     }
     if (!pending && moneyTaken) {
         // What was charged is compared with a bill that has loaded, never with an empty or failed one.
@@ -251,7 +256,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
             co_return paymentFailure(S::current().billNotLoadedAfterPayment());
         }
         if (std::optional<QString> changed = refuseChangedBill())
-            co_return paymentFailure(*changed);
+            co_return paidRefusal(*changed);
     }
     if (!pending && !moneyTaken) {
         if (std::optional<QString> stale = refuseStaleBill())
@@ -316,9 +321,10 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     } catch (...) {
         // Refused, still unknown or proven absent: the order's aids and photos stay.
         const QString text = exceptionText(std::current_exception());
+        const bool declined = isDeclined(std::current_exception());
         if (!flag.isDisposed())
             updateEvent(CheckoutEvent::normal);
-        co_return paymentFailure(text);
+        co_return OperationFailure{.text = text, .declined = declined};
     }
 
     // The bill is paid from here on: the clean-up cannot turn it into a failure. The notifier may be gone; the

@@ -123,7 +123,7 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::runApply(bool hotReload, b
 
 QCoro::Task<AddCouponResult> CheckoutNotifier::addCoupon(QString code) {
     if (std::optional<QString> frozen = refuseFrozenBill())
-        co_return AddCouponResult{frozen, std::nullopt};
+        co_return AddCouponResult{.error = frozen, .declined = true};
     const auto flag = disposalFlag();
     const auto cover = coverWith(CheckoutEvent::checkTicket);
     const S& s = S::current();

@@ -88,8 +88,8 @@ QCoro::Task<> addCode(ProviderContainer* container, QPointer<QWidget> tab, QPoin
     if (button)
         button->setEnabled(true);
     if (result.error && tab)
-        startDetached(showErrorDialog(tab, *result.error,
-                                      ErrorDialogOptions{.isNotifier = true, .titleMessage = result.titleError}));
+        startDetached(showFailure(tab, *result.error, result.declined,
+                                  ErrorDialogOptions{.isNotifier = true, .titleMessage = result.titleError}));
 }
 
 QCoro::Task<> removeCode(ProviderContainer* container, QPointer<QWidget> tab, CustomerPolicyModel coupon) {

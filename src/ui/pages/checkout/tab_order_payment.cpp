@@ -144,7 +144,8 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     if (failure->unreachablePrinter)
         startDetached(showPrinterConnectFail(host, *failure->unreachablePrinter));
     else
-        startDetached(showErrorDialog(host, failure->text, ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+        startDetached(showFailure(host, failure->text, failure->declined,
+                                  ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
 }
 
 QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> tab, QPointer<QWidget> button,

@@ -813,7 +813,8 @@ private Q_SLOTS:
         QCOMPARE(m.app->topDialog()->findChild<TextFieldSimpleWidget*>()->text(), nextNote);
     }
 
-    // A paid order takes no dish: the refusal names the payment, and no button but those its screen shows.
+    // A paid order takes no dish: the refusal names the payment, and no button but those its screen shows. Nothing
+    // failed: it comes as a notice, without the error's title and its ticket button.
     void aPaidOrderRefusesTheSendNamingItsOwnButtons_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("vi") << QStringLiteral("vi");
@@ -827,9 +828,11 @@ private Q_SLOTS:
         select(dish(101, QStringLiteral("Phở bò tái"), QStringLiteral("65000")), 2);
         openCart(reply({}), language);
         processWith(QString());
-        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("errorDialog"));
-        const QString told = m.app->inDialog<QLabel>(QStringLiteral("errorDialogMessage"))->text();
+        QTRY_VERIFY(m.app->topDialog() && m.app->topDialog()->objectName() == QStringLiteral("messageDialog"));
+        const QString told = m.app->inDialog<QLabel>(QStringLiteral("messageDialogMessage"))->text();
         QCOMPARE(told, paid_order::refusal(kOrderId).value_or(QString()));
+        QCOMPARE(m.app->inDialog<QLabel>(QStringLiteral("messageDialogTitle"))->text(), S::current().notification());
+        QVERIFY(!m.app->topDialog()->findChild<QWidget*>(QStringLiteral("errorTicketButton")));
         QStringList buttons;
         for (const QWidget* screen : {static_cast<QWidget*>(m.app->topDialog()), static_cast<QWidget*>(m_page.data())})
             for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>())

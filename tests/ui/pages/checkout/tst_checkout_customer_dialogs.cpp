@@ -120,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(f.fx.backend().requestsTo(kCreateCustomerPath).size(), create ? 1 : 0);
     }
 
+    // The guest pays while the cashier types a phone number: the search is declined before anything is sent, as a
+    // notice naming the paid bill, without the error's ticket button.
+    void searchByPhoneOnceTheGuestPaidIsANotice() {
+        f.fx.backend().routeJson("POST", kFindPath, kFound);
+        openEndow();
+        openChooser();
+        f.click(QStringLiteral("findByPhone"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("confirmInputDialog"));
+        f.checkout()->updatePaymentGatewayInfo(f.checkout()->state().priceDataBill.totalPriceFinal, true);
+        typeInput(QStringLiteral("0912"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")),
+                 f.checkout()->refuseFrozenBill().value_or(QStringLiteral("no refusal")));
+        QVERIFY(!f.dialog()->findChild<QWidget*>(QStringLiteral("errorTicketButton")));
+        QCOMPARE(f.fx.backend().requestsTo(kFindPath).size(), 0);
+        QVERIFY(!f.checkout()->state().customer);
+    }
+
     void birthday_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("unknownAfterTyping");

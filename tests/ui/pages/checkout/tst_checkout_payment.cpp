@@ -51,6 +51,11 @@ std::optional<OperationFailure> failedWith(const QString& text) {
     return OperationFailure{.text = text};
 }
 
+// A payment the paid order's rules declined with the text: a notice, nothing failed.
+std::optional<OperationFailure> declinedWith(const QString& text) {
+    return OperationFailure{.text = text, .declined = true};
+}
+
 // A settled payment that went through.
 const std::optional<std::optional<OperationFailure>> kNoFailure{std::in_place};
 
@@ -393,7 +398,7 @@ private Q_SLOTS:
             const QString differs =
                 S::current().billDiffersFromPayment(formatBillTotal(Json(paid.toLongLong())),
                                                     formatBillTotal(state().priceDataBill.totalPriceFinal.toJson()));
-            QCOMPARE(outcome, failedWith(differs));
+            QCOMPARE(outcome, declinedWith(differs));
             QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
             QVERIFY(!checkout().isPaid());
             QVERIFY(kept_payment::find(15));
@@ -418,8 +423,8 @@ private Q_SLOTS:
         transfer.name = QStringLiteral("Chuyển khoản");
         checkout().changePaymentMethod(transfer);
         checkout().updatePaymentGatewayInfo(JsonNumber(qint64(176100)), true);
-        QCOMPARE(pay(), failedWith(S::current().billDiffersFromPayment(formatBillTotal(Json(176100)),
-                                                                       formatBillTotal(Json(195400)))));
+        QCOMPARE(pay(), declinedWith(S::current().billDiffersFromPayment(formatBillTotal(Json(176100)),
+                                                                         formatBillTotal(Json(195400)))));
         QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
         QVERIFY(!checkout().isPaid());
         const std::optional<ReportedPaymentModel> kept = kept_payment::find(15);

@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace zanthor::test;
 
@@ -201,6 +203,68 @@ private Q_SLOTS:
         picker->hidePopup();
     }
 
+    // The list of the waiter's open orders shows each of them whole, the newest (listed last) among them, whether an
+    // order is current or none.
+    void theOrderListShowsEveryOrderItHolds_data() {
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<bool>("current");
+        for (const int orders : {1, 2, 5, 8}) {
+            QTest::addRow("%d open, none current", orders) << orders << false;
+            QTest::addRow("%d open, the first current", orders) << orders << true;
+        }
+    }
+    void theOrderListShowsEveryOrderItHolds() {
+        QFETCH(int, orders);
+        QFETCH(bool, current);
+        Json tables = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
+        Json& listed = tables["data"]["user_using"];
+        const Json first = listed[0];
+        listed = Json::array();
+        for (int index = 0; index < orders; ++index) {
+            Json order = first;
+            order["id"] = 15 + index;
+            order["name"] = "Bàn " + std::to_string(index + 1);
+            listed.push_back(order);
+        }
+        m_fixture.backend().route("GET", kOrdersPath, FakeReply::json(QByteArray::fromStdString(tables.dump())));
+        m_fixture.selection->changeOrderSelect(current ? std::optional(sampleOrder()) : std::nullopt);
+        openOptions();
+        auto* picker = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        QTRY_COMPARE(picker->count(), orders);
+        picker->showPopup();
+        QTRY_VERIFY(picker->view()->window()->isVisible());
+        // The rows whose whole height is in view, once the list has opened.
+        const auto wholeRows = [picker] {
+            const QRect inView = picker->view()->viewport()->rect();
+            QStringList shown;
+            for (int row = 0; row < picker->count(); ++row) {
+                const QRect place = picker->view()->visualRect(picker->model()->index(row, 0));
+                if (place.isValid() && place.top() >= inView.top() && place.bottom() <= inView.bottom())
+                    shown << picker->itemText(row);
+            }
+            return shown;
+        };
+        QTRY_COMPARE(wholeRows().size(), orders);
+        QVERIFY(wholeRows().contains(QStringLiteral("Bàn %1").arg(orders)));
+        m_fixture.window->saveShot(
+            QStringLiteral("dialog_order_picker_%1%2").arg(orders).arg(current ? "_current" : ""));
+        picker->hidePopup();
+        QTRY_VERIFY(!picker->view()->window()->isVisible());
+    }
+
+    // The picker is made anew at each load of the orders: made there, a picker is a list from its construction on, so
+    // that a list built before the picker is first shown (as some desktops do) has a list's rows and no menu's
+    // scrollers over them, which hid a row.
+    void aPickerMadeInTheOptionsIsAListFromTheStart() {
+        openOptions();
+        auto* picker = m_fixture.find<QComboBox>(QStringLiteral("orderOptionOrders"));
+        auto* made = new QComboBox(picker->parentWidget());
+        QStyleOptionComboBox option;
+        option.initFrom(made);
+        QCOMPARE(made->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, made), 0);
+        delete made;
+    }
+
     // The options take the height of what they hold once the orders have loaded: nothing to scroll.
     void theOptionsShowWithoutScrolling() {
         openOptions();
@@ -253,6 +317,24 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.window->navigator()->depth(), 1);
         QVERIFY(!m_fixture.selection->getOrderSelect());
         QCOMPARE(m_fixture.snackBar(), S::current().cancelOrderSuccess());
+    }
+
+    // The guest paid: the cancellation is declined before anything is sent, as a notice that names the payment,
+    // without the error's title and its ticket button; the order stays selected.
+    void aPaidOrderDeclinesTheCancellationWithANotice() {
+        const ReportedPaymentModel payment{
+            .orderId = 15, .amount = JsonNumber(qint64(195400)), .reportedAt = DateTime::local(2026, 3, 5, 11, 5)};
+        kept_payment::keep(payment);
+        cancelSampleOrder();
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("messageDialog"));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogMessage")), paid_order::refusal(15).value_or(QString()));
+        QVERIFY(m_fixture.text(QStringLiteral("messageDialogMessage")).contains(paid_order::paymentText(payment)));
+        QCOMPARE(m_fixture.text(QStringLiteral("messageDialogTitle")), S::current().notification());
+        QVERIFY(!m_fixture.window->topDialog()->findChild<QWidget*>(QStringLiteral("errorTicketButton")));
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), 0);
+        m_fixture.window->topDialog()->reject();
+        QTRY_COMPARE(m_fixture.topName(), QStringLiteral("orderOptionDialog"));
+        QCOMPARE(m_fixture.selection->getOrderSelect()->id, 15);
     }
 
     // A cancellation whose reply was lost, found carried out after the guest paid: the payment stays recorded and the

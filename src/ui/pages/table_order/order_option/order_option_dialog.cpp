@@ -71,6 +71,10 @@ OrderOptionDialog::OrderOptionDialog(ProviderContainer& container, const QString
     title->closeButton()->setObjectName(QStringLiteral("orderOptionClose"));
     column->addWidget(title);
     auto* content = new QWidget;
+    // The order picker's list drops below it, whatever order is current, so that it never covers the titles above it.
+    // Set above the picker, the rule holds from the picker's construction, when its list may already be made: set on
+    // the picker, it came too late, and the list kept a menu's margins and scrollers, which hid a row.
+    content->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 8, 0, 8);
     m_body->setSpacing(10);
@@ -111,10 +115,8 @@ void OrderOptionDialog::showOrders(const AsyncValue<QList<OrderModel>>& orders) 
     m_body->addWidget(label);
     m_orders = new QComboBox(parent);
     m_orders->setObjectName(QStringLiteral("orderOptionOrders"));
-    // The list drops below the picker, whatever order is current, so that it never covers the titles above it.
-    m_orders->setStyleSheet(
-        QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 6px; combobox-popup: 0; }")
-            .arg(CustomStyle::secondColor.name()));
+    m_orders->setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; border-radius: 6px; padding: 6px; }")
+                                .arg(CustomStyle::secondColor.name()));
     m_orders->setMaxVisibleItems(kVisibleOrders);
     for (const OrderModel& order : m_orderList)
         m_orders->addItem(order.getNameView(), QVariant::fromValue(order.id));
@@ -285,7 +287,7 @@ QCoro::Task<> OrderOptionDialog::cancelOrder() {
             co_return;
         }
     } else if (result.error) {
-        auto telling = showErrorDialog(this, *result.error);
+        auto telling = showFailure(this, *result.error, result.declined);
         co_await std::move(telling);
         co_return;
     }

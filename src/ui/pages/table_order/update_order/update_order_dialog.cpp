@@ -164,7 +164,7 @@ QCoro::Task<> UpdateOrderDialog::confirm() {
         co_return;
     }
     if (result.error) {
-        auto telling = showErrorDialog(this, *result.error);
+        auto telling = showFailure(this, *result.error, result.declined);
         co_await std::move(telling);
         co_return;
     }

@@ -6,6 +6,7 @@
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
 #include "ui/shared/dialogs/error_dialog/error_ticket_button.h"
+#include "ui/shared/dialogs/message_dialog/message_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,4 +46,14 @@ QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOption
     auto* dialog = new ErrorDialog(navigator->container(), error, options);
     auto opening = openAppDialog(navigator, dialog);
     co_await std::move(opening);
+}
+
+QCoro::Task<> showFailure(QWidget* context, QString text, bool declined, ErrorDialogOptions options) {
+    if (declined) {
+        auto telling = showMessageDialog(context, std::move(text));
+        co_await std::move(telling);
+    } else {
+        auto telling = showErrorDialog(context, std::move(text), std::move(options));
+        co_await std::move(telling);
+    }
 }

@@ -28,3 +28,6 @@ public:
 
 // Shows the error and completes when the dialog has closed.
 QCoro::Task<> showErrorDialog(QWidget* context, QString error, ErrorDialogOptions options = {});
+// Shows why an operation did not go: a refusal that a rule of the order made on the device (`declined`, the guest has
+// paid: nothing failed) as a notice, without the error's title and ticket; anything else as the error dialog.
+QCoro::Task<> showFailure(QWidget* context, QString text, bool declined, ErrorDialogOptions options = {});

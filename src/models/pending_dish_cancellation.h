@@ -5,7 +5,7 @@
 
 // A dish cancellation whose outcome the back end has not confirmed: the reason, the lines with their units to
 // cancel, the order's last round and its waiting cancel requests read before the first attempt, and when it was
-// first sent. Kept until evidence settles it.
+// first sent, and whether the order's frozen bill let it through. Kept until evidence settles it.
 struct PendingDishCancellation {
     qint64 orderId = -1;
     QString reason;
@@ -13,6 +13,9 @@ struct PendingDishCancellation {
     qint64 lastRoundBefore = 0;
     QList<qint64> requestsBefore;
     DateTime sentAt;
+    // It takes off the units added to a paid order since its payment was reported: its arrival counts them with the
+    // payment kept.
+    bool letThrough = false;
 
     static constexpr const char* kName = "PendingDishCancellation";
     static constexpr auto fields() {
@@ -22,7 +25,8 @@ struct PendingDishCancellation {
                           field("lines", &T::lines).required(),
                           field("lastRoundBefore", "last_round_before", &T::lastRoundBefore).required(),
                           field("requestsBefore", "requests_before", &T::requestsBefore),
-                          field("sentAt", "sent_at", &T::sentAt).required()};
+                          field("sentAt", "sent_at", &T::sentAt).required(),
+                          field("letThrough", "let_through", &T::letThrough)};
     }
     bool operator==(const PendingDishCancellation&) const = default;
 };

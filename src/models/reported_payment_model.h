@@ -19,7 +19,7 @@ struct ReportedPaymentModel {
     std::optional<JsonNumber> chargedTotal;
     // The cashier confirmed the payment: a short or unreadable amount, or one declared by hand.
     bool confirmed = false;
-    // The bill's lines when it was paid (billLinesOf), as stored: read them through linesCharged().
+    // The bill's units when it was paid (billLinesOf), as stored: read them through linesCharged().
     QString chargedLines;
     // The inputs the bill was charged with; none in records of earlier versions. `adults` is set in every record
     // that keeps them, so that a record without a customer tells "no customer" from "not kept".
@@ -28,6 +28,9 @@ struct ReportedPaymentModel {
     std::optional<QList<CustomerPolicyModel>> coupons;
     std::optional<qint64> adults;
     std::optional<qint64> children;
+    // The units per dish that cancellations let through the frozen bill took off since the report, as a units text
+    // (reported_payment_rules::unitsText); empty when none did.
+    QString cancelledThrough;
 
     // Whether the record holds the inputs the bill was charged with.
     bool keepsInputs() const { return adults.has_value(); }
@@ -53,7 +56,8 @@ struct ReportedPaymentModel {
                           field("policies", &ReportedPaymentModel::policies),
                           field("coupons", &ReportedPaymentModel::coupons),
                           field("adults", &ReportedPaymentModel::adults),
-                          field("children", &ReportedPaymentModel::children)};
+                          field("children", &ReportedPaymentModel::children),
+                          field("cancelledThrough", "cancelled_through", &ReportedPaymentModel::cancelledThrough)};
     }
     bool operator==(const ReportedPaymentModel&) const = default;
 };

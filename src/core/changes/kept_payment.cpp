@@ -6,6 +6,7 @@
 #include "core/storages/settings.h"
 
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -92,6 +93,18 @@ QList<PendingWrite> removal(qint64 orderId) {
     // Asked for once the order is posted or gone: the payment held for the run goes with its record.
     held().erase(heldKey(orderId));
     return payments().removal(QString::number(orderId));
+}
+
+QList<PendingWrite> cancelledThroughWrite(qint64 orderId, const reported_payment_rules::DishUnits& units) {
+    std::optional<ReportedPaymentModel> payment = find(orderId);
+    if (!payment)
+        return {};
+    // A payment the store still refuses is held for the run, and the held one is what the next find writes.
+    if (held().contains(heldKey(orderId)))
+        throw std::runtime_error("the reported payment is not kept in the store");
+    payment->cancelledThrough = reported_payment_rules::unitsText(
+        reported_payment_rules::sumUnits(reported_payment_rules::unitsOfText(payment->cancelledThrough), units));
+    return {payments().write(QString::number(orderId), *payment)};
 }
 
 std::optional<ReportedPaymentModel> findUnscoped(qint64 orderId) {

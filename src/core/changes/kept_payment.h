@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rules/reported_payment_rules.h"
 #include "core/storages/local_storage.h"
 #include "models/reported_payment_model.h"
 
@@ -26,6 +27,10 @@ QList<ReportedPaymentModel> unkept();
 void forget(qint64 orderId);
 // The same as writes, for a caller's transaction.
 QList<PendingWrite> removal(qint64 orderId);
+// The write that adds `units` to those cancelled through the frozen bill since the order's payment was reported, for
+// the transaction of that cancellation's arrival; none when no payment is kept for the order. Fails when the payment
+// cannot be read or the store refused to keep it.
+QList<PendingWrite> cancelledThroughWrite(qint64 orderId, const reported_payment_rules::DishUnits& units);
 
 // A payment an earlier version kept for an order of that id, on whatever server and account: it is applied only
 // once the cashier confirms it belongs here (adopt). None when there is none or it cannot be read.

@@ -2,6 +2,7 @@
 
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/text/date_time_utils.h"
 #include "core/changes/paid_order.h"
 
@@ -283,6 +284,27 @@ QCoro::Task<CustomerResponse> attachCustomer(std::shared_ptr<CustomerRepository>
     order.id = orderId;
     auto finding = repository->findCustomer(order, phone);
     co_return co_await std::move(finding);
+}
+
+bool acceptancePending(qint64 orderId) {
+    const PendingChanges<PendingOnlineDecision>& decisions = pendingDecisions();
+    QStringList subjects;
+    try {
+        subjects = decisions.subjectsStartingWith(QString::number(orderId) + QLatin1Char('.'));
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The pending decisions were not read"), std::current_exception());
+        return true;
+    }
+    const qint64 accepted = requestStatusCode(RequestStatus::accepted);
+    return std::any_of(subjects.begin(), subjects.end(), [&decisions, accepted](const QString& subject) {
+        try {
+            const std::optional<PendingOnlineDecision> pending = decisions.find(subject);
+            return pending && pending->status == accepted;
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("A pending decision was not read"), std::current_exception());
+            return true;
+        }
+    });
 }
 
 std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId) {

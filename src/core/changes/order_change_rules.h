@@ -58,6 +58,9 @@ QCoro::Task<CustomerResponse> attachCustomer(std::shared_ptr<CustomerRepository>
 // The decision on the request that is pending, for the person to answer; none when there is none. Fails when its
 // record cannot be read.
 std::optional<PendingOnlineDecision> pendingOnlineDecision(qint64 orderId, const JsonValue& requestId);
+// Whether a decision accepting a guest's request of the order is pending (also one whose record cannot be read, which
+// may be one): its dishes may yet reach the order's bill.
+bool acceptancePending(qint64 orderId);
 // What a recorded change of an order does, for the question that names it.
 enum class OrderChangeKind { move, cancel, transfer, reservation };
 OrderChangeKind orderChangeKind(const PendingOrderChange& change, qint64 me);

@@ -67,7 +67,18 @@ bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& 
     const std::optional<Freeze> freeze = freezeOf(orderId);
     if (!freeze || !freeze->payment)
         return false;
-    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->linesCharged(), lines, cancelled);
+    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->linesCharged(), freeze->payment->cancelledThrough,
+                                                    lines, cancelled);
+}
+
+QList<PendingWrite> cancelledThroughWrites(qint64 orderId, const QList<ProductCheckoutModel>& cancelled) {
+    try {
+        return kept_payment::cancelledThroughWrite(orderId, reported_payment_rules::cancelledUnits(cancelled));
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The units cancelled through the paid bill were not counted"),
+                   std::current_exception());
+        return {};
+    }
 }
 
 std::optional<QString> cancelledWithPayment(qint64 orderId) {

@@ -26,10 +26,15 @@ std::optional<QString> refusal(qint64 orderId);
 // The text of a freeze: the payment (amount, method, time), or that its record does not read, and the way on.
 QString refusalText(const Freeze& freeze);
 // The one cancellation a frozen bill lets through: the one that takes off exactly the units added to the order since
-// its payment was reported (`lines` as read back now), so that the bill is the charged one again. False for any
-// other, and when the payment cannot be read or kept no lines.
+// its payment was reported (`lines` as read back now) that no cancellation let through took off yet. In all, the
+// units let through never exceed those added, whatever a later read shows. False for any other, and when the payment
+// cannot be read or kept no lines.
 bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
                              const QList<ProductCheckoutModel>& cancelled);
+// The writes that count the units of a cancellation let through as taken off the order's frozen bill, for the
+// transaction of its arrival; none when no payment is kept for the order. A payment that cannot be read or kept is
+// logged and left as it is.
+QList<PendingWrite> cancelledThroughWrites(qint64 orderId, const QList<ProductCheckoutModel>& cancelled);
 // The text that tells the cashier the order was cancelled with the guest's payment still kept for it; none when
 // none is kept.
 std::optional<QString> cancelledWithPayment(qint64 orderId);

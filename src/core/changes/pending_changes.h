@@ -59,6 +59,20 @@ public:
             return true;
         }
     }
+    // Whether the subject's change is pending with its outcome not known: not known to have arrived. One whose record
+    // cannot be read counts.
+    bool awaitsOutcome(const QString& subject) const {
+        try {
+            const std::optional<Pending<R>> pending = findPending(subject);
+            return pending && !pending->arrived;
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("A pending %1 was not read").arg(m_kind), std::current_exception());
+            return true;
+        }
+    }
+    // The subjects beginning with `prefix` that changes of this kind are recorded under, also by earlier versions
+    // under the key of the kind and subject alone. Fails when the store cannot be read.
+    QStringList subjectsStartingWith(const QString& prefix) const { return pendingSubjectsOf(m_kind, prefix, m_scope); }
     void record(const QString& subject, const R& change) const { writePendingRecords({write(subject, change)}); }
     // The write that records the change as sent, or as arrived with its follow-up due, for a caller's transaction.
     PendingWrite write(const QString& subject, const R& change, bool arrived = false) const {

@@ -145,6 +145,21 @@ QList<PendingChangeEntry> pendingChangesHere() {
     return entries;
 }
 
+QStringList pendingSubjectsOf(const QString& kind, const QString& prefix, PendingScope scope) {
+    QStringList bases{scopedKeyOf(kind, QString(), scope), settings::pendingChangeOf(kind, QString())};
+    if (scope == PendingScope::server)
+        bases << scopedKeyOf(kind, QString(), PendingScope::person);
+    QStringList subjects;
+    for (const QString& base : bases) {
+        for (const QString& key : LocalStorage::pendingChangeKeys(base + prefix)) {
+            const QString subject = key.mid(base.size());
+            if (!subjects.contains(subject))
+                subjects << subject;
+        }
+    }
+    return subjects;
+}
+
 PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived,
                                 PendingScope scope) {
     const Json stored = {{"arrived", arrived}, {"change", change}};

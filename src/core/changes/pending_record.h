@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ struct PendingChangeEntry {
 // Every change still recorded for this server and account, and every record of this server's, oldest first. A
 // record that does not read is listed with what its key says. Fails when the store cannot be read.
 QList<PendingChangeEntry> pendingChangesHere();
+// The subjects beginning with `prefix` that records of the kind are kept under in its scope (for a server's kind also
+// under this person) or under the shared key of earlier versions. Fails when the store cannot be read.
+QStringList pendingSubjectsOf(const QString& kind, const QString& prefix, PendingScope scope = PendingScope::person);
 PendingWrite pendingRecordWrite(const QString& kind, const QString& subject, const Json& change, bool arrived,
                                 PendingScope scope = PendingScope::person);
 // The writes that forget the subject's record of that kind: in its scope, where an earlier version kept it, and

@@ -1,89 +1,118 @@
 #include "core/rules/reported_payment_rules.h"
 
-#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace reported_payment_rules {
 
-Settlement settle(const Charge& charge, double chargedTotal, double billTotal, bool changedSince) {
-    if (changedSince || chargedTotal != billTotal)
-        return {.verdict = Verdict::billChanged};
-    if (charge.amount && *charge.amount >= billTotal)
-        return {.verdict = Verdict::post, .amount = *charge.amount};
-    if (charge.confirmed)
-        return {.verdict = Verdict::post, .amount = charge.amount.value_or(billTotal)};
-    return {.verdict = Verdict::notCovered};
-}
-
-QString billLinesOf(const QList<ProductCheckoutModel>& lines) {
-    QStringList texts;
-    for (const ProductCheckoutModel& line : lines)
-        texts << QStringLiteral("%1x%2-%3").arg(line.id).arg(line.quantity).arg(line.quantityPromotion);
-    texts.sort();
-    return texts.join(QLatin1Char(';'));
-}
-
 namespace {
 
-// The ordered units of each dish of a bill's lines text; the promotion units are left out (the back end grants them
-// anew at each application).
-QMap<qint64, qint64> chargedUnits(const QString& chargedLines) {
-    QMap<qint64, qint64> units;
-    for (const QString& text : chargedLines.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype times = text.indexOf(QLatin1Char('x'));
-        const qsizetype dash = text.indexOf(QLatin1Char('-'), times + 1);
-        if (times <= 0 || dash <= times)
-            continue;
-        units[text.left(times).toLongLong()] += text.mid(times + 1, dash - times - 1).toLongLong();
-    }
-    return units;
-}
-
-QMap<qint64, qint64> unitsOf(const QList<ProductCheckoutModel>& lines) {
-    QMap<qint64, qint64> units;
-    for (const ProductCheckoutModel& line : lines)
-        units[line.id] += line.quantity;
+// Only dishes of one unit or more stay.
+DishUnits withoutEmpty(DishUnits units) {
+    units.removeIf([](const DishUnits::iterator& dish) { return dish.value() < 1; });
     return units;
 }
 
 } // namespace
 
-QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines) {
-    QList<LineChange> changes;
+DishUnits billedUnits(const QList<ProductCheckoutModel>& lines) {
+    DishUnits units;
+    for (const ProductCheckoutModel& line : lines)
+        units[line.id] += line.quantity - std::max<qint64>(line.quantityCancel, 0);
+    return withoutEmpty(units);
+}
+
+QString unitsText(const DishUnits& units) {
+    QStringList texts;
+    for (auto dish = units.cbegin(); dish != units.cend(); ++dish)
+        texts << QStringLiteral("%1x%2").arg(dish.key()).arg(dish.value());
+    return texts.join(QLatin1Char(';'));
+}
+
+DishUnits unitsOfText(const QString& text) {
+    DishUnits units;
+    for (const QString& piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype times = piece.indexOf(QLatin1Char('x'));
+        if (times <= 0)
+            continue;
+        // An earlier version wrote the promotion units after a dash; they are not the bill's.
+        const qsizetype dash = piece.indexOf(QLatin1Char('-'), times + 1);
+        const qsizetype end = dash < 0 ? piece.size() : dash;
+        units[piece.left(times).toLongLong()] += piece.mid(times + 1, end - times - 1).toLongLong();
+    }
+    return withoutEmpty(units);
+}
+
+QString billLinesOf(const QList<ProductCheckoutModel>& lines) {
+    return unitsText(billedUnits(lines));
+}
+
+DishUnits cancelledUnits(const QList<ProductCheckoutModel>& cancelled) {
+    DishUnits units;
+    for (const ProductCheckoutModel& line : cancelled)
+        units[line.id] += std::abs(line.quantityCancel);
+    return withoutEmpty(units);
+}
+
+DishUnits sumUnits(DishUnits units, const DishUnits& more) {
+    for (auto dish = more.cbegin(); dish != more.cend(); ++dish)
+        units[dish.key()] += dish.value();
+    return withoutEmpty(units);
+}
+
+BillUnits compareUnits(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
+                       const QList<ProductCheckoutModel>& lines) {
+    BillUnits compared;
     if (!chargedLines)
-        return changes;
-    const QMap<qint64, qint64> charged = chargedUnits(*chargedLines);
-    const QMap<qint64, qint64> now = unitsOf(lines);
+        return compared;
+    const DishUnits charged = unitsOfText(*chargedLines);
+    const DishUnits now = billedUnits(lines);
+    const DishUnits through = unitsOfText(cancelledThrough);
     QList<qint64> ids = charged.keys() + now.keys();
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (const qint64 id : ids) {
-        if (charged.value(id) != now.value(id))
-            changes << LineChange{.id = id, .charged = charged.value(id), .now = now.value(id)};
+        const qint64 before = charged.value(id);
+        const qint64 after = now.value(id);
+        if (before == after)
+            continue;
+        compared.changes << LineChange{.id = id, .charged = before, .now = after};
+        const qint64 added = std::max<qint64>(after - before, 0);
+        const qint64 landing = std::min(through.value(id), added);
+        if (landing > 0)
+            compared.landing[id] = landing;
+        if (added > landing)
+            compared.toCancel[id] = added - landing;
     }
-    return changes;
+    return compared;
 }
 
-bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines,
-                      const QList<ProductCheckoutModel>& cancelled) {
-    QMap<qint64, qint64> added;
-    for (const LineChange& change : lineChanges(chargedLines, lines)) {
-        if (change.now < change.charged)
-            return false;
-        added[change.id] = change.now - change.charged;
-    }
-    QMap<qint64, qint64> taken;
-    for (const ProductCheckoutModel& line : cancelled) {
-        if (line.quantityCancel != 0)
-            taken[line.id] -= line.quantityCancel;
-    }
-    return !added.isEmpty() && taken == added;
+QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines) {
+    return compareUnits(chargedLines, {}, lines).changes;
+}
+
+bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
+                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled) {
+    const DishUnits toCancel = compareUnits(chargedLines, cancelledThrough, lines).toCancel;
+    return !toCancel.isEmpty() && cancelledUnits(cancelled) == toCancel;
+}
+
+Settlement settle(const Charge& charge, double chargedTotal, double billTotal, const BillUnits& units) {
+    if (!units.toCancel.isEmpty())
+        return {.verdict = Verdict::dishesAdded};
+    if (!units.landing.isEmpty())
+        return {.verdict = Verdict::cancellationLanding};
+    if (charge.amount && (*charge.amount >= billTotal || *charge.amount >= chargedTotal))
+        return {.verdict = Verdict::post, .amount = *charge.amount};
+    if (charge.confirmed)
+        return {.verdict = Verdict::post, .amount = charge.amount.value_or(chargedTotal)};
+    return {.verdict = Verdict::notCovered};
 }
 
 bool coversBill(std::optional<double> amount, double billTotal) {
-    return settle({.amount = amount}, billTotal, billTotal, false).verdict == Verdict::post;
+    return settle({.amount = amount}, billTotal, billTotal).verdict == Verdict::post;
 }
 
 } // namespace reported_payment_rules

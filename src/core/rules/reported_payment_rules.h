@@ -3,12 +3,14 @@
 #include "models/product_checkout_model.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
 
 // Whether a payment the payment server reported settles a bill: one rule for the wait page's "paid" and for the
-// post of the bill.
+// post of the bill, and one count of the units a bill holds, for every comparison of the bill charged with the order
+// read back.
 namespace reported_payment_rules {
 
 // What the guest paid, as reported and recorded.
@@ -19,28 +21,24 @@ struct Charge {
     bool confirmed = false;
 };
 
-enum class Verdict {
-    // The bill is posted with `amount`.
-    post,
-    // The bill's lines or inputs changed after the report: it is not the bill that was charged.
-    billChanged,
-    // The amount is below the bill, or unreadable, and the cashier did not confirm it.
-    notCovered,
-};
+// The units billed for each dish, by dish id; a dish without a unit has no entry.
+using DishUnits = QMap<qint64, qint64>;
 
-struct Settlement {
-    Verdict verdict = Verdict::notCovered;
-    // What the post records as taken: the amount taken, or the bill where the cashier confirmed an unreadable one.
-    double amount = 0.0;
-    bool operator==(const Settlement&) const = default;
-};
-
-// The bill `billTotal`, charged when it was `chargedTotal`; `changedSince` when its lines or inputs changed after the
-// report. An unchanged bill that the amount covers, or whose amount the cashier confirmed, is posted with the amount
-// taken.
-Settlement settle(const Charge& charge, double chargedTotal, double billTotal, bool changedSince);
-// The lines of a bill as one text, to tell whether they changed after the payment: each dish with its quantities.
+// The units each dish of `lines` is billed for: the units ordered, less those the back end tells cancelled in a
+// positive quantityCancel (a negative one marks units for a cancellation not sent yet). A dish below one unit is no
+// line of the bill. Promotion units count: the back end grants them anew at each application.
+DishUnits billedUnits(const QList<ProductCheckoutModel>& lines);
+// The units as the text kept with a payment, and back. The lines texts of earlier versions
+// ("<id>x<quantity>-<promotion>;…") read as the units they ordered.
+QString unitsText(const DishUnits& units);
+DishUnits unitsOfText(const QString& text);
+// The bill's lines when it is paid, as kept with the payment: the billed units as a text.
 QString billLinesOf(const QList<ProductCheckoutModel>& lines);
+// The units a cancellation takes off each dish: each line's quantityCancel, of either sign.
+DishUnits cancelledUnits(const QList<ProductCheckoutModel>& cancelled);
+// The units of both, dish by dish.
+DishUnits sumUnits(DishUnits units, const DishUnits& more);
+
 // A dish whose units on the bill differ from those charged.
 struct LineChange {
     qint64 id = -1;
@@ -48,15 +46,56 @@ struct LineChange {
     qint64 now = 0;
     bool operator==(const LineChange&) const = default;
 };
-// The dishes whose ordered units differ between the charged lines (billLinesOf) and `lines`, by dish id; none when
-// the lines charged were not kept (records of earlier versions). An empty text is a bill charged without a line:
-// every dish of `lines` was added since.
+
+// The bill read back against the one charged, in billed units.
+struct BillUnits {
+    // The dishes whose units differ from those charged, by dish id.
+    QList<LineChange> changes;
+    // Per dish, the units added since the report that no cancellation let through the freeze took off yet.
+    DishUnits toCancel;
+    // Per dish, the units added since the report that a cancellation let through the freeze took off, which the bill
+    // read back still shows (the back end has not applied it yet).
+    DishUnits landing;
+    bool operator==(const BillUnits&) const = default;
+};
+// `lines` against the lines charged (billLinesOf), with `cancelledThrough` (unitsText) the units cancellations let
+// through the freeze took off since the report. Those count against the units added since, never beyond them. Nothing
+// differs when the lines charged were not kept (records of earlier versions); an empty text is a bill charged without
+// a line: every dish of `lines` was added since.
+BillUnits compareUnits(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
+                       const QList<ProductCheckoutModel>& lines);
+// The dishes whose units differ between the lines charged and `lines` (compareUnits).
 QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines);
 // Whether the cancellation (each line's units as a negative quantityCancel) takes off exactly the units added since
-// the charge, and nothing else, so that the bill is the charged one again; never when the lines charged were not
-// kept.
-bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines,
-                      const QList<ProductCheckoutModel>& cancelled);
+// the charge that no cancellation took off yet, and nothing else; never when the lines charged were not kept. Dishes
+// that went from the bill since do not stop it: the added units go first.
+bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
+                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled);
+
+enum class Verdict {
+    // The bill is posted with `amount`.
+    post,
+    // Units were added to the bill after the report: they are cancelled before the bill goes.
+    dishesAdded,
+    // The units added after the report were cancelled, but the bill read back still shows them: it is read again in a
+    // moment.
+    cancellationLanding,
+    // The amount is below the bill and what was charged, or unreadable, and the cashier did not confirm it.
+    notCovered,
+};
+
+struct Settlement {
+    Verdict verdict = Verdict::notCovered;
+    // What the post records as taken: the amount taken, or what was charged where the cashier confirmed an unreadable
+    // one.
+    double amount = 0.0;
+    bool operator==(const Settlement&) const = default;
+};
+
+// The bill `billTotal` with `units` against the bill charged when it was `chargedTotal`. Added units go first; a bill
+// that holds none is posted with the amount taken once that covers it or what was charged, or the cashier confirmed
+// it: a bill that fell below the amount after the report posts with the amount.
+Settlement settle(const Charge& charge, double chargedTotal, double billTotal, const BillUnits& units = {});
 // Whether a payment just reported for the bill settles it without the cashier.
 bool coversBill(std::optional<double> amount, double billTotal);
 

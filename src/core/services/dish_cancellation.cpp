@@ -107,15 +107,15 @@ QCoro::Task<Evidence<ProcessOrderResponse>> findCancellation(std::shared_ptr<Ord
 }
 
 // The change engine's rule for this cancellation of the order: once it arrived, its record stays while its ticket
-// is due.
+// is due, and one that the order's frozen bill let through counts its units with the payment kept.
 ChangeRule<PendingDishCancellation, ProcessOrderResponse>
 cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Clock> clock, OrderModel order,
                  QString reason, QList<ProductCheckoutModel> lines, std::function<void(KitchenSendStep)> onStep,
-                 LocalStorage::KeptScopes scopes) {
+                 LocalStorage::KeptScopes scopes, bool letThrough = false) {
     const QString subject = cancellationSubject(order.id);
     return {.store = pendingCancellations(),
             .subject = subject,
-            .intend = [repository, clock, order, reason, lines]() -> QCoro::Task<PendingDishCancellation> {
+            .intend = [repository, clock, order, reason, lines, letThrough]() -> QCoro::Task<PendingDishCancellation> {
                 // Without the rounds and requests from before, a cancellation found later could be an older one:
                 // nothing goes.
                 auto reading = repository->getProductCheckout(order);
@@ -125,7 +125,8 @@ cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Cl
                                                   .lines = lines,
                                                   .lastRoundBefore = lastRound(before),
                                                   .requestsBefore = requestIds(before),
-                                                  .sentAt = clock->now()};
+                                                  .sentAt = clock->now(),
+                                                  .letThrough = letThrough};
             },
             .send =
                 [repository, order](PendingDishCancellation change) {
@@ -136,7 +137,10 @@ cancellationRule(std::shared_ptr<OrderRepository> repository, std::shared_ptr<Cl
             .lateReply = {},
             .arrived =
                 [subject](const PendingDishCancellation& change, const std::optional<ProcessOrderResponse>&) {
-                    writePendingRecords({pendingCancellations().write(subject, change, true)});
+                    QList<PendingWrite> writes{pendingCancellations().write(subject, change, true)};
+                    if (change.letThrough)
+                        writes += paid_order::cancelledThroughWrites(change.orderId, change.lines);
+                    writePendingRecords(writes);
                 },
             .onChecking =
                 [onStep] {
@@ -166,6 +170,10 @@ DishCancellation::DishCancellation(std::shared_ptr<OrderRepository> repository,
 
 bool DishCancellation::hasPending(qint64 orderId) {
     return pendingCancellations().isPending(cancellationSubject(orderId));
+}
+
+bool DishCancellation::awaitsOutcome(qint64 orderId) {
+    return pendingCancellations().awaitsOutcome(cancellationSubject(orderId));
 }
 
 std::optional<PendingDishCancellation> DishCancellation::pendingOf(qint64 orderId) {
@@ -214,11 +222,11 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
             outcome.earlier = true;
             co_return outcome;
         }
+        bool letThrough = false;
         if (!pending) {
+            letThrough = paid_order::letsCancellationThrough(order.id, readBack, lines);
             std::optional<QString> refused =
-                paid_order::letsCancellationThrough(order.id, readBack, lines)
-                    ? std::nullopt
-                    : paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id);
+                letThrough ? std::nullopt : paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id);
             if (refused) {
                 outcome.kind = KitchenSendOutcome::Kind::refused;
                 outcome.text = std::move(*refused);
@@ -261,10 +269,10 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
                 plan = TicketPlan{.ticket = false, .rule = cancellationTicketRule()};
             send = alreadyArrived;
         } else {
-            send = [repository, clock, window, order, reason, lines, onStep,
-                    scopes]() -> QCoro::Task<ProcessOrderResponse> {
+            send = [repository, clock, window, order, reason, lines, onStep, scopes,
+                    letThrough]() -> QCoro::Task<ProcessOrderResponse> {
                 ChangeRule<PendingDishCancellation, ProcessOrderResponse> change =
-                    cancellationRule(repository, clock, order, reason, lines, onStep, scopes);
+                    cancellationRule(repository, clock, order, reason, lines, onStep, scopes, letThrough);
                 change.intend = limitedIntention(std::move(change.intend), window.beforeSendLimit,
                                                  S::current().dish_cancellation_not_sent());
                 auto running = runChange(std::move(change), window, clock);

@@ -44,7 +44,8 @@ public:
     // attempt at the ticket and telling `onStep` when it reads the server back. When a cancellation of the order
     // is pending, that one is settled (and its ticket printed once found, or asked about) instead. While the order's
     // bill is frozen by a reported payment it is refused, unless it takes off exactly the units added since the
-    // report to `readBack`, the order's lines as just read back.
+    // report to `readBack`, the order's lines as just read back, that no cancellation let through took off yet; its
+    // arrival counts them with the payment kept.
     QCoro::Task<DishCancellationOutcome> cancel(OrderModel order, QString reason, QList<ProductCheckoutModel> lines,
                                                 bool kitchenDisplay, PrintRetryAsk askRetry,
                                                 std::function<void(KitchenSendStep)> onStep = {},
@@ -61,6 +62,9 @@ public:
     static bool waitsForKitchenDisplay(const ProductCheckoutModel& line) { return line.cancelType != 0; }
     // Whether a cancellation of the order is pending (also when its record cannot be read).
     static bool hasPending(qint64 orderId);
+    // Whether a cancellation of the order is pending with its outcome not known (also when its record cannot be read):
+    // the order's bill may yet lose its units.
+    static bool awaitsOutcome(qint64 orderId);
     // The order's pending cancellation, for the screen to name; none when there is none. Fails when it cannot be
     // read.
     static std::optional<PendingDishCancellation> pendingOf(qint64 orderId);

@@ -141,6 +141,10 @@ bool KitchenSend::hasPending(qint64 orderId) {
     return pendingSends().isPending(sendSubject(orderId));
 }
 
+bool KitchenSend::awaitsOutcome(qint64 orderId) {
+    return pendingSends().awaitsOutcome(sendSubject(orderId));
+}
+
 std::optional<PendingKitchenSend> KitchenSend::pendingOf(qint64 orderId) {
     return pendingSends().find(sendSubject(orderId));
 }

@@ -101,6 +101,9 @@ public:
     // Whether a send of the order is pending (also when its record cannot be read): the screen offers to check
     // again or to answer rather than to send.
     static bool hasPending(qint64 orderId);
+    // Whether a send of the order is pending with its outcome not known (also when its record cannot be read): its
+    // dishes may yet reach the order's bill.
+    static bool awaitsOutcome(qint64 orderId);
     // The order's pending send, for the screen to name; none when there is none. Fails when it cannot be read.
     static std::optional<PendingKitchenSend> pendingOf(qint64 orderId);
     // What the last read-back of the order's pending send found.

@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {paidBillNotSent, u"The guest paid {0} but the bill is now {1}: this bill is not sent. The guest's payment is kept with the order."},
         {paidBillLinesDiffer, u"The order's dishes differ from when the guest paid: {0}."},
         {paidBillAddedWayOn, u"Dishes added after the guest paid are not paid for: press \"Cancel added dishes and complete\" to cancel exactly those dishes and send the bill the guest paid; dishes the guests want now go on a new order."},
+        {paidBillCancellationLanding, u"The dishes added after the guest paid were cancelled, but the order does not show it yet: the bill is not sent. Please wait a moment, then press \"{0}\" again."},
         {paidOrderCancelledKept, u"The order was cancelled but the guest had paid ({0}): that payment stays recorded on this device. Please have a manager refund the guest."},
         {cancelAddedDishes, u"Cancel added dishes and complete"},
         {addedAfterPaymentReason, u"Added after the guest paid"},
@@ -319,7 +320,6 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {paymentLinkAgainAction, u"Make a new request"},
         {paymentLinkUnknown, u"The payment request got no reply: it may have been made. Do not repeat it at once; ask the guest whether a payment code arrived, then choose the payment method again."},
         {paymentNow, u"Payment now"},
-        {paymentWaitsForPendingBill, u"The order's earlier bill is still being checked with the server: no money is asked for. Please wait for that bill's outcome, then choose the payment method again."},
         {payment_amount_unreadable, u"The payment server reports a payment but its amount cannot be read (bill total {0}).\nConfirm that the customer has paid this order?"},
         {payment_amount_unreadable_title, u"The amount received cannot be read"},
         {payment_link_interrupted, u"The link to the payment verification server was interrupted, so a payment result sent meanwhile was not received. If the customer has paid, close the page and confirm that the customer has paid."},
@@ -563,6 +563,11 @@ constexpr std::array<MessageEntry, kMessageCount> kEnglishEntries = [] {
         {couponsNotReleasedAfterClose, u"After the order's earlier payment page closed, these discount codes were not removed:\n{0}"},
         {paidOrderFrozen, u"The guest has paid ({0}): the order's dishes and bill can no longer change. Please complete the payment first; dishes the guests want now go on a new order."},
         {paidOrderUnreadable, u"The payment kept for this order cannot be read: it is taken as paid, so its dishes and bill cannot change. Please open the checkout to check the payment first."},
+        {unsettledBillChange, u"No money is asked and no bill is sent yet: \"{0} · {1}\" has no known outcome. {2}"},
+        {unsettledWayCart, u"To check it again, press \"{0}\" in the order's {1}."},
+        {unsettledWayCancelDish, u"To check it again, tick \"{0}\" and press \"{1}\" on the order's checkout page."},
+        {unsettledWayRequest, u"To check it again, press \"{0}\" on the guest's request in \"{1}\"."},
+        {unsettledWayBill, u"To check it again, press \"{0}\"."},
     }};
     // clang-format on
 }();

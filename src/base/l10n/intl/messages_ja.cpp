@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {paidBillNotSent, u"お客様は{0}を支払いましたが、伝票は現在{1}です：この伝票は送信されません。お客様の支払いは注文と共に保持されます。"},
         {paidBillLinesDiffer, u"注文の料理がお客様の支払い時と異なります：{0}。"},
         {paidBillAddedWayOn, u"お客様の支払い後に追加された料理は未払いです：「追加料理を取り消して完了」を押すと、その料理だけを取り消し、お客様が支払った請求書を送信します。追加の料理は新しい注文で注文してください。"},
+        {paidBillCancellationLanding, u"お客様の支払い後に追加された料理は取り消されましたが、注文にまだ反映されていません：伝票は送信されていません。しばらく待ってから、もう一度「{0}」を押してください。"},
         {paidOrderCancelledKept, u"注文は取り消されましたが、お客様は支払い済みです（{0}）：この支払いは端末に記録されたままです。管理者にお客様への返金を依頼してください。"},
         {cancelAddedDishes, u"追加料理を取り消して完了"},
         {addedAfterPaymentReason, u"お客様の支払い後に追加"},
@@ -319,7 +320,6 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {paymentLinkAgainAction, u"新しい依頼を作成"},
         {paymentLinkUnknown, u"支払い依頼への応答がありません。依頼は作成された可能性があります。すぐに繰り返さず、お客様に支払いコードが届いたか確認してから、支払い方法を選び直してください。"},
         {paymentNow, u"今すぐ会計"},
-        {paymentWaitsForPendingBill, u"注文の前回の請求書をまだサーバーで確認中のため、支払いは受け付けません。前回の請求書の結果を待ってから、支払い方法を選び直してください。"},
         {payment_amount_unreadable, u"決済サーバーから支払い済みの通知がありましたが、受取金額を読み取れません（請求合計 {0}）。\nお客様がこの注文を支払ったことを確認しますか？"},
         {payment_amount_unreadable_title, u"受取金額を読み取れません"},
         {payment_link_interrupted, u"決済確認サーバーとの接続が途切れたため、その間に送られた決済結果は受信されていません。お客様が支払い済みの場合は、画面を閉じて支払い済みを確認してください。"},
@@ -563,6 +563,11 @@ constexpr std::array<MessageEntry, kMessageCount> kJapaneseEntries = [] {
         {couponsNotReleasedAfterClose, u"注文の前回の支払い画面が閉じた後、次のクーポンは解除されませんでした：\n{0}"},
         {paidOrderFrozen, u"お客様は支払い済みです（{0}）：注文の料理と伝票はもう変更できません。先に支払いを完了してください。追加の料理は新しい注文でお願いします。"},
         {paidOrderUnreadable, u"この注文の保存された支払いを読み取れません：支払い済みとして扱うため、料理と伝票は変更できません。先に会計画面で支払いを確認してください。"},
+        {unsettledBillChange, u"まだ支払いを求めず、伝票も送りません：「{0} · {1}」の結果がまだ分かりません。{2}"},
+        {unsettledWayCart, u"再確認するには、この注文の{1}で「{0}」を押してください。"},
+        {unsettledWayCancelDish, u"再確認するには、この注文の会計画面で「{0}」を選び、「{1}」を押してください。"},
+        {unsettledWayRequest, u"再確認するには、「{1}」でお客様のリクエストの「{0}」を押してください。"},
+        {unsettledWayBill, u"再確認するには、「{0}」を押してください。"},
     }};
     // clang-format on
 }();

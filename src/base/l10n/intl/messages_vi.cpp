@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {paidBillNotSent, u"Khách đã thanh toán {0} nhưng hoá đơn hiện là {1}: hoá đơn này không được gửi. Khoản khách đã trả được giữ cùng đơn bàn."},
         {paidBillLinesDiffer, u"Món của đơn bàn khác với lúc khách thanh toán: {0}."},
         {paidBillAddedWayOn, u"Món gọi thêm sau khi khách đã thanh toán chưa được trả tiền: bấm \"Huỷ món gọi thêm và hoàn tất\" để huỷ đúng các món đó rồi gửi hoá đơn khách đã trả; món khách muốn gọi thêm xin gọi trên đơn bàn mới."},
+        {paidBillCancellationLanding, u"Các món gọi thêm sau khi khách thanh toán đã được huỷ nhưng đơn bàn chưa cập nhật: hoá đơn chưa được gửi. Vui lòng đợi một lát rồi bấm \"{0}\" lần nữa."},
         {paidOrderCancelledKept, u"Đơn bàn đã được huỷ nhưng khách đã thanh toán ({0}): khoản thanh toán này vẫn được giữ trên máy. Vui lòng báo quản lý để hoàn tiền cho khách."},
         {cancelAddedDishes, u"Huỷ món gọi thêm và hoàn tất"},
         {addedAfterPaymentReason, u"Gọi thêm sau khi khách đã thanh toán"},
@@ -319,7 +320,6 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {paymentLinkAgainAction, u"Tạo yêu cầu mới"},
         {paymentLinkUnknown, u"Không nhận được phản hồi của yêu cầu thanh toán: yêu cầu có thể đã được tạo. Không tạo lại ngay; hỏi khách đã nhận mã thanh toán chưa, rồi chọn lại Phương thức thanh toán."},
         {paymentNow, u"Thanh toán ngay"},
-        {paymentWaitsForPendingBill, u"Hoá đơn trước của đơn bàn vẫn đang được kiểm tra với máy chủ: chưa thu tiền. Vui lòng đợi kết quả hoá đơn trước rồi chọn lại Phương thức thanh toán."},
         {payment_amount_unreadable, u"Máy chủ thanh toán báo đã thanh toán nhưng không đọc được số tiền đã nhận (tổng hoá đơn {0}).\nXác nhận khách hàng đã thanh toán đơn bàn?"},
         {payment_amount_unreadable_title, u"Không đọc được số tiền nhận được"},
         {payment_link_interrupted, u"Kết nối tới máy chủ xác minh thanh toán đã bị gián đoạn, kết quả thanh toán gửi đến trong lúc đó không được nhận. Nếu khách hàng đã thanh toán, hãy đóng cổng và xác nhận khách hàng đã thanh toán."},
@@ -563,6 +563,11 @@ constexpr std::array<MessageEntry, kMessageCount> kVietnameseEntries = [] {
         {couponsNotReleasedAfterClose, u"Sau khi trang thanh toán trước của đơn bàn đã đóng, các mã giảm giá sau chưa được gỡ:\n{0}"},
         {paidOrderFrozen, u"Khách đã thanh toán ({0}): món và hoá đơn của đơn bàn không thay đổi được nữa. Vui lòng hoàn tất thanh toán trước; món khách muốn gọi thêm xin gọi trên đơn bàn mới."},
         {paidOrderUnreadable, u"Không đọc được khoản thanh toán đã lưu của đơn bàn: coi như khách đã thanh toán, món và hoá đơn không thay đổi được. Vui lòng mở Thanh toán để kiểm tra khoản thanh toán trước."},
+        {unsettledBillChange, u"Chưa thu tiền và chưa gửi hoá đơn: \"{0} · {1}\" vẫn chưa rõ kết quả. {2}"},
+        {unsettledWayCart, u"Để kiểm tra lại, bấm \"{0}\" trong {1} của đơn."},
+        {unsettledWayCancelDish, u"Để kiểm tra lại, chọn \"{0}\" rồi bấm \"{1}\" ở trang thanh toán của đơn."},
+        {unsettledWayRequest, u"Để kiểm tra lại, bấm \"{0}\" ở yêu cầu của khách trong \"{1}\"."},
+        {unsettledWayBill, u"Để kiểm tra lại, bấm \"{0}\"."},
     }};
     // clang-format on
 }();

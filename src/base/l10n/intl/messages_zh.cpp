@@ -47,6 +47,7 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {paidBillNotSent, u"客人已付{0}，但账单现为{1}：此账单未发送。客人的付款随订单保留。"},
         {paidBillLinesDiffer, u"订单的菜品与客人付款时不同：{0}。"},
         {paidBillAddedWayOn, u"客人付款后加点的菜品尚未付款：请按\"取消加点菜品并完成\"，只取消这些菜品并发送客人已支付的账单；客人想加点的菜品请在新订单上点。"},
+        {paidBillCancellationLanding, u"客人付款后加的菜已取消，但订单尚未显示：账单未发送。请稍候，再次按\"{0}\"。"},
         {paidOrderCancelledKept, u"订单已取消，但客人已付款（{0}）：这笔付款仍记录在本设备上。请让经理为客人退款。"},
         {cancelAddedDishes, u"取消加点菜品并完成"},
         {addedAfterPaymentReason, u"客人付款后加点"},
@@ -319,7 +320,6 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {paymentLinkAgainAction, u"创建新请求"},
         {paymentLinkUnknown, u"付款请求没有回复：请求可能已创建。不要立即重复；先询问客人是否收到付款码，然后重新选择付款方式。"},
         {paymentNow, u"立即付款"},
-        {paymentWaitsForPendingBill, u"订单之前的账单仍在与服务器核对：暂不收款。请等待该账单的结果，然后重新选择付款方式。"},
         {payment_amount_unreadable, u"支付服务器报告已付款，但无法读取收到的金额（账单总额 {0}）。\n确认客人已支付该订单？"},
         {payment_amount_unreadable_title, u"无法读取收到的金额"},
         {payment_link_interrupted, u"与支付验证服务器的连接曾中断，期间发送的支付结果未被收到。如果顾客已付款，请关闭页面并确认顾客已付款。"},
@@ -563,6 +563,11 @@ constexpr std::array<MessageEntry, kMessageCount> kChineseEntries = [] {
         {couponsNotReleasedAfterClose, u"订单之前的付款页面关闭后，以下优惠码未被移除：\n{0}"},
         {paidOrderFrozen, u"客人已付款（{0}）：订单的菜品和账单不能再更改。请先完成付款；客人现在想加的菜请开新订单。"},
         {paidOrderUnreadable, u"无法读取此订单保存的付款：视为已付款，菜品和账单不能更改。请先打开结账页面核对付款。"},
+        {unsettledBillChange, u"暂不收款，也不发送账单：“{0} · {1}”的结果尚不清楚。{2}"},
+        {unsettledWayCart, u"如需再次检查，请在该订单的{1}中按“{0}”。"},
+        {unsettledWayCancelDish, u"如需再次检查，请在该订单的结账页面勾选“{0}”，然后按“{1}”。"},
+        {unsettledWayRequest, u"如需再次检查，请在“{1}”中对顾客的请求按“{0}”。"},
+        {unsettledWayBill, u"如需再次检查，请按“{0}”。"},
     }};
     // clang-format on
 }();

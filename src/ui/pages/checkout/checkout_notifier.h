@@ -214,8 +214,9 @@ public:
     // that this page offers in the bill's state (chargedBill()).
     std::optional<QString> refuseFrozenBill() const;
     // How the bill stands against the one charged, once the payment server reported the payment: as the last load
-    // shows it, and as the last read-back before a post found it.
-    enum class ChargedBill { asCharged, dishesAdded, differs };
+    // shows it, and as the last read-back before a post found it. A bill without added units goes with the amount
+    // taken, unless that amount is short and the cashier did not confirm it.
+    enum class ChargedBill { asCharged, dishesAdded, notCovered };
     ChargedBill chargedBill() const;
     // None unless the payment server reported the payment and the bill shown differs from the one charged; else the
     // text naming what differs: the amounts, the dishes.
@@ -257,6 +258,13 @@ public:
     std::optional<PendingBillPost> earlierBillPaid() const { return m_payment->earlierBill; }
     // True when a bill post went ahead without knowing the bill printers: the bill may not be printed.
     bool billPrinterUnknown() const { return m_payment->printerUnknown; }
+    // What the guest paid and the bill posted with it, where that bill had fallen below the amount after the report:
+    // the guest is owed the difference.
+    struct PaidOverBill {
+        double paid = 0.0;
+        double bill = 0.0;
+    };
+    std::optional<PaidOverBill> paidOverBill() const { return m_payment->overBill; }
     // Whether the bill amounts were loaded after a successful application of the current discount inputs.
     bool billIsCurrent() const;
     // None when the bill is current; else starts a reload and returns the text that asks to wait for it.
@@ -328,8 +336,15 @@ private:
     // Shows the inputs the bill was charged with over a loaded order: customer, chosen policies, codes and guests.
     void showChargedInputs(CheckoutState& next, const ReportedPaymentModel& payment);
     // Before the post of a reported payment: the order and bill read back now, compared with what was charged. None
-    // when they are the bill charged; else the text that says what differs and the way on.
+    // when no unit was added since (the page then shows what was read); else the text that says what differs and the
+    // way on.
     QCoro::Task<std::optional<QString>> readBackBeforePost();
+    // Takes the reported payment as core keeps it now, the units cancelled through its freeze included.
+    void refreshReported();
+    // The units of `lines` against the bill charged, with those that cancellations let through the freeze took off.
+    reported_payment_rules::BillUnits unitsAgainstCharged(const QList<ProductCheckoutModel>& lines) const;
+    // Shows the order and bill as read back before the post, where the page showed them otherwise.
+    void showReadBack(const LoadedOrder& loaded, const DataBillResponseData& bill);
 
     std::shared_ptr<OrderSelection> m_selection;
     std::shared_ptr<OrderRepository> m_orderRepository;
@@ -344,8 +359,6 @@ private:
     HostPing m_printerAnswers;
     std::shared_ptr<Clock> m_clock;
     Subscription m_orderSelect;
-    // The discount inputs when the payment server reported the payment, while this checkout saw the report.
-    std::optional<DiscountInputs> m_chargedInputs;
     // The reported payment of this server and account's order, as kept.
     std::optional<ReportedPaymentModel> m_reported;
     // The cashier answered that the payment an earlier version kept is not this order's.
@@ -370,6 +383,7 @@ private:
         std::optional<IpOrderModel> silentPrinter;
         bool printerUnknown = false;
         std::optional<PendingBillPost> earlierBill;
+        std::optional<PaidOverBill> overBill;
     };
     std::shared_ptr<PaymentOutcome> m_payment = std::make_shared<PaymentOutcome>();
 

@@ -19,7 +19,8 @@ const QString kSentToKitchenDisplay =
 
 std::optional<QString> CheckoutNotifier::changeCancelDish() {
     auto next = state();
-    if (!next.isCancelDish) {
+    // A cancellation still pending is checked again from cancel-dish mode, which a frozen bill does not stop.
+    if (!next.isCancelDish && !DishCancellation::hasPending(next.order.id)) {
         if (std::optional<QString> frozen = refuseFrozenBill())
             return frozen;
     }
@@ -137,11 +138,19 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(Pr
             co_return CancelDishInOrderStatus::error;
         updateEvent(CheckoutEvent::normal);
         m_readBackLines = loaded.lines;
+        refreshReported();
     } catch (...) {
         if (flag.isDisposed())
             co_return CancelDishInOrderStatus::error;
         updateEvent(CheckoutEvent::normal);
         refuse(S::current().paidOrderNotReadBack(exceptionText(std::current_exception())));
+        co_return CancelDishInOrderStatus::error;
+    }
+    // What a cancellation let through took off already is not cancelled again, whatever the read still shows.
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(m_readBackLines);
+    if (units.toCancel.isEmpty() && !units.landing.isEmpty()) {
+        m_addedSinceReport.clear();
+        refuse(S::current().paidBillCancellationLanding(S::current().complete_payment()));
         co_return CancelDishInOrderStatus::error;
     }
     auto cancelling = cancelDishInOrder(S::current().addedAfterPaymentReason(), std::move(askRetry), added);

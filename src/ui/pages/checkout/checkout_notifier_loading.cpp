@@ -166,7 +166,6 @@ void CheckoutNotifier::showChargedInputs(CheckoutState& next, const ReportedPaym
     next.numberOfAdults = *payment.adults;
     next.beforeNumberOfAdults = *payment.adults;
     next.numberOfChildren = payment.children.value_or(0);
-    m_chargedInputs = DiscountInputs::of(next);
 }
 
 QCoro::Task<> CheckoutNotifier::loadPriceDataBill() {

@@ -8,6 +8,7 @@
 #include "core/changes/before_send.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/paid_order.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/network/within_limit.h"
 #include "core/rules/pqc_bill_format.h"
 #include "core/storages/bill_photo_folder.h"
@@ -55,6 +56,19 @@ std::optional<JsonNumber> amountTaken(const CheckoutState& current, const report
     return JsonNumber(settled.amount);
 }
 
+// What the guest paid and the bill that goes with it, where that bill fell below both the amount taken and the bill
+// charged after the report.
+std::optional<CheckoutNotifier::PaidOverBill> fellBelowPaid(const CheckoutState& current,
+                                                            const std::optional<ReportedPaymentModel>& reported,
+                                                            const std::optional<JsonNumber>& taken) {
+    if (!taken || !reported || !reported->chargedTotal)
+        return std::nullopt;
+    const double bill = current.priceDataBill.totalPriceFinal.toDouble();
+    if (bill >= reported->chargedTotal->toDouble() || bill >= taken->toDouble())
+        return std::nullopt;
+    return CheckoutNotifier::PaidOverBill{.paid = taken->toDouble(), .bill = bill};
+}
+
 // The bill printers of the order, or why they are unknown, and the first of them that does not answer.
 struct BillPrinters {
     IpPrinterResult found;
@@ -95,6 +109,7 @@ QString paidLineChangesText(const QList<reported_payment_rules::LineChange>& cha
 
 QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     const auto flag = disposalFlag();
+    refreshReported();
     const std::optional<ReportedPaymentModel> charged = m_reported;
     const qint64 orderId = state().order.id;
     const std::shared_ptr<OrderRepository> orders = m_orderRepository;
@@ -123,48 +138,78 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     }
     if (flag.isDisposed() || !charged)
         co_return std::nullopt;
-    const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(charged->linesCharged(), loaded.lines);
-    const bool totalChanged =
-        charged->chargedTotal && charged->chargedTotal->toDouble() != bill.data.price.totalPriceFinal.toDouble();
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(loaded.lines);
     m_addedSinceReport.clear();
     m_readBackLines = loaded.lines;
-    if (changes.isEmpty() && !totalChanged) {
+    if (units.toCancel.isEmpty() && units.landing.isEmpty()) {
+        // No unit was added: the bill goes as read, with the amount taken, whatever went from it.
+        showReadBack(loaded, bill.data);
         update([](CheckoutState& next) { next.readBackDiffers = false; });
         co_return std::nullopt;
     }
-    qCInfo(lcUi) << "The order" << orderId << "read back before the post is not the bill charged";
+    qCInfo(lcUi) << "The order" << orderId << "read back before the post holds units added since its payment";
     const S& s = S::current();
-    const JsonNumber paid = state().totalPaymentGateway.value_or(charged->chargedTotal.value_or(JsonNumber()));
-    const bool onlyAdded = !changes.isEmpty() && std::all_of(changes.begin(), changes.end(),
-                                                             [](const reported_payment_rules::LineChange& change) {
-                                                                 return change.now > change.charged;
-                                                             });
-    const QString paidText = formatBillTotal(paid.toJson());
-    const QString billText = formatBillTotal(bill.data.price.totalPriceFinal.toJson());
-    // With the added dishes' cancellation offered, the manager is not the way on.
-    QStringList parts{onlyAdded ? s.paidBillNotSent(paidText, billText) : s.billDiffersFromPayment(paidText, billText)};
-    if (!changes.isEmpty())
-        parts << s.paidBillLinesDiffer(paidLineChangesText(changes, loaded.lines));
-    if (onlyAdded) {
-        for (const reported_payment_rules::LineChange& change : changes) {
-            const auto line =
-                std::find_if(loaded.lines.begin(), loaded.lines.end(),
-                             [&change](const ProductCheckoutModel& each) { return each.id == change.id; });
-            ProductCheckoutModel added = *line;
-            added.quantityCancel = -(change.now - change.charged);
-            m_addedSinceReport << added;
-        }
-        parts << s.paidBillAddedWayOn();
+    // Units already cancelled through the freeze are not offered again: the back end has not applied it yet.
+    if (units.toCancel.isEmpty()) {
+        update([](CheckoutState& next) { next.readBackDiffers = true; });
+        co_return s.paidBillCancellationLanding(s.complete_payment());
     }
+    const JsonNumber paid = state().totalPaymentGateway.value_or(charged->chargedTotal.value_or(JsonNumber()));
+    QStringList parts{
+        s.paidBillNotSent(formatBillTotal(paid.toJson()), formatBillTotal(bill.data.price.totalPriceFinal.toJson())),
+        s.paidBillLinesDiffer(paidLineChangesText(units.changes, loaded.lines))};
+    for (auto dish = units.toCancel.cbegin(); dish != units.toCancel.cend(); ++dish) {
+        const auto line = std::find_if(loaded.lines.begin(), loaded.lines.end(),
+                                       [&dish](const ProductCheckoutModel& each) { return each.id == dish.key(); });
+        ProductCheckoutModel added = *line;
+        added.quantityCancel = -dish.value();
+        m_addedSinceReport << added;
+    }
+    // The page's note follows the offer.
     update([](CheckoutState& next) { next.readBackDiffers = true; });
+    // With the added dishes' cancellation offered, the manager is not the way on.
+    parts << s.paidBillAddedWayOn();
     co_return parts.join(QLatin1Char('\n'));
+}
+
+void CheckoutNotifier::refreshReported() {
+    if (!m_reported)
+        return;
+    const std::optional<paid_order::Freeze> freeze = paid_order::freezeOf(m_reported->orderId);
+    if (freeze && freeze->payment)
+        m_reported = freeze->payment;
+}
+
+reported_payment_rules::BillUnits
+CheckoutNotifier::unitsAgainstCharged(const QList<ProductCheckoutModel>& lines) const {
+    if (!m_reported)
+        return {};
+    return reported_payment_rules::compareUnits(m_reported->linesCharged(), m_reported->cancelledThrough, lines);
+}
+
+void CheckoutNotifier::showReadBack(const LoadedOrder& loaded, const DataBillResponseData& bill) {
+    // A bill that has not loaded is loaded by the post's own gate.
+    const CheckoutState& shown = state();
+    if (shown.priceDataBillState != PageStateInitializeCommon::success ||
+        (shown.priceDataBill.totalPriceFinal.toDouble() == bill.price.totalPriceFinal.toDouble() &&
+         reported_payment_rules::billedUnits(shown.products) == reported_payment_rules::billedUnits(loaded.lines)))
+        return;
+    m_bill = bill;
+    update([&](CheckoutState& next) {
+        next.products = loaded.lines;
+        next.totalOrder = loaded.totalOrder;
+        next.totalPayment = loaded.totalOrder - next.totalDiscount;
+        next.priceDataBill = bill.price;
+    });
 }
 
 QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<LineItemDataBill> lines,
                                                                         std::optional<UserBankModel> bank) {
     if (isPaid())
         co_return paymentFailure(S::current().bill_already_paid());
+    // No bill goes while another change of the order's bill is unsettled; a pending bill is checked again below.
+    if (std::optional<QString> unsettled = unsettled_bill::refusalBeforePost(state().order))
+        co_return paymentFailure(*unsettled);
     const auto hold = m_paying.tryStart();
     if (!hold)
         co_return paymentFailure(S::current().paymentRunning());
@@ -222,6 +267,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     // the back end prints it, and the cashier is told to print it again.
     std::optional<IpOrderModel> silentPrinter;
     bool printerUnknown = false;
+    std::optional<PaidOverBill> overBill;
     PaymentParam param;
     param.order = order;
     if (!pending) {
@@ -254,6 +300,8 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
         }
         silentPrinter = printers.silent;
         param = paymentParam(lines, bank, printers.found.printers);
+        if (moneyTaken)
+            overBill = fellBelowPaid(state(), m_reported, param.amountCompleted);
     }
 
     try {
@@ -279,6 +327,7 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     outcome->silentPrinter = silentPrinter;
     outcome->printerUnknown = printerUnknown;
     outcome->earlierBill = earlier;
+    outcome->overBill = overBill;
     // The bill service has cleared what the device kept of the paid order; an open page drops its photos too.
     if (!pageClosed) {
         updateEvent(CheckoutEvent::normal);
@@ -324,7 +373,7 @@ std::optional<QString> CheckoutNotifier::refuseFrozenBill() const {
         switch (chargedBill()) {
         case ChargedBill::dishesAdded:
             return s.billFrozenDishesAdded(s.continue_text(), s.complete_payment(), s.cancelAddedDishes());
-        case ChargedBill::differs:
+        case ChargedBill::notCovered:
             return s.billFrozenDiffers();
         case ChargedBill::asCharged:
             break;
@@ -349,25 +398,19 @@ CheckoutNotifier::ChargedBill CheckoutNotifier::chargedBill() const {
     if (!current.statusPaymentGateway)
         return ChargedBill::asCharged;
     if (current.readBackDiffers)
-        return m_addedSinceReport.isEmpty() ? ChargedBill::differs : ChargedBill::dishesAdded;
+        return m_addedSinceReport.isEmpty() ? ChargedBill::asCharged : ChargedBill::dishesAdded;
     if (!m_reported || current.priceDataBillState != PageStateInitializeCommon::success)
         return ChargedBill::asCharged;
-    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
-    const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(m_reported->linesCharged(), current.products);
-    const bool onlyAdded = !changes.isEmpty() && std::all_of(changes.begin(), changes.end(),
-                                                             [](const reported_payment_rules::LineChange& change) {
-                                                                 return change.now > change.charged;
-                                                             });
-    if (onlyAdded && !inputsChanged)
+    switch (paymentSettlement().verdict) {
+    case reported_payment_rules::Verdict::dishesAdded:
         return ChargedBill::dishesAdded;
-    const bool totalChanged = m_reported->chargedTotal &&
-                              m_reported->chargedTotal->toDouble() != current.priceDataBill.totalPriceFinal.toDouble();
-    if (totalChanged || inputsChanged || !changes.isEmpty())
-        return ChargedBill::differs;
-    // The same bill, but an amount below it that the cashier did not confirm is not posted either.
-    return paymentSettlement().verdict == reported_payment_rules::Verdict::post ? ChargedBill::asCharged
-                                                                                : ChargedBill::differs;
+    case reported_payment_rules::Verdict::notCovered:
+        return ChargedBill::notCovered;
+    case reported_payment_rules::Verdict::post:
+    case reported_payment_rules::Verdict::cancellationLanding:
+        break;
+    }
+    return ChargedBill::asCharged;
 }
 
 std::optional<QString> CheckoutNotifier::chargeDifference() const {
@@ -375,21 +418,23 @@ std::optional<QString> CheckoutNotifier::chargeDifference() const {
     if (!current.statusPaymentGateway || !m_reported ||
         current.priceDataBillState != PageStateInitializeCommon::success)
         return std::nullopt;
+    const S& s = S::current();
     QStringList parts;
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(current.products);
     const double bill = current.priceDataBill.totalPriceFinal.toDouble();
-    const bool totalChanged = m_reported->chargedTotal && m_reported->chargedTotal->toDouble() != bill;
-    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
-    if (totalChanged || inputsChanged) {
-        const JsonNumber paid = current.totalPaymentGateway.value_or(
-            m_reported->chargedTotal.value_or(current.priceDataBill.totalPriceFinal));
-        // The way on is the frozen bill's note, above it.
-        parts << S::current().paidBillNotSent(formatBillTotal(paid.toJson()),
-                                              formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
+    if (m_reported->chargedTotal && m_reported->chargedTotal->toDouble() != bill) {
+        const QString paid =
+            formatBillTotal(current.totalPaymentGateway
+                                .value_or(m_reported->chargedTotal.value_or(current.priceDataBill.totalPriceFinal))
+                                .toJson());
+        const QString billText = formatBillTotal(current.priceDataBill.totalPriceFinal.toJson());
+        // The way on is the frozen bill's note, above it. Without added units the bill goes with the amount taken,
+        // and both amounts name what the guest is owed.
+        const bool added = !units.toCancel.isEmpty() || !units.landing.isEmpty();
+        parts << (added ? s.paidBillNotSent(paid, billText) : s.paymentAmountDiffers(paid, billText));
     }
-    const QList<reported_payment_rules::LineChange> changes =
-        reported_payment_rules::lineChanges(m_reported->linesCharged(), current.products);
-    if (!changes.isEmpty())
-        parts << S::current().paidBillLinesDiffer(paidLineChangesText(changes, current.products));
+    if (!units.changes.isEmpty())
+        parts << s.paidBillLinesDiffer(paidLineChangesText(units.changes, current.products));
     if (parts.isEmpty())
         return std::nullopt;
     return parts.join(QLatin1Char('\n'));
@@ -398,23 +443,31 @@ std::optional<QString> CheckoutNotifier::chargeDifference() const {
 reported_payment_rules::Settlement CheckoutNotifier::paymentSettlement() const {
     const CheckoutState& current = state();
     const double bill = current.priceDataBill.totalPriceFinal.toDouble();
-    const bool inputsChanged = m_chargedInputs && DiscountInputs::of(current) != *m_chargedInputs;
-    const std::optional<QString> linesCharged = m_reported ? m_reported->linesCharged() : std::nullopt;
-    const bool linesChanged = linesCharged && *linesCharged != reported_payment_rules::billLinesOf(current.products);
     const double charged = m_reported && m_reported->chargedTotal ? m_reported->chargedTotal->toDouble() : bill;
     const reported_payment_rules::Charge charge{
         .amount = current.totalPaymentGateway ? std::optional(current.totalPaymentGateway->toDouble()) : std::nullopt,
         .confirmed = m_reported && m_reported->confirmed};
-    return reported_payment_rules::settle(charge, charged, bill, inputsChanged || linesChanged);
+    return reported_payment_rules::settle(charge, charged, bill, unitsAgainstCharged(current.products));
 }
 
 std::optional<QString> CheckoutNotifier::refuseChangedBill() const {
     const CheckoutState& current = state();
-    if (!current.statusPaymentGateway || paymentSettlement().verdict == reported_payment_rules::Verdict::post)
+    if (!current.statusPaymentGateway)
         return std::nullopt;
+    const S& s = S::current();
+    switch (paymentSettlement().verdict) {
+    case reported_payment_rules::Verdict::post:
+        return std::nullopt;
+    case reported_payment_rules::Verdict::dishesAdded:
+        return s.billFrozenDishesAdded(s.continue_text(), s.complete_payment(), s.cancelAddedDishes());
+    case reported_payment_rules::Verdict::cancellationLanding:
+        return s.paidBillCancellationLanding(s.complete_payment());
+    case reported_payment_rules::Verdict::notCovered:
+        break;
+    }
     const JsonNumber paid = current.totalPaymentGateway.value_or(current.priceDataBill.totalPriceFinal);
-    return S::current().billDiffersFromPayment(formatBillTotal(paid.toJson()),
-                                               formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
+    return s.billDiffersFromPayment(formatBillTotal(paid.toJson()),
+                                    formatBillTotal(current.priceDataBill.totalPriceFinal.toJson()));
 }
 
 QStringList CheckoutNotifier::takeUnreleasedCoupons() {
@@ -500,10 +553,10 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
     const CheckoutState& current = state();
     if (!current.statusPaymentGateway)
         return;
-    if (!reportedBefore)
-        m_chargedInputs = DiscountInputs::of(current);
-    // What was charged is the bill of the first report.
+    // What was charged is the bill of the first report, as core keeps it now.
     const bool keptBefore = reportedBefore && m_reported;
+    if (keptBefore)
+        refreshReported();
     const std::optional<ReportedPaymentModel> previous = m_reported;
     m_reported = ReportedPaymentModel{
         .orderId = current.order.id,
@@ -519,6 +572,7 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
         m_reported->coupons = previous->coupons;
         m_reported->adults = previous->adults;
         m_reported->children = previous->children;
+        m_reported->cancelledThrough = previous->cancelledThrough;
     } else {
         m_reported->customer = current.customer;
         m_reported->policies = current.customerPolicySelects;

@@ -354,9 +354,10 @@ CheckoutPage::~CheckoutPage() {
 void CheckoutPage::showCancelBox() {
     const CheckoutState& state = m_checkout->state();
     m_cancelCheck->setChecked(state.isCancelDish);
-    // Once the guest has paid, dishes are no longer cancelled here; a box left on can still be turned off.
+    // Once the guest has paid, dishes are no longer cancelled here; a box left on can still be turned off, and a
+    // cancellation still pending can still be checked again.
     const std::optional<QString> frozen = m_checkout->refuseFrozenBill();
-    m_cancelCheck->setEnabled(!frozen || state.isCancelDish);
+    m_cancelCheck->setEnabled(!frozen || state.isCancelDish || DishCancellation::hasPending(state.order.id));
     m_cancelCheck->setToolTip(frozen.value_or(QString()));
     QStringList note;
     if (frozen)
@@ -434,7 +435,8 @@ QWidget* CheckoutPage::buildColumns() {
             m_checkout->changeCancelDish();
             return;
         }
-        if (const std::optional<QString> frozen = m_checkout->refuseFrozenBill()) {
+        if (const std::optional<QString> frozen = m_checkout->refuseFrozenBill();
+            frozen && !DishCancellation::hasPending(m_checkout->state().order.id)) {
             startDetached(showMessageDialog(this, *frozen));
             return;
         }

@@ -5,6 +5,7 @@
 #include "base/text/date_time_utils.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/pages/checkout/checkout_notifier.h"
+#include "ui/pages/payment_gateway/payment_result_message.h"
 #include "ui/session/home_providers.h"
 #include "ui/session/menu_id_notifier.h"
 #include "ui/session/order_selection.h"
@@ -18,7 +19,11 @@ void refreshHomeAfterPayment(ProviderContainer& container) {
         menu->changeOnlyDishOrderCurrent();
 }
 
-std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
+namespace {
+
+// Which bill paid the order when it was an earlier press's; else to print the bill again when its printer did not
+// answer or was not known.
+std::optional<QString> billNotice(const CheckoutNotifier& checkout) {
     if (const std::optional<PendingBillPost> earlier = checkout.earlierBillPaid())
         return S::current().earlier_bill_paid(
             DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), earlier->sentAt),
@@ -30,6 +35,18 @@ std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
         return std::nullopt;
     return S::current().bill_printer_silent_after_payment(
         QStringLiteral("%1 (%2:%3)").arg(printer->name, printer->ip, QString::number(printer->port)));
+}
+
+} // namespace
+
+std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
+    const std::optional<QString> printing = billNotice(checkout);
+    const std::optional<CheckoutNotifier::PaidOverBill> over = checkout.paidOverBill();
+    if (!over)
+        return printing;
+    const QString owed =
+        S::current().paymentAmountDiffers(formatReportedAmount(over->paid), formatReportedAmount(over->bill));
+    return printing ? owed + QLatin1Char('\n') + *printing : owed;
 }
 
 QCoro::Task<bool> askAboutUnreadablePayment(QWidget* host, std::shared_ptr<CheckoutNotifier> checkout) {

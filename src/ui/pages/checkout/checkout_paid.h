@@ -17,8 +17,9 @@ class QWidget;
 // off, whether or not the checkout page is still open.
 void refreshHomeAfterPayment(ProviderContainer& container);
 
-// What the cashier is told after the payment: which bill paid the order when it was an earlier press's; else to
-// print the bill again when its printer did not answer or was not known.
+// What the cashier is told after the payment: what the guest is owed where the bill fell below the amount taken;
+// which bill paid the order when it was an earlier press's, else to print the bill again when its printer did not
+// answer or was not known.
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);
 
 // Asks the cashier about the order's kept payment that does not read: the guest paid the bill shown (kept as a

@@ -5,6 +5,7 @@
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/printing/operation_failure.h"
 #include "core/services/bill_post.h"
 #include "ui/kit/app_buttons.h"
@@ -152,6 +153,11 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
     if (checkout->state().statusCancel) {
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
+        co_return;
+    }
+    // No payment starts while a change of the order's bill is unsettled.
+    if (const std::optional<QString> unsettled = unsettled_bill::refusalBeforePost(checkout->state().order)) {
+        startDetached(showMessageDialog(tab, *unsettled));
         co_return;
     }
     // A kept payment that does not read: its question, which the page's note names, opens again here first.

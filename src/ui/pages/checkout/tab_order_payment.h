@@ -34,8 +34,9 @@ struct TabOrderPaymentLinks {
 };
 
 // The Invoice tab: the bill amounts as the back end computed them, and "Continue", the way to the payment
-// dialog: it refuses while cancel requests are pending, offers to add the customer, asks for confirmation,
-// has the back end apply the policies to the freshly loaded order and opens the payment dialog.
+// dialog: it refuses while cancel requests are pending or a change of the order's bill is unsettled, offers to add
+// the customer, asks for confirmation, has the back end apply the policies to the freshly loaded order and opens the
+// payment dialog.
 class TabOrderPayment : public QWidget {
     Q_OBJECT
 public:

@@ -320,9 +320,9 @@ private Q_SLOTS:
 
     // {paid exactly, paid more, paid less and confirmed, paid less unconfirmed} x {bill unchanged, a dish cancelled
     // after the report, a code or policy changed after the report}, the change tried here (refused) or made on
-    // another device (the back end's order reads so): an unchanged bill that the payment covers, or whose short
-    // amount the cashier confirmed, is posted once with the amount taken; no other bill is posted, and the payment
-    // stays with the order.
+    // another device (the back end's order reads so): a bill that the payment covers (one that fell below it after
+    // the report too), or whose short amount the cashier confirmed, is posted once with the amount taken; no other
+    // bill is posted, and the payment stays with the order.
     void aReportedPaymentSettlesOnlyTheBillItPaid_data() {
         QTest::addColumn<QString>("paid");
         QTest::addColumn<bool>("confirmed");
@@ -343,7 +343,9 @@ private Q_SLOTS:
                 for (const bool elsewhere : {false, true}) {
                     if (elsewhere && QByteArray(change) == "unchanged")
                         continue;
-                    const QString posted = covered && !elsewhere ? QString::fromLatin1(payment.amount) : QString();
+                    // A code added elsewhere makes the bill 176.100 đ, below every amount.
+                    const bool fellBelow = elsewhere && QByteArray(change) == "code or policy changed";
+                    const QString posted = covered || fellBelow ? QString::fromLatin1(payment.amount) : QString();
                     QTest::addRow("%s, %s%s", payment.name, change, elsewhere ? " on another device" : "")
                         << QString::fromLatin1(payment.amount) << payment.confirmed << QString::fromLatin1(change)
                         << elsewhere << posted;
@@ -388,12 +390,9 @@ private Q_SLOTS:
         }
         const std::optional<OperationFailure> outcome = pay();
         if (posted.isEmpty()) {
-            QString differs =
+            const QString differs =
                 S::current().billDiffersFromPayment(formatBillTotal(Json(paid.toLongLong())),
                                                     formatBillTotal(state().priceDataBill.totalPriceFinal.toJson()));
-            // The order read back before the post names the dish that went.
-            if (change == QLatin1String("dish cancelled") && elsewhere)
-                differs += QLatin1Char('\n') + S::current().paidBillLinesDiffer(QStringLiteral("Phở bò tái 2 → 1"));
             QCOMPARE(outcome, failedWith(differs));
             QVERIFY(m_fixture.backend().requestsTo(kBillPath).isEmpty());
             QVERIFY(!checkout().isPaid());

@@ -74,8 +74,8 @@ public:
     // None while the dialog shows the checkout's current bill; else starts its reload and returns the text
     // that asks to wait for it. Once the payment server reported the payment only what is shown counts.
     std::optional<QString> refuseStaleBill();
-    // The two payment-server requests are refused, without a request, while the bill shown is stale and while a
-    // bill of the order is pending.
+    // The two payment-server requests are refused, without a request, once the order's payment was reported, while
+    // the bill shown is stale and while a change of the order's bill is unsettled.
     QCoro::Task<QrDynamicPaymentResult> getQrDynamicPayment();
     QCoro::Task<PaymentGatewayUrlResult> getPaymentGateway();
     // Whether a payment request of the order got no reply, whatever bill, method or account it asked for: a new one

@@ -4,9 +4,10 @@
 #include "base/l10n/l10n.h"
 #include "base/logging/log_categories.h"
 #include "base/logging/log_failure.h"
+#include "core/changes/paid_order.h"
 #include "core/changes/pending_changes.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/network/app_exception.h"
-#include "core/services/bill_post.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "models/pending_payment_link.h"
@@ -53,11 +54,14 @@ void PaymentQRCodeNotifier::forgetUnknownPaymentRequest() {
 }
 
 QCoro::Task<QrDynamicPaymentResult> PaymentQRCodeNotifier::getQrDynamicPayment() {
+    // A payment already reported is never asked for again.
+    if (std::optional<QString> paid = paid_order::refusal(state().order.id))
+        co_return QrDynamicPaymentResult{paid, std::nullopt, std::nullopt};
     // No money is asked for a bill whose amounts are stale or not the ones shown.
     if (std::optional<QString> stale = refuseStaleBill())
         co_return QrDynamicPaymentResult{stale, std::nullopt, std::nullopt};
-    if (BillPost::hasPending(state().order.id))
-        co_return QrDynamicPaymentResult{S::current().paymentWaitsForPendingBill(), std::nullopt, std::nullopt};
+    if (std::optional<QString> unsettled = unsettled_bill::refusal(state().order))
+        co_return QrDynamicPaymentResult{unsettled, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     const PaymentRequestKey key = paymentRequestKey();
     updateEvent(PaymentQRCodeEvent::getQrDynamicPayment);
@@ -101,10 +105,12 @@ void PaymentQRCodeNotifier::endPaymentRequest(const PaymentRequestKey& key, bool
 }
 
 QCoro::Task<PaymentGatewayUrlResult> PaymentQRCodeNotifier::getPaymentGateway() {
+    if (std::optional<QString> paid = paid_order::refusal(state().order.id))
+        co_return PaymentGatewayUrlResult{paid, std::nullopt, std::nullopt};
     if (std::optional<QString> stale = refuseStaleBill())
         co_return PaymentGatewayUrlResult{stale, std::nullopt, std::nullopt};
-    if (BillPost::hasPending(state().order.id))
-        co_return PaymentGatewayUrlResult{S::current().paymentWaitsForPendingBill(), std::nullopt, std::nullopt};
+    if (std::optional<QString> unsettled = unsettled_bill::refusal(state().order))
+        co_return PaymentGatewayUrlResult{unsettled, std::nullopt, std::nullopt};
     const auto flag = disposalFlag();
     const PaymentRequestKey key = paymentRequestKey();
     updateEvent(PaymentQRCodeEvent::getPaymentGateway);

@@ -36,6 +36,8 @@ public:
         QString language = QStringLiteral("vi");
         bool skipWaiterCode = true;
         std::function<void(LoginResponse&)> login;
+        // Further services of the window, in place of the app's.
+        std::vector<ProviderOverride> overrides;
     };
 
     void open(Options options) {
@@ -56,6 +58,8 @@ public:
             override(redisRealtimeProvider, [](Ref&) { return std::shared_ptr<RedisRealtimeNotifier>(); }));
         const bool skip = options.skipWaiterCode;
         overrides.push_back(override(ignoreCheckCodeWaiterProvider, [skip](Ref&) { return skip; }));
+        for (ProviderOverride& extra : options.overrides)
+            overrides.push_back(std::move(extra));
         overrides.push_back(override(urlLauncherProvider, [this](Ref&) {
             return UrlLauncher([this](const QUrl& url) {
                 opened << url;

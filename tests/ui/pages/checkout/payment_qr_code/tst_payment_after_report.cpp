@@ -7,6 +7,7 @@
 #include "base/l10n/l10n.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/pending_record.h"
+#include "core/changes/unsettled_bill.h"
 #include "core/rules/pqc_bill_format.h"
 #include "ui/kit/text_field_simple_widget.h"
 #include "ui/pages/checkout/checkout_paid.h"
@@ -280,9 +281,9 @@ private Q_SLOTS:
         QTRY_COMPARE(backend().requestsTo(kPolicyPath).size(), applied + 1);
     }
 
-    // The guest paid 195.400 đ; a code added on another device after the report makes the bill 176.100 đ: that
-    // bill is not posted.
-    void aBillThatChangedAfterTheReportIsNotPosted() {
+    // The guest paid 195.400 đ; a code added on another device after the report makes the bill 176.100 đ: the
+    // completion form names both amounts, and that bill is posted once with the amount taken.
+    void aBillThatFellAfterTheReportIsPostedWithTheAmountTaken() {
         m_fixture.open({});
         m_fixture.openPaymentDialog();
         servePaymentRoad(backend(), kDynamicQrBanks);
@@ -294,13 +295,20 @@ private Q_SLOTS:
         QTRY_COMPARE(m_fixture.payment->state().dataBill.price.totalPriceFinal.toDouble(), 176100.0);
         m_fixture.clickTop(QStringLiteral("pqcCompletePayment"));
         QTRY_VERIFY(m_fixture.window->inDialog<QWidget>(QStringLiteral("contentConfirmPayment")));
+        auto* named = m_fixture.window->inDialog<QLabel>(QStringLiteral("pqcPaidAmountDiffers"));
+        QVERIFY(named);
+        const QString owed =
+            S::current().paymentAmountDiffers(formatReportedAmount(195400.0), formatReportedAmount(176100.0));
+        QCOMPARE(named->text(), owed);
         m_fixture.window->click(QStringLiteral("confirmActionButton"));
         QTRY_VERIFY(m_fixture.paymentResult);
-        QCOMPARE(*m_fixture.paymentResult,
-                 std::optional(OperationFailure{.text = S::current().billDiffersFromPayment(
-                                                    formatBillTotal(Json(195400)), formatBillTotal(Json(176100)))}));
-        QVERIFY(backend().requestsTo(kBillPath).isEmpty());
-        QVERIFY(enabledOnScreen(QStringLiteral("pqcClose")));
+        QCOMPARE(*m_fixture.paymentResult, std::optional<OperationFailure>());
+        QCOMPARE(backend().requestsTo(kBillPath).size(), 1);
+        QCOMPARE(dumpJson(parseJson(m_fixture.backendFixture.lastBody(kBillPath))["total_payment_completed"]),
+                 QStringLiteral("195400"));
+        QVERIFY(m_fixture.checkout->isPaid());
+        // Once posted, what the guest is owed is named again.
+        QCOMPARE(afterPaymentNotice(*m_fixture.checkout), std::optional(owed));
     }
 
     // An amount taken that is not the bill's total is named on the completion form, above the bill or short.
@@ -437,10 +445,12 @@ private Q_SLOTS:
         const auto paid = settle(m_fixture.checkout->postBill(m_fixture.payment->state().dataBill.orderLineItems));
         QVERIFY(paid.value && paid.value->has_value());
         QVERIFY(BillPost::hasPending(15));
+        const std::optional<QString> waits =
+            unsettled_bill::refusalText(unsettled_bill::Change::bill, m_fixture.payment->state().order);
         const auto qr = settle(m_fixture.payment->getQrDynamicPayment());
-        QCOMPARE(qr.value->error, std::optional(S::current().paymentWaitsForPendingBill()));
+        QCOMPARE(qr.value->error, waits);
         const auto gateway = settle(m_fixture.payment->getPaymentGateway());
-        QCOMPARE(gateway.value->error, std::optional(S::current().paymentWaitsForPendingBill()));
+        QCOMPARE(gateway.value->error, waits);
         QVERIFY(backend().requestsTo(kDynamicQrPath).isEmpty());
         QVERIFY(backend().requestsTo(QStringLiteral("/v1/get-payment-gateway")).isEmpty());
     }

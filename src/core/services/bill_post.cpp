@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/changes/change_engine.h"
 #include "core/changes/paid_order.h"
+#include "core/changes/posted_bills.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
@@ -78,6 +79,33 @@ bool BillPost::hasPending(qint64 orderId) {
     return pendingBills().isPending(billSubject(orderId));
 }
 
+bool BillPost::postedBefore(qint64 orderId) {
+    try {
+        return !pendingBills().findPending(billSubject(orderId)) && posted_bills::find(orderId);
+    } catch (...) {
+        // The engine reads the records again and tells.
+        logFailure(lcCore, QStringLiteral("The bill's records were not read before the post"),
+                   std::current_exception());
+        return false;
+    }
+}
+
+bool BillPost::isPosted(qint64 orderId) {
+    try {
+        return posted_bills::find(orderId).has_value();
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("A bill kept as posted was not read"), std::current_exception());
+        return true;
+    }
+}
+
+std::optional<PendingBillPost> BillPost::billOnRecord(qint64 orderId) {
+    if (std::optional<PendingBillPost> pending = pendingBills().find(billSubject(orderId)))
+        return pending;
+    const std::optional<posted_bills::Posted> posted = posted_bills::find(orderId);
+    return posted ? posted->bill : std::nullopt;
+}
+
 std::optional<PendingBillPost> BillPost::pendingOf(qint64 orderId) {
     return pendingBills().find(billSubject(orderId));
 }
@@ -113,8 +141,32 @@ void BillPost::cleanUpPaid(qint64 orderId) {
     paidCleanUpStep(QStringLiteral("The bill photos of the paid order were not deleted"),
                     [orderId] { forgetBillPhotos(orderId); });
     paidCleanUpStep(QStringLiteral("The records of the paid order were not forgotten"), [orderId] {
-        writePendingRecords(paid_order::paymentRecordsRemoval(orderId) + pendingBills().removal(billSubject(orderId)));
+        // The bill stays known posted: in the same transaction as its record goes; what it was, where that reads.
+        std::optional<PendingBillPost> bill;
+        try {
+            bill = billOnRecord(orderId);
+        } catch (...) {
+            logFailure(lcCore, QStringLiteral("The posted bill was not read for its clean-up"),
+                       std::current_exception());
+        }
+        QList<PendingWrite> writes =
+            paid_order::paymentRecordsRemoval(orderId) + pendingBills().removal(billSubject(orderId));
+        writes.append(posted_bills::write(orderId, bill));
+        writePendingRecords(writes);
     });
+}
+
+void BillPost::orderLeft(qint64 orderId) {
+    std::optional<Pending<PendingBillPost>> pending;
+    try {
+        pending = pendingBills().findPending(billSubject(orderId));
+    } catch (...) {
+        logFailure(lcCore, QStringLiteral("The bill of an order that left was not read"), std::current_exception());
+    }
+    if (pending && pending->arrived)
+        cleanUpPaid(orderId);
+    if (posted_bills::find(orderId))
+        writePendingRecords({posted_bills::removal(orderId)});
 }
 
 ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared_ptr<bool> orderLeft,
@@ -134,19 +186,25 @@ ChangeRule<PendingBillPost, bool> BillPost::rule(PaymentParam param, std::shared
             .readBack = [repository, orderId,
                          orderLeft](PendingBillPost) { return readBill(repository, orderId, orderLeft); },
             .lateReply = {},
-            // Kept as paid until the paid clean-up has run: nothing posts the bill again meanwhile.
+            // Kept as paid until the paid clean-up has run, and known posted until the order has left the open orders:
+            // nothing posts the bill again meanwhile.
             .arrived =
                 [orderId](const PendingBillPost& change, const std::optional<bool>&) {
-                    writePendingRecords({pendingBills().write(billSubject(orderId), change, true)});
+                    writePendingRecords({pendingBills().write(billSubject(orderId), change, true),
+                                         posted_bills::write(orderId, change)});
                 },
             .onChecking = std::move(onChecking)};
 }
 
 QCoro::Task<void> BillPost::post(PaymentParam param, std::function<void()> onChecking) {
     const qint64 orderId = param.order.id;
+    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
+    if (postedBefore(orderId)) {
+        qCInfo(lcCore) << "The bill of order" << orderId << "is known posted: nothing is posted again";
+        co_return;
+    }
     const auto orderLeft = std::make_shared<bool>(false);
     ChangeRule<PendingBillPost, bool> posting = rule(std::move(param), orderLeft, std::move(onChecking));
-    const LocalStorage::KeptScopes scopes = LocalStorage::chosenScopes();
     posting.scopes = scopes;
     auto running = runChange(std::move(posting), m_window, m_clock);
     const ChangeResult<PendingBillPost, bool> result = co_await std::move(running);

@@ -66,6 +66,19 @@ inline QString pendingChangeIn(const QString& scope, const QString& kind, const 
 inline QString pendingChangeOf(const QString& kind, const QString& subject) {
     return pendingChangePrefix + kind + QLatin1Char('.') + subject;
 }
+// The bill of an order found posted, under the server (a short digest) and the order, as one JSON object; kept until
+// a read of the open orders shows the order gone.
+inline QString postedBillsIn(const QString& scope) {
+    return QStringLiteral("posted_bill.") + scope + QLatin1Char('/');
+}
+inline QString postedBillIn(const QString& scope, qint64 orderId) {
+    return postedBillsIn(scope) + QString::number(orderId);
+}
+// The orders of the server (a short digest) that the last read of the open orders did not list while something was
+// kept for them, as a JSON list of ids.
+inline QString ordersLeftIn(const QString& scope) {
+    return QStringLiteral("orders_left.") + scope;
+}
 // Where earlier versions kept the payment reported for an order whose bill was not posted yet, for any server and
 // account, as one JSON object.
 inline const QString reportedPaymentPrefix = QStringLiteral("reported_payment.");

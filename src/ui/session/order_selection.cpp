@@ -2,6 +2,7 @@
 
 #include "base/async/exception_text.h"
 #include "core/rules/table_names.h"
+#include "core/services/left_orders.h"
 #include "ui/session/session_events.h"
 
 #include <stdexcept>
@@ -122,8 +123,10 @@ void OrderSelection::applyOrdersReload(const SelectionReload& reload, const Orde
 QCoro::Task<OrdersResponseData> OrderSelection::reloadOrders() {
     const auto flag = disposalFlag();
     const SelectionReload reload = beginSelectionReload();
+    const left_orders::ReadStart kept = left_orders::beforeRead();
     auto fetching = m_orderRepository->getOrders();
     const OrdersResponse reply = co_await std::move(fetching);
+    left_orders::afterRead(kept, reply.data.userUsing);
     if (!flag.isDisposed())
         applyOrdersReload(reload, reply.data);
     co_return reply.data;

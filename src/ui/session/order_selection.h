@@ -57,7 +57,8 @@ public:
     // or clears it when it is no longer among this waiter's orders. A newer reload has the last word; a
     // choice of order made meanwhile is kept.
     void applyOrdersReload(const SelectionReload& reload, const OrdersResponseData& data);
-    // Loads the orders and applies them as a reload.
+    // Loads the orders and applies them as a reload; what the device keeps of orders that are no longer open is
+    // settled by them (left_orders).
     QCoro::Task<OrdersResponseData> reloadOrders();
 
 private:

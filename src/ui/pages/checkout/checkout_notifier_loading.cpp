@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/changes/kept_payment.h"
 #include "core/changes/paid_order.h"
+#include "core/services/bill_post.h"
 #include "core/storages/bill_photo_folder.h"
 #include "core/storages/local_storage.h"
 
@@ -133,6 +134,8 @@ QCoro::Task<> CheckoutNotifier::init() {
             next.unscopedPayment = kept_payment::findUnscoped(next.order.id);
         }
         next.unreleasedCoupons = CouponRelease::unreleasedOf(next.order.id);
+        // A bill found posted while no page was open, or on another account, is not posted again.
+        next.billPosted = BillPost::isPosted(next.order.id);
         applyPolicies = !next.products.isEmpty() &&
                         (next.customer || !next.coupons.isEmpty() || !next.customerPolicySelects.isEmpty());
         setState(std::move(next));

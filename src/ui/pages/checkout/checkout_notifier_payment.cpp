@@ -214,11 +214,12 @@ QCoro::Task<std::optional<OperationFailure>> CheckoutNotifier::postBill(QList<Li
     if (!hold)
         co_return paymentFailure(S::current().paymentRunning());
     const OrderModel order = state().order;
-    // A bill of the order whose outcome is not settled is read back; nothing else is posted before it is.
-    const bool pending = BillPost::hasPending(order.id);
+    // A bill of the order whose outcome is not settled is read back, one known posted is not posted again; nothing
+    // else is posted before.
+    const bool pending = BillPost::hasPending(order.id) || BillPost::isPosted(order.id);
     std::optional<PendingBillPost> earlier;
     try {
-        earlier = pending ? BillPost::pendingOf(order.id) : std::nullopt;
+        earlier = pending ? BillPost::billOnRecord(order.id) : std::nullopt;
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The pending bill was not read"), std::current_exception());
     }

@@ -311,11 +311,11 @@ CheckoutPage::CheckoutPage(ProviderContainer& container, QWidget* parent) : QWid
         if (payment)
             startDetached(askAboutUnscopedPayment(*payment));
     });
-    // What the bill shows against what was charged, and a kept payment that does not read.
+    // What the bill shows against what was charged, a kept payment that does not read, and a bill known posted.
     follow(
         [](const CheckoutState& state) {
             return std::tuple(state.priceDataBill, state.priceDataBillState, state.products, state.paymentUnreadable,
-                              state.readBackDiffers);
+                              state.readBackDiffers, state.billPosted);
         },
         [this](const auto&) {
             showCancelBox();
@@ -360,6 +360,8 @@ void CheckoutPage::showCancelBox() {
     m_cancelCheck->setEnabled(!frozen || state.isCancelDish || DishCancellation::hasPending(state.order.id));
     m_cancelCheck->setToolTip(frozen.value_or(QString()));
     QStringList note;
+    if (const std::optional<QString> posted = postedBillNote(*m_checkout))
+        note << *posted;
     if (frozen)
         note << *frozen;
     if (const std::optional<QString> differs = m_checkout->chargeDifference())

@@ -1,9 +1,12 @@
 #include "ui/pages/checkout/checkout_paid.h"
 
 #include "base/l10n/l10n.h"
+#include "base/logging/log_categories.h"
+#include "base/logging/log_failure.h"
 #include "base/state/provider_container.h"
 #include "base/text/date_time_utils.h"
 #include "core/rules/pqc_bill_format.h"
+#include "core/services/bill_post.h"
 #include "ui/pages/checkout/checkout_notifier.h"
 #include "ui/pages/payment_gateway/payment_result_message.h"
 #include "ui/session/home_providers.h"
@@ -47,6 +50,22 @@ std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout) {
     const QString owed =
         S::current().paymentAmountDiffers(formatReportedAmount(over->paid), formatReportedAmount(over->bill));
     return printing ? owed + QLatin1Char('\n') + *printing : owed;
+}
+
+std::optional<QString> postedBillNote(const CheckoutNotifier& checkout) {
+    if (!checkout.state().billPosted)
+        return std::nullopt;
+    QString bill = QStringLiteral("?");
+    try {
+        if (const std::optional<PendingBillPost> posted = BillPost::billOnRecord(checkout.state().order.id)) {
+            bill = DateTimeUtils::formatToString(QStringLiteral("HH:mm dd/MM"), posted->sentAt);
+            if (posted->amount)
+                bill += QStringLiteral(" · ") + formatBillTotal(posted->amount->toJson());
+        }
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The posted bill was not read for the page"), std::current_exception());
+    }
+    return S::current().billPostedNote(bill, S::current().continue_text());
 }
 
 QCoro::Task<bool> askAboutUnreadablePayment(QWidget* host, std::shared_ptr<CheckoutNotifier> checkout) {

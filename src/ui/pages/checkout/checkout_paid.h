@@ -22,6 +22,10 @@ void refreshHomeAfterPayment(ProviderContainer& container);
 // answer or was not known.
 std::optional<QString> afterPaymentNotice(const CheckoutNotifier& checkout);
 
+// The page's note for a bill known posted: which bill paid the order, and that its way on closes it; none when its
+// bill is not known posted.
+std::optional<QString> postedBillNote(const CheckoutNotifier& checkout);
+
 // Asks the cashier about the order's kept payment that does not read: the guest paid the bill shown (kept as a
 // confirmed payment, which the post then records as taken), or the bill stays frozen. True when declared paid.
 QCoro::Task<bool> askAboutUnreadablePayment(QWidget* host, std::shared_ptr<CheckoutNotifier> checkout);

@@ -102,6 +102,8 @@ struct CheckoutState {
     bool paymentUnreadable = false;
     // The last read-back before a post found the order other than the bill charged.
     bool readBackDiffers = false;
+    // The order's bill is known posted (BillPost::isPosted): nothing is posted again, and the page closes it as paid.
+    bool billPosted = false;
 
     QString toString() const;
 
@@ -157,7 +159,8 @@ struct CheckoutState {
                           field("unscopedPayment", &T::unscopedPayment),
                           field("unreleasedCoupons", &T::unreleasedCoupons),
                           field("paymentUnreadable", &T::paymentUnreadable),
-                          field("readBackDiffers", &T::readBackDiffers)};
+                          field("readBackDiffers", &T::readBackDiffers),
+                          field("billPosted", &T::billPosted)};
     }
     bool operator==(const CheckoutState&) const = default;
 };

@@ -151,6 +151,12 @@ QCoro::Task<> continueToPayment(ProviderContainer* container, QPointer<QWidget> 
                                 TabOrderPaymentLinks links) {
     const S& s = S::current();
     const std::shared_ptr<CheckoutNotifier> checkout = container->read(checkoutProvider);
+    // A bill known posted asks for no money and goes no second time: the order closes as paid.
+    if (checkout->state().billPosted) {
+        auto closing = pay(container, tab, links, {});
+        co_await std::move(closing);
+        co_return;
+    }
     if (checkout->state().statusCancel) {
         startDetached(showMessageDialog(tab, s.noticeRequestCancel()));
         co_return;

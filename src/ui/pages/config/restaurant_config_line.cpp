@@ -34,8 +34,7 @@ QCoro::Task<void> confirmAndApply(QPointer<QWidget> navigator, RestaurantConfigM
     options.destructive = true;
     const PendingChangeNaming naming =
         navigator ? pendingChangeNamingOf(Navigator::of(navigator)->container()) : PendingChangeNaming{};
-    auto asking = showConfirmAction(
-        navigator, withPendingChangesNotice(RestaurantConfigLine::confirmMessage(config), naming), options);
+    auto asking = askLeaving(navigator, RestaurantConfigLine::confirmMessage(config), options, naming);
     const std::optional<bool> confirmed = co_await asking;
     if (!confirmed.value_or(false) || !navigator || notifier->isApplying())
         co_return;

@@ -218,9 +218,8 @@ QCoro::Task<> MorePage::clearCache() {
 
 QCoro::Task<> MorePage::logout() {
     const QPointer<MorePage> self(this);
-    auto asking = showConfirmAction(
-        this, withPendingChangesNotice(S::current().logoutConfirm(), pendingChangeNamingOf(m_container)),
-        {.destructive = true, .title = S::current().logout()});
+    auto asking = askLeaving(this, S::current().logoutConfirm(), {.destructive = true, .title = S::current().logout()},
+                             pendingChangeNamingOf(m_container));
     const std::optional<bool> agreed = co_await std::move(asking);
     if (!self || !agreed.value_or(false))
         co_return;

@@ -109,9 +109,9 @@ void AppErrorWidget::placeCorners() {
 
 void AppErrorWidget::confirmLogout() {
     const auto logout = m_container.read(logoutActionProvider);
-    startDetached(showConfirmAction(
-        this, withPendingChangesNotice(S::current().logoutConfirm(), pendingChangeNamingOf(m_container)),
-        {.action = logout, .destructive = true, .title = QStringLiteral("Logout")}));
+    startDetached(askLeaving(this, S::current().logoutConfirm(),
+                             {.action = logout, .destructive = true, .title = QStringLiteral("Logout")},
+                             pendingChangeNamingOf(m_container)));
 }
 
 void AppErrorWidget::openMorePage() {

@@ -11,6 +11,7 @@
 #include "base/async/clock_provider.h"
 #include "base/l10n/l10n.h"
 #include "core/changes/kept_payment.h"
+#include "core/changes/posted_bills.h"
 #include "core/services/bill_post.h"
 #include "core/services/coupon_release.h"
 #include "core/services/realtime/redis_realtime_notifier.h"
@@ -68,6 +69,10 @@ public:
         // and never posted would freeze this test's bill, and what it kept for the next opening would show there.
         kept_payment::forget(15);
         LocalStorage::writePendingChanges({{settings::reportedPaymentOf(15), std::nullopt}});
+        // So would its bill known posted, and the orders an earlier test's reads found gone.
+        LocalStorage::writePendingChanges(
+            {posted_bills::removal(15),
+             {settings::ordersLeftIn(LocalStorage::keptScope(LocalStorage::KeptScope::server)), std::nullopt}});
         CouponRelease::takeUnreleased(15);
         fx.backend().routeJson("POST", kPolicyPath, R"({"data":{"status":1,"data":[],"dataCreateVouchers":[]}})");
         fx.backend().routeJson("POST", QStringLiteral("/v1/mock-api-block-coupon"), R"({"status":200})");

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("viewProductSelected: ViewProductSelected.normal")));
         QVERIFY(text.contains(QStringLiteral("priceDataBillState: PageStateInitializeCommon.loading")));
         QVERIFY(text.endsWith(QStringLiteral(", beforeNumberOfAdults: 1, unscopedPayment: null, unreleasedCoupons: [], "
-                                             "paymentUnreadable: false, readBackDiffers: false)")));
+                                             "paymentUnreadable: false, readBackDiffers: false, billPosted: false)")));
     }
 };
 

@@ -5,16 +5,16 @@
 #include "base/logging/log_failure.h"
 #include "base/text/date_time_utils.h"
 #include "core/changes/pending_record.h"
+#include "core/services/left_orders.h"
 #include "core/storages/local_storage.h"
 #include "ui/kit/navigator.h"
 #include "ui/session/order_selection.h"
 #include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_names.h"
 
+#include <QPointer>
 #include <QStringList>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -87,11 +87,7 @@ QString entryName(const PendingChangeEntry& entry, const PendingChangeNaming& na
         return kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
     }
     // The kinds kept by order; the others name their own subject.
-    static const QLatin1String byOrder[] = {
-        QLatin1String("kitchen_send"),     QLatin1String("dish cancellation"), QLatin1String("bill"),
-        QLatin1String("reported payment"), QLatin1String("payment link"),      QLatin1String("unreleased coupons"),
-    };
-    if (std::find(std::begin(byOrder), std::end(byOrder), entry.kind) != std::end(byOrder))
+    if (left_orders::orderKinds().contains(entry.kind))
         return pendingChangeName(kindText(entry.kind), orderOf(entry.subject, naming));
     return kindText(entry.kind) + QStringLiteral(" #") + entry.subject;
 }
@@ -112,9 +108,11 @@ PendingChangeNaming pendingChangeNamingOf(ProviderContainer& container) {
 QString pendingChangesNotice(const PendingChangeNaming& naming) {
     QList<PendingChangeEntry> entries;
     QList<qint64> keptSelections;
+    QList<qint64> leftOrders;
     try {
         entries = pendingChangesHere();
         keptSelections = LocalStorage::keptSelectionOrders();
+        leftOrders = left_orders::left();
     } catch (...) {
         logFailure(lcUi, QStringLiteral("The pending changes were not listed"), std::current_exception());
         return {};
@@ -123,11 +121,17 @@ QString pendingChangesNotice(const PendingChangeNaming& naming) {
         return {};
     // The server's records (the guest's payment, the bill) are asked of any account on it; so are an earlier
     // version's records of no server nor account, which every account finds (the checkout asks about such a payment
-    // whoever is signed in).
+    // whoever is signed in). Those of orders that have left the open orders are asked of no one: they are named
+    // with their way to be forgotten.
     QStringList lines;
     QStringList serverLines;
-    for (const PendingChangeEntry& entry : entries)
-        (entry.scope == PendingScope::person ? lines : serverLines) << entryLine(entry, naming);
+    QStringList leftLines;
+    for (const PendingChangeEntry& entry : entries) {
+        if (left_orders::isOfLeftOrder(entry, leftOrders))
+            leftLines << entryLine(entry, naming);
+        else
+            (entry.scope == PendingScope::person ? lines : serverLines) << entryLine(entry, naming);
+    }
     // The dishes those changes still need stay on the device with them.
     for (const qint64 orderId : keptSelections)
         lines << S::current().pending_kept_selection(QString::number(orderId));
@@ -136,6 +140,9 @@ QString pendingChangesNotice(const PendingChangeNaming& naming) {
         parts << S::current().pending_changes_kept(lines.join(QLatin1Char('\n')));
     if (!serverLines.isEmpty())
         parts << S::current().pending_server_changes_kept(serverLines.join(QLatin1Char('\n')));
+    if (!leftLines.isEmpty())
+        parts << S::current().pending_left_orders_kept(leftLines.join(QLatin1Char('\n')),
+                                                       S::current().pending_left_orders_forget());
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -144,8 +151,61 @@ QString withPendingChangesNotice(const QString& message, const PendingChangeNami
     return notice.isEmpty() ? message : message + QStringLiteral("\n\n") + notice;
 }
 
+QCoro::Task<> offerForgettingLeftRecords(QWidget* context, PendingChangeNaming naming) {
+    QList<PendingChangeEntry> left;
+    try {
+        const QList<qint64> leftOrders = left_orders::left();
+        for (const PendingChangeEntry& entry : pendingChangesHere()) {
+            if (left_orders::isOfLeftOrder(entry, leftOrders))
+                left << entry;
+        }
+    } catch (...) {
+        logFailure(lcUi, QStringLiteral("The records of orders that left were not listed"), std::current_exception());
+        co_return;
+    }
+    if (left.isEmpty())
+        co_return;
+    QStringList lines;
+    for (const PendingChangeEntry& entry : left)
+        lines << entryLine(entry, naming);
+    const S& s = S::current();
+    auto asking = showConfirmAction(context, s.pending_left_orders_ask(lines.join(QLatin1Char('\n'))),
+                                    {.actionTitle = s.pending_left_orders_forget(),
+                                     .destructive = true,
+                                     .textCancel = s.pending_left_orders_keep(),
+                                     .title = s.attention()});
+    const std::optional<bool> forget = co_await std::move(asking);
+    if (forget != true)
+        co_return;
+    for (const PendingChangeEntry& entry : left) {
+        try {
+            left_orders::forget(entry);
+        } catch (...) {
+            logFailure(lcUi, QStringLiteral("A record of an order that left was not forgotten"),
+                       std::current_exception());
+        }
+    }
+}
+
+QCoro::Task<std::optional<bool>> askLeaving(QWidget* context, QString message, ConfirmActionOptions options,
+                                            PendingChangeNaming naming) {
+    const QPointer<QWidget> guard(context);
+    auto offering = offerForgettingLeftRecords(context, naming);
+    co_await std::move(offering);
+    if (!guard)
+        co_return std::nullopt;
+    auto asking = showConfirmAction(context, withPendingChangesNotice(message, naming), std::move(options));
+    co_return co_await std::move(asking);
+}
+
 QCoro::Task<bool> confirmLeavingPendingChanges(QWidget* context, QString title) {
-    const QString notice = pendingChangesNotice(pendingChangeNamingOf(Navigator::of(context)->container()));
+    const QPointer<QWidget> guard(context);
+    const PendingChangeNaming naming = pendingChangeNamingOf(Navigator::of(context)->container());
+    auto offering = offerForgettingLeftRecords(context, naming);
+    co_await std::move(offering);
+    if (!guard)
+        co_return false;
+    const QString notice = pendingChangesNotice(naming);
     if (notice.isEmpty())
         co_return true;
     auto asking = showConfirmAction(context, notice, {.destructive = true, .title = title});

@@ -2,6 +2,7 @@
 
 #include "models/order_model.h"
 #include "models/table_model.h"
+#include "ui/shared/dialogs/confirm_action/confirm_action_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -27,5 +28,13 @@ PendingChangeNaming pendingChangeNamingOf(ProviderContainer& container);
 QString pendingChangesNotice(const PendingChangeNaming& naming = {});
 // The message with the notice of the pending changes below it, when there are any.
 QString withPendingChangesNotice(const QString& message, const PendingChangeNaming& naming = {});
-// Asks before leaving this server or account while changes are pending there; true at once when none is.
+// Asks, when records of orders that have left the open orders are kept here, whether to forget them: forgotten once
+// staff confirm they were dealt with, listed again otherwise. Ends at once when there are none.
+QCoro::Task<> offerForgettingLeftRecords(QWidget* context, PendingChangeNaming naming = {});
+// The question before leaving this server or account (log-out, a change of server): the records of orders that have
+// left the open orders offered to be forgotten first, then the message with the notice below it (showConfirmAction).
+QCoro::Task<std::optional<bool>> askLeaving(QWidget* context, QString message, ConfirmActionOptions options = {},
+                                            PendingChangeNaming naming = {});
+// Asks before leaving this server or account while changes are pending there, the records of orders that have left
+// the open orders offered to be forgotten first; true at once when none is.
 QCoro::Task<bool> confirmLeavingPendingChanges(QWidget* context, QString title);

@@ -256,6 +256,8 @@ private Q_SLOTS:
             finish(kitchen()->send(order15(), QStringLiteral("Gọi thêm"), {addedDish()}, printedTicket()));
             QVERIFY(KitchenSend::awaitsOutcome(kOrder));
             moneyIsRefused();
+            if (QTest::currentTestFailed())
+                return;
             added = 1;
         }
         if (road == Road::pendingCancellation) {
@@ -263,6 +265,8 @@ private Q_SLOTS:
             finish(dishCancellation().cancel(order15(), kOwnReason, {oneBowlCancelled()}, true, printedTicket()));
             QVERIFY(DishCancellation::awaitsOutcome(kOrder));
             moneyIsRefused();
+            if (QTest::currentTestFailed())
+                return;
             ownCancellations = 1;
         }
         proxy().inject(Fault::none, FaultScope::everyRequest);
@@ -353,6 +357,9 @@ private Q_SLOTS:
             QVERIFY(billsOf15().isEmpty());
             checkout = openCheckout();
             QVERIFY(postFrom(*checkout).has_value());
+            // Pressed again where offered: the units already cancelled are not cancelled a second time.
+            if (!checkout->addedSinceReport().isEmpty())
+                finish(checkout->cancelAddedSinceReport(printedTicket()));
             QCOMPARE(cancellationsSent(), 1);
             restaurant().applyLate();
             checkout = openCheckout();

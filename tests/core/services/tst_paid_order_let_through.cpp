@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(paid_order::letsCancellationThrough(15, linesShown(), again), !counted);
         answerCancellations(CancelReply::done);
         const DishCancellationOutcome second = cancelOnePho();
-        QCOMPARE(second.kind, counted ? KitchenSendOutcome::Kind::refused : KitchenSendOutcome::Kind::sent);
+        QCOMPARE(second.kind, counted ? KitchenSendOutcome::Kind::declined : KitchenSendOutcome::Kind::sent);
         QCOMPARE(backend().requestsTo(kConfirmPath).size(), counted ? 1 : 2);
         QCOMPARE(kept_payment::find(15)->cancelledThrough, QStringLiteral("101x1"));
 

@@ -21,6 +21,9 @@ struct ReportedPaymentModel {
     bool confirmed = false;
     // The bill's units when it was paid (billLinesOf), as stored: read them through linesCharged().
     QString chargedLines;
+    // The order's rounds when it was paid (reported_payment_rules::roundsText); empty in records of earlier versions
+    // and where the back end tells no rounds.
+    QString chargedRounds;
     // The inputs the bill was charged with; none in records of earlier versions. `adults` is set in every record
     // that keeps them, so that a record without a customer tells "no customer" from "not kept".
     std::optional<CustomerModel> customer;
@@ -52,6 +55,7 @@ struct ReportedPaymentModel {
                           field("chargedTotal", "charged_total", &ReportedPaymentModel::chargedTotal),
                           field("confirmed", &ReportedPaymentModel::confirmed),
                           field("chargedLines", "charged_lines", &ReportedPaymentModel::chargedLines),
+                          field("chargedRounds", "charged_rounds", &ReportedPaymentModel::chargedRounds),
                           field("customer", &ReportedPaymentModel::customer),
                           field("policies", &ReportedPaymentModel::policies),
                           field("coupons", &ReportedPaymentModel::coupons),

@@ -63,12 +63,14 @@ QString refusalText(const Freeze& freeze) {
 }
 
 bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
-                             const QList<ProductCheckoutModel>& cancelled) {
+                             const QList<ProductCheckoutModel>& cancelled, const QList<OrderHistory>& rounds) {
     const std::optional<Freeze> freeze = freezeOf(orderId);
     if (!freeze || !freeze->payment)
         return false;
-    return reported_payment_rules::cancelsOnlyAdded(freeze->payment->linesCharged(), freeze->payment->cancelledThrough,
-                                                    lines, cancelled);
+    const ReportedPaymentModel& payment = *freeze->payment;
+    return reported_payment_rules::cancelsOnlyAdded(
+        payment.linesCharged(), payment.cancelledThrough, lines, cancelled,
+        reported_payment_rules::unitsAddedSince(payment.chargedRounds, rounds));
 }
 
 QList<PendingWrite> cancelledThroughWrites(qint64 orderId, const QList<ProductCheckoutModel>& cancelled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/storages/local_storage.h"
+#include "models/order_history.h"
 #include "models/product_checkout_model.h"
 #include "models/reported_payment_model.h"
 
@@ -26,11 +27,11 @@ std::optional<QString> refusal(qint64 orderId);
 // The text of a freeze: the payment (amount, method, time), or that its record does not read, and the way on.
 QString refusalText(const Freeze& freeze);
 // The one cancellation a frozen bill lets through: the one that takes off exactly the units added to the order since
-// its payment was reported (`lines` as read back now) that no cancellation let through took off yet. In all, the
-// units let through never exceed those added, whatever a later read shows. False for any other, and when the payment
-// cannot be read or kept no lines.
+// its payment was reported (`lines` and `rounds` as read back now) that no cancellation let through took off yet. In
+// all, the units let through never exceed those added, whatever a later read shows. False for any other, and when the
+// payment cannot be read or kept no lines.
 bool letsCancellationThrough(qint64 orderId, const QList<ProductCheckoutModel>& lines,
-                             const QList<ProductCheckoutModel>& cancelled);
+                             const QList<ProductCheckoutModel>& cancelled, const QList<OrderHistory>& rounds = {});
 // The writes that count the units of a cancellation let through as taken off the order's frozen bill, for the
 // transaction of its arrival; none when no payment is kept for the order. A payment that cannot be read or kept is
 // logged and left as it is.

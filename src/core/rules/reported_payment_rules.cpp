@@ -62,8 +62,31 @@ DishUnits sumUnits(DishUnits units, const DishUnits& more) {
     return withoutEmpty(units);
 }
 
+QString roundsText(const QList<OrderHistory>& rounds) {
+    QStringList ids;
+    for (const OrderHistory& round : rounds)
+        ids << QString::number(round.id);
+    return ids.join(QLatin1Char(';'));
+}
+
+std::optional<DishUnits> unitsAddedSince(const QString& chargedRounds, const QList<OrderHistory>& rounds) {
+    if (chargedRounds.isEmpty() || rounds.isEmpty())
+        return std::nullopt;
+    const QStringList charged = chargedRounds.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    DishUnits added;
+    for (const OrderHistory& round : rounds) {
+        if (charged.contains(QString::number(round.id)))
+            continue;
+        for (const ProductHistory& line : round.products) {
+            if (!line.cancel && line.quantity > 0)
+                added[line.itemId] += line.quantity;
+        }
+    }
+    return added;
+}
+
 BillUnits compareUnits(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
-                       const QList<ProductCheckoutModel>& lines) {
+                       const QList<ProductCheckoutModel>& lines, const std::optional<DishUnits>& addedSince) {
     BillUnits compared;
     if (!chargedLines)
         return compared;
@@ -80,7 +103,10 @@ BillUnits compareUnits(const std::optional<QString>& chargedLines, const QString
             continue;
         compared.changes << LineChange{.id = id, .charged = before, .now = after};
         const qint64 added = std::max<qint64>(after - before, 0);
-        const qint64 landing = std::min(through.value(id), added);
+        // What the rounds since would leave on the bill once every cancellation let through has applied.
+        const qint64 leftAfterThrough =
+            addedSince ? std::max<qint64>(addedSince->value(id) - through.value(id), 0) : qint64(0);
+        const qint64 landing = std::min(through.value(id), std::max<qint64>(added - leftAfterThrough, 0));
         if (landing > 0)
             compared.landing[id] = landing;
         if (added > landing)
@@ -94,8 +120,9 @@ QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const 
 }
 
 bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
-                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled) {
-    const DishUnits toCancel = compareUnits(chargedLines, cancelledThrough, lines).toCancel;
+                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled,
+                      const std::optional<DishUnits>& addedSince) {
+    const DishUnits toCancel = compareUnits(chargedLines, cancelledThrough, lines, addedSince).toCancel;
     return !toCancel.isEmpty() && cancelledUnits(cancelled) == toCancel;
 }
 

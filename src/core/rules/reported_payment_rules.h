@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/order_history.h"
 #include "models/product_checkout_model.h"
 
 #include <QList>
@@ -38,6 +39,13 @@ QString billLinesOf(const QList<ProductCheckoutModel>& lines);
 DishUnits cancelledUnits(const QList<ProductCheckoutModel>& cancelled);
 // The units of both, dish by dish.
 DishUnits sumUnits(DishUnits units, const DishUnits& more);
+// The order's rounds when it was paid, as the text kept with the payment: their ids; empty when the back end told
+// none.
+QString roundsText(const QList<OrderHistory>& rounds);
+// The units per dish sent in the rounds of `rounds` that are not among those kept (roundsText): the units added since
+// the report, whatever was cancelled since. None when the rounds were not kept or `rounds` holds none: the back end
+// does not tell them.
+std::optional<DishUnits> unitsAddedSince(const QString& chargedRounds, const QList<OrderHistory>& rounds);
 
 // A dish whose units on the bill differ from those charged.
 struct LineChange {
@@ -59,18 +67,22 @@ struct BillUnits {
     bool operator==(const BillUnits&) const = default;
 };
 // `lines` against the lines charged (billLinesOf), with `cancelledThrough` (unitsText) the units cancellations let
-// through the freeze took off since the report. Those count against the units added since, never beyond them. Nothing
-// differs when the lines charged were not kept (records of earlier versions); an empty text is a bill charged without
-// a line: every dish of `lines` was added since.
+// through the freeze took off since the report, and `addedSince` the units the rounds since the report sent
+// (unitsAddedSince). A unit above the charge is still landing only where the bill holds more than the rounds since
+// left after every cancellation let through, and never more than those: without the rounds, every unit let through
+// may still be landing. Nothing differs when the lines charged were not kept (records of earlier versions); an empty
+// text is a bill charged without a line: every dish of `lines` was added since.
 BillUnits compareUnits(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
-                       const QList<ProductCheckoutModel>& lines);
+                       const QList<ProductCheckoutModel>& lines,
+                       const std::optional<DishUnits>& addedSince = std::nullopt);
 // The dishes whose units differ between the lines charged and `lines` (compareUnits).
 QList<LineChange> lineChanges(const std::optional<QString>& chargedLines, const QList<ProductCheckoutModel>& lines);
 // Whether the cancellation (each line's units as a negative quantityCancel) takes off exactly the units added since
 // the charge that no cancellation took off yet, and nothing else; never when the lines charged were not kept. Dishes
 // that went from the bill since do not stop it: the added units go first.
 bool cancelsOnlyAdded(const std::optional<QString>& chargedLines, const QString& cancelledThrough,
-                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled);
+                      const QList<ProductCheckoutModel>& lines, const QList<ProductCheckoutModel>& cancelled,
+                      const std::optional<DishUnits>& addedSince = std::nullopt);
 
 enum class Verdict {
     // The bill is posted with `amount`.

@@ -192,11 +192,10 @@ QCoro::Task<AnswerOutcome> DishCancellation::answer(OrderModel order, bool cance
     co_return co_await std::move(answering);
 }
 
-QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, QString reason,
-                                                              QList<ProductCheckoutModel> lines, bool kitchenDisplay,
-                                                              PrintRetryAsk askRetry,
-                                                              std::function<void(KitchenSendStep)> onStep,
-                                                              QList<ProductCheckoutModel> readBack) {
+QCoro::Task<DishCancellationOutcome>
+DishCancellation::cancel(OrderModel order, QString reason, QList<ProductCheckoutModel> lines, bool kitchenDisplay,
+                         PrintRetryAsk askRetry, std::function<void(KitchenSendStep)> onStep,
+                         QList<ProductCheckoutModel> readBack, QList<OrderHistory> readBackRounds) {
     // The call keeps what it uses: the page may close while the waiter is asked to try again.
     const std::shared_ptr<OrderRepository> repository = m_repository;
     const std::shared_ptr<PrintRetryEngine> engine = m_engine;
@@ -224,7 +223,7 @@ QCoro::Task<DishCancellationOutcome> DishCancellation::cancel(OrderModel order, 
         }
         bool letThrough = false;
         if (!pending) {
-            letThrough = paid_order::letsCancellationThrough(order.id, readBack, lines);
+            letThrough = paid_order::letsCancellationThrough(order.id, readBack, lines, readBackRounds);
             std::optional<QString> refused =
                 letThrough ? std::nullopt : paid_order::refusalOf(paid_order::BillOperation::dishesCancelled, order.id);
             if (refused) {

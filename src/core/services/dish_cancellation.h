@@ -7,6 +7,7 @@
 #include "core/network/repositories/order_repository.h"
 #include "core/services/kitchen_send.h"
 #include "core/services/print_retry_engine.h"
+#include "models/order_history.h"
 #include "models/order_model.h"
 #include "models/pending_dish_cancellation.h"
 #include "models/product_checkout_model.h"
@@ -44,12 +45,13 @@ public:
     // attempt at the ticket and telling `onStep` when it reads the server back. When a cancellation of the order
     // is pending, that one is settled (and its ticket printed once found, or asked about) instead. While the order's
     // bill is frozen by a reported payment it is declined, unless it takes off exactly the units added since the
-    // report to `readBack`, the order's lines as just read back, that no cancellation let through took off yet; its
-    // arrival counts them with the payment kept.
+    // report to `readBack` and `readBackRounds`, the order's lines and rounds as just read back, that no cancellation
+    // let through took off yet; its arrival counts them with the payment kept.
     QCoro::Task<DishCancellationOutcome> cancel(OrderModel order, QString reason, QList<ProductCheckoutModel> lines,
                                                 bool kitchenDisplay, PrintRetryAsk askRetry,
                                                 std::function<void(KitchenSendStep)> onStep = {},
-                                                QList<ProductCheckoutModel> readBack = {});
+                                                QList<ProductCheckoutModel> readBack = {},
+                                                QList<OrderHistory> readBackRounds = {});
     // The waiter's answer for the order's pending cancellation, taken once the engine's own evidence cannot tell
     // (see answerChange): cancelled leaves its ticket due (asked at the next press), not cancelled forgets it.
     // Fails when the store refuses.

@@ -12,6 +12,14 @@ ProductCheckoutModel orderLine(qint64 id, qint64 quantity, qint64 quantityCancel
     return ProductCheckoutModel{.id = id, .quantity = quantity, .quantityCancel = quantityCancel};
 }
 
+// One round of the order: dish id and units per line, a cancellation line where `cancel` is set.
+OrderHistory round(qint64 id, QList<std::pair<qint64, qint64>> dishes, bool cancel = false) {
+    OrderHistory sent{.id = id};
+    for (const auto& [dish, units] : dishes)
+        sent.products << ProductHistory{.itemId = dish, .quantity = units, .cancel = cancel};
+    return sent;
+}
+
 // The dishes that differ, "id:charged>now" joined by ";".
 QString changesText(const QList<LineChange>& changes) {
     QStringList texts;
@@ -208,6 +216,71 @@ private Q_SLOTS:
             QCOMPARE(lineChanges(charged, now), units.changes);
         // The lines charged not kept (a record of an earlier version): nothing is told apart.
         QCOMPARE(compareUnits(std::nullopt, cancelledThrough, now), BillUnits{});
+    }
+
+    void theUnitsAddedSinceTheReportAreThoseOfItsLaterRounds_data() {
+        QTest::addColumn<QString>("chargedRounds");
+        QTest::addColumn<QList<OrderHistory>>("rounds");
+        QTest::addColumn<std::optional<QString>>("added");
+        const QList<OrderHistory> charged{round(1, {{101, 1}}), round(2, {{301, 2}})};
+        QTest::newRow("no round since") << QStringLiteral("1;2") << charged << std::optional<QString>(QString());
+        QTest::newRow("two rounds since")
+            << QStringLiteral("1;2") << charged + QList{round(5, {{402, 1}}), round(7, {{402, 2}, {101, 1}})}
+            << std::optional(QStringLiteral("101x1;402x3"));
+        QTest::newRow("a cancellation round adds nothing")
+            << QStringLiteral("1;2") << charged + QList{round(5, {{402, 2}}), round(6, {{402, 1}}, true)}
+            << std::optional(QStringLiteral("402x2"));
+        QTest::newRow("rounds not kept with the payment")
+            << QString() << charged + QList{round(5, {{402, 1}})} << std::optional<QString>();
+        QTest::newRow("the back end tells no round")
+            << QStringLiteral("1;2") << QList<OrderHistory>{} << std::optional<QString>();
+    }
+    void theUnitsAddedSinceTheReportAreThoseOfItsLaterRounds() {
+        QFETCH(QString, chargedRounds);
+        QFETCH(QList<OrderHistory>, rounds);
+        QFETCH(std::optional<QString>, added);
+        QCOMPARE(roundsText({round(1, {{101, 1}}), round(2, {{301, 2}})}), QStringLiteral("1;2"));
+        const std::optional<DishUnits> since = unitsAddedSince(chargedRounds, rounds);
+        QCOMPARE(since.has_value(), added.has_value());
+        if (since)
+            QCOMPARE(unitsText(*since), *added);
+    }
+
+    // Charged one phở and two coffees; one tea added after the report was cancelled through the freeze. Units above
+    // the charge are still landing only while the rounds since cannot account for them: once the cancellation has
+    // applied, tea that another device adds is offered again, never one let through that has not applied yet.
+    void theUnitsLetThroughLandOnlyWhileTheRoundsSinceLeaveThem_data() {
+        QTest::addColumn<std::optional<QString>>("addedSince");
+        QTest::addColumn<qint64>("teaNow");
+        QTest::addColumn<QString>("toCancel");
+        QTest::addColumn<QString>("landing");
+        const std::optional<QString> unknown;
+        QTest::newRow("not applied yet") << std::optional(QStringLiteral("402x1")) << qint64(1) << QString()
+                                         << QStringLiteral("402x1");
+        QTest::newRow("applied") << std::optional(QStringLiteral("402x1")) << qint64(0) << QString() << QString();
+        QTest::newRow("applied, two more added elsewhere and one cancelled")
+            << std::optional(QStringLiteral("402x3")) << qint64(1) << QStringLiteral("402x1") << QString();
+        QTest::newRow("not applied yet, two more added elsewhere")
+            << std::optional(QStringLiteral("402x3")) << qint64(3) << QStringLiteral("402x2")
+            << QStringLiteral("402x1");
+        QTest::newRow("the rounds not told") << unknown << qint64(1) << QString() << QStringLiteral("402x1");
+    }
+    void theUnitsLetThroughLandOnlyWhileTheRoundsSinceLeaveThem() {
+        QFETCH(std::optional<QString>, addedSince);
+        QFETCH(qint64, teaNow);
+        QFETCH(QString, toCancel);
+        QFETCH(QString, landing);
+        const QString charged = billLinesOf({orderLine(101, 1), orderLine(301, 2)});
+        const QString through = QStringLiteral("402x1");
+        const std::optional<DishUnits> since =
+            addedSince ? std::optional(unitsOfText(*addedSince)) : std::optional<DishUnits>();
+        const QList<ProductCheckoutModel> now{orderLine(101, 1), orderLine(301, 2), orderLine(402, teaNow)};
+        const BillUnits units = compareUnits(charged, through, now, since);
+        QCOMPARE(unitsText(units.toCancel), toCancel);
+        QCOMPARE(unitsText(units.landing), landing);
+        // Exactly the units offered are let through, and only while some are.
+        const QList<ProductCheckoutModel> cancelled{orderLine(402, teaNow, -units.toCancel.value(402))};
+        QCOMPARE(cancelsOnlyAdded(charged, through, now, cancelled, since), !toCancel.isEmpty());
     }
 
     // Charged two phở and two coffees: only a cancellation of exactly the units added since the charge that no

@@ -373,6 +373,45 @@ private Q_SLOTS:
         QCOMPARE(bills.first()["status_payment_completed"].get<int>(), 1);
         QCOMPARE(restaurant().billsOf15(), (QList<QMap<qint64, qint64>>{{{kPaidDish, 2}}}));
     }
+
+    // After the added dish's cancellation applied, another device adds two more and cancels one: the unit left is
+    // offered again (the units let through are the first one's, not this one's), and one bill follows.
+    void cancelAddedDishesRoadAfterMoreAddedElsewhere_data() { cancelAddedDishesRoad_data(); }
+    void cancelAddedDishesRoadAfterMoreAddedElsewhere() {
+        QFETCH(BackEnd, backEnd);
+        restaurant().model().setOptions(optionsOf(backEnd));
+        restaurant().sendRoundElsewhere(Json::array({{{"item_id", kPaidDish}, {"quantity", 2}, {"notes", ""}}}));
+        reportPayment();
+        const auto addElsewhere = [this](qint64 units) {
+            restaurant().model().sendElsewhere(
+                kOrder, Json::array({{{"menuItem_id", kAddedDish}, {"quantity", units}, {"note", ""}}}), QString());
+        };
+        addElsewhere(1);
+        std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        QVERIFY(postFrom(*checkout).has_value());
+        finish(checkout->cancelAddedSinceReport(printedTicket()));
+        QCOMPARE(cancellationsSent(), 1);
+        restaurant().applyLate();
+        addElsewhere(2);
+        restaurant().cancelElsewhere(kAddedDish, 1, kOwnReason);
+
+        checkout = openCheckout();
+        QVERIFY(postFrom(*checkout).has_value());
+        QCOMPARE(checkout->addedSinceReport().size(), qsizetype(1));
+        QCOMPARE(checkout->addedSinceReport().first().id, kAddedDish);
+        QCOMPARE(checkout->addedSinceReport().first().quantityCancel, qint64(-1));
+        finish(checkout->cancelAddedSinceReport(printedTicket()));
+        QCOMPARE(cancellationsSent(), 2);
+        restaurant().applyLate();
+        checkout = openCheckout();
+        const std::optional<OperationFailure> failure = postFrom(*checkout);
+        QVERIFY2(!failure, failure ? qPrintable(failure->text) : "");
+        QCOMPARE(cancellationsSent(), 2);
+        const QList<Json> bills = billsOf15();
+        QCOMPARE(bills.size(), qsizetype(1));
+        QCOMPARE(bills.first()["total_payment_completed"].get<double>(), kCharged);
+        QCOMPARE(restaurant().billsOf15(), (QList<QMap<qint64, qint64>>{{{kPaidDish, 2}}}));
+    }
 };
 
 ZANTHOR_TEST(PaidOrderBackEndsTest)

@@ -343,8 +343,10 @@ private:
     QCoro::Task<std::optional<QString>> readBackBeforePost();
     // Takes the reported payment as core keeps it now, the units cancelled through its freeze included.
     void refreshReported();
-    // The units of `lines` against the bill charged, with those that cancellations let through the freeze took off.
-    reported_payment_rules::BillUnits unitsAgainstCharged(const QList<ProductCheckoutModel>& lines) const;
+    // The units of `lines` against the bill charged, with those that cancellations let through the freeze took off and
+    // those that `rounds` (read with the lines) sent since the report.
+    reported_payment_rules::BillUnits unitsAgainstCharged(const QList<ProductCheckoutModel>& lines,
+                                                          const QList<OrderHistory>& rounds) const;
     // Shows the order and bill as read back before the post, where the page showed them otherwise.
     void showReadBack(const LoadedOrder& loaded, const DataBillResponseData& bill);
 
@@ -365,9 +367,11 @@ private:
     std::optional<ReportedPaymentModel> m_reported;
     // The cashier answered that the payment an earlier version kept is not this order's.
     bool m_unscopedLeft = false;
-    // The lines added since the report, as the last read-back before a post found them, and the order's lines then.
+    // The lines added since the report, as the last read-back before a post found them, and the order's lines and
+    // rounds then.
     QList<ProductCheckoutModel> m_addedSinceReport;
     QList<ProductCheckoutModel> m_readBackLines;
+    QList<OrderHistory> m_readBackRounds;
 
     // Counts the policy applications; the newest owns their results.
     quint64 m_applies = 0;

@@ -50,8 +50,8 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelDishInOrder(QString
     // A cancellation still pending is only read back and settled, which a frozen bill does not stop; nor does it stop
     // the cancellation of exactly the units added since the payment was reported.
     const qint64 orderId = state().order.id;
-    const bool letThrough =
-        DishCancellation::hasPending(orderId) || paid_order::letsCancellationThrough(orderId, m_readBackLines, lines);
+    const bool letThrough = DishCancellation::hasPending(orderId) ||
+                            paid_order::letsCancellationThrough(orderId, m_readBackLines, lines, m_readBackRounds);
     const std::optional<QString> frozen = letThrough ? std::nullopt : refuseFrozenBill();
     if (frozen) {
         update([&](CheckoutState& refused) {
@@ -88,7 +88,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::sendCancellation(bool kit
             updateEvent(event);
     };
     auto cancelling = m_dishCancellation->cancel(state().order, std::move(reason), lines, kitchenDisplay,
-                                                 std::move(askRetry), onStep, m_readBackLines);
+                                                 std::move(askRetry), onStep, m_readBackLines, m_readBackRounds);
     const DishCancellationOutcome outcome = co_await std::move(cancelling);
     const bool failed = outcome.kind != Kind::sent && outcome.kind != Kind::ticketNotPrinted;
     const bool printed = outcome.kind == Kind::sent;
@@ -138,6 +138,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(Pr
             co_return CancelDishInOrderStatus::error;
         updateEvent(CheckoutEvent::normal);
         m_readBackLines = loaded.lines;
+        m_readBackRounds = loaded.entry.orderHistory;
         refreshReported();
     } catch (...) {
         if (flag.isDisposed())
@@ -147,7 +148,7 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(Pr
         co_return CancelDishInOrderStatus::error;
     }
     // What a cancellation let through took off already is not cancelled again, whatever the read still shows.
-    const reported_payment_rules::BillUnits units = unitsAgainstCharged(m_readBackLines);
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(m_readBackLines, m_readBackRounds);
     if (units.toCancel.isEmpty() && !units.landing.isEmpty()) {
         m_addedSinceReport.clear();
         refuse(S::current().paidBillCancellationLanding(S::current().complete_payment()));

@@ -143,9 +143,10 @@ QCoro::Task<std::optional<QString>> CheckoutNotifier::readBackBeforePost() {
     }
     if (flag.isDisposed() || !charged)
         co_return std::nullopt;
-    const reported_payment_rules::BillUnits units = unitsAgainstCharged(loaded.lines);
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(loaded.lines, loaded.entry.orderHistory);
     m_addedSinceReport.clear();
     m_readBackLines = loaded.lines;
+    m_readBackRounds = loaded.entry.orderHistory;
     if (units.toCancel.isEmpty() && units.landing.isEmpty()) {
         // No unit was added: the bill goes as read, with the amount taken, whatever went from it.
         showReadBack(loaded, bill.data);
@@ -185,11 +186,13 @@ void CheckoutNotifier::refreshReported() {
         m_reported = freeze->payment;
 }
 
-reported_payment_rules::BillUnits
-CheckoutNotifier::unitsAgainstCharged(const QList<ProductCheckoutModel>& lines) const {
+reported_payment_rules::BillUnits CheckoutNotifier::unitsAgainstCharged(const QList<ProductCheckoutModel>& lines,
+                                                                        const QList<OrderHistory>& rounds) const {
     if (!m_reported)
         return {};
-    return reported_payment_rules::compareUnits(m_reported->linesCharged(), m_reported->cancelledThrough, lines);
+    return reported_payment_rules::compareUnits(
+        m_reported->linesCharged(), m_reported->cancelledThrough, lines,
+        reported_payment_rules::unitsAddedSince(m_reported->chargedRounds, rounds));
 }
 
 void CheckoutNotifier::showReadBack(const LoadedOrder& loaded, const DataBillResponseData& bill) {
@@ -427,7 +430,7 @@ std::optional<QString> CheckoutNotifier::chargeDifference() const {
         return std::nullopt;
     const S& s = S::current();
     QStringList parts;
-    const reported_payment_rules::BillUnits units = unitsAgainstCharged(current.products);
+    const reported_payment_rules::BillUnits units = unitsAgainstCharged(current.products, current.orderHistory);
     const double bill = current.priceDataBill.totalPriceFinal.toDouble();
     if (m_reported->chargedTotal && m_reported->chargedTotal->toDouble() != bill) {
         const QString paid =
@@ -454,7 +457,8 @@ reported_payment_rules::Settlement CheckoutNotifier::paymentSettlement() const {
     const reported_payment_rules::Charge charge{
         .amount = current.totalPaymentGateway ? std::optional(current.totalPaymentGateway->toDouble()) : std::nullopt,
         .confirmed = m_reported && m_reported->confirmed};
-    return reported_payment_rules::settle(charge, charged, bill, unitsAgainstCharged(current.products));
+    return reported_payment_rules::settle(charge, charged, bill,
+                                          unitsAgainstCharged(current.products, current.orderHistory));
 }
 
 std::optional<QString> CheckoutNotifier::refuseChangedBill() const {
@@ -572,7 +576,9 @@ void CheckoutNotifier::updatePaymentGatewayInfo(std::optional<JsonNumber> amount
         .reportedAt = m_clock->now(),
         .chargedTotal = keptBefore ? previous->chargedTotal : current.priceDataBill.totalPriceFinal,
         .confirmed = usePriceDataBillForAmount || confirmed,
-        .chargedLines = keptBefore ? previous->chargedLines : reported_payment_rules::billLinesOf(current.products)};
+        .chargedLines = keptBefore ? previous->chargedLines : reported_payment_rules::billLinesOf(current.products),
+        .chargedRounds =
+            keptBefore ? previous->chargedRounds : reported_payment_rules::roundsText(current.orderHistory)};
     if (keptBefore) {
         m_reported->customer = previous->customer;
         m_reported->policies = previous->policies;

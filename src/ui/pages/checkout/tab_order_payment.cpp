@@ -78,8 +78,9 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
     auto paying = checkout->postBill(lines, container->read(paymentQrCodeProvider)->getBankSelect());
     const std::optional<OperationFailure> failure = co_await std::move(paying);
     // A bill whose outcome is not known: checked again, or settled by the cashier from the printed bill.
-    if (!checkout->isPaid() && failure && !failure->unreachablePrinter && paymentHost(tab, links) &&
-        BillPost::hasPending(checkout->state().order.id)) {
+    // A refusal before the post (another change unsettled) is not the bill's question.
+    if (!checkout->isPaid() && failure && !failure->unreachablePrinter && !failure->declined &&
+        paymentHost(tab, links) && BillPost::hasPending(checkout->state().order.id)) {
         auto asking = askAboutPendingBill(*container, paymentHost(tab, links), failure->text);
         const PendingChangeChoice choice = co_await std::move(asking);
         if (choice == PendingChangeChoice::checkAgain) {
@@ -125,10 +126,14 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
         auto cancelling = checkout->cancelAddedSinceReport(printRetryDialog(host));
         const CancelDishInOrderStatus status = co_await std::move(cancelling);
         host = paymentHost(tab, links);
+        // A refusal or an outcome not known yet is a notice: the next press settles it, as on the checkout page.
         if (status == CancelDishInOrderStatus::error || status == CancelDishInOrderStatus::unknown) {
-            if (host && !checkout->isDisposed())
-                startDetached(showErrorDialog(host, checkout->getMessageError(),
-                                              ErrorDialogOptions{.titleTicket = kPaymentFailedTicket}));
+            if (!host || checkout->isDisposed())
+                co_return;
+            if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
+                startDetached(showPrinterConnectFail(host, *printer));
+            else
+                startDetached(showMessageDialog(host, checkout->getMessageError()));
             co_return;
         }
         auto again = pay(container, tab, links, checkout->bill().orderLineItems);

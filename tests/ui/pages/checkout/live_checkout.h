@@ -102,6 +102,8 @@ public:
     int bills() const { return m_bills; }
     // The bills this device posted, as sent.
     const QList<Json>& postedBills() const { return m_postedBills; }
+    // Order 15's units of the dish on its bill now.
+    qint64 billedUnitsOf(qint64 itemId) const { return m_model.billedUnits(kOrder).value(itemId); }
 
     // Order 15 holds these units of the sample dishes (101 phở, 301 coffee) instead; a dish without units has no
     // line until one is added.

@@ -6,6 +6,7 @@
 
 #include "base/config/api_config.h"
 #include "base/state/provider_container.h"
+#include "core/network/repositories/coupon_repository.h"
 #include "core/network/repositories/order_repository.h"
 #include "core/network/repositories/user_repository.h"
 #include "core/platform/secret_store.h"
@@ -292,6 +293,23 @@ private slots:
         QCOMPARE(rules().lateChanges(), 1);
         rules().applyLate();
         QCOMPARE(listedLine(read(order), kCoffee)->quantity, 0);
+    }
+
+    // A coupon the order lets go of leaves its lines' reply; the order's other coupons stay.
+    void aReleasedCouponLeavesTheOrder() {
+        logIn();
+        const OrderModel order = newOrder();
+        for (const char* id : {"C1", "C2"})
+            rules().order(order.id)->coupons.push_back(
+                {{"id", id}, {"name", "Giảm 10%"}, {"is_type", 1}, {"discount", Json::array()}});
+        QCOMPARE(read(order).coupons.size(), 2);
+
+        const auto released =
+            settle(container->read(couponRepositoryProvider)->unblockCouponCode(QStringLiteral("C1"), order));
+        QVERIFY2(released.value, qPrintable(released.failureText()));
+        const QList<CustomerPolicyModel> kept = read(order).coupons;
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.constFirst().id, QStringLiteral("C2"));
     }
 };
 

@@ -111,16 +111,7 @@ void DemoServer::addCheckoutRoutes() {
         return Reply::json({{"data", {{"status", 200}, {"data", Json::array({*coupon})}}}});
     });
     router_.route("POST", QStringLiteral("/v1/mock-api-block-coupon"), [this](const Request& request) {
-        const Json body = request.json();
-        if (Order* order = restaurant_.order(orderIdOf(request))) {
-            Json kept = Json::array();
-            for (const Json& coupon : order->coupons) {
-                if (coupon.value("id", Json()) != body.value("id", Json()))
-                    kept.push_back(coupon);
-            }
-            order->coupons = kept;
-        }
-        return Reply::json({{"status", 200}});
+        return Reply::of(restaurant_.orders().releaseCoupon(request.json()));
     });
 }
 

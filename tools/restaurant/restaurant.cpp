@@ -225,6 +225,18 @@ Answer Restaurant::decideRequest(const Json& body) {
     return Answer{.body = {{"status", 200}}};
 }
 
+Answer Restaurant::releaseCoupon(const Json& body) {
+    if (Order* found = order(integer(body.value("order_id", Json())))) {
+        Json kept = Json::array();
+        for (const Json& coupon : found->coupons) {
+            if (coupon.value("id", Json()) != body.value("id", Json()))
+                kept.push_back(coupon);
+        }
+        found->coupons = kept;
+    }
+    return Answer{.body = {{"status", 200}}};
+}
+
 std::optional<qint64> Restaurant::sendElsewhere(qint64 orderId, const Json& items, const QString& notes) {
     Order* open = openOrder(orderId);
     return open ? std::optional(send(*open, itemList(items), notes)) : std::nullopt;

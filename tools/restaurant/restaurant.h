@@ -80,6 +80,8 @@ public:
     Answer postBill(qint64 orderId);
     // POST /v1/update-status-user-order.
     Answer decideRequest(const Json& body);
+    // POST /v1/mock-api-block-coupon: the order lets go of the coupon {"id", "order_id"}.
+    Answer releaseCoupon(const Json& body);
     // GET /v2/list-table-using: the status and the data's tables and open orders.
     Json floorReply() const;
     // GET /v1/user-order-line-item.

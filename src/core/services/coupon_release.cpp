@@ -7,6 +7,7 @@
 #include "core/changes/change_engine.h"
 #include "core/network/app_exception.h"
 #include "core/network/settle_reads.h"
+#include "core/storages/settings.h"
 #include "models/pending_coupon_release.h"
 #include "models/unreleased_coupons.h"
 
@@ -20,7 +21,7 @@ const PendingChanges<PendingCouponRelease>& pendingReleases() {
 }
 
 const PendingChanges<UnreleasedCoupons>& unreleased() {
-    static const PendingChanges<UnreleasedCoupons> kept(QStringLiteral("unreleased coupons"));
+    static const PendingChanges<UnreleasedCoupons> kept(settings::unreleasedCouponsKind);
     return kept;
 }
 

@@ -53,9 +53,9 @@ void writeLeft(const QList<qint64>& orders) {
 namespace left_orders {
 
 const QStringList& orderKinds() {
-    static const QStringList kinds{settings::pendingKitchenSendKind, QStringLiteral("dish cancellation"),
+    static const QStringList kinds{settings::pendingKitchenSendKind, settings::pendingDishCancellationKind,
                                    settings::pendingBillKind,        settings::reportedPaymentKind,
-                                   settings::pendingPaymentLinkKind, QStringLiteral("unreleased coupons")};
+                                   settings::pendingPaymentLinkKind, settings::unreleasedCouponsKind};
     return kinds;
 }
 

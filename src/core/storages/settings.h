@@ -47,6 +47,9 @@ inline QString pendingKitchenSendOf(qint64 orderId) {
 }
 // The kind of change a kitchen send's record is kept under.
 inline const QString pendingKitchenSendKind = QStringLiteral("kitchen_send");
+// The kinds of a dish cancellation's record and of the coupons an order still has to release.
+inline const QString pendingDishCancellationKind = QStringLiteral("dish cancellation");
+inline const QString unreleasedCouponsKind = QStringLiteral("unreleased coupons");
 // The kind of a payment request (a bank code, a gateway link) that got no reply: the server's, as below.
 inline const QString pendingPaymentLinkKind = QStringLiteral("payment link");
 // The kinds of a reported payment, of a bill posted without a settled outcome and of a payment request without a

@@ -1,3 +1,4 @@
+#include "bill_post_fixture.h"
 #include "support/async_test_helpers.h"
 #include "support/change_answers.h"
 #include "support/fault_proxy.h"
@@ -19,44 +20,6 @@ using namespace zanthor::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr std::chrono::milliseconds kBillStep = 1s;
-constexpr std::chrono::milliseconds kBillBound = 20s;
-
-// A back end that keeps the bills it receives: a paid order leaves the open orders, as does one handed to
-// another waiter. Its first failing posts answer a 500 with the back end's message, kept or not.
-class BillLedger {
-public:
-    int failingPosts = 0;
-    bool keepsFailingPosts = true;
-    bool handedOver = false;
-
-    explicit BillLedger(FakeBackend& backend) {
-        backend.route("POST", kBillPath, [this](const RecordedRequest&) { return receive(); });
-        backend.route("GET", kOrdersPath, [this](const RecordedRequest&) { return openOrders(); });
-    }
-
-    int bills() const { return m_bills; }
-
-private:
-    FakeReply receive() {
-        const bool fails = failingPosts-- > 0;
-        if (!fails || keepsFailingPosts)
-            ++m_bills;
-        if (fails)
-            return FakeReply{.status = 500, .body = R"({"message":"Server Error"})"};
-        return FakeReply{.body = "1", .contentType = "text/plain"};
-    }
-
-    FakeReply openOrders() const {
-        Json reply = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
-        if (m_bills > 0 || handedOver)
-            reply["data"]["user_using"].erase(0);
-        return FakeReply::json(QByteArray::fromStdString(reply.dump()));
-    }
-
-    int m_bills = 0;
-};
 
 // What a row of the bill table meets.
 enum class BillTrouble {
@@ -99,58 +62,18 @@ Q_DECLARE_METATYPE(QList<BillPress>)
 
 // The bill post made once per intention: recorded before it goes, settled only by its reply (also a late one) or by
 // the cashier's answer; no read of the orders proves it posted or absent.
-class BillPostTest : public QObject {
+class BillPostTest : public QObject, BillPostFixture {
     Q_OBJECT
 private:
-    RepositoryFixture m_fixture;
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<BillLedger> m_ledger;
-    std::unique_ptr<FaultProxy> m_proxy;
-    std::shared_ptr<ManualClock> m_clock;
-
-    std::shared_ptr<BillPost> makeBillPost() {
-        const auto repository =
-            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        return std::make_shared<BillPost>(repository, m_clock,
-                                          SettleWindow{.step = kBillStep, .reads = 3, .bound = kBillBound});
-    }
-
-    static PaymentParam billOf15() {
-        PaymentParam param;
-        param.order.id = 15;
-        param.order.name = QStringLiteral("Bàn 1");
-        param.amountCompleted = JsonNumber(qint64(195400));
-        param.paymentMethodKey = 2;
-        return param;
-    }
-
     // One press: empty when the bill is known posted, else the text shown.
     QString press(BillPost& billPost) {
         const auto posted = settleMovingClock(billPost.post(billOf15(), {}), *m_clock, kBillStep);
         return failureText(posted);
     }
 
-    int posts() { return int(m_fixture.backend().requestsTo(kBillPath).size()); }
-
 private Q_SLOTS:
-    void init() {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_settings->reopen();
-        m_fixture.init();
-        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
-        m_ledger = std::make_unique<BillLedger>(m_fixture.backend());
-        m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
-        m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
-        // Longer than any local reply; the late delivery holds the post beyond it.
-        m_fixture.client()->setTimeout(1500ms);
-    }
-    void cleanup() {
-        m_proxy.reset();
-        m_ledger.reset();
-        m_fixture.cleanup();
-        m_clock.reset();
-        m_settings.reset();
-    }
+    void init() { initBillPost(); }
+    void cleanup() { cleanupBillPost(); }
 
     void aBillIsPostedOnceOverThePresses_data() {
         QTest::addColumn<BillTrouble>("trouble");

@@ -1,3 +1,4 @@
+#include "paid_order_fixture.h"
 #include "support/async_test_helpers.h"
 #include "support/kitchen_send_data.h"
 #include "support/repository_fixture.h"
@@ -166,17 +167,9 @@ Q_DECLARE_METATYPE(std::optional<BillOperation>)
 // Once the payment server reported the guest's payment, whatever changes the order's bill or removes the order is
 // refused in core, for every caller and every account of the server, until the bill is posted; a bill found posted
 // leaves nothing of the order behind.
-class PaidOrderTest : public QObject {
+class PaidOrderTest : public QObject, PaidOrderFixture {
     Q_OBJECT
 private:
-    RepositoryFixture m_fixture;
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<OrderRepositoryImpl> m_repository;
-    std::shared_ptr<PrintRetryEngine> m_engine;
-    PrintQuestions m_questions;
-
-    FakeBackend& backend() { return m_fixture.backend(); }
     SettleWindow window() const { return SettleWindow{.step = kPaidStep, .reads = 3, .bound = 20s}; }
 
     template <typename T>
@@ -303,14 +296,7 @@ private:
 
 private Q_SLOTS:
     void init() {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_settings->reopen();
-        m_fixture.init();
-        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 45));
-        m_repository =
-            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        m_engine = std::make_shared<PrintRetryEngine>(m_repository, [](ErrorLogModel) {});
-        m_questions = PrintQuestions{};
+        initPaidOrder();
         // The guest paid 130.000 đ by the bank QR code; a payment request without a reply is still kept.
         kept_payment::keep(paymentOf15());
         paymentLinks().record(QStringLiteral("15"), PendingPaymentLink{.orderId = 15,
@@ -319,13 +305,7 @@ private Q_SLOTS:
                                                                        .account = QStringLiteral("VCB"),
                                                                        .sentAt = DateTime::local(2026, 3, 5, 11, 38)});
     }
-    void cleanup() {
-        m_engine.reset();
-        m_repository.reset();
-        m_fixture.cleanup();
-        m_clock.reset();
-        m_settings.reset();
-    }
+    void cleanup() { cleanupPaidOrder(); }
 
     void aReportedPaymentFreezesTheOrder_data() {
         QTest::addColumn<PaidContext>("context");

@@ -1,3 +1,4 @@
+#include "paid_order_fixture.h"
 #include "support/async_test_helpers.h"
 #include "support/kitchen_send_data.h"
 #include "support/repository_fixture.h"
@@ -48,19 +49,11 @@ Q_DECLARE_METATYPE(CancelReply)
 // The one cancellation a paid bill lets through is counted with the payment kept once it arrived, whatever way it is
 // known to have arrived; a read that still shows the units it took off (the back end applies it a moment later) never
 // lets a second one through.
-class PaidOrderLetThroughTest : public QObject {
+class PaidOrderLetThroughTest : public QObject, PaidOrderFixture {
     Q_OBJECT
-    RepositoryFixture m_fixture;
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::shared_ptr<ManualClock> m_clock;
-    std::shared_ptr<OrderRepositoryImpl> m_repository;
-    std::shared_ptr<PrintRetryEngine> m_engine;
-    PrintQuestions m_questions;
     // The units of phở the order shows, and the rounds of cancellations its history holds.
     qint64 m_phoShown = 3;
     Json m_cancelRounds = Json::array();
-
-    FakeBackend& backend() { return m_fixture.backend(); }
 
     QList<ProductCheckoutModel> linesShown() const {
         return {ProductCheckoutModel{.id = 101, .quantity = m_phoShown},
@@ -105,14 +98,7 @@ class PaidOrderLetThroughTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_settings->reopen();
-        m_fixture.init();
-        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 45));
-        m_repository =
-            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        m_engine = std::make_shared<PrintRetryEngine>(m_repository, [](ErrorLogModel) {});
-        m_questions = PrintQuestions{};
+        initPaidOrder();
         m_phoShown = 3;
         m_cancelRounds = Json::array();
         kept_payment::keep(chargedTwoPho());
@@ -125,13 +111,7 @@ private Q_SLOTS:
             return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
         });
     }
-    void cleanup() {
-        m_engine.reset();
-        m_repository.reset();
-        m_fixture.cleanup();
-        m_clock.reset();
-        m_settings.reset();
-    }
+    void cleanup() { cleanupPaidOrder(); }
 
     void theUnitsLetThroughAreCancelledOnce_data() {
         QTest::addColumn<CancelReply>("reply");

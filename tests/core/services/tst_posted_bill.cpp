@@ -1,3 +1,4 @@
+#include "bill_post_fixture.h"
 #include "support/async_test_helpers.h"
 #include "support/change_answers.h"
 #include "support/fault_proxy.h"
@@ -22,9 +23,6 @@ using namespace std::chrono_literals;
 
 namespace posted_bill_test {
 
-constexpr std::chrono::milliseconds kPostedStep = 1s;
-constexpr std::chrono::milliseconds kPostedBound = 20s;
-
 // How the first bill of order 15 comes to be known posted.
 enum class FoundPosted {
     // Its reply.
@@ -35,32 +33,6 @@ enum class FoundPosted {
     lateReplyAtTheNextPress,
     // It is lost on its way; the cashier answers "paid" from the printed bill.
     cashiersWord,
-};
-
-// A back end that keeps the bills it takes; a posted order leaves the open orders.
-class PostedLedger {
-public:
-    explicit PostedLedger(FakeBackend& backend) {
-        backend.route("POST", kBillPath, [this](const RecordedRequest&) {
-            ++m_bills;
-            return FakeReply{.body = "1", .contentType = "text/plain"};
-        });
-        backend.route("GET", kOrdersPath, [this](const RecordedRequest&) { return FakeReply::json(ordersReply()); });
-    }
-
-    int bills() const { return m_bills; }
-    // The open orders: order 15 until its bill came.
-    QList<OrderModel> open() const { return recordFromJson<OrdersResponse>(parseJson(ordersReply())).data.userUsing; }
-
-private:
-    QByteArray ordersReply() const {
-        Json reply = parseJson(fixture(QStringLiteral("restaurant/list_table_using.json")));
-        if (m_bills > 0)
-            reply["data"]["user_using"].erase(0);
-        return QByteArray::fromStdString(reply.dump());
-    }
-
-    int m_bills = 0;
 };
 
 // The orders of the sample restaurant with order 15 among them or not.
@@ -82,39 +54,15 @@ Q_DECLARE_METATYPE(FoundPosted)
 // A bill found posted is a fact of core: whoever found it (its reply, a late one, the cashier's answer) and whatever
 // page was open, no press posts order 15's bill again, also after a restart, until a read of the open orders shows the
 // order gone.
-class PostedBillTest : public QObject {
+class PostedBillTest : public QObject, BillPostFixture {
     Q_OBJECT
 private:
-    RepositoryFixture m_fixture;
-    std::unique_ptr<TemporarySettings> m_settings;
-    std::unique_ptr<PostedLedger> m_ledger;
-    std::unique_ptr<FaultProxy> m_proxy;
-    std::shared_ptr<ManualClock> m_clock;
-
-    std::shared_ptr<BillPost> makeBillPost() {
-        const auto repository =
-            std::make_shared<OrderRepositoryImpl>(m_fixture.client(), m_fixture.storedData(), m_fixture.ping());
-        return std::make_shared<BillPost>(repository, m_clock,
-                                          SettleWindow{.step = kPostedStep, .reads = 3, .bound = kPostedBound});
-    }
-
-    static PaymentParam billOf15() {
-        PaymentParam param;
-        param.order.id = 15;
-        param.order.name = QStringLiteral("Bàn 1");
-        param.amountCompleted = JsonNumber(qint64(195400));
-        param.paymentMethodKey = 2;
-        return param;
-    }
-
     // One press on a bill service of its own, as a page opened anew makes it: empty when the bill is known posted,
     // else the text shown.
     QString press() {
-        const auto posted = settleMovingClock(makeBillPost()->post(billOf15(), {}), *m_clock, kPostedStep);
+        const auto posted = settleMovingClock(makeBillPost()->post(billOf15(), {}), *m_clock, kBillStep);
         return failureText(posted);
     }
-
-    int posts() { return int(m_fixture.backend().requestsTo(kBillPath).size()); }
 
     // Order 15's bill, posted once and found posted as the row says.
     void postFound(FoundPosted found) {
@@ -132,7 +80,7 @@ private:
         if (found == FoundPosted::lateReplyAtTheNextPress) {
             m_proxy->deliverLate();
             QTRY_COMPARE(m_ledger->bills(), 1);
-            m_clock->advance(std::chrono::microseconds(kPostedBound).count());
+            m_clock->advance(std::chrono::microseconds(kBillBound).count());
             QVERIFY(QTest::qWaitFor([&] { return press().isEmpty(); }));
             return;
         }
@@ -146,23 +94,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init() {
-        m_settings = std::make_unique<TemporarySettings>();
-        m_settings->reopen();
-        m_fixture.init();
-        m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
-        m_ledger = std::make_unique<PostedLedger>(m_fixture.backend());
-        m_proxy = std::make_unique<FaultProxy>(m_fixture.backend().port());
-        m_fixture.loginContext.serverAddress = m_proxy->baseUrl();
-        m_fixture.client()->setTimeout(1500ms);
-    }
-    void cleanup() {
-        m_proxy.reset();
-        m_ledger.reset();
-        m_fixture.cleanup();
-        m_clock.reset();
-        m_settings.reset();
-    }
+    void init() { initBillPost(); }
+    void cleanup() { cleanupBillPost(); }
 
     void aBillFoundPostedIsNeverPostedAgain_data() {
         QTest::addColumn<FoundPosted>("found");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/fake_backend.h"
+#include "support/restaurant_replies.h"
 #include "support/test_constants.h"
 
 #include "base/async/clock.h"
@@ -76,13 +77,15 @@ public:
         m_model.addOrder(restaurant::Order{.id = kOrder, .tableIds = {1}, .waiterId = kWaiter});
         requestMore();
         backend.route("GET", "/v2/list-table-using",
-                      [this](const RecordedRequest&) { return reply({.body = m_model.floorReply()}); });
+                      [this](const RecordedRequest&) { return replyOf({.body = m_model.floorReply()}); });
         backend.route("POST", kCreatePath,
-                      [this](const RecordedRequest& request) { return reply(m_model.changeOrder(bodyOf(request))); });
-        backend.route("GET", "/v1/orders-for-table",
-                      [this](const RecordedRequest& request) { return reply(m_model.checkout(orderOf(request))); });
-        backend.route("POST", kKitchenPath,
-                      [this](const RecordedRequest& request) { return reply(m_model.confirmOrders(bodyOf(request))); });
+                      [this](const RecordedRequest& request) { return replyOf(m_model.changeOrder(bodyOf(request))); });
+        backend.route("GET", "/v1/orders-for-table", [this](const RecordedRequest& request) {
+            return replyOf(m_model.checkout(queriedOrder(request)));
+        });
+        backend.route("POST", kKitchenPath, [this](const RecordedRequest& request) {
+            return replyOf(m_model.confirmOrders(bodyOf(request)));
+        });
         backend.routeJson("GET", QStringLiteral("/v1/reservation/detail/502"),
                           R"({"data":{"data":{"id":502,"status":"2","table":"","table_id":"[]"}}})");
         backend.routeJson("PUT", kReservationStatusPath, R"({"status":200})");
@@ -96,21 +99,22 @@ public:
             ++m_bills;
             if (order == kOrder)
                 m_billsOf15 << billUnits();
-            return reply(m_model.postBill(order));
+            return replyOf(m_model.postBill(order));
         });
         backend.route("GET", kOnlinePath,
-                      [this](const RecordedRequest&) { return reply({.body = m_model.onlineReply()}); });
-        backend.route("POST", kDecisionPath,
-                      [this](const RecordedRequest& request) { return reply(m_model.decideRequest(bodyOf(request))); });
+                      [this](const RecordedRequest&) { return replyOf({.body = m_model.onlineReply()}); });
+        backend.route("POST", kDecisionPath, [this](const RecordedRequest& request) {
+            return replyOf(m_model.decideRequest(bodyOf(request)));
+        });
     }
 
     // The restaurant also serves the bills of its orders and withdraws cancel requests.
     void takeCheckouts(FakeBackend& backend) {
         backend.route("GET", kDataBillPath,
-                      [this](const RecordedRequest& request) { return reply(m_model.bill(orderOf(request))); });
+                      [this](const RecordedRequest& request) { return replyOf(m_model.bill(queriedOrder(request))); });
         backend.route("POST", kRecallPath, [this](const RecordedRequest& request) {
             ++m_recalls;
-            return reply(m_model.recallCancel(bodyOf(request)));
+            return replyOf(m_model.recallCancel(bodyOf(request)));
         });
     }
 
@@ -248,16 +252,7 @@ private:
     }
 
     static Json bodyOf(const RecordedRequest& request) { return parseJson(request.body); }
-    static qint64 orderOf(const RecordedRequest& request) {
-        return request.query.queryItemValue(QStringLiteral("order_id")).toLongLong();
-    }
     static qint64 integer(const Json& value) { return restaurant::integer(value); }
-
-    static FakeReply reply(const restaurant::Answer& answer) {
-        return FakeReply{.status = answer.status,
-                         .body = answer.bytes(),
-                         .contentType = answer.plainText ? "text/plain" : "application/json; charset=utf-8"};
-    }
 
     // The kitchen sends of every order whose round passes.
     template <class Passes>

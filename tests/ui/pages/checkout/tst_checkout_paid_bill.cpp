@@ -23,7 +23,6 @@ namespace {
 const QString kGatewayPath = QStringLiteral("/v1/get-payment-gateway");
 // The sample order's bill: two "Phở bò tái" (dish 101) and two coffees, without discounts.
 constexpr double kSampleBill = 195400;
-constexpr double kPhoWithTax = 70200;
 // What the customer policy takes off, and what the per-guest coupon takes off for each adult.
 constexpr double kPolicyOff = 20000;
 constexpr double kPerGuestOff = 5000;
@@ -33,9 +32,9 @@ CustomerPolicyModel regularsPolicy() {
         Json::parse(R"({"id":"P1","name":"Khách quen","is_type":2,"discount":[]})"));
 }
 
-// A restaurant whose bill follows its order: the units of dish 101, the order's customer and per-guest coupon, and
-// the discounts of the last policy application. It records each bill with the order as it stood when it came. An
-// order of dish 101 alone has no line while it has no unit of it.
+// The sample restaurant whose bill follows its order: the units of dish 101, the order's customer and per-guest
+// coupon, and the discounts of the last policy application. A cancellation lowers a line's units; an order of dish
+// 101 alone has no line while it has no unit of it. It records each bill with the order as it stood when it came.
 class FollowingBill {
 public:
     struct Post {
@@ -44,100 +43,66 @@ public:
         double total = 0.0;
     };
 
-    FollowingBill(FakeBackend& backend, bool perGuestCoupon, bool phoAlone = false)
-        : m_perGuestCoupon(perGuestCoupon), m_phoAlone(phoAlone) {
-        backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest&) {
-            if (m_failedLoads > 0) {
-                --m_failedLoads;
-                return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
-            }
-            Json reply = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
-            Json& lines = reply["data"][0]["order_item"];
-            for (Json& line : lines) {
-                if (line["id"].get<qint64>() == 101) {
-                    line["quantity"] = pho;
-                    line["total_ordered"] = 65000 * pho;
-                }
-            }
-            dropOtherLines(lines, "id");
-            reply["customer"] = {{"id", 8}, {"name", "Hà"}, {"phoneNumber", "0901234567"}};
-            if (m_perGuestCoupon)
-                reply["coupons"] = Json::parse(R"([{"id":"G6","name":"KHACH5","is_type":6,"discount":[]}])");
-            return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
+    FollowingBill(FakeBackend& backend, bool perGuestCoupon, qint64 phoOrdered = 2, bool phoAlone = false)
+        : m_restaurant(backend, options()) {
+        m_restaurant.orderUnits(phoAlone ? QHash<qint64, qint64>{{101, phoOrdered}}
+                                         : QHash<qint64, qint64>{{101, phoOrdered}, {301, 2}});
+        order().customer = {{"id", 8}, {"name", "Hà"}, {"phoneNumber", "0901234567"}};
+        if (perGuestCoupon)
+            order().coupons = Json::parse(R"([{"id":"G6","name":"KHACH5","is_type":6,"discount":[]}])");
+        backend.route("GET", kOrdersForTablePath, [this](const RecordedRequest& request) {
+            return failsNow(m_failedLoads) ? unavailable() : replyOf(model().checkout(queriedOrder(request)));
+        });
+        backend.route("GET", kDataBillPath, [this](const RecordedRequest& request) {
+            return failsNow(m_failedBills) ? unavailable() : replyOf(model().bill(queriedOrder(request)));
         });
         backend.route("POST", kPolicyPath, [this](const RecordedRequest& request) {
             const Json body = parseJson(request.body);
             const Json policies = Json::parse(body["list_customer_policy"].get<std::string>());
             const Json coupons = Json::parse(body["list_coupon"].get<std::string>());
-            m_discount = policies.empty() ? 0.0 : kPolicyOff;
+            double discount = policies.empty() ? 0.0 : kPolicyOff;
             for (const Json& coupon : coupons) {
                 if (coupon.value("is_type", 0) == 6)
-                    m_discount += kPerGuestOff * body["numberOfAdults"].get<double>();
+                    discount += kPerGuestOff * body["numberOfAdults"].get<double>();
             }
-            const Json reply = {{"data",
-                                 {{"status", 1},
-                                  {"data", Json::array({{{"name", "Ưu đãi"}, {"total", m_discount}, {"is_type", 1}}})},
-                                  {"dataCreateVouchers", Json::array()}}}};
+            order().vouchers = Json::array({{{"name", "Ưu đãi"}, {"total", discount}, {"is_type", 1}}});
+            const Json reply = {
+                {"data", {{"status", 1}, {"data", order().vouchers}, {"dataCreateVouchers", Json::array()}}}};
             return FakeReply{.body = QByteArray::fromStdString(reply.dump())};
         });
-        backend.route("GET", kDataBillPath, [this](const RecordedRequest&) {
-            if (m_failedBills > 0) {
-                --m_failedBills;
-                return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"};
-            }
-            Json bill = parseJson(fixture(QStringLiteral("restaurant/data_bill.json")));
-            bill["data"]["price"]["total_price_voucher"] = m_discount;
-            bill["data"]["price"]["total_price_final"] = total();
-            bill["data"]["orderLineItems"][0]["count"] = pho;
-            dropOtherLines(bill["data"]["orderLineItems"], "id");
-            if (m_phoAlone) {
-                bill["data"]["price"]["total_price"] = 65000 * pho;
-                bill["data"]["price"]["total_price_tax"] = (kPhoWithTax - 65000) * double(pho);
-            }
-            return FakeReply{.body = QByteArray::fromStdString(bill.dump())};
-        });
         backend.route("POST", kBillPath, [this](const RecordedRequest& request) {
-            posts << Post{.body = parseJson(request.body), .pho = pho, .total = total()};
-            if (posts.size() > 1)
-                return FakeReply{.status = 400, .body = R"({"message":"Đơn bàn đã được thanh toán"})"};
-            return FakeReply{.body = "1", .contentType = "text/plain"};
-        });
-        backend.route("POST", kCheckoutCancelPath, [this](const RecordedRequest& request) {
-            for (const Json& item : Json::parse(parseJson(request.body)["items"].get<std::string>())) {
-                if (item["menuItem_id"].get<qint64>() == 101)
-                    pho += item["quantity"].get<qint64>();
-            }
-            return FakeReply{.body = R"({"status":200,"message":"Đã huỷ món","times_order":2})"};
+            posts << Post{.body = parseJson(request.body), .pho = pho(), .total = total()};
+            return replyOf(model().postBill(LiveCheckout::kOrder));
         });
     }
 
-    double total() const {
-        return (m_phoAlone ? kPhoWithTax * double(pho) : kSampleBill + kPhoWithTax * double(pho - 2)) - m_discount;
-    }
+    // The bill's amount to pay now.
+    double total() { return model().billTotal(order()); }
+    // The units of dish 101 on the bill now.
+    qint64 pho() const { return m_restaurant.billedUnitsOf(101); }
+    // Another device adds a phở.
+    void addPho() { m_restaurant.addFromAnotherDevice(101, 1); }
     void failNextLoad() { m_failedLoads = 1; }
     void failNextBill() { m_failedBills = 1; }
 
-    // The units of dish 101 on the order.
-    qint64 pho = 2;
     QList<Post> posts;
 
 private:
-    // Of an order of dish 101 alone, the lines of other dishes and one of dish 101 without units go.
-    void dropOtherLines(Json& lines, const char* id) const {
-        if (!m_phoAlone)
-            return;
-        Json kept = Json::array();
-        for (const Json& line : lines)
-            if (line[id].get<qint64>() == 101 && pho > 0)
-                kept.push_back(line);
-        lines = kept;
+    static restaurant::Options options() {
+        restaurant::Options options = checkoutOptions();
+        options.cancelledUnits = restaurant::Options::CancelledUnits::lowered;
+        options.cancelledLine = restaurant::Options::CancelledLine::removed;
+        return options;
     }
+    static bool failsNow(int& failures) { return failures-- > 0; }
+    static FakeReply unavailable() { return FakeReply{.status = 503, .body = R"({"message":"Bảo trì"})"}; }
 
-    bool m_perGuestCoupon = false;
-    bool m_phoAlone = false;
+    restaurant::Restaurant& model() { return m_restaurant.model(); }
+    restaurant::Order& order() { return *model().order(LiveCheckout::kOrder); }
+
+    LiveCheckout m_restaurant;
     int m_failedLoads = 0;
     int m_failedBills = 0;
-    double m_discount = 0.0;
 };
 
 // The labels of the buttons that the checkout and its payment dialog show: a text that names one names a button.
@@ -249,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
         f.checkout()->updatePaymentGatewayInfo(JsonNumber(restaurant.total()), true);
         if (dishAdded) {
-            ++restaurant.pho;
+            restaurant.addPho();
             QVERIFY(settle(f.page()->onRefreshProductCheckout()).done);
             QTRY_VERIFY(f.checkout()->chargeDifference());
         }
@@ -335,8 +300,7 @@ private Q_SLOTS:
         // Charged when the order had no line yet.
         const bool noLine = after.contains(QLatin1String("without a line"));
         const qint64 phoCharged = noLine ? 0 : 2;
-        FollowingBill restaurant(f.fx.backend(), perGuest, noLine);
-        restaurant.pho = phoCharged;
+        FollowingBill restaurant(f.fx.backend(), perGuest, phoCharged, noLine);
         f.realPaymentDialog = after == QLatin1String("already paid");
         f.open(language);
         f.openCheckout();
@@ -388,7 +352,7 @@ private Q_SLOTS:
             f.open(language);
             f.openCheckout();
         } else if (dishAdded) {
-            ++restaurant.pho;
+            restaurant.addPho();
             if (after.endsWith(QLatin1String("loads it"))) {
                 // The page shows the added dish: the note names its way on, and what differs under it.
                 startDetached(f.checkout()->init());

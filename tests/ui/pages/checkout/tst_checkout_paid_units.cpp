@@ -11,7 +11,7 @@
 
 using namespace zanthor::test;
 
-Q_DECLARE_METATYPE(LiveCheckout::CancelledUnits)
+Q_DECLARE_METATYPE(restaurant::Options)
 
 namespace {
 
@@ -73,7 +73,6 @@ private Q_SLOTS:
     void init() {
         f.init();
         m_restaurant = std::make_unique<LiveCheckout>(f.fx.backend());
-        m_restaurant->billFollowsLines(f.fx.backend());
     }
     void cleanup() {
         // The store outlives the rows: a record of this row's order would hold back the next row's.
@@ -85,20 +84,26 @@ private Q_SLOTS:
     }
 
     void aPaidOrderChangedElsewhereEndsInOnePost_data() {
-        QTest::addColumn<LiveCheckout::CancelledUnits>("shown");
-        QTest::addColumn<bool>("late");
+        QTest::addColumn<restaurant::Options>("options");
         QTest::addColumn<bool>("added");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<bool>("restart");
         QTest::addColumn<QString>("language");
+        using Options = restaurant::Options;
+        // Cancelled units taken off "quantity", a line left at 0 kept or removed.
+        Options keptAtZero = checkoutOptions();
+        keptAtZero.cancelledUnits = Options::CancelledUnits::lowered;
+        Options removed = keptAtZero;
+        removed.cancelledLine = Options::CancelledLine::removed;
+        Options late = keptAtZero;
+        late.late.changes = {restaurant::Change::cancellation};
         const struct {
             const char* name;
-            LiveCheckout::CancelledUnits shown;
-            bool late;
-        } backEnds[] = {{"line kept at 0", LiveCheckout::CancelledUnits::keptAtZero, false},
-                        {"line removed", LiveCheckout::CancelledUnits::removed, false},
-                        {"told in quantity_cancel", LiveCheckout::CancelledUnits::toldInQuantityCancel, false},
-                        {"applied late", LiveCheckout::CancelledUnits::keptAtZero, true}};
+            Options options;
+        } backEnds[] = {{"line kept at 0", keptAtZero},
+                        {"line removed", removed},
+                        {"told in quantity_cancel", checkoutOptions()},
+                        {"applied late", late}};
         const struct {
             const char* name;
             bool added;
@@ -106,22 +111,20 @@ private Q_SLOTS:
         } changes[] = {{"dish added", true, false}, {"dish cancelled", false, true}, {"both", true, true}};
         for (const auto& backEnd : backEnds)
             for (const auto& change : changes)
-                QTest::addRow("%s, %s", backEnd.name, change.name) << backEnd.shown << backEnd.late << change.added
-                                                                   << change.cancelled << false << QStringLiteral("vi");
-        QTest::newRow("line kept at 0, dish added, en")
-            << LiveCheckout::CancelledUnits::keptAtZero << false << true << false << false << QStringLiteral("en");
+                QTest::addRow("%s, %s", backEnd.name, change.name)
+                    << backEnd.options << change.added << change.cancelled << false << QStringLiteral("vi");
+        QTest::newRow("line kept at 0, dish added, en") << keptAtZero << true << false << false << QStringLiteral("en");
         QTest::newRow("applied late, dish added, restart before it applies")
-            << LiveCheckout::CancelledUnits::keptAtZero << true << true << false << true << QStringLiteral("vi");
+            << late << true << false << true << QStringLiteral("vi");
     }
     void aPaidOrderChangedElsewhereEndsInOnePost() {
-        QFETCH(LiveCheckout::CancelledUnits, shown);
-        QFETCH(bool, late);
+        QFETCH(restaurant::Options, options);
         QFETCH(bool, added);
         QFETCH(bool, cancelled);
         QFETCH(bool, restart);
         QFETCH(QString, language);
-        m_restaurant->cancelledUnits = shown;
-        m_restaurant->appliesCancellationsLate = late;
+        m_restaurant->model().setOptions(options);
+        const bool late = !options.late.changes.isEmpty();
         // One phở, paid; two where another device cancels one.
         const qint64 pho = cancelled ? 2 : 1;
         m_restaurant->orderUnits({{101, pho}});

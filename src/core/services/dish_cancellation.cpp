@@ -9,6 +9,7 @@
 #include "core/changes/change_engine.h"
 #include "core/changes/paid_order.h"
 #include "core/network/app_exception.h"
+#include "core/storages/settings.h"
 #include "models/pending_dish_cancellation.h"
 #include "models/printer_codes.h"
 
@@ -27,7 +28,7 @@ TicketPrintRule cancellationTicketRule() {
 }
 
 const PendingChanges<PendingDishCancellation>& pendingCancellations() {
-    static const PendingChanges<PendingDishCancellation> cancellations(QStringLiteral("dish cancellation"));
+    static const PendingChanges<PendingDishCancellation> cancellations(settings::pendingDishCancellationKind);
     return cancellations;
 }
 

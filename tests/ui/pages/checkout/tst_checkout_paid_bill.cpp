@@ -80,8 +80,9 @@ public:
     double total() { return model().billTotal(order()); }
     // The units of dish 101 on the bill now.
     qint64 pho() const { return m_restaurant.billedUnitsOf(101); }
-    // Another device adds a phở.
+    // Another device adds a phở, or cancels one.
     void addPho() { m_restaurant.addFromAnotherDevice(101, 1); }
+    void cancelPho() { m_restaurant.cancellationFromAnotherDevice(QStringLiteral("Khách đổi món"), 1); }
     void failNextLoad() { m_failedLoads = 1; }
     void failNextBill() { m_failedBills = 1; }
 
@@ -274,6 +275,40 @@ private Q_SLOTS:
         QCOMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
         QVERIFY(f.checkout()->billFrozen());
         QVERIFY(restaurant.posts.isEmpty());
+    }
+
+    // The added phở is cancelled on another device while "Cancel added dishes" is offered: the press cancels nothing
+    // and says so in a notice (no error title, no error ticket), and the next press posts the bill charged.
+    void anOfferOvertakenElsewhereIsANotice() {
+        FollowingBill restaurant(f.fx.backend(), false);
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        const double charged = restaurant.total();
+        QTRY_COMPARE(f.checkout()->state().priceDataBill.totalPriceFinal.toDouble(), charged);
+        QCOMPARE(f.checkout()->changePaymentMethod(cash()), std::optional<QString>());
+        f.checkout()->updatePaymentGatewayInfo(JsonNumber(charged), true);
+        restaurant.addPho();
+        continueToPayment();
+        QTRY_COMPARE(f.payments.size(), 1);
+        f.settleDialogs();
+        const std::shared_ptr<CheckoutNotifier> paying = f.checkout();
+        f.payments.first()(paying->bill().orderLineItems);
+        QTRY_VERIFY(f.app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton")));
+        QCOMPARE(f.app->inDialog<QAbstractButton>(QStringLiteral("confirmActionButton"))->text(),
+                 S::current().cancelAddedDishes());
+
+        restaurant.cancelPho();
+        f.click(QStringLiteral("confirmActionButton"));
+        QTRY_COMPARE(f.dialogName(), QStringLiteral("messageDialog"));
+        QCOMPARE(f.dialogText(QStringLiteral("messageDialogMessage")), paying->getMessageError());
+        QVERIFY(restaurant.posts.isEmpty());
+        f.click(QStringLiteral("messageDialogButton"));
+
+        f.payments.first()(paying->bill().orderLineItems);
+        QTRY_COMPARE(restaurant.posts.size(), 1);
+        QCOMPARE(restaurant.posts.first().body["total_payment_completed"].get<double>(), charged);
+        QCOMPARE(restaurant.posts.first().pho, qint64(2));
     }
 
     void aReportedPaymentPostsTheBillCharged_data() {

@@ -22,6 +22,8 @@ namespace {
 enum class PostedBefore {
     // Its reply came: the page knew it paid.
     reply,
+    // Its reply was late and came before the cashier answered the question: the answer found it posted.
+    lateReplyBeforeTheAnswer,
     // Its reply was late; the cashier answered the question while its read ran, the page closed, the late reply
     // came.
     lateReplyAfterTheClose,
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void theCheckoutOpenedAgainShowsItPaidAndPostsNothing_data() {
         QTest::addColumn<PostedBefore>("posted");
         QTest::newRow("its reply") << PostedBefore::reply;
+        QTest::newRow("late reply before the answer") << PostedBefore::lateReplyBeforeTheAnswer;
         QTest::newRow("late reply after the page closed") << PostedBefore::lateReplyAfterTheClose;
     }
     void theCheckoutOpenedAgainShowsItPaidAndPostsNothing() {
@@ -86,6 +89,19 @@ private Q_SLOTS:
         const std::shared_ptr<CheckoutNotifier> first = f.checkout();
         if (posted == PostedBefore::reply) {
             QVERIFY(settleMovingClock(first->postBill(liveBillLines()), *f.clock, SettleWindow().step).done);
+            QVERIFY(first->isPaid());
+            closePage();
+        } else if (posted == PostedBefore::lateReplyBeforeTheAnswer) {
+            m_proxy->inject(Fault::lateDelivery, FaultScope::firstRequest, kBillPath);
+            QVERIFY(settleMovingClock(first->postBill(liveBillLines()), *f.clock, SettleWindow().step).done);
+            QVERIFY(BillPost::hasPending(15));
+            m_proxy->deliverLate();
+            QTRY_COMPARE(m_restaurant->bills(), 1);
+            const Settled<AnswerOutcome> answer =
+                settleMovingClock(first->answerPendingBill(true, confirmedByWaiter()), *f.clock, SettleWindow().step);
+            QVERIFY(answer.done);
+            QCOMPARE(answer.value->end, AnswerEnd::foundArrived);
+            // The page that found it posted knows it paid.
             QVERIFY(first->isPaid());
             closePage();
         } else {

@@ -1272,9 +1272,9 @@ private:
         }
     }
 
-    // Whether the screens offer the operation: a new order only on a free table, a cancellation or change of
-    // reservation only of an open order, a bill only of an open order, a decision only on a waiting request, unless
-    // the person's earlier press of it is unfinished.
+    // Whether the screens offer the operation: a new order only on a free table, a cancellation, transfer or change
+    // of reservation only of an order at its tables (one cancelled is listed without them), a bill only of an open
+    // order, a decision only on a waiting request, unless the person's earlier press of it is unfinished.
     bool offered(Op op) {
         // A posted order is gone from the screens.
         if (op != Op::newOrder && op != Op::bill && closed())
@@ -1287,6 +1287,7 @@ private:
         case Op::newOrder:
             return restaurant.ordersOn(kNewOrderTables) == 0;
         case Op::cancel:
+        case Op::transfer:
         case Op::reservation:
             return !restaurant.order(kOrder).tables.isEmpty();
         case Op::bill:

@@ -1274,7 +1274,8 @@ private:
 
     // Whether the screens offer the operation: a new order only on a free table, a cancellation, transfer or change
     // of reservation only of an order at its tables (one cancelled is listed without them), a bill only of an open
-    // order, a decision only on a waiting request, unless the person's earlier press of it is unfinished.
+    // order the app does not know posted (the person's answer says so too), a decision only on a waiting request,
+    // unless the person's earlier press of it is unfinished.
     bool offered(Op op) {
         // A posted order is gone from the screens.
         if (op != Op::newOrder && op != Op::bill && closed())
@@ -1291,7 +1292,7 @@ private:
         case Op::reservation:
             return !restaurant.order(kOrder).tables.isEmpty();
         case Op::bill:
-            return restaurant.isOpen(here().billOrder);
+            return restaurant.isOpen(here().billOrder) && !BillPost::isPosted(here().billOrder);
         case Op::onlineDecision:
             return restaurant.waitingRequest().has_value();
         default:

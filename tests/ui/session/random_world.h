@@ -16,6 +16,8 @@
 #include "core/changes/order_change_rules.h"
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
 #include "core/services/dish_cancellation.h"
@@ -646,11 +648,12 @@ public:
         return true;
     }
 
-    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way.
+    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way: no
+    // request held, and no late reply of the send that came or may still come (it settles the next press unread).
     bool holdsUnknownSend() {
         for (const PendingChangeEntry& entry : pendingChangesHere())
             if (entry.kind == QLatin1String("kitchen_send") && !entry.arrived && backEndHolds(entry.kind))
-                return !requestsHeld();
+                return !requestsHeld() && !sendReplyKept();
         return false;
     }
 
@@ -1248,6 +1251,16 @@ private:
         return std::any_of(marks.begin(), marks.end(), [](const CheckFoodModel& mark) {
             return mark.orderId == kOrder && mark.productId == kDish;
         });
+    }
+
+    // Whether the app keeps a late reply of the pending kitchen send that came or may still come.
+    static bool sendReplyKept() {
+        const std::optional<PendingKitchenSend> send = KitchenSend::pendingOf(kOrder);
+        if (!send)
+            return false;
+        const std::shared_ptr<LateReply> late =
+            lateReplyOf(lateFailureOf(QStringLiteral("kitchen_send"), QString::number(kOrder), send->sentAt));
+        return late && late->state() != LateReply::State::ended;
     }
 
     // Whether a kitchen send of the order is pending and still needs the selection's units.

@@ -885,19 +885,22 @@ public:
         server.proxy->inject(Fault::none, FaultScope::everyRequest);
         server.proxy->onForward({});
         if (refuseCleanUp) {
-            if (BillPost::hasPending(kOrder) && !server.restaurant->billsOf15().isEmpty()) {
+            // A bill an earlier press left unknown is read back, not sent again: only one that reached the back end
+            // is answered paid and cleaned up.
+            const bool posted = !server.restaurant->billsOf15().isEmpty();
+            if (posted && BillPost::hasPending(kOrder)) {
                 const Settled<AnswerOutcome> answered = finish(billPost().answer(kOrder, true, confirmedByWaiter()));
                 RC_ASSERT(answered.value.has_value());
                 RC_ASSERT(answered.value->end == AnswerEnd::written || answered.value->end == AnswerEnd::foundArrived);
             }
-            if (!server.restaurant->billsOf15().isEmpty()) {
+            if (posted) {
                 checkout = openCheckout();
                 RC_ASSERT(!postFrom(*checkout));
                 RC_ASSERT(server.restaurant->billsOf15().size() == 1);
             }
             // The checkout knows the bill paid; the bill service's next press runs the clean-up again.
             RC_ASSERT(m_fixture.settings().allowRemovalsOf(billKey));
-            if (BillPost::hasPending(kOrder)) {
+            if (posted && BillPost::hasPending(kOrder)) {
                 PaymentParam param;
                 param.order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
                 RC_ASSERT(!finish(billPost().post(param, {})).failure);

@@ -1114,15 +1114,18 @@ private:
         if (!selectedProducts().isEmpty() && !hasPending(QStringLiteral("kitchen_send")))
             press(Op::kitchenSend, Trouble::none, 0);
         // What no read settles (a bill, a request decided otherwise, a new order beside another one the person
-        // answered for) the person answers truly.
-        for (const Op op : {Op::bill, Op::onlineDecision, Op::newOrder}) {
-            const QString kind = op == Op::bill             ? QStringLiteral("bill")
-                                 : op == Op::onlineDecision ? QStringLiteral("online_decision")
-                                                            : QStringLiteral("new_order");
+        // answered for, a change of an order that left the open orders) the person answers truly.
+        QList<std::pair<Op, QString>> unreadable{{Op::bill, QStringLiteral("bill")},
+                                                 {Op::onlineDecision, QStringLiteral("online_decision")},
+                                                 {Op::newOrder, QStringLiteral("new_order")}};
+        if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order);
+            pending && closed())
+            unreadable.append({opOf(*pending), QStringLiteral("order_change")});
+        for (const auto& [op, kind] : unreadable) {
             const QList<PendingChangeEntry> unsettled = pendingChangesHere();
             for (qsizetype i = 0; i < unsettled.size(); ++i) {
                 const Intentions& intentions = here().intentions[op];
-                const bool paidBill = unsettled[i].subject == QString::number(kOrder);
+                const bool paidBill = kind == QLatin1String("bill") && unsettled[i].subject == QString::number(kOrder);
                 if (unsettled[i].kind == kind)
                     answer(int(i),
                            paidBill ? !here().restaurant->billsOf15().isEmpty()

@@ -16,6 +16,8 @@
 #include "core/changes/order_change_rules.h"
 #include "core/changes/paid_order.h"
 #include "core/changes/pending_record.h"
+#include "core/network/app_exception.h"
+#include "core/network/late_reply.h"
 #include "core/rules/reported_payment_rules.h"
 #include "core/services/bill_post.h"
 #include "core/services/dish_cancellation.h"
@@ -24,6 +26,7 @@
 #include "core/storages/local_storage.h"
 #include "core/storages/settings.h"
 #include "ui/pages/checkout/checkout_provider.h"
+#include "ui/pages/checkout/payment_qr_code/payment_qr_code_notifier.h"
 
 #include <rapidcheck.h>
 
@@ -112,6 +115,8 @@ constexpr qint64 kOtherDish = 202;
 const QList<qint64> kTransferTables{7, 2};
 const QList<qint64> kNewOrderTables{3};
 const QString kReason = QStringLiteral("Khách đổi món");
+const QString kQrPath = QStringLiteral("/v2/generate-qr-code");
+const QString kGatewayPath = QStringLiteral("/v1/get-payment-gateway");
 
 ProductModel dish(qint64 units) {
     ProductModel product;
@@ -238,6 +243,9 @@ struct Server : ServerUnderTest {
     // A payment reported on order 15 whose bill is not posted yet, and what the last one reported was charged with.
     std::optional<Charged> paid;
     std::optional<Charged> charged;
+    // At the last report: the units order 15's rounds had sent, and the requests the back end had received.
+    qint64 sentAtReport = 0;
+    qsizetype requestsAtReport = 0;
 };
 
 // The app's session stores over the settings store, in front of two servers, each a restaurant that follows what it
@@ -248,10 +256,11 @@ struct Server : ServerUnderTest {
 // in its own scope.
 class World {
 public:
-    World() {
+    explicit World(const restaurant::Options& options = sessionOptions()) {
         m_clock = std::make_shared<ManualClock>(DateTime::local(2026, 3, 5, 11, 25));
         m_login = startOnServers(m_fixture, m_clock, m_servers);
         for (Server& server : m_servers) {
+            server.restaurant->model().setOptions(options);
             server.restaurant->stampNewOrdersWith(m_clock);
             server.restaurant->takeCheckouts(*server.backend);
             // Order 15 has a round of the other dish already: its bill may be paid from the start.
@@ -340,6 +349,11 @@ public:
         const bool recordedBefore = recordOf(op);
         const int changesBefore = gatedChanges(op);
         m_gatedPress.reset();
+        // A cancellation the back end applies after its reply is not found by a read-back right after it: its reply
+        // comes whole.
+        if (op == Op::dishCancellation &&
+            here().restaurant->model().options().late.changes.contains(restaurant::Change::cancellation))
+            trouble = Trouble::none;
         injectTrouble(trouble, pathOf(op));
         const qint64 kitchenBefore = here().restaurant->kitchenUnitsOf(kDish);
         const QString note = QStringLiteral("Gọi nhanh %1").arg(++m_sends);
@@ -634,11 +648,12 @@ public:
         return true;
     }
 
-    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way.
+    // Whether a kitchen send is pending here that the back end holds unknown to the app, nothing on its way: no
+    // request held, and no late reply of the send that came or may still come (it settles the next press unread).
     bool holdsUnknownSend() {
         for (const PendingChangeEntry& entry : pendingChangesHere())
             if (entry.kind == QLatin1String("kitchen_send") && !entry.arrived && backEndHolds(entry.kind))
-                return !requestsHeld();
+                return !requestsHeld() && !sendReplyKept();
         return false;
     }
 
@@ -736,15 +751,34 @@ public:
         return true;
     }
 
-    // Another device cancels a unit of the dish for another reason; not once its payment was reported (the bill
-    // would be less than charged, which only a manager settles).
+    // Another device cancels a unit of the dish for another reason, also once its payment was reported: the bill
+    // then posts below what the guest paid.
     bool cancelledElsewhere() {
-        if (here().paid)
+        const QMap<qint64, qint64> billed = here().restaurant->billUnits();
+        if (closed() || billed.isEmpty())
             return false;
-        here().restaurant->cancelElsewhere(kDish, 1, QStringLiteral("Hết món"));
+        // The dish where the bill holds it, else the other one.
+        const qint64 dish = billed.value(kDish) > 0 ? kDish : billed.firstKey();
+        RC_ASSERT(here().restaurant->model().cancelElsewhere(kOrder, dish, 1, QStringLiteral("Hết món")));
         check();
         return true;
     }
+
+    // Whether the back end holds changes it answered and has not applied.
+    bool holdsLate() const {
+        return std::any_of(m_servers.begin(), m_servers.end(),
+                           [](const Server& server) { return server.restaurant->lateChanges() > 0; });
+    }
+    // The changes the back ends answered are applied now.
+    void lateLands() {
+        for (Server& server : m_servers)
+            server.restaurant->applyLate();
+        check();
+    }
+    // Whether order 15's rounds sent more units since its payment was reported, its bill not posted.
+    bool addedSinceReport() const { return here().paid && unitsSentTo15(here()) > here().sentAtReport; }
+    // The kinds of what a step did beside its own, taken once.
+    QStringList takeDone() { return std::exchange(m_done, {}); }
 
     // Whether order 15 holds a payment reported here whose bill is not posted.
     bool paid() const { return here().paid.has_value(); }
@@ -773,6 +807,14 @@ public:
         closeCheckout();
         here().paid = Charged{.units = here().restaurant->billUnits(), .adults = here().restaurant->adults()};
         here().charged = here().paid;
+        here().sentAtReport = unitsSentTo15(here());
+        here().requestsAtReport = here().backend->requestCount();
+        // A change the back end answered before the report lands after it.
+        if (holdsLate()) {
+            m_done << QStringLiteral("a change answered before the payment's report lands after it");
+            for (Server& server : m_servers)
+                server.restaurant->applyLate();
+        }
         check();
         if (storeRefuses)
             RC_ASSERT(m_fixture.settings().allowWritesOf(key));
@@ -834,6 +876,7 @@ public:
         std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
         std::optional<OperationFailure> failure = postFrom(*checkout);
         if (failure && !checkout->addedSinceReport().isEmpty()) {
+            m_done << QStringLiteral("the checkout's cancel added dishes taken");
             finish(checkout->cancelAddedSinceReport(printedTicket()));
             if (!checkout->state().messageError.isEmpty())
                 RC_LOG() << "added dishes not cancelled: " << checkout->state().messageError.toStdString() << '\n';
@@ -842,19 +885,22 @@ public:
         server.proxy->inject(Fault::none, FaultScope::everyRequest);
         server.proxy->onForward({});
         if (refuseCleanUp) {
-            if (BillPost::hasPending(kOrder) && !server.restaurant->billsOf15().isEmpty()) {
+            // A bill an earlier press left unknown is read back, not sent again: only one that reached the back end
+            // is answered paid and cleaned up.
+            const bool posted = !server.restaurant->billsOf15().isEmpty();
+            if (posted && BillPost::hasPending(kOrder)) {
                 const Settled<AnswerOutcome> answered = finish(billPost().answer(kOrder, true, confirmedByWaiter()));
                 RC_ASSERT(answered.value.has_value());
                 RC_ASSERT(answered.value->end == AnswerEnd::written || answered.value->end == AnswerEnd::foundArrived);
             }
-            if (!server.restaurant->billsOf15().isEmpty()) {
+            if (posted) {
                 checkout = openCheckout();
                 RC_ASSERT(!postFrom(*checkout));
                 RC_ASSERT(server.restaurant->billsOf15().size() == 1);
             }
             // The checkout knows the bill paid; the bill service's next press runs the clean-up again.
             RC_ASSERT(m_fixture.settings().allowRemovalsOf(billKey));
-            if (BillPost::hasPending(kOrder)) {
+            if (posted && BillPost::hasPending(kOrder)) {
                 PaymentParam param;
                 param.order = orderNamed(kOrder, QStringLiteral("Bàn 1"));
                 RC_ASSERT(!finish(billPost().post(param, {})).failure);
@@ -866,9 +912,139 @@ public:
         return true;
     }
 
+    // Whether a change of order 15's bill that this device sent is pending with no known outcome: a kitchen send, a
+    // dish cancellation, a guest's request accepted.
+    bool billChangePending() {
+        if (closed())
+            return false;
+        for (const PendingChangeEntry& entry : pendingChangesHere()) {
+            if (entry.arrived)
+                continue;
+            if ((entry.kind == QLatin1String("kitchen_send") || entry.kind == QLatin1String("dish cancellation")) &&
+                entry.subject == QString::number(kOrder))
+                return true;
+            if (entry.kind == QLatin1String("online_decision") && here().intentions[Op::onlineDecision].accept)
+                return true;
+        }
+        return false;
+    }
+
+    // With a change of the bill pending, the payment dialog asks for the QR code and the gateway address, and the
+    // cashier posts the bill by cash: none of them asks the back end for money or posts a bill.
+    bool moneyWithChangePending() {
+        if (!billChangePending())
+            return false;
+        Server& server = here();
+        const qsizetype qrBefore = server.backend->requestsTo(kQrPath).size();
+        const qsizetype gatewayBefore = server.backend->requestsTo(kGatewayPath).size();
+        const int billsBefore = server.restaurant->bills();
+        const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        const std::shared_ptr<PaymentQRCodeNotifier> payment = m_fixture.container->read(paymentQrCodeProvider);
+        const Settled<QrDynamicPaymentResult> qr = finish(payment->getQrDynamicPayment());
+        RC_ASSERT(qr.value && qr.value->error.has_value());
+        const Settled<PaymentGatewayUrlResult> gateway = finish(payment->getPaymentGateway());
+        RC_ASSERT(gateway.value && gateway.value->error.has_value());
+        PaymentMethod cash;
+        cash.key = 1;
+        cash.name = QStringLiteral("Tiền mặt");
+        static_cast<void>(checkout->changePaymentMethod(cash));
+        RC_ASSERT(postFrom(*checkout).has_value());
+        closeCheckout();
+        RC_ASSERT(server.backend->requestsTo(kQrPath).size() == qrBefore);
+        RC_ASSERT(server.backend->requestsTo(kGatewayPath).size() == gatewayBefore);
+        RC_ASSERT(server.restaurant->bills() == billsBefore);
+        check();
+        return true;
+    }
+
+    // An input of the checkout changed once the payment was reported: the page goes on showing the bill as charged,
+    // and nothing of the order is written.
+    bool checkoutInput(int which) {
+        if (!here().paid || closed())
+            return false;
+        Server& server = here();
+        const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        const qsizetype before = server.backend->requestCount();
+        switch (which % 8) {
+        case 0: {
+            PaymentMethod card;
+            card.key = 2;
+            card.name = QStringLiteral("Thẻ");
+            static_cast<void>(checkout->changePaymentMethod(card));
+            break;
+        }
+        case 1:
+            static_cast<void>(checkout->changeNumberOfPeople(here().paid->adults + 2, 1));
+            break;
+        case 2:
+            checkout->changeNote(QStringLiteral("Khách quen"));
+            break;
+        case 3:
+            static_cast<void>(checkout->onToggleCustomerPolicy(std::nullopt));
+            finish(checkout->applyCustomerPolicy());
+            break;
+        case 4:
+            finish(checkout->addCoupon(QStringLiteral("GIAM10")));
+            break;
+        case 5:
+            finish(checkout->findCustomer(QStringLiteral("0903123456")));
+            break;
+        case 6:
+            finish(checkout->resetCustomer());
+            break;
+        default:
+            checkout->changeFlagInvoice(true);
+            break;
+        }
+        for (qsizetype i = before; i < server.backend->requestCount(); ++i)
+            RC_ASSERT(server.backend->requests()[i].method == "GET");
+        RC_ASSERT(checkout->state().statusPaymentGateway);
+        RC_ASSERT(checkout->state().numberOfAdults == here().paid->adults);
+        const std::optional<ReportedPaymentModel> reported = checkout->reportedPayment();
+        RC_ASSERT(reported.has_value());
+        RC_ASSERT(reported_payment_rules::lineChanges(reported->linesCharged(), linesOf(here().paid->units)).isEmpty());
+        closeCheckout();
+        check();
+        return true;
+    }
+
+    // Whether order 15's paid bill reached the back end with its reply lost: its record waits for an answer.
+    bool billLandedUnknown() {
+        return here().paid && BillPost::hasPending(kOrder) && !here().restaurant->billsOf15().isEmpty() &&
+               !requestsHeld();
+    }
+
+    // The cashier answers the paid bill's question from the checkout and closes the page while the answer's read
+    // runs, if it reads; opened again, the checkout knows the bill posted and posts no other.
+    bool answerWithPageClosed() {
+        if (!billLandedUnknown())
+            return false;
+        Server& server = here();
+        std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        server.proxy->addScript({.fault = Fault::slowReply, .times = 1, .methods = FaultMethods::reads});
+        m_fixture.client()->setTimeout(60s);
+        auto answering = checkout->answerPendingBill(true, confirmedByWaiter());
+        // A bill core already knows posted is answered without a read.
+        RC_ASSERT(QTest::qWaitFor([&] { return server.proxy->heldReplies() == 1 || answering.isReady(); }, 10000));
+        closeCheckout();
+        checkout.reset();
+        server.proxy->releaseHeld();
+        server.proxy->inject(Fault::none, FaultScope::everyRequest);
+        finish(std::move(answering));
+        m_fixture.client()->setTimeout(1000ms);
+        checkout = openCheckout();
+        static_cast<void>(postFrom(*checkout));
+        closeCheckout();
+        RC_ASSERT(server.restaurant->billsOf15().size() == 1);
+        check();
+        return true;
+    }
+
     // Every pending record is settled by one more press of its operation (a bill, which no read settles, by the
     // cashier's true answer), once the network works and the read-backs' window has passed; on each server used.
     void settleEverything() {
+        for (Server& server : m_servers)
+            server.restaurant->applyLate();
         settleHere();
         if (m_servers[1 - m_here].visited) {
             changeServer();
@@ -938,15 +1114,18 @@ private:
         if (!selectedProducts().isEmpty() && !hasPending(QStringLiteral("kitchen_send")))
             press(Op::kitchenSend, Trouble::none, 0);
         // What no read settles (a bill, a request decided otherwise, a new order beside another one the person
-        // answered for) the person answers truly.
-        for (const Op op : {Op::bill, Op::onlineDecision, Op::newOrder}) {
-            const QString kind = op == Op::bill             ? QStringLiteral("bill")
-                                 : op == Op::onlineDecision ? QStringLiteral("online_decision")
-                                                            : QStringLiteral("new_order");
+        // answered for, a change of an order that left the open orders) the person answers truly.
+        QList<std::pair<Op, QString>> unreadable{{Op::bill, QStringLiteral("bill")},
+                                                 {Op::onlineDecision, QStringLiteral("online_decision")},
+                                                 {Op::newOrder, QStringLiteral("new_order")}};
+        if (const std::optional<PendingOrderChange> pending = m_fixture.changes->pendingChangeOf(order);
+            pending && closed())
+            unreadable.append({opOf(*pending), QStringLiteral("order_change")});
+        for (const auto& [op, kind] : unreadable) {
             const QList<PendingChangeEntry> unsettled = pendingChangesHere();
             for (qsizetype i = 0; i < unsettled.size(); ++i) {
                 const Intentions& intentions = here().intentions[op];
-                const bool paidBill = unsettled[i].subject == QString::number(kOrder);
+                const bool paidBill = kind == QLatin1String("bill") && unsettled[i].subject == QString::number(kOrder);
                 if (unsettled[i].kind == kind)
                     answer(int(i),
                            paidBill ? !here().restaurant->billsOf15().isEmpty()
@@ -954,6 +1133,10 @@ private:
                            false);
             }
         }
+        // A cancellation of the dishes added since the report that the back end applies late lands before the last
+        // press.
+        for (Server& server : m_servers)
+            server.restaurant->applyLate();
         if (here().paid)
             postPaid(Trouble::none, false);
         RC_ASSERT(!here().paid);
@@ -1076,6 +1259,16 @@ private:
         });
     }
 
+    // Whether the app keeps a late reply of the pending kitchen send that came or may still come.
+    static bool sendReplyKept() {
+        const std::optional<PendingKitchenSend> send = KitchenSend::pendingOf(kOrder);
+        if (!send)
+            return false;
+        const std::shared_ptr<LateReply> late =
+            lateReplyOf(lateFailureOf(QStringLiteral("kitchen_send"), QString::number(kOrder), send->sentAt));
+        return late && late->state() != LateReply::State::ended;
+    }
+
     // Whether a kitchen send of the order is pending and still needs the selection's units.
     bool sendNeedsSelection() const {
         const std::optional<PendingKitchenSend> pending = KitchenSend::pendingOf(kOrder);
@@ -1098,9 +1291,10 @@ private:
         }
     }
 
-    // Whether the screens offer the operation: a new order only on a free table, a cancellation or change of
-    // reservation only of an open order, a bill only of an open order, a decision only on a waiting request, unless
-    // the person's earlier press of it is unfinished.
+    // Whether the screens offer the operation: a new order only on a free table, a cancellation, transfer or change
+    // of reservation only of an order at its tables (one cancelled is listed without them), a bill only of an open
+    // order the app does not know posted (the person's answer says so too), a decision only on a waiting request,
+    // unless the person's earlier press of it is unfinished.
     bool offered(Op op) {
         // A posted order is gone from the screens.
         if (op != Op::newOrder && op != Op::bill && closed())
@@ -1113,10 +1307,11 @@ private:
         case Op::newOrder:
             return restaurant.ordersOn(kNewOrderTables) == 0;
         case Op::cancel:
+        case Op::transfer:
         case Op::reservation:
             return !restaurant.order(kOrder).tables.isEmpty();
         case Op::bill:
-            return restaurant.isOpen(here().billOrder);
+            return restaurant.isOpen(here().billOrder) && !BillPost::isPosted(here().billOrder);
         case Op::onlineDecision:
             return restaurant.waitingRequest().has_value();
         default:
@@ -1400,8 +1595,16 @@ private:
                 RC_ASSERT(arrivals(server, op) <= server.intentions[op].count);
             // A payment is posted once, with the lines it was charged with.
             RC_ASSERT(server.restaurant->billsOf15().size() <= 1);
-            for (const QMap<qint64, qint64>& posted : server.restaurant->billsOf15())
-                RC_ASSERT(server.charged && posted == server.charged->units);
+            // A bill that rose since the report loses the added units first; one that fell posts as it is.
+            for (const QMap<qint64, qint64>& posted : server.restaurant->billsOf15()) {
+                RC_ASSERT(server.charged.has_value());
+                for (auto it = posted.cbegin(); it != posted.cend(); ++it)
+                    RC_ASSERT(it.value() <= server.charged->units.value(it.key()));
+            }
+            // At most one cancellation of the checkout's per unit added since the report.
+            if (server.charged)
+                RC_ASSERT(checkoutCancelledSinceReport(server) <=
+                          std::max<qint64>(0, unitsSentTo15(server) - server.sentAtReport));
         }
         Server& server = here();
         // A payment whose bill was posted and cleaned up is done with.
@@ -1456,8 +1659,36 @@ private:
         }
     }
 
+    // The units of every dish order 15's rounds sent to the kitchen.
+    static qint64 unitsSentTo15(const Server& server) {
+        qint64 units = 0;
+        if (const restaurant::Order* order = server.restaurant->model().order(kOrder))
+            for (const restaurant::Round& round : order->rounds)
+                for (const restaurant::RoundLine& line : round.lines)
+                    units += round.isSend() ? line.quantity : 0;
+        return units;
+    }
+
+    // The units of the cancellations of order 15 received since the last report, but for the person's own press.
+    static qint64 checkoutCancelledSinceReport(const Server& server) {
+        qint64 units = 0;
+        const QList<RecordedRequest>& requests = server.backend->requests();
+        for (qsizetype i = server.requestsAtReport; i < requests.size(); ++i) {
+            if (requests[i].path != kKitchenPath)
+                continue;
+            const Json body = Json::parse(requests[i].body.toStdString());
+            if (!body.contains("content_cancel_order") || body["content_cancel_order"] == kReason.toStdString() ||
+                restaurant::integer(body.value("order_id", Json())) != kOrder)
+                continue;
+            for (const Json& item : restaurant::itemList(body.value("items", Json())))
+                units += std::abs(restaurant::integer(item.value("quantity", Json()), 0));
+        }
+        return units;
+    }
+
     HomeFixture m_fixture;
     LoginResponse m_login;
+    QStringList m_done;
     std::shared_ptr<ManualClock> m_clock;
     std::array<Server, 2> m_servers;
     std::size_t m_here = 0;

@@ -36,6 +36,10 @@ enum class StepKind {
     guestsElsewhere,
     sendAcrossServers,
     readBackAcrossServers,
+    lateLands,
+    moneyWithChangePending,
+    checkoutInput,
+    answerWithPageClosed,
 };
 
 // One step as drawn: its kind and what it needs.
@@ -50,7 +54,14 @@ struct Step {
     // Which pending record an answer is about.
     int which = 0;
     bool readsFail = false;
+    // Drawn once the order's payment was reported.
+    bool afterReport = false;
 };
+
+// What the step did beside its own kind: a change answered before the report landing after it, the checkout's
+// cancellation of the dishes added since.
+const QStringList kDoneKinds{QStringLiteral("a change answered before the payment's report lands after it"),
+                             QStringLiteral("the checkout's cancel added dishes taken")};
 
 // The kind of a step as the run counts it: presses by operation, transfer and decision, answers by what they say.
 QString kindName(const Step& step) {
@@ -83,13 +94,15 @@ QString kindName(const Step& step) {
     case StepKind::editNote:
         return QStringLiteral("a note edited");
     case StepKind::roundElsewhere:
-        return QStringLiteral("another device sends a round of the order");
+        return step.afterReport ? QStringLiteral("after the payment: another device sends a round of the order")
+                                : QStringLiteral("another device sends a round of the order");
     case StepKind::guestRequests:
         return QStringLiteral("a guest asks for more");
     case StepKind::declinedElsewhere:
         return QStringLiteral("another device turns a guest's request down");
     case StepKind::cancelledElsewhere:
-        return QStringLiteral("another device cancels a unit of the dish");
+        return step.afterReport ? QStringLiteral("after the payment: another device cancels a unit of the dish")
+                                : QStringLiteral("another device cancels a unit of the dish");
     case StepKind::changeServer:
         return QStringLiteral("the login changes server");
     case StepKind::colleagueVisits:
@@ -111,6 +124,17 @@ QString kindName(const Step& step) {
         return QStringLiteral("a kitchen send's reply comes after the login changed server");
     case StepKind::readBackAcrossServers:
         return QStringLiteral("a pending kitchen send read back while the login changes server");
+    case StepKind::lateLands:
+        return QStringLiteral("the back end applies a change it answered earlier");
+    case StepKind::moneyWithChangePending:
+        return QStringLiteral("QR code, gateway and cash post asked with a change of the bill pending");
+    case StepKind::checkoutInput: {
+        static const char* const inputs[] = {"payment method", "guests",   "note",        "policy",
+                                             "coupon",         "customer", "no customer", "invoice"};
+        return QStringLiteral("after the payment: checkout input %1").arg(QLatin1String(inputs[step.variant % 8]));
+    }
+    case StepKind::answerWithPageClosed:
+        return QStringLiteral("the paid bill's question answered, the checkout closed while it reads and opened again");
     }
     return QStringLiteral("?");
 }
@@ -149,13 +173,33 @@ QStringList everyKind() {
         kinds << kindName({.kind = StepKind::press, .op = Op::onlineDecision, .variant = variant});
     for (bool yes : {true, false})
         kinds << kindName({.kind = StepKind::answer, .yes = yes}) << kindName({.kind = StepKind::addDish, .yes = yes});
-    for (StepKind kind :
-         {StepKind::deliverLate, StepKind::timePasses, StepKind::restart, StepKind::restartInFlight,
-          StepKind::logOutAndIn, StepKind::changeQuantity, StepKind::editNote, StepKind::roundElsewhere,
-          StepKind::guestRequests, StepKind::declinedElsewhere, StepKind::cancelledElsewhere, StepKind::changeServer,
-          StepKind::colleagueVisits, StepKind::attachCustomer, StepKind::reloadBill, StepKind::guestsElsewhere,
-          StepKind::sendAcrossServers, StepKind::readBackAcrossServers})
+    for (StepKind kind : {StepKind::deliverLate,
+                          StepKind::timePasses,
+                          StepKind::restart,
+                          StepKind::restartInFlight,
+                          StepKind::logOutAndIn,
+                          StepKind::changeQuantity,
+                          StepKind::editNote,
+                          StepKind::roundElsewhere,
+                          StepKind::guestRequests,
+                          StepKind::declinedElsewhere,
+                          StepKind::cancelledElsewhere,
+                          StepKind::changeServer,
+                          StepKind::colleagueVisits,
+                          StepKind::attachCustomer,
+                          StepKind::reloadBill,
+                          StepKind::guestsElsewhere,
+                          StepKind::sendAcrossServers,
+                          StepKind::readBackAcrossServers,
+                          StepKind::lateLands,
+                          StepKind::moneyWithChangePending,
+                          StepKind::answerWithPageClosed})
         kinds << kindName({.kind = kind});
+    for (StepKind kind : {StepKind::roundElsewhere, StepKind::cancelledElsewhere})
+        kinds << kindName({.kind = kind, .afterReport = true});
+    for (int variant = 0; variant < 8; ++variant)
+        kinds << kindName({.kind = StepKind::checkoutInput, .variant = variant});
+    kinds << kDoneKinds;
     for (int variant = 0; variant < 2; ++variant)
         kinds << kindName({.kind = StepKind::postPaid, .variant = variant})
               << kindName({.kind = StepKind::reportPayment, .variant = variant});
@@ -184,7 +228,7 @@ std::string describe(const Step& step) {
     if (step.kind == StepKind::answer)
         text << " for pending record " << (step.variant == 1 ? "held by the back end" : std::to_string(step.which))
              << (step.readsFail ? " (reads failing)" : "");
-    if (step.kind == StepKind::changeQuantity)
+    if (step.kind == StepKind::changeQuantity || step.kind == StepKind::checkoutInput)
         text << " (" << step.variant << ")";
     if (step.kind == StepKind::editNote)
         text << (step.yes ? " (the other dish)" : " (the dish)");
@@ -225,20 +269,25 @@ Step drawStep(World& world, int index) {
         {sending ? 16u : 4u, StepKind::addDish},
         {3, StepKind::changeQuantity},
         {world.mayEditNote() ? 4u : 0u, StepKind::editNote},
-        {2, StepKind::roundElsewhere},
+        {paid ? 12u : 2u, StepKind::roundElsewhere},
         {world.requestWaits() ? 1u : 4u, StepKind::guestRequests},
-        {world.requestWaits() ? 1u : 0u, StepKind::declinedElsewhere},
-        {paid ? 0u : 2u, StepKind::cancelledElsewhere},
+        {world.requestWaits() ? 3u : 0u, StepKind::declinedElsewhere},
+        {paid ? 4u : 2u, StepKind::cancelledElsewhere},
         {pending ? 6u : 2u, StepKind::changeServer},
         {pending ? 4u : 1u, StepKind::colleagueVisits},
-        {index >= kFirstReport && world.mayReport() ? 12u : 0u, StepKind::reportPayment},
+        {index >= kFirstReport && world.mayReport() ? (world.holdsLate() ? 40u : 12u) : 0u, StepKind::reportPayment},
         {paid ? 3u : 0u, StepKind::attachCustomer},
         {paid ? 6u : 0u, StepKind::reloadBill},
-        {world.mayPost() ? 6u : 0u, StepKind::postPaid},
+        {world.mayPost() ? (world.addedSinceReport() ? 20u : 6u) : 0u, StepKind::postPaid},
         {paid ? 3u : 1u, StepKind::guestsElsewhere},
         {world.maySendAcrossServers() ? 2u : 0u, StepKind::sendAcrossServers},
         {world.holdsUnknownSend() ? 20u : 0u, StepKind::readBackAcrossServers},
+        {world.holdsLate() ? 12u : 0u, StepKind::lateLands},
+        {world.billChangePending() ? 8u : 0u, StepKind::moneyWithChangePending},
+        {paid ? 14u : 0u, StepKind::checkoutInput},
+        {world.billLandedUnknown() ? 40u : 0u, StepKind::answerWithPageClosed},
     });
+    step.afterReport = paid;
     const std::size_t orderChange = world.holdsOrderChange() ? 4 : 2;
     switch (step.kind) {
     case StepKind::press: {
@@ -293,6 +342,9 @@ Step drawStep(World& world, int index) {
         break;
     case StepKind::editNote:
         step.yes = *rc::gen::arbitrary<bool>();
+        break;
+    case StepKind::checkoutInput:
+        step.variant = *rc::gen::inRange(0, 8);
         break;
     default:
         break;
@@ -357,6 +409,17 @@ bool run(World& world, const Step& step) {
         return world.sendAcrossServers();
     case StepKind::readBackAcrossServers:
         return world.readBackAcrossServers();
+    case StepKind::lateLands:
+        if (!world.holdsLate())
+            return false;
+        world.lateLands();
+        break;
+    case StepKind::moneyWithChangePending:
+        return world.moneyWithChangePending();
+    case StepKind::checkoutInput:
+        return world.checkoutInput(step.variant);
+    case StepKind::answerWithPageClosed:
+        return world.answerWithPageClosed();
     }
     return true;
 }
@@ -372,6 +435,25 @@ quint64 fromEnvironment(const char* name, quint64 fallback) {
     bool ok = false;
     const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
     return ok ? value : fallback;
+}
+
+// The back end's options a sequence runs against. What the model follows: a cancelled line kept at 0 or removed,
+// cancelled units lowered or told apart, and dish cancellations applied a while after their reply (landing at a step
+// of their own or across the payment's report). Cancellations stay rounds of the history, and kitchen sends, recalls
+// and decisions land at once: the model counts the kitchen's units and the decisions from what the back end holds.
+restaurant::Options drawOptions() {
+    using Options = restaurant::Options;
+    Options options = live_restaurant::sessionOptions();
+    options.cancelledLine = *rc::gen::element(Options::CancelledLine::removed, Options::CancelledLine::keptAtZero);
+    options.cancelledUnits = *rc::gen::element(Options::CancelledUnits::lowered, Options::CancelledUnits::toldApart);
+    if (*rc::gen::arbitrary<bool>())
+        options.late.changes = {restaurant::Change::cancellation};
+    RC_LOG() << "options: cancelled line "
+             << (options.cancelledLine == Options::CancelledLine::removed ? "removed" : "kept at 0")
+             << ", cancelled units "
+             << (options.cancelledUnits == Options::CancelledUnits::lowered ? "lowered" : "told apart")
+             << (options.late.changes.isEmpty() ? ", changes at once" : ", cancellations late") << '\n';
+    return options;
 }
 
 // The most steps a sequence draws before every pending record is settled.
@@ -397,7 +479,7 @@ private Q_SLOTS:
         kindsRun().clear();
         const auto result = rc::detail::checkTestable(
             [] {
-                World world;
+                World world(drawOptions());
                 const int steps = *rc::gen::inRange(1, kMaxSteps + 1);
                 for (int i = 0; i < steps; ++i) {
                     const Step step = drawStep(world, i);
@@ -412,6 +494,8 @@ private Q_SLOTS:
                             world.gatedPress())
                             ++kindsRun()[gatedKindName(*world.gatedPress())];
                     }
+                    for (const QString& done : world.takeDone())
+                        ++kindsRun()[done];
                 }
                 world.settleEverything();
             },

@@ -957,15 +957,23 @@ public:
         return true;
     }
 
-    // An input of the checkout changed once the payment was reported: the page goes on showing the bill as charged,
-    // and nothing of the order is written.
-    bool checkoutInput(int which) {
+    // Every input of the checkout changed once the payment was reported, from the drawn one on: after each, the page
+    // goes on showing the bill as charged, and nothing of the order is written.
+    bool checkoutInput(int first) {
         if (!here().paid || closed())
             return false;
-        Server& server = here();
         const std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        for (int input = 0; input < kCheckoutInputs; ++input)
+            changeCheckoutInput(checkout, (first + input) % kCheckoutInputs);
+        closeCheckout();
+        check();
+        return true;
+    }
+    static constexpr int kCheckoutInputs = 8;
+    void changeCheckoutInput(const std::shared_ptr<CheckoutNotifier>& checkout, int which) {
+        Server& server = here();
         const qsizetype before = server.backend->requestCount();
-        switch (which % 8) {
+        switch (which) {
         case 0: {
             PaymentMethod card;
             card.key = 2;
@@ -1003,9 +1011,6 @@ public:
         const std::optional<ReportedPaymentModel> reported = checkout->reportedPayment();
         RC_ASSERT(reported.has_value());
         RC_ASSERT(reported_payment_rules::lineChanges(reported->linesCharged(), linesOf(here().paid->units)).isEmpty());
-        closeCheckout();
-        check();
-        return true;
     }
 
     // Whether order 15's paid bill reached the back end with its reply lost: its record waits for an answer.

@@ -128,11 +128,8 @@ QString kindName(const Step& step) {
         return QStringLiteral("the back end applies a change it answered earlier");
     case StepKind::moneyWithChangePending:
         return QStringLiteral("QR code, gateway and cash post asked with a change of the bill pending");
-    case StepKind::checkoutInput: {
-        static const char* const inputs[] = {"payment method", "guests",   "note",        "policy",
-                                             "coupon",         "customer", "no customer", "invoice"};
-        return QStringLiteral("after the payment: checkout input %1").arg(QLatin1String(inputs[step.variant % 8]));
-    }
+    case StepKind::checkoutInput:
+        return QStringLiteral("after the payment: every checkout input");
     case StepKind::answerWithPageClosed:
         return QStringLiteral("the paid bill's question answered, the checkout closed while it reads and opened again");
     }
@@ -197,8 +194,7 @@ QStringList everyKind() {
         kinds << kindName({.kind = kind});
     for (StepKind kind : {StepKind::roundElsewhere, StepKind::cancelledElsewhere})
         kinds << kindName({.kind = kind, .afterReport = true});
-    for (int variant = 0; variant < 8; ++variant)
-        kinds << kindName({.kind = StepKind::checkoutInput, .variant = variant});
+    kinds << kindName({.kind = StepKind::checkoutInput});
     kinds << kDoneKinds;
     for (int variant = 0; variant < 2; ++variant)
         kinds << kindName({.kind = StepKind::postPaid, .variant = variant})

@@ -374,6 +374,28 @@ private Q_SLOTS:
         QCOMPARE(restaurant().billsOf15(), (QList<QMap<qint64, qint64>>{{{kPaidDish, 2}}}));
     }
 
+    // The payment server reports the payment again after another device added a dish and the page loaded it: what
+    // was charged stays the first report's bill, so the added dish still goes first and the bill posts as charged.
+    void aSecondReportKeepsTheBillFirstCharged() {
+        restaurant().sendRoundElsewhere(Json::array({{{"item_id", kPaidDish}, {"quantity", 2}, {"notes", ""}}}));
+        reportPayment();
+        restaurant().model().sendElsewhere(
+            kOrder, Json::array({{{"menuItem_id", kAddedDish}, {"quantity", 1}, {"note", ""}}}), QString());
+        std::shared_ptr<CheckoutNotifier> checkout = openCheckout();
+        QVERIFY(checkout->state().priceDataBill.totalPriceFinal.toDouble() > kCharged);
+        checkout->updatePaymentGatewayInfo(JsonNumber(kCharged), true);
+        QCOMPARE(checkout->reportedPayment()->chargedTotal->toDouble(), kCharged);
+
+        QVERIFY(postFrom(*checkout).has_value());
+        QCOMPARE(checkout->addedSinceReport().size(), qsizetype(1));
+        QCOMPARE(checkout->addedSinceReport().first().id, kAddedDish);
+        finish(checkout->cancelAddedSinceReport(printedTicket()));
+        const std::optional<OperationFailure> failure = postFrom(*checkout);
+        QVERIFY2(!failure, failure ? qPrintable(failure->text) : "");
+        QCOMPARE(billsOf15().size(), qsizetype(1));
+        QCOMPARE(billsOf15().first()["total_payment_completed"].get<double>(), kCharged);
+    }
+
     // After the added dish's cancellation applied, another device adds two more and cancels one: the unit left is
     // offered again (the units let through are the first one's, not this one's), and one bill follows.
     void cancelAddedDishesRoadAfterMoreAddedElsewhere_data() { cancelAddedDishesRoad_data(); }

@@ -43,6 +43,8 @@ public:
     qint64 anotherDevicesDish = 101;
     // The reads of the lines from this one on fail.
     int failedReadsFrom = std::numeric_limits<int>::max();
+    // Cancel requests waiting for the kitchen display before this device's cancellation goes.
+    Json waitingRequests = Json::array();
 
     explicit CancellationLedger(FakeBackend& backend) {
         backend.route("POST", kConfirmPath, [this](const RecordedRequest& request) { return receive(request); });
@@ -89,7 +91,7 @@ private:
         const Json entry = {{"id", 15},
                             {"order_item", Json::array({line})},
                             {"status_cancel", false},
-                            {"item_cancels", Json::array()},
+                            {"item_cancels", waitingRequests},
                             {"order_history", m_rounds}};
         return FakeReply::json(QByteArray::fromStdString(
             Json{{"status", 200}, {"data", Json::array({entry})}, {"coupons", Json::array()}}.dump()));
@@ -150,6 +152,8 @@ enum class CancelTrouble {
     anotherDevicesOtherDish,
     // The back end does not keep the first cancellation, and its reply is lost.
     notKept,
+    // The same, while an older request to cancel the dish for the same reason waits for the kitchen display.
+    notKeptWithAnOlderRequest,
     // The reply is lost and the read-backs fail until the network heals.
     readBackFails,
     // The back end does not keep the first cancellation and answers a 500 with its message.
@@ -250,6 +254,12 @@ private Q_SLOTS:
                                   {.pastBound = true, .kind = Kind::notReceived, .text = s.request_not_found()},
                                   {}}
             << 1 << 2;
+        QTest::newRow("not kept, an older request for the same reason waiting: sent again")
+            << CancelTrouble::notKeptWithAnOlderRequest
+            << QList<CancelPress>{stillChecking,
+                                  {.pastBound = true, .kind = Kind::notReceived, .text = s.request_not_found()},
+                                  {}}
+            << 1 << 2;
         QTest::newRow("read-back fails until the network heals")
             << CancelTrouble::readBackFails
             << QList<CancelPress>{stillChecking,
@@ -288,6 +298,14 @@ private Q_SLOTS:
             break;
         case CancelTrouble::notKept:
             m_ledger->commits = false;
+            break;
+        case CancelTrouble::notKeptWithAnOlderRequest:
+            m_ledger->commits = false;
+            m_ledger->waitingRequests = Json::array({{{"id", 7},
+                                                      {"menu_item_id", 101},
+                                                      {"quantity", 1},
+                                                      {"name", "Phở bò tái"},
+                                                      {"note", kReason.toStdString()}}});
             break;
         case CancelTrouble::readBackFails:
             // The read before the cancellation goes through; those after it fail.

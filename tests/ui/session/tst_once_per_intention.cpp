@@ -329,6 +329,35 @@ private Q_SLOTS:
         QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
     }
 
+    // Two orders opened on the table at the instant of ours, either of which may be ours: once both have closed on
+    // another device, a later read that finds none does not make ours missing, however late: it is never created twice.
+    void aNewOrderThatMayHaveArrivedIsNotSaidMissingOnceItsOrdersClose() {
+        m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kCreatePath);
+        bool opened = false;
+        m_proxy->onForward([&](const QByteArray& request) {
+            if (request.startsWith("POST " + kCreatePath.toUtf8()) && !std::exchange(opened, true))
+                m_restaurant->openOrder(
+                    {.tables = {3}, .waiterId = kWaiter, .createdAt = QStringLiteral("2026-03-05 11:25:00")});
+        });
+        const S& s = S::current();
+        const auto first =
+            settleMovingClock(changes().createNewOrder({3}, std::nullopt), *m_clock, SettleWindow().step);
+        QVERIFY(first.value);
+        QCOMPARE(first.value->errorCreate.value_or(QString()), s.request_still_checking());
+        QCOMPARE(m_restaurant->ordersOn({3}), 2);
+
+        for (const restaurant::Order* order : m_restaurant->model().orders())
+            if (order->tableIds.contains(3))
+                m_restaurant->model().moveElsewhere(order->id, {});
+        m_clock->advance(std::chrono::microseconds(SettleWindow().bound).count());
+        const auto again =
+            settleMovingClock(changes().createNewOrder({3}, std::nullopt), *m_clock, SettleWindow().step);
+        QVERIFY(again.value);
+        QCOMPARE(again.value->errorCreate.value_or(QString()), s.request_still_checking());
+        QCOMPARE(m_fixture.backend().requestsTo(kCreatePath).size(), qsizetype(1));
+        QTRY_COMPARE(sessionEvents().state().event, HomeEvent::normal);
+    }
+
     // A change whose outcome stays unknown is read back over its window, and only "still checking" is said:
     // the back end takes it after the client's limit, or every read-back fails. The next press reads it back
     // against the first baseline and shows it arrived: it arrives once, by the first press.

@@ -181,6 +181,24 @@ private Q_SLOTS:
         QCOMPARE(posts(), forgotten ? 2 : 1);
     }
 
+    // A read started on this server settles nothing of the server chosen while it ran, not even the bill of an order
+    // of the same number posted there.
+    void aReadSettlesNothingOfTheServerChosenWhileItRan() {
+        const QString server = LocalStorage::getApiUrl();
+        const QString other = QStringLiteral("http://10.9.8.7:8000/api");
+        QCOMPARE(press(), QString());
+        const left_orders::ReadStart start = left_orders::beforeRead();
+        LocalStorage::setApiUrl(other);
+        QCOMPARE(press(), QString());
+        QCOMPARE(posts(), 2);
+        left_orders::afterRead(start, sampleOpenOrders(false));
+        QVERIFY(BillPost::isPosted(15));
+        QCOMPARE(press(), QString());
+        LocalStorage::setApiUrl(server);
+        QVERIFY(BillPost::isPosted(15));
+        QCOMPARE(posts(), 2);
+    }
+
     // A bill that arrived with its clean-up refused is posted: a read that finds its order gone runs the clean-up and
     // forgets the bill, the guest's payment with it.
     void aReadRunsTheCleanUpStillDue() {

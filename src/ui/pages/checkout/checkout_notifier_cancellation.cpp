@@ -6,6 +6,7 @@
 #include "base/logging/log_failure.h"
 #include "core/changes/paid_order.h"
 #include "core/network/app_exception.h"
+#include "core/network/within_limit.h"
 #include "core/storages/local_storage.h"
 
 #include <algorithm>
@@ -129,10 +130,12 @@ QCoro::Task<CancelDishInOrderStatus> CheckoutNotifier::cancelAddedSinceReport(Pr
         refuse(refuseFrozenBill().value_or(S::current().quantity_not_selected_yet()));
         co_return CancelDishInOrderStatus::error;
     }
-    // The order is read again: only what was added still is let through.
+    // The order is read again: only what was added still is let through. The read ends within the limit of the reads
+    // before a send, as the one before the post does.
     try {
         const auto cover = coverWith(CheckoutEvent::checkingWithServer);
-        auto fetching = fetchOrder();
+        const std::function<QCoro::Task<LoadedOrder>()> read = [this]() { return fetchOrder(); };
+        auto fetching = withinLimit(read, m_billPost->window().beforeSendLimit);
         const LoadedOrder loaded = co_await std::move(fetching);
         if (flag.isDisposed())
             co_return CancelDishInOrderStatus::error;

@@ -51,6 +51,38 @@ private Q_SLOTS:
         f.fx.backend().releaseHeldReplies();
     }
 
+    // "Cancel added dishes" reads the order again first, within the same limit, while the back end does not answer:
+    // the press ends, nothing is cancelled, and the payment stays kept.
+    void theReadBeforeCancellingAddedDishesEndsWithinItsLimit() {
+        f.billWindow = SettleWindow{.beforeSendLimit = 300ms};
+        f.open();
+        f.openCheckout();
+        f.settleDialogs();
+        reportPayment();
+        // Another device added a unit of the first dish: the post names it and offers its cancellation.
+        Json order = parseJson(fixture(QStringLiteral("restaurant/orders_for_table.json")));
+        Json& first = order["data"][0]["order_item"][0];
+        first["quantity"] = first["quantity"].get<qint64>() + 1;
+        f.fx.backend().route("GET", kOrdersForTablePath, FakeReply{.body = QByteArray::fromStdString(order.dump())});
+        const Settled<std::optional<OperationFailure>> offered =
+            settle(f.checkout()->postBill(f.checkout()->bill().orderLineItems, std::nullopt));
+        QVERIFY(offered.value && *offered.value);
+        QCOMPARE(f.checkout()->addedSinceReport().size(), qsizetype(1));
+
+        f.fx.backend().route("GET", kOrdersForTablePath,
+                             FakeReply{.body = QByteArray::fromStdString(order.dump()), .held = true});
+        const Settled<CancelDishInOrderStatus> pressed = settle(f.checkout()->cancelAddedSinceReport(
+            [](PrintRetryPrompt) -> QCoro::Task<PrintRetryAnswer> { co_return PrintRetryAnswer::printed; }));
+        QVERIFY(pressed.done);
+        QCOMPARE(*pressed.value, CancelDishInOrderStatus::error);
+        const QString told = f.checkout()->getMessageError();
+        QVERIFY2(told.startsWith(S::current().paidOrderNotReadBack(QString())), qPrintable(told));
+        QVERIFY(f.fx.backend().heldCount() > 0);
+        QVERIFY(f.fx.backend().requestsTo(kConfirmPath).isEmpty());
+        QVERIFY(f.checkout()->billFrozen());
+        f.fx.backend().releaseHeldReplies();
+    }
+
     void aBillStillLoadingNeverAsksToPayAgain_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("paid");

@@ -3,6 +3,8 @@
 #include "support/test_registry.h"
 
 #include "base/l10n/l10n.h"
+#include "core/changes/pending_record.h"
+#include "core/changes/posted_bills.h"
 #include "core/storages/local_storage.h"
 
 using namespace zanthor::test;
@@ -197,6 +199,26 @@ private Q_SLOTS:
         selection().applyOrdersReload(third, older);
         QCOMPARE(selection().state().orderSelect->id, 16);
         QCOMPARE(idsOf(selection().state().tables), QList<qint64>{1});
+    }
+
+    // A bill known posted while a read of the open orders ran is not forgotten by that read's reply, which may be
+    // older than the bill: only a read that started after it settles it.
+    void aReadSettlesOnlyWhatWasKeptWhenItStarted() {
+        m_fixture.backend().route(
+            "GET", kOrdersPath,
+            FakeReply{.body = fixture(QStringLiteral("restaurant/list_table_using.json")), .held = true});
+        bool reloaded = false;
+        auto reloading = [](OrderSelection* selection, bool* done) -> QCoro::Task<> {
+            auto reading = selection->reloadOrders();
+            co_await std::move(reading);
+            *done = true;
+        }(&selection(), &reloaded);
+        QTRY_VERIFY(m_fixture.backend().heldCount() > 0);
+        constexpr qint64 kPostedMeanwhile = 77;
+        writePendingRecords({posted_bills::write(kPostedMeanwhile, std::nullopt)});
+        m_fixture.backend().releaseHeldReplies();
+        QTRY_VERIFY(reloaded);
+        QVERIFY(posted_bills::find(kPostedMeanwhile).has_value());
     }
 
     void withoutAnOrderNoDishIsStored_data() {

@@ -20,6 +20,7 @@
 #include "ui/kit/show_snackbar.h"
 #include "ui/kit/style.h"
 #include "ui/kit/tab_custom_widget.h"
+#include "ui/pages/checkout/cancellation_refusal.h"
 #include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/request_cancel_widget.h"
@@ -35,7 +36,6 @@
 #include "ui/shared/dialogs/pending_change/pending_change_dialog.h"
 #include "ui/shared/dialogs/pending_change/pending_change_names.h"
 #include "ui/shared/dialogs/print_retry/print_retry_dialog.h"
-#include "ui/shared/dialogs/printer_connect_fail/printer_connect_fail_dialog.h"
 #include "ui/shared/widgets/bill_preview_widgets.h"
 #include "ui/shared/widgets/error_widgets.h"
 #include "ui/shared/widgets/order_history_widgets.h"
@@ -200,12 +200,8 @@ QCoro::Task<> cancelDishes(ProviderContainer* container, QPointer<CheckoutPage> 
     // What the back end cancelled: the marked lines, or those of the earlier cancellation this press settled.
     const CheckoutNotifier::CancellationEnd cancelled = checkout->lastCancellation();
     if (status == CancelDishInOrderStatus::error) {
-        if (!page || checkout->isDisposed())
-            co_return;
-        if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
-            startDetached(showPrinterConnectFail(page, *printer));
-        else
-            startDetached(showMessageDialog(page, checkout->getMessageError()));
+        if (page && !checkout->isDisposed())
+            showCancellationRefusal(page, *checkout);
         co_return;
     }
     if (status == CancelDishInOrderStatus::unknown) {

@@ -15,6 +15,7 @@
 #include "ui/kit/navigator.h"
 #include "ui/kit/screen_util.h"
 #include "ui/kit/style.h"
+#include "ui/pages/checkout/cancellation_refusal.h"
 #include "ui/pages/checkout/checkout_paid.h"
 #include "ui/pages/checkout/checkout_provider.h"
 #include "ui/pages/checkout/payment_qr_code/payment_qr_code_dialog.h"
@@ -128,12 +129,8 @@ QCoro::Task<> pay(ProviderContainer* container, QPointer<QWidget> tab, TabOrderP
         host = paymentHost(tab, links);
         // A refusal or an outcome not known yet is a notice: the next press settles it, as on the checkout page.
         if (status == CancelDishInOrderStatus::error || status == CancelDishInOrderStatus::unknown) {
-            if (!host || checkout->isDisposed())
-                co_return;
-            if (const std::optional<IpOrderModel> printer = checkout->state().unreachablePrinter)
-                startDetached(showPrinterConnectFail(host, *printer));
-            else
-                startDetached(showMessageDialog(host, checkout->getMessageError()));
+            if (host && !checkout->isDisposed())
+                showCancellationRefusal(host, *checkout);
             co_return;
         }
         auto again = pay(container, tab, links, checkout->bill().orderLineItems);

@@ -480,19 +480,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readBackFails");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("kept");
-        QTest::newRow("kept, read back") << true << false << int(KitchenSendOutcome::Kind::sent) << 1;
-        QTest::newRow("never kept, read back") << false << false << int(KitchenSendOutcome::Kind::unknown) << 0;
-        QTest::newRow("kept, read-back fails") << true << true << int(KitchenSendOutcome::Kind::unknown) << 1;
-        QTest::newRow("never kept, read-back fails") << false << true << int(KitchenSendOutcome::Kind::unknown) << 0;
+        // Another device sent the same dishes with the same note just before: that round is not ours.
+        QTest::addColumn<bool>("sameRoundBefore");
+        QTest::newRow("kept, read back") << true << false << int(KitchenSendOutcome::Kind::sent) << 1 << false;
+        QTest::newRow("never kept, read back")
+            << false << false << int(KitchenSendOutcome::Kind::unknown) << 0 << false;
+        QTest::newRow("never kept, the same round sent just before")
+            << false << false << int(KitchenSendOutcome::Kind::unknown) << 0 << true;
+        QTest::newRow("kept, read-back fails") << true << true << int(KitchenSendOutcome::Kind::unknown) << 1 << false;
+        QTest::newRow("never kept, read-back fails")
+            << false << true << int(KitchenSendOutcome::Kind::unknown) << 0 << false;
     }
     void aLostReplyIsSettledByTheReadBack() {
         QFETCH(bool, commits);
         QFETCH(bool, readBackFails);
         QFETCH(int, kind);
         QFETCH(int, kept);
+        QFETCH(bool, sameRoundBefore);
         KitchenLedger kitchen(backend());
         kitchen.commits = commits;
         kitchen.answers = false;
+        if (sameRoundBefore)
+            kitchen.sendFromAnotherDevice({kitchenPho(), kitchenCoffee()}, QStringLiteral("Gọi nhanh"));
         // The first read is the baseline before the send; the others, the read-backs.
         if (readBackFails)
             kitchen.failedReadsFrom = 2;

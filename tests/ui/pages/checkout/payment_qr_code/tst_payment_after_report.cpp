@@ -436,6 +436,33 @@ private Q_SLOTS:
         m_fixture.window->click(QStringLiteral("messageDialogButton"));
     }
 
+    // A request that got its reply forgets only a lost request of the same bill, method and account: one lost for
+    // another account may have made a code the guest can still pay.
+    void aReplyForgetsOnlyTheLostRequestOfItsAccount() {
+        m_fixture.open({.skipWaiterCode = true});
+        servePaymentRoad(backend(), kDynamicQrBanks);
+        m_proxy = std::make_unique<FaultProxy>(backend().port());
+        m_proxy->inject(Fault::lostReply, FaultScope::firstRequest, kDynamicQrPath);
+        m_fixture.backendFixture.loginContext.serverAddress = m_proxy->baseUrl();
+        m_fixture.openPaymentDialog();
+        PaymentMethod transfer;
+        transfer.key = 2;
+        transfer.name = QStringLiteral("Chuyển khoản");
+        m_fixture.checkout->changePaymentMethod(transfer);
+        const auto requestFor = [this](const QString& account) {
+            UserBankModel bank;
+            bank.code = account;
+            m_fixture.payment->changeBankSelect(bank);
+            QVERIFY(settle(m_fixture.payment->getQrDynamicPayment()).done);
+        };
+        requestFor(QStringLiteral("VCB01"));
+        QVERIFY(m_fixture.payment->paymentRequestUnknown());
+        m_fixture.payment->changeBankSelect(std::nullopt);
+        requestFor(QStringLiteral("ACB02"));
+        QCOMPARE(backend().requestsTo(kDynamicQrPath).size(), 2);
+        QVERIFY(m_fixture.payment->paymentRequestUnknown());
+    }
+
     // While a bill of the order is pending, neither a QR code nor a gateway address is asked for.
     void noMoneyIsAskedWhileABillIsPending() {
         m_fixture.open({});
